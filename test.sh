@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the full build, then the engine's tests with
+# AddressSanitizer + UndefinedBehaviorSanitizer, then its threaded tests with
+# ThreadSanitizer. Exits non-zero when anything fails.
+set -uo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+summary=()
+
+run_ctest() {  # <build dir> <description> [ctest args...]
+  local dir=$1 what=$2; shift 2
+  local log; log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)
+  summary+=("$what: ${line:-no summary (rc $rc)}")
+  rm -f "$log"
+  [ "$rc" -eq 0 ] || status=1
+}
+
+build() {  # <build dir> [cmake args...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
+}
+
+if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  run_ctest build "full build"
+else
+  echo "BUILD FAILED: full build"; status=1
+fi
+
+if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=address; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan "engine, ASan+UBSan"
+else
+  echo "BUILD FAILED: ASan build"; status=1
+fi
+
+if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread; then
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan "engine threads, TSan" -L thread
+else
+  echo "BUILD FAILED: TSan build"; status=1
+fi
+
+echo
+echo "==== Summary ===="
+printf '%s\n' "${summary[@]}"
+total_pass=0; total_fail=0
+for line in "${summary[@]}"; do
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    total_fail=$((total_fail + BASH_REMATCH[1]))
+    total_pass=$((total_pass + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+done
+[ "$status" -eq 0 ] || [ "$total_fail" -gt 0 ] || total_fail=1  # a failed build counts
+echo "tests: $total_pass passed, $total_fail failed"
+exit "$status"
