@@ -1,0 +1,161 @@
+#include "FormAboutUnit.h"
+
+#include "ZelkRtlUtils.h"
+#include "ads/ZelkWebUtils.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+
+#include <functional>
+
+namespace {
+
+// A picture that reports a left click: a press and a release inside it.
+class TClickImage : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override
+    {
+        FPressed = Event->button() == Qt::LeftButton;
+        Event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* Event) override
+    {
+        const bool clicked = FPressed && Event->button() == Qt::LeftButton &&
+                             rect().contains(Event->position().toPoint());
+        FPressed = false;
+        Event->accept();
+        if (clicked && OnClick)
+            OnClick();
+    }
+
+private:
+    bool FPressed = false;
+};
+
+// "微软雅黑" first, as the layout asks; the others stand in where it is missing.
+QFont TitleFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Source Han Sans SC")});
+    font.setPixelSize(16);
+    return font;
+}
+
+// The window the box is placed over when it has no owner: the active window,
+// else the program's visible main window.
+QWidget* MainWindowForPlacement()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top) != nullptr)
+            return top;
+    return nullptr;
+}
+
+}  // namespace
+
+TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl)
+    : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint)
+{
+    // The form as designed; FormCreate then finishes it.
+    setWindowTitle(QStringLiteral("关于"));
+    setFixedSize(356, 198);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setFont(QApplication::font("QMenu"));
+
+    Label_Title = new QLabel(QStringLiteral("ZelkZarvo文件搜索"), this);
+    Label_Title->setGeometry(32, 16, 145, 21);
+    Label_Title->setFont(TitleFont());
+
+    auto* image = new TClickImage(this);
+    image->setGeometry(32, 56, 32, 32);
+    image->setToolTip(HomePageUrl);
+    image->setCursor(Qt::PointingHandCursor);
+    image->OnClick = [this] { Image_ZelkwareClick(); };
+    Image_Zelkware = image;
+
+    Label_Copyright = new QLabel(QStringLiteral("Copyright © 2026 Zelk工作室  保留所有权利"), this);
+    Label_Copyright->setGeometry(88, 144, 239, 13);
+
+    Btn_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    Btn_OK->setGeometry(256, 168, 89, 22);
+    Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    Btn_OK->setDefault(true);
+    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    Btn_OK->setFocus();
+
+    FormCreate();
+}
+
+void TForm_About::FormCreate()
+{
+    Label_Title->setText(QGuiApplication::applicationDisplayName());
+
+    // The picture is decoration: whatever goes wrong leaves the 32 x 32 space empty.
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    if (LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &stream)) {
+        stream.seek(0);
+        QImageReader decoder(&stream, "GIF");
+        const QImage picture = decoder.read();
+        if (!picture.isNull()) {
+            Image_Zelkware->setPixmap(QPixmap::fromImage(picture));
+            Image_Zelkware->resize(picture.size());
+        }
+    }
+
+    QFont titleFont = Label_Title->font();
+    titleFont.setBold(true);
+    titleFont.setUnderline(true);
+    Label_Title->setFont(titleFont);
+    // The labels size themselves to their text.
+    Label_Title->adjustSize();
+    Label_Copyright->adjustSize();
+
+    // The copyright line ends where the button ends, however long its text.
+    Label_Copyright->move(Btn_OK->x() + Btn_OK->width() - Label_Copyright->width(),
+                          Label_Copyright->y());
+}
+
+void TForm_About::Image_ZelkwareClick()
+{
+    OpenURL(Image_Zelkware->toolTip());
+}
+
+void TForm_About::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+        Btn_OK->click();
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+bool ShowAboutBox(const QString& HomePageUrl, QWidget* Owner)
+{
+    TForm_About form(Owner != nullptr ? Owner->window() : MainWindowForPlacement(), HomePageUrl);
+    return form.exec() == QDialog::Accepted;
+}
