@@ -178,27 +178,36 @@ HANDLE_FROM = (78, 77)
 HANDLE_TO = (93, 93)
 HANDLE_WIDTH = 11
 
+# At 16 pixels the glass is drawn bigger and bolder, or its ring would blur
+# into the square.
+SMALL_GLASS = dict(centre=(68, 68), radius=23, ring=9, handle_from=(84, 84),
+                   handle_to=(94, 94), handle_width=13, square=0.8)
+
 
 def icon(size):
     s = 8
     big = size * s
     k = big / 100
+    glass = SMALL_GLASS if size <= 16 else dict(
+        centre=GLASS_CENTRE, radius=GLASS_RADIUS, ring=GLASS_RING, handle_from=HANDLE_FROM,
+        handle_to=HANDLE_TO, handle_width=HANDLE_WIDTH, square=0.86)
     canvas = Image.new("RGBA", (big, big), (0, 0, 0, 0))
-    # The square fills 86% of the icon, leaving room for the glass's handle.
-    mark_size = round(big * 0.86)
+    # The square leaves room for the glass's handle.
+    mark_size = round(big * glass["square"])
     tmp = Image.new("RGBA", (big, big), (0, 0, 0, 0))
     draw_mark(tmp, 0, 0, mark_size)
     canvas.alpha_composite(tmp)
 
     draw = ImageDraw.Draw(canvas)
-    cx, cy = GLASS_CENTRE[0] * k, GLASS_CENTRE[1] * k
-    r = GLASS_RADIUS * k
-    ring = GLASS_RING * k
+    cx, cy = glass["centre"][0] * k, glass["centre"][1] * k
+    r = glass["radius"] * k
+    ring = glass["ring"] * k
+    handle_from, handle_to = glass["handle_from"], glass["handle_to"]
     # Handle first, so the ring covers its end.
-    draw.line([(HANDLE_FROM[0] * k, HANDLE_FROM[1] * k), (HANDLE_TO[0] * k, HANDLE_TO[1] * k)],
-              fill=(48, 48, 56, 255), width=round(HANDLE_WIDTH * k))
-    hx, hy = HANDLE_TO[0] * k, HANDLE_TO[1] * k
-    hr = HANDLE_WIDTH * k / 2
+    draw.line([(handle_from[0] * k, handle_from[1] * k), (handle_to[0] * k, handle_to[1] * k)],
+              fill=(48, 48, 56, 255), width=round(glass["handle_width"] * k))
+    hx, hy = handle_to[0] * k, handle_to[1] * k
+    hr = glass["handle_width"] * k / 2
     draw.ellipse([hx - hr, hy - hr, hx + hr, hy + hr], fill=(48, 48, 56, 255))
     # Lens: a pale translucent disc inside an amber ring with a dark outline.
     outline = ring * 0.25
@@ -209,10 +218,11 @@ def icon(size):
     draw.ellipse([cx - inner - outline, cy - inner - outline, cx + inner + outline, cy + inner + outline],
                  fill=(30, 30, 40, 255))
     draw.ellipse([cx - inner, cy - inner, cx + inner, cy + inner], fill=(222, 236, 255, 235))
-    # Glint on the lens.
-    g = inner * 0.55
-    draw.arc([cx - g, cy - g, cx + g, cy + g], start=200, end=260, fill=(255, 255, 255, 255),
-             width=max(1, round(2.2 * k)))
+    if size > 16:
+        # Glint on the lens.
+        g = inner * 0.55
+        draw.arc([cx - g, cy - g, cx + g, cy + g], start=200, end=260, fill=(255, 255, 255, 255),
+                 width=max(1, round(2.2 * k)))
     return canvas.resize((size, size), Image.LANCZOS)
 
 
@@ -267,7 +277,9 @@ def main():
     for n in sizes:
         name = "zelksearch.png" if n == 256 else f"zelksearch-{n}.png"
         drawn[n].save(os.path.join(ICONS, name), optimize=True)
-    drawn[256].save(os.path.join(ICONS, "zelksearch.ico"), sizes=[(n, n) for n in sizes])
+    # The smaller drawings go in as they are, not reduced from the large one.
+    drawn[256].save(os.path.join(ICONS, "zelksearch.ico"), sizes=[(n, n) for n in sizes],
+                    append_images=[drawn[n] for n in sizes if n != 256])
     with open(os.path.join(ICONS, "zelksearch.svg"), "w", encoding="utf-8") as f:
         f.write(icon_svg())
 
