@@ -1,0 +1,202 @@
+// TZelkFindFile: life cycle of a search, the events and the abort handshake.
+// The walk itself is in FolderWalk.cpp, the worker in SearchThread.cpp.
+
+#include "ZelkFindFile.h"
+
+#include <cstdio>
+
+#include "SearchThread.h"
+
+namespace zelk {
+namespace {
+
+// Attribute bits that, when the criteria require entries not to have them,
+// also keep the walk out of folders that have them: Hidden, System, Device,
+// Temporary, Offline, Encrypted, Virtual.
+constexpr uint32_t FolderSkippableBits = 0x15146;
+
+// How long Abort blocks on the lock before it runs pending work again.
+constexpr auto AbortWaitSlice = std::chrono::milliseconds(2);
+
+} // namespace
+
+std::string ExceptionMessage(std::exception_ptr Error)
+{
+  if (!Error)
+    return {};
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& E) {
+    return E.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+TZelkFindFile::TZelkFindFile(std::shared_ptr<TDispatcher> Dispatcher)
+  : FDispatcher(Dispatcher ? std::move(Dispatcher) : std::make_shared<TQueueDispatcher>()),
+    FOwningThread(std::this_thread::get_id()),
+    FAliveToken(std::make_shared<TZelkFindFile*>(this)),
+    FCriteria(std::make_unique<TSearchCriteria>())
+{
+}
+
+TZelkFindFile::~TZelkFindFile()
+{
+  FDestroying = true;
+  if (Searching()) {
+    Abort();
+    WaitForWorker();
+    // The end of the search may not have been handled yet: finish it here,
+    // without events (they are suppressed while destroying).
+    if (Searching())
+      EndSearch();
+  }
+  FAliveToken.reset();  // posted work that is still queued now does nothing
+}
+
+void TZelkFindFile::WaitForWorker()
+{
+  if (!FWorker)
+    return;
+  // A handler on the worker may wait for work of the owning thread, so keep
+  // running it while waiting.
+  while (!FWorker->Finished()) {
+    if (OnOwningThread())
+      FDispatcher->ProcessPending();
+    FWorker->WaitFinishedFor(AbortWaitSlice);
+  }
+  FWorker.reset();  // joins
+}
+
+void TZelkFindFile::Execute()
+{
+  if (Searching())
+    return;
+  BeginSearch();
+  if (Threaded()) {
+    try {
+      std::weak_ptr<TZelkFindFile*> Alive = FAliveToken;
+      FWorker = std::make_unique<TSearchThread>(*this, [Alive](std::exception_ptr Error) {
+        if (const auto Self = Alive.lock())
+          (*Self)->HandleSearchDone(Error);
+      });
+    } catch (...) {
+      EndSearch();
+      throw;
+    }
+    return;
+  }
+  try {
+    RunSearch();
+  } catch (...) {
+    EndSearch();
+    throw;
+  }
+  EndSearch();
+}
+
+void TZelkFindFile::BeginSearch()
+{
+  FSearching = true;
+  FAborted = false;
+  FActiveCriteria = std::make_unique<TSearchCriteria>();
+  FActiveCriteria->Assign(FCriteria.get());
+  FFolderSkipMask = FActiveCriteria->Attributes().UnsetBits() & FolderSkippableBits;
+  DoSearchBegin();
+}
+
+void TZelkFindFile::EndSearch()
+{
+  FActiveCriteria.reset();
+  FCurrentTarget = nullptr;
+  FSearching = false;
+  DoSearchFinish();
+}
+
+void TZelkFindFile::HandleSearchDone(std::exception_ptr Error)
+{
+  FWorker.reset();  // the worker has posted this as its last act: joining is quick
+  if (Error && EventsAllowed())
+    DoShowException(Error);
+  EndSearch();
+}
+
+void TZelkFindFile::Abort()
+{
+  if (!Searching() || FAborted.exchange(true))
+    return;
+  // Take the lock without blocking the owning thread's work: a handler that
+  // holds it may be waiting for that work.
+  for (;;) {
+    if (FLock.TryEnter())
+      break;
+    if (OnOwningThread())
+      FDispatcher->ProcessPending();
+    if (FLock.TryEnterFor(AbortWaitSlice))
+      break;
+  }
+  TReentrantLockAdopt Held(FLock);
+  DoSearchAbort();
+}
+
+void TZelkFindFile::DoSearchBegin()
+{
+  if (OnSearchBegin && EventsAllowed())
+    OnSearchBegin(this);
+}
+
+void TZelkFindFile::DoSearchFinish()
+{
+  if (OnSearchFinish && EventsAllowed())
+    OnSearchFinish(this);
+}
+
+void TZelkFindFile::DoSearchAbort()
+{
+  if (OnSearchAbort && EventsAllowed())
+    OnSearchAbort(this);
+}
+
+void TZelkFindFile::DoSearchProgress()
+{
+  if (Total() > 0 && !Aborted() && OnSearchProgress) {
+    TReentrantLockGuard Held(FLock);
+    OnSearchProgress(this, Total(), Done());
+  }
+}
+
+TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder)
+{
+  TFolderIgnore Answer = fiNone;
+  if (!Aborted() && OnFolderChange) {
+    TReentrantLockGuard Held(FLock);
+    OnFolderChange(this, Folder, FLevel, Answer);
+  }
+  return Answer;
+}
+
+void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
+{
+  if (!Aborted() && OnFileMatch) {
+    const TFileDetails Details = TFileDetails::FromFindData(Folder, FindData.FindData());
+    TReentrantLockGuard Held(FLock);
+    OnFileMatch(this, Details);
+  }
+}
+
+bool TZelkFindFile::IsAcceptedFile(const std::string& Folder, TDirEntry& FindData)
+{
+  return !Aborted() && FActiveCriteria->Matches(Folder, FindData, TAbortTest(&FAborted));
+}
+
+void TZelkFindFile::DoShowException(std::exception_ptr Error)
+{
+  if (OnShowException) {
+    OnShowException(this, Error);
+    return;
+  }
+  std::fprintf(stderr, "search failed: %s\n", ExceptionMessage(Error).c_str());
+}
+
+} // namespace zelk

@@ -1,0 +1,195 @@
+#pragma once
+// The search engine's public header: the criteria (SearchCriteria.h and its
+// parts), the matchers, and TZelkFindFile, the component that runs one search
+// at a time and reports it through events.
+//
+// A search walks every target folder of Criteria().Files() depth first: for
+// each folder the folder filters (Paths) are applied, OnFolderChange fires
+// (its handler may leave out the folder's entries, its subfolders or both),
+// the folder is read once and its names are tested mask by mask (an entry
+// that two masks select is reported twice), each accepted entry fires
+// OnFileMatch, and then every subfolder is walked in the order the folder
+// listed it. Symbolic links are never followed below a target folder.
+//
+// Threads. With Threaded() false, Execute runs the whole search in the
+// calling thread. With Threaded() true, Execute fires OnSearchBegin and
+// returns; a TSearchThread runs the walk, and OnFolderChange, OnFileMatch and
+// OnSearchProgress fire on it. OnSearchFinish always fires on the thread that
+// created the component (the owning thread), through the dispatcher, once the
+// worker has ended; that thread must therefore keep running its dispatcher's
+// work (a Qt event loop, or TQueueDispatcher::WaitAndProcess). OnSearchAbort
+// fires in the thread that calls Abort.
+//
+// Lock() is held around every OnFolderChange, OnFileMatch and
+// OnSearchProgress call and around OnSearchAbort, so handler calls never
+// overlap. Abort waits for a running handler to return, running the owning
+// thread's pending dispatcher work meanwhile; it does not wait for the worker.
+//
+// Handlers and settings (Threaded, ThreadPriority, event members) are set
+// while no search runs. Criteria() may be changed during a search: the search
+// works on its own copy (ActiveCriteria).
+//
+// Destroying the component aborts a running search and waits for its worker
+// (running pending dispatcher work meanwhile) before anything is freed; no
+// event fires during destruction. Do not destroy it from inside one of its
+// own handlers on the worker.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/DirectoryReader.h"
+#include "Dispatcher.h"
+#include "ReentrantLock.h"
+#include "SearchCriteria.h"
+#include "Wildcard.h"
+
+namespace zelk {
+
+// What an OnFolderChange handler leaves out of the folder it is told about.
+enum TFolderIgnore : uint8_t {
+  fiNone,               // search the entries and the subfolders
+  fiJustThis,           // skip the folder's own entries, still descend
+  fiJustSubfolders,     // search the entries, do not descend
+  fiThisAndSubfolders,  // skip both
+};
+
+// Priority of the worker. On Linux it becomes the worker's nice value
+// (tpLower: +5 ... tpIdle: +19); priorities above tpNormal need the right to
+// raise it and are otherwise left at the process's own.
+enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+class TZelkFindFile;
+class TSearchThread;
+
+using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
+using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
+// FileInfo lives only for the call: keep what is needed by copying it.
+using TFileMatchEvent = std::function<void(TZelkFindFile* Sender, const TFileDetails& FileInfo)>;
+// Folder ends in "/"; Level is 1 for a target folder.
+using TFolderChangeEvent =
+    std::function<void(TZelkFindFile* Sender, const std::string& Folder, int32_t Level, TFolderIgnore& IgnoreFolder)>;
+// An exception that ended a threaded search, on the owning thread.
+using TExceptionEvent = std::function<void(TZelkFindFile* Sender, std::exception_ptr Error)>;
+
+// A readable text of any exception ("unknown error" when it has none).
+std::string ExceptionMessage(std::exception_ptr Error);
+
+class TZelkFindFile {
+public:
+  // Dispatcher: how the component reaches the thread that creates it (the
+  // owning thread). Without one it makes a TQueueDispatcher of its own, which
+  // the owner drains through Dispatcher().
+  explicit TZelkFindFile(std::shared_ptr<TDispatcher> Dispatcher = nullptr);
+  virtual ~TZelkFindFile();
+  TZelkFindFile(const TZelkFindFile&) = delete;
+  TZelkFindFile& operator=(const TZelkFindFile&) = delete;
+
+  // Events, in the order of their declaration in the original component.
+  TSearchProgressEvent OnSearchProgress;
+  TFileMatchEvent OnFileMatch;
+  TFolderChangeEvent OnFolderChange;
+  TNotifyEvent OnSearchBegin;
+  TNotifyEvent OnSearchFinish;
+  TNotifyEvent OnSearchAbort;
+  // Shows an exception that escaped the worker, once, on the owning thread,
+  // before OnSearchFinish. Unset: its message goes to stderr.
+  TExceptionEvent OnShowException;
+
+  TSearchCriteria& Criteria() { return *FCriteria; }
+  const TSearchCriteria& Criteria() const { return *FCriteria; }
+  void SetCriteria(const TSearchCriteria& Value) { FCriteria->Assign(&Value); }
+  bool Threaded() const { return FThreaded; }
+  void SetThreaded(bool Value) { FThreaded = Value; }
+  TThreadPriority ThreadPriority() const { return FThreadPriority; }
+  void SetThreadPriority(TThreadPriority Value) { FThreadPriority = Value; }
+  // The deepest parent depth at which entering a folder counts as progress.
+  uint16_t ProgressLevel() const { return FProgressLevel.load(std::memory_order_relaxed); }
+  void SetProgressLevel(uint16_t Value) { FProgressLevel.store(Value, std::memory_order_relaxed); }
+  // Progress events fire only while Total is greater than 0.
+  int32_t Total() const { return FTotal.load(std::memory_order_relaxed); }
+  void SetTotal(int32_t Value) { FTotal.store(Value, std::memory_order_relaxed); }
+
+  // Starts a search; does nothing while Searching. Not threaded, it returns
+  // when the search has ended and passes on an exception of the walk or of a
+  // handler (OnSearchFinish has fired by then).
+  void Execute();
+  // Asks the running search to end and fires OnSearchAbort; nothing when no
+  // search runs or an abort was already asked for. See the header comment.
+  void Abort();
+
+  // From Execute until OnSearchFinish (inclusive of an aborted search's wait).
+  bool Searching() const { return FSearching.load(); }
+  bool Aborted() const { return FAborted.load(std::memory_order_relaxed); }
+  // Folders counted as progress since the component was created.
+  int32_t Done() const { return FDone.load(std::memory_order_relaxed); }
+  // Depth of the folder being walked; 0 outside a target. Walking thread only.
+  uint16_t Level() const { return FLevel; }
+  // The search's own copy of Criteria; null while not Searching.
+  TSearchCriteria* ActiveCriteria() const { return FActiveCriteria.get(); }
+  // The target being walked (an entry of ActiveCriteria's targets). Walking thread only.
+  const TTargetPath* CurrentTarget() const { return FCurrentTarget; }
+  // Attribute bits that keep the walk out of a folder.
+  uint32_t FolderSkipMask() const { return FFolderSkipMask; }
+
+  TReentrantLock& Lock() { return FLock; }
+  const std::shared_ptr<TDispatcher>& Dispatcher() const { return FDispatcher; }
+
+protected:
+  virtual void DoSearchBegin();
+  virtual void DoSearchFinish();
+  virtual void DoSearchAbort();
+  virtual void DoSearchProgress();
+  virtual TFolderIgnore DoFolderChange(const std::string& Folder);
+  virtual void DoFileMatch(const std::string& Folder, TDirEntry& FindData);
+  virtual bool IsAcceptedFile(const std::string& Folder, TDirEntry& FindData);
+  virtual void DoShowException(std::exception_ptr Error);
+
+  void BeginSearch();
+  void EndSearch();
+  // The walk over every target (FolderWalk.cpp). Runs in the thread of the
+  // walk: the caller of Execute, or the worker.
+  void RunSearch();
+
+private:
+  friend class TSearchThread;
+  struct TOpenFolder;
+
+  void SearchTarget();
+  bool EnterFolder(std::string Folder, const TDirListing* Parent, const std::string& Name,
+                   std::deque<TOpenFolder>& Path);
+  void HandleSearchDone(std::exception_ptr Error);
+  void WaitForWorker();
+  bool OnOwningThread() const { return std::this_thread::get_id() == FOwningThread; }
+  bool EventsAllowed() const { return !FDestroying; }
+
+  const std::shared_ptr<TDispatcher> FDispatcher;
+  const std::thread::id FOwningThread;
+  // Work posted to the dispatcher holds this weakly and does nothing once the
+  // component is gone.
+  std::shared_ptr<TZelkFindFile*> FAliveToken;
+  TReentrantLock FLock;
+
+  std::unique_ptr<TSearchCriteria> FCriteria;
+  bool FThreaded = false;
+  TThreadPriority FThreadPriority = tpNormal;
+  std::atomic<uint16_t> FProgressLevel{0};
+  std::atomic<int32_t> FTotal{0};
+
+  std::atomic<bool> FSearching{false};
+  std::atomic<bool> FAborted{false};
+  bool FDestroying = false;
+  std::atomic<int32_t> FDone{0};
+  uint16_t FLevel = 0;
+  std::unique_ptr<TSearchCriteria> FActiveCriteria;
+  const TTargetPath* FCurrentTarget = nullptr;
+  uint32_t FFolderSkipMask = 0;
+  std::unique_ptr<TSearchThread> FWorker;
+};
+
+}  // namespace zelk
