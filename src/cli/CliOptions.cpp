@@ -1,0 +1,395 @@
+#include "CliOptions.h"
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <map>
+#include <string_view>
+
+namespace zelk::cli {
+namespace {
+
+std::string Lower(std::string_view Text)
+{
+  std::string Result(Text);
+  for (char& C : Result)
+    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Result;
+}
+
+std::string_view Trim(std::string_view Text)
+{
+  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front())))
+    Text.remove_prefix(1);
+  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back())))
+    Text.remove_suffix(1);
+  return Text;
+}
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view Text)
+{
+  T Value{};
+  const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  if (Ec != std::errc() || End != Text.data() + Text.size() || Text.empty())
+    return std::nullopt;
+  return Value;
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t Y, unsigned M, unsigned D)
+{
+  Y -= M <= 2;
+  const std::int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
+  const unsigned Yoe = static_cast<unsigned>(Y - Era * 400);
+  const unsigned Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+  const unsigned Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
+  return Era * 146097 + static_cast<std::int64_t>(Doe) - 719468;
+}
+
+bool IsLeap(int Y) { return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0; }
+
+unsigned DaysInMonth(int Y, unsigned M)
+{
+  static constexpr unsigned Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return M == 2 && IsLeap(Y) ? 29 : Days[M - 1];
+}
+
+// "HH:MM" or "HH:MM:SS" as a fraction of a day.
+std::optional<double> ParseTimeOfDay(std::string_view Text)
+{
+  int Parts[3] = {0, 0, 0};
+  int Count = 0;
+  while (Count < 3) {
+    const auto Colon = Text.find(':');
+    const auto Field = Text.substr(0, Colon);
+    if (Field.size() != 2)
+      return std::nullopt;
+    const auto Value = ParseNumber<int>(Field);
+    if (!Value)
+      return std::nullopt;
+    Parts[Count++] = *Value;
+    if (Colon == std::string_view::npos)
+      break;
+    Text.remove_prefix(Colon + 1);
+  }
+  if (Count < 2 || Parts[0] > 23 || Parts[1] > 59 || Parts[2] > 59)
+    return std::nullopt;
+  return (Parts[0] * 3600.0 + Parts[1] * 60.0 + Parts[2]) / 86400.0;
+}
+
+std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
+{
+  const std::string L = Lower(Text);
+  if (L == "yes" || L == "set" || L == "y")
+    return TAttributeChoice::Set;
+  if (L == "no" || L == "unset" || L == "n")
+    return TAttributeChoice::Unset;
+  if (L == "any" || L == "ignore")
+    return TAttributeChoice::Ignore;
+  return std::nullopt;
+}
+
+enum class TOpt {
+  Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
+  Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
+  Null, Details, Quiet, Help, Version
+};
+
+struct TOptSpec {
+  TOpt Id;
+  bool TakesValue;
+};
+
+const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
+{
+  static const std::map<std::string, TOptSpec, std::less<>> Options = {
+    {"paths", {TOpt::Paths, true}},           {"contains", {TOpt::Contains, true}},
+    {"case", {TOpt::Case, false}},            {"word", {TOpt::Word, false}},
+    {"exact", {TOpt::Exact, false}},          {"no-subfolders", {TOpt::NoSubfolders, false}},
+    {"min-level", {TOpt::MinLevel, true}},    {"max-level", {TOpt::MaxLevel, true}},
+    {"min-size", {TOpt::MinSize, true}},      {"max-size", {TOpt::MaxSize, true}},
+    {"modified", {TOpt::Modified, true}},     {"created", {TOpt::Created, true}},
+    {"accessed", {TOpt::Accessed, true}},     {"archive", {TOpt::Archive, true}},
+    {"hidden", {TOpt::Hidden, true}},         {"system", {TOpt::System, true}},
+    {"temporary", {TOpt::Temporary, true}},   {"path-filter", {TOpt::PathFilter, true}},
+    {"filter", {TOpt::Filter, true}},         {"null", {TOpt::Null, false}},
+    {"details", {TOpt::Details, false}},      {"quiet", {TOpt::Quiet, false}},
+    {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
+  };
+  return Options;
+}
+
+std::optional<TOptSpec> ShortOption(char C)
+{
+  switch (C) {
+  case 'p': return TOptSpec{TOpt::Paths, true};
+  case 'c': return TOptSpec{TOpt::Contains, true};
+  case 'e': return TOptSpec{TOpt::Exact, false};
+  case 'w': return TOptSpec{TOpt::Word, false};
+  case 'n': return TOptSpec{TOpt::NoSubfolders, false};
+  case '0': return TOptSpec{TOpt::Null, false};
+  case 'l': return TOptSpec{TOpt::Details, false};
+  case 'q': return TOptSpec{TOpt::Quiet, false};
+  case 'h': return TOptSpec{TOpt::Help, false};
+  default: return std::nullopt;
+  }
+}
+
+// Applies one option; returns an error text or empty.
+std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::string& Value)
+{
+  const auto Bad = [&](const char* What) {
+    return "invalid " + std::string(What) + " for " + Name + ": '" + Value + "'";
+  };
+  switch (Id) {
+  case TOpt::Paths:
+    O.Location = O.Location.empty() ? Value : O.Location + ";" + Value;
+    return {};
+  case TOpt::Contains: O.Phrase = Value; return {};
+  case TOpt::Case: O.CaseSensitive = true; return {};
+  case TOpt::Word: O.WholeWord = true; return {};
+  case TOpt::Exact: O.Exact = true; return {};
+  case TOpt::NoSubfolders: O.Subfolders = false; return {};
+  case TOpt::MinLevel:
+  case TOpt::MaxLevel: {
+    const auto Level = ParseNumber<unsigned>(Value);
+    if (!Level || *Level > std::numeric_limits<std::uint16_t>::max())
+      return Bad("level (0 to 65535)");
+    (Id == TOpt::MinLevel ? O.MinLevel : O.MaxLevel) = *Level;
+    return {};
+  }
+  case TOpt::MinSize:
+  case TOpt::MaxSize: {
+    const auto Size = ParseSize(Value);
+    if (!Size)
+      return Bad("size");
+    (Id == TOpt::MinSize ? O.MinSize : O.MaxSize) = *Size;
+    return {};
+  }
+  case TOpt::Modified:
+  case TOpt::Created:
+  case TOpt::Accessed: {
+    const auto Range = ParseDateRange(Value);
+    if (!Range)
+      return Bad("date range");
+    (Id == TOpt::Modified ? O.Modified : Id == TOpt::Created ? O.Created : O.Accessed) = *Range;
+    return {};
+  }
+  case TOpt::Archive:
+  case TOpt::Hidden:
+  case TOpt::System:
+  case TOpt::Temporary: {
+    const auto Choice = ParseChoice(Value);
+    if (!Choice)
+      return Bad("choice (yes, no or any)");
+    (Id == TOpt::Archive ? O.Archive
+     : Id == TOpt::Hidden ? O.Hidden
+     : Id == TOpt::System ? O.System
+                          : O.Temporary) = *Choice;
+    return {};
+  }
+  case TOpt::PathFilter:
+    if (Value.size() < 2 || (Value[0] != '>' && Value[0] != '<'))
+      return Bad("folder filter (it begins with '>' or '<')");
+    O.PathFilters.push_back(Value);
+    return {};
+  case TOpt::Filter:
+    if (Value.empty())
+      return Bad("name filter");
+    O.NameFilters.push_back(Value);
+    return {};
+  case TOpt::Null: O.NulSeparated = true; return {};
+  case TOpt::Details: O.Details = true; return {};
+  case TOpt::Quiet: O.Quiet = true; return {};
+  case TOpt::Help: O.ShowHelp = true; return {};
+  case TOpt::Version: O.ShowVersion = true; return {};
+  }
+  return {};
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseSize(const std::string& Text)
+{
+  std::string_view T = Trim(Text);
+  std::int64_t Unit = 1;
+  std::string Suffix;
+  while (!T.empty() && std::isalpha(static_cast<unsigned char>(T.back()))) {
+    Suffix.insert(Suffix.begin(), static_cast<char>(std::tolower(static_cast<unsigned char>(T.back()))));
+    T.remove_suffix(1);
+  }
+  static const std::map<std::string, std::int64_t> Units = {
+    {"", 1},           {"b", 1},
+    {"k", 1LL << 10},  {"kb", 1LL << 10}, {"kib", 1LL << 10},
+    {"m", 1LL << 20},  {"mb", 1LL << 20}, {"mib", 1LL << 20},
+    {"g", 1LL << 30},  {"gb", 1LL << 30}, {"gib", 1LL << 30},
+    {"t", 1LL << 40},  {"tb", 1LL << 40}, {"tib", 1LL << 40},
+  };
+  const auto It = Units.find(Suffix);
+  if (It == Units.end())
+    return std::nullopt;
+  Unit = It->second;
+  const auto Number = ParseNumber<std::int64_t>(Trim(T));
+  if (!Number || *Number < 0 || *Number > std::numeric_limits<std::int64_t>::max() / Unit)
+    return std::nullopt;
+  return *Number * Unit;
+}
+
+std::optional<double> ParseDateTime(const std::string& Text)
+{
+  std::string_view T = Trim(Text);
+  if (T.empty())
+    return std::nullopt;
+  if (T.find('-') == std::string_view::npos)
+    return ParseTimeOfDay(T);  // a time of day on any date
+
+  std::string_view DatePart = T, TimePart;
+  if (const auto Sep = T.find_first_of("T "); Sep != std::string_view::npos) {
+    DatePart = T.substr(0, Sep);
+    TimePart = Trim(T.substr(Sep + 1));
+  }
+  if (DatePart.size() != 10 || DatePart[4] != '-' || DatePart[7] != '-')
+    return std::nullopt;
+  const auto Y = ParseNumber<int>(DatePart.substr(0, 4));
+  const auto M = ParseNumber<unsigned>(DatePart.substr(5, 2));
+  const auto D = ParseNumber<unsigned>(DatePart.substr(8, 2));
+  if (!Y || !M || !D || *M < 1 || *M > 12 || *D < 1 || *D > DaysInMonth(*Y, *M))
+    return std::nullopt;
+  // 1899-12-30 is day 0 of the date-time scale.
+  double Value = static_cast<double>(DaysFromCivil(*Y, *M, *D) - DaysFromCivil(1899, 12, 30));
+  if (!TimePart.empty()) {
+    const auto Time = ParseTimeOfDay(TimePart);
+    if (!Time)
+      return std::nullopt;
+    Value += *Time;
+  }
+  if (Value <= 0)
+    return std::nullopt;  // 0 would mean "no bound"
+  return Value;
+}
+
+std::optional<TDateRange> ParseDateRange(const std::string& Text)
+{
+  const auto Dots = Text.find("..");
+  TDateRange Range;
+  if (Dots == std::string::npos) {
+    // One value: from it to itself, so a date alone means that whole day.
+    const auto Value = ParseDateTime(Text);
+    if (!Value)
+      return std::nullopt;
+    Range.After = Range.Before = *Value;
+    return Range;
+  }
+  const std::string From = std::string(Trim(Text.substr(0, Dots)));
+  const std::string To = std::string(Trim(Text.substr(Dots + 2)));
+  if (From.empty() && To.empty())
+    return std::nullopt;
+  if (!From.empty()) {
+    const auto Value = ParseDateTime(From);
+    if (!Value)
+      return std::nullopt;
+    Range.After = *Value;
+  }
+  if (!To.empty()) {
+    const auto Value = ParseDateTime(To);
+    if (!Value)
+      return std::nullopt;
+    Range.Before = *Value;
+  }
+  return Range;
+}
+
+TParseResult ParseCommandLine(const std::vector<std::string>& Args)
+{
+  TParseResult Result;
+  TCliOptions& O = Result.Options;
+  bool HavePattern = false;
+  bool OptionsEnded = false;
+
+  const auto TakePattern = [&](const std::string& Arg) {
+    if (HavePattern) {
+      Result.Error = "more than one pattern given: '" + O.Pattern + "' and '" + Arg +
+                     "' (use -p to name folders)";
+      return false;
+    }
+    O.Pattern = Arg;
+    HavePattern = true;
+    return true;
+  };
+
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    const std::string& Arg = Args[I];
+    if (OptionsEnded || Arg.size() < 2 || Arg[0] != '-') {
+      if (!TakePattern(Arg))
+        return Result;
+      continue;
+    }
+    if (Arg == "--") {
+      OptionsEnded = true;
+      continue;
+    }
+    std::string Name, Value;
+    TOptSpec Spec{};
+    bool HaveValue = false;
+    if (Arg[1] == '-') {
+      const auto Eq = Arg.find('=');
+      Name = Arg.substr(2, Eq == std::string::npos ? std::string::npos : Eq - 2);
+      const auto It = LongOptions().find(Name);
+      if (It == LongOptions().end()) {
+        Result.Error = "unknown option --" + Name;
+        return Result;
+      }
+      Spec = It->second;
+      Name = "--" + Name;
+      if (Eq != std::string::npos) {
+        if (!Spec.TakesValue) {
+          Result.Error = Name + " takes no value";
+          return Result;
+        }
+        Value = Arg.substr(Eq + 1);
+        HaveValue = true;
+      }
+    } else {
+      // Short options; flags may be grouped (-0l), a value may follow directly (-p/tmp).
+      std::size_t Pos = 1;
+      for (; Pos < Arg.size(); ++Pos) {
+        const auto Short = ShortOption(Arg[Pos]);
+        if (!Short) {
+          Result.Error = std::string("unknown option -") + Arg[Pos];
+          return Result;
+        }
+        Spec = *Short;
+        Name = std::string("-") + Arg[Pos];
+        if (Spec.TakesValue) {
+          if (Pos + 1 < Arg.size()) {
+            Value = Arg.substr(Pos + 1);
+            HaveValue = true;
+          }
+          break;
+        }
+        if (Pos + 1 < Arg.size())
+          if (auto Error = Apply(O, Spec.Id, Name, {}); !Error.empty()) {
+            Result.Error = Error;
+            return Result;
+          }
+      }
+    }
+    if (Spec.TakesValue && !HaveValue) {
+      if (I + 1 >= Args.size()) {
+        Result.Error = Name + " needs a value";
+        return Result;
+      }
+      Value = Args[++I];
+    }
+    if (auto Error = Apply(O, Spec.Id, Name, Value); !Error.empty()) {
+      Result.Error = Error;
+      return Result;
+    }
+  }
+  if (O.MinSize > 0 && O.MaxSize > 0 && O.MinSize > O.MaxSize)
+    Result.Error = "--min-size is larger than --max-size";
+  return Result;
+}
+
+} // namespace zelk::cli

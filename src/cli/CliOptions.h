@@ -1,0 +1,60 @@
+#pragma once
+// Command-line options of zelkfind, parsed without touching the engine.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelk::cli {
+
+// An attribute condition as the window's tri-state boxes give it.
+enum class TAttributeChoice { Ignore, Set, Unset };
+
+struct TDateRange {
+  // Days since 1899-12-30, local time; 0 means no bound (a date-only value
+  // covers its whole day, a time-only value compares the time of day).
+  double After = 0;
+  double Before = 0;
+};
+
+struct TCliOptions {
+  std::string Pattern;                 // name pattern; wrapped in "*" unless Exact
+  bool Exact = false;
+  std::string Location;                // ";"-separated folder specifications
+  std::string Phrase;                  // content phrase
+  bool CaseSensitive = false;
+  bool WholeWord = false;
+  bool Subfolders = true;
+  std::optional<unsigned> MinLevel, MaxLevel;
+  std::int64_t MinSize = 0, MaxSize = 0;  // 0: no bound
+  std::optional<TDateRange> Modified, Created, Accessed;
+  TAttributeChoice Archive = TAttributeChoice::Ignore;
+  TAttributeChoice Hidden = TAttributeChoice::Ignore;
+  TAttributeChoice System = TAttributeChoice::Ignore;
+  TAttributeChoice Temporary = TAttributeChoice::Ignore;
+  std::vector<std::string> PathFilters;  // each begins with ">" or "<"
+  std::vector<std::string> NameFilters;
+  bool NulSeparated = false;
+  bool Details = false;
+  bool Quiet = false;                  // no warnings about missing folders
+  bool ShowHelp = false;
+  bool ShowVersion = false;
+};
+
+struct TParseResult {
+  TCliOptions Options;
+  std::string Error;  // empty on success
+};
+
+TParseResult ParseCommandLine(const std::vector<std::string>& Args);
+
+// The --help text.
+std::string HelpText();
+
+// Helpers exposed for tests.
+std::optional<std::int64_t> ParseSize(const std::string& Text);
+std::optional<double> ParseDateTime(const std::string& Text);
+std::optional<TDateRange> ParseDateRange(const std::string& Text);
+
+} // namespace zelk::cli

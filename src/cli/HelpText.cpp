@@ -1,0 +1,78 @@
+#include "CliOptions.h"
+
+namespace zelk::cli {
+
+std::string HelpText()
+{
+  return R"(Usage: zelkfind [options] [PATTERN]
+
+Searches folders for files and folders whose names match PATTERN and, with -c,
+whose content holds a phrase. Prints each match's full path as it is found.
+
+PATTERN is a name pattern with "*" (any run of characters) and "?" (one
+character), matched without regard to letter case; several patterns are
+separated by ";". It is wrapped in "*" (so "report" finds "my_report.txt")
+unless --exact is given. Without PATTERN every entry matches.
+
+Where to search:
+  -p, --paths SPECS       folders to search, separated by ";" (default: the
+                          current folder); may be given more than once.
+                          A folder may carry a mark: "<folder" searches that
+                          folder only, ">folder" always includes subfolders,
+                          "N>folder" goes at most N levels deep, and
+                          "MIN-MAX>folder" reports only entries from level MIN
+                          to MAX (the folder itself is level 1).
+  -n, --no-subfolders     do not descend into subfolders
+      --min-level N       report only entries at level N or deeper
+      --max-level N       enter at most N levels (0: no limit)
+      --path-filter PAT   folder filter, may be repeated: ">PAT" enters only
+                          folders whose path (ending in "/") matches PAT,
+                          "<PAT" skips folders that match, with what is below
+
+Which entries:
+  -e, --exact             use PATTERN as it is, without the "*" around it
+      --filter PAT        name filter, may be repeated, first match decides:
+                          "PAT" or "<PAT" rejects names that match, ">PAT"
+                          accepts them; a name without "." is matched with a
+                          "." appended, so "*." means names without extension
+      --min-size SIZE     at least SIZE bytes; K, M, G, T suffixes (1024-based)
+      --max-size SIZE     at most SIZE bytes (0 means no bound for both)
+      --modified RANGE    last write time in RANGE
+      --created RANGE     creation time in RANGE
+      --accessed RANGE    last access time in RANGE
+                          RANGE is FROM..TO, FROM.. or ..TO, or one value for
+                          FROM..itself. A value is YYYY-MM-DD (the whole day),
+                          YYYY-MM-DD HH:MM[:SS] or HH:MM[:SS] (the time of day
+                          on any date); bounds are inclusive, in local time.
+      --archive CHOICE    regular files (yes), or anything else (no)
+      --hidden CHOICE     names beginning with "." (yes) or not (no); "no"
+                          also keeps the search out of hidden folders
+      --system CHOICE     entries on kernel file systems such as /proc (yes)
+                          or not (no)
+      --temporary CHOICE  entries on a tmpfs file system (yes) or not (no)
+                          CHOICE is yes, no or any (the default: no condition)
+
+Content:
+  -c, --contains PHRASE   only files that contain PHRASE (text in the locale's
+                          encoding, UTF-8 or UTF-16 with a byte-order mark)
+      --case              match PHRASE with letter case
+  -w, --word              match PHRASE as a whole word
+
+Output:
+  -0, --null              end each path with a NUL byte instead of a line break
+  -l, --details           print size, modified time and attributes before the
+                          path, separated by tabs; attributes are letters in
+                          the order RHSDAVNTPLCE (read-only, hidden, system,
+                          directory, archive, device, normal, temporary,
+                          sparse, link, compressed, encrypted), "-" if unset
+  -q, --quiet             no warnings about folders that do not exist
+  -h, --help              show this help and exit
+      --version           show the version and exit
+
+Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error
+or when the search failed, 130 when stopped by Ctrl-C (the matches found
+until then are printed).
+)";
+}
+
+} // namespace zelk::cli

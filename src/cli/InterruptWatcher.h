@@ -1,0 +1,35 @@
+#pragma once
+// Turns Ctrl-C (SIGINT) and SIGTERM into a call on an ordinary thread.
+//
+// The constructor blocks both signals for the calling thread and every thread
+// created after it, so construct the watcher before any other thread starts.
+// A thread of its own waits for them with sigwait: the first one calls
+// OnInterrupt there (which may do anything an ordinary thread may do, such as
+// posting work to a dispatcher); a second one ends the process at once with
+// the status 130, for a search that does not stop quickly enough.
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace zelk::cli {
+
+class TInterruptWatcher {
+public:
+  explicit TInterruptWatcher(std::function<void()> OnInterrupt);
+  ~TInterruptWatcher();
+  TInterruptWatcher(const TInterruptWatcher&) = delete;
+  TInterruptWatcher& operator=(const TInterruptWatcher&) = delete;
+
+  bool Interrupted() const { return FInterrupted.load(); }
+
+private:
+  void Run();
+
+  std::function<void()> FOnInterrupt;
+  std::atomic<bool> FInterrupted{false};
+  std::atomic<bool> FStopping{false};
+  std::thread FThread;
+};
+
+} // namespace zelk::cli

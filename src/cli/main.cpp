@@ -1,0 +1,108 @@
+// zelkfind: the search engine on the command line.
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "CliOptions.h"
+#include "CriteriaBuilder.h"
+#include "InterruptWatcher.h"
+#include "MatchPrinter.h"
+#include "search/CharTables.h"
+#include "search/ZelkFindFile.h"
+
+namespace {
+
+using namespace zelk;
+using namespace zelk::cli;
+
+constexpr int ExitMatched = 0;
+constexpr int ExitNoMatch = 1;
+constexpr int ExitError = 2;
+constexpr int ExitInterrupted = 130;
+
+void WarnAboutMissingFolders(TSearchCriteria& Criteria)
+{
+  const TTargetPaths& Targets = Criteria.Files().GetTargetPaths();
+  for (int I = 0; I < Targets.Count(); ++I) {
+    struct stat Info {};
+    if (::stat(Targets[I].Path.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode))
+      std::fprintf(stderr, "zelkfind: warning: no such folder: %s\n", Targets[I].Path.c_str());
+  }
+}
+
+int Run(const TCliOptions& Options)
+{
+  auto Dispatcher = std::make_shared<TQueueDispatcher>();
+  TZelkFindFile FindFile(Dispatcher);
+  // Before any other thread starts, so that every thread inherits the
+  // blocked signals and only the watcher receives them.
+  TInterruptWatcher Interrupts([&] { Dispatcher->Post([&] { FindFile.Abort(); }); });
+
+  FillCriteria(Options, FindFile.Criteria());
+  if (!Options.Quiet)
+    WarnAboutMissingFolders(FindFile.Criteria());
+
+  TMatchPrinter Printer(stdout, Options.NulSeparated, Options.Details);
+  bool Matched = false;
+  bool OutputFailed = false;
+  bool SearchFailed = false;
+  FindFile.OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Match) {
+    Matched = true;
+    if (!Printer.Print(Match)) {
+      OutputFailed = true;
+      Sender->Abort();
+    }
+  };
+  FindFile.OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
+    SearchFailed = true;
+    std::fprintf(stderr, "zelkfind: search failed: %s\n", ExceptionMessage(Error).c_str());
+  };
+  FindFile.SetThreaded(true);
+  FindFile.Execute();
+  while (FindFile.Searching())
+    Dispatcher->WaitAndProcess();
+
+  if (!Printer.Flush())
+    OutputFailed = true;
+  if (OutputFailed) {
+    std::fprintf(stderr, "zelkfind: could not write the results\n");
+    return ExitError;
+  }
+  if (SearchFailed)
+    return ExitError;
+  if (Interrupts.Interrupted())
+    return ExitInterrupted;
+  return Matched ? ExitMatched : ExitNoMatch;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  std::setlocale(LC_ALL, "");
+  zelk::InitCharTables();
+
+  const std::vector<std::string> Args(argv + 1, argv + argc);
+  const auto Parsed = ParseCommandLine(Args);
+  if (!Parsed.Error.empty()) {
+    std::fprintf(stderr, "zelkfind: %s\nTry 'zelkfind --help' for more information.\n", Parsed.Error.c_str());
+    return ExitError;
+  }
+  if (Parsed.Options.ShowHelp) {
+    std::fputs(HelpText().c_str(), stdout);
+    return ExitMatched;
+  }
+  if (Parsed.Options.ShowVersion) {
+    std::printf("zelkfind %s\n", ZELK_VERSION);
+    return ExitMatched;
+  }
+  try {
+    return Run(Parsed.Options);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "zelkfind: %s\n", E.what());
+    return ExitError;
+  }
+}
