@@ -1,0 +1,281 @@
+#include "DirectoryReader.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "FileAttributes.h"
+
+namespace zelk {
+namespace {
+
+// File system magic numbers missing from older kernel headers.
+constexpr unsigned long CgroupMagic = 0x27e0eb;
+constexpr unsigned long Cgroup2Magic = 0x63677270;
+constexpr unsigned long TracefsMagic = 0x74726163;
+constexpr unsigned long BpfMagic = 0xcafe4a11;
+constexpr unsigned long ConfigfsMagic = 0x62656570;
+constexpr unsigned long MqueueMagic = 0x19800202;
+constexpr unsigned long BinfmtfsMagic = 0x42494e4d;
+constexpr unsigned long SelinuxMagic = 0xf97cff8c;
+constexpr unsigned long EfivarfsMagic = 0xde5e81e4;
+constexpr unsigned long FusectlMagic = 0x65735543;
+constexpr unsigned long NsfsMagic = 0x6e736673;
+
+bool IsPseudoFileSystem(unsigned long Type) {
+  switch (Type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case CgroupMagic:
+    case Cgroup2Magic:
+    case DEVPTS_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TracefsMagic:
+    case SECURITYFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BpfMagic:
+    case ConfigfsMagic:
+    case MqueueMagic:
+    case BinfmtfsMagic:
+    case SelinuxMagic:
+    case EfivarfsMagic:
+    case FusectlMagic:
+    case NsfsMagic:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t TypeBits(unsigned char DType) {
+  switch (DType) {
+    case DT_DIR: return FILE_ATTRIBUTE_DIRECTORY;
+    case DT_REG: return FILE_ATTRIBUTE_ARCHIVE;
+    case DT_LNK: return FILE_ATTRIBUTE_REPARSE_POINT;
+    case DT_CHR:
+    case DT_BLK:
+    case DT_FIFO:
+    case DT_SOCK: return FILE_ATTRIBUTE_DEVICE;
+    default: return 0;
+  }
+}
+
+unsigned char DTypeOfMode(uint32_t Mode) {
+  switch (Mode & S_IFMT) {
+    case S_IFDIR: return DT_DIR;
+    case S_IFREG: return DT_REG;
+    case S_IFLNK: return DT_LNK;
+    case S_IFCHR: return DT_CHR;
+    case S_IFBLK: return DT_BLK;
+    case S_IFIFO: return DT_FIFO;
+    case S_IFSOCK: return DT_SOCK;
+    default: return DT_UNKNOWN;
+  }
+}
+
+FILETIME ToFileTime(const struct statx_timestamp& T) { return UnixTimeToFileTime(T.tv_sec, T.tv_nsec); }
+
+}  // namespace
+
+uint32_t FolderAttributesOfFd(int FolderFd) {
+  struct statfs Facts {};
+  if (fstatfs(FolderFd, &Facts) != 0) return 0;
+  const auto Type = static_cast<unsigned long>(Facts.f_type);
+  if (Type == TMPFS_MAGIC) return FILE_ATTRIBUTE_TEMPORARY;
+  return IsPseudoFileSystem(Type) ? FILE_ATTRIBUTE_SYSTEM : 0;
+}
+
+// --- TDirEntry ---------------------------------------------------------------
+
+TDirEntry::TDirEntry(std::string Name, unsigned char DType, int FolderFd, uint32_t FolderBits)
+    : FFolderFd(FolderFd), FFolderBits(FolderBits), FType(DType) {
+  FData.cFileName = std::move(Name);
+}
+
+TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
+  TDirEntry Entry;
+  Entry.FData = Data;
+  const uint32_t A = Data.dwFileAttributes;
+  Entry.FType = (A & FILE_ATTRIBUTE_REPARSE_POINT) ? DT_LNK
+                : (A & FILE_ATTRIBUTE_DIRECTORY)   ? DT_DIR
+                : (A & FILE_ATTRIBUTE_ARCHIVE)     ? DT_REG
+                : (A & FILE_ATTRIBUTE_DEVICE)      ? DT_CHR
+                                                   : DT_UNKNOWN;
+  Entry.FStatState = TStatState::Done;
+  return Entry;
+}
+
+uint32_t TDirEntry::FreeBits() const {
+  uint32_t Bits = FFolderBits | TypeBits(FType);
+  if (!Name().empty() && Name()[0] == '.') Bits |= FILE_ATTRIBUTE_HIDDEN;
+  return Bits;
+}
+
+uint32_t TDirEntry::KnownAttributes() const {
+  if (FStatState != TStatState::NotDone) return ~uint32_t{0};
+  uint32_t Known = ~(StatOnlyAttributes | FILE_ATTRIBUTE_NORMAL);
+  if (FType == DT_UNKNOWN) Known &= ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_DEVICE |
+                                      FILE_ATTRIBUTE_REPARSE_POINT);
+  // Only a regular file can be sparse.
+  if (FType != DT_UNKNOWN && FType != DT_REG) Known |= FILE_ATTRIBUTE_SPARSE_FILE;
+  // Normal needs every bit clear: a free bit already set decides it.
+  if ((FreeBits() & Known) != 0) Known |= FILE_ATTRIBUTE_NORMAL;
+  return Known;
+}
+
+uint32_t TDirEntry::Attributes(uint32_t Mask) {
+  if (FStatState == TStatState::NotDone && NeedsStat(Mask)) EnsureStat();
+  if (FStatState != TStatState::NotDone) return FData.dwFileAttributes;
+  return FreeBits();  // Normal is clear: it is known only when a free bit is set
+}
+
+bool TDirEntry::IsDirectory() {
+  if (FType == DT_UNKNOWN) EnsureStat();
+  return FType == DT_DIR;
+}
+
+bool TDirEntry::IsRegularFile() {
+  if (FType == DT_UNKNOWN) EnsureStat();
+  return FType == DT_REG;
+}
+
+bool TDirEntry::IsSymbolicLink() {
+  if (FType == DT_UNKNOWN) EnsureStat();
+  return FType == DT_LNK;
+}
+
+int64_t TDirEntry::Size() {
+  EnsureStat();
+  return FData.Size();
+}
+
+FILETIME TDirEntry::CreationTime() {
+  EnsureStat();
+  return FData.ftCreationTime;
+}
+
+FILETIME TDirEntry::LastWriteTime() {
+  EnsureStat();
+  return FData.ftLastWriteTime;
+}
+
+FILETIME TDirEntry::LastAccessTime() {
+  EnsureStat();
+  return FData.ftLastAccessTime;
+}
+
+const TFindData& TDirEntry::FindData() {
+  EnsureStat();
+  return FData;
+}
+
+bool TDirEntry::EnsureStat() {
+  if (FStatState != TStatState::NotDone) return FStatState == TStatState::Done;
+  struct statx Info {};
+  const int Rc = statx(FFolderFd, Name().c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                       STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME |
+                           STATX_BTIME,
+                       &Info);
+  if (Rc != 0 || FFolderFd < 0) {
+    FStatState = TStatState::Failed;
+    FData.dwFileAttributes = FreeBits();
+    return false;
+  }
+  FStatState = TStatState::Done;
+  if (FType == DT_UNKNOWN || DTypeOfMode(Info.stx_mode) != FType) FType = DTypeOfMode(Info.stx_mode);
+
+  uint32_t Bits = FreeBits();
+  if ((Info.stx_mode & S_IWUSR) == 0) Bits |= FILE_ATTRIBUTE_READONLY;
+  if (FType == DT_REG && (Info.stx_mask & STATX_BLOCKS) &&
+      static_cast<uint64_t>(Info.stx_blocks) * 512 < Info.stx_size)
+    Bits |= FILE_ATTRIBUTE_SPARSE_FILE;
+  if (Info.stx_attributes_mask & Info.stx_attributes & STATX_ATTR_COMPRESSED) Bits |= FILE_ATTRIBUTE_COMPRESSED;
+  if (Info.stx_attributes_mask & Info.stx_attributes & STATX_ATTR_ENCRYPTED) Bits |= FILE_ATTRIBUTE_ENCRYPTED;
+  if (Bits == 0) Bits = FILE_ATTRIBUTE_NORMAL;
+  FData.dwFileAttributes = Bits;
+
+  FData.SetSize(static_cast<int64_t>(Info.stx_size));
+  FData.ftLastWriteTime = ToFileTime(Info.stx_mtime);
+  FData.ftLastAccessTime = ToFileTime(Info.stx_atime);
+  FData.ftCreationTime = (Info.stx_mask & STATX_BTIME) ? ToFileTime(Info.stx_btime) : FData.ftLastWriteTime;
+  return true;
+}
+
+// --- TDirListing -------------------------------------------------------------
+
+TDirListing::TDirListing(TDirListing&& Other) noexcept
+    : FDir(std::exchange(Other.FDir, nullptr)),
+      FError(Other.FError),
+      FFolderBits(Other.FFolderBits),
+      FEntries(std::move(Other.FEntries)) {}
+
+TDirListing& TDirListing::operator=(TDirListing&& Other) noexcept {
+  if (this != &Other) {
+    Close();
+    FDir = std::exchange(Other.FDir, nullptr);
+    FError = Other.FError;
+    FFolderBits = Other.FFolderBits;
+    FEntries = std::move(Other.FEntries);
+  }
+  return *this;
+}
+
+TDirListing::~TDirListing() { Close(); }
+
+void TDirListing::Close() {
+  if (FDir != nullptr) closedir(FDir);
+  FDir = nullptr;
+}
+
+int TDirListing::Fd() const { return FDir != nullptr ? dirfd(FDir) : -1; }
+
+TDirListing TDirListing::Open(const std::string& Path) {
+  const int Fd = open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) {
+    TDirListing Failed;
+    Failed.FError = errno;
+    return Failed;
+  }
+  return FromFd(Fd);
+}
+
+TDirListing TDirListing::OpenAt(const TDirListing& Parent, const std::string& Name) {
+  const int Fd = openat(Parent.Fd(), Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (Fd < 0) {
+    TDirListing Failed;
+    Failed.FError = errno;
+    return Failed;
+  }
+  return FromFd(Fd);
+}
+
+TDirListing TDirListing::FromFd(int Fd) {
+  TDirListing Listing;
+  Listing.FDir = fdopendir(Fd);
+  if (Listing.FDir == nullptr) {
+    Listing.FError = errno;
+    close(Fd);
+    return Listing;
+  }
+  Listing.FFolderBits = FolderAttributesOfFd(Fd);
+  while (true) {
+    errno = 0;
+    const dirent* Entry = readdir(Listing.FDir);
+    if (Entry == nullptr) {
+      Listing.FError = errno;  // 0 at the normal end
+      break;
+    }
+    const char* Name = Entry->d_name;
+    if (Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'))) continue;
+    Listing.FEntries.emplace_back(std::string(Name), Entry->d_type, Fd, Listing.FFolderBits);
+  }
+  return Listing;
+}
+
+}  // namespace zelk

@@ -1,0 +1,69 @@
+#include "CharTables.h"
+
+#include <unicode/uchar.h>
+
+#include <atomic>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zelk {
+namespace {
+
+std::atomic<const TCharTables*> GTables{nullptr};
+std::mutex GBuildLock;
+// Every table ever built stays alive: a reader may still hold an older one.
+std::vector<std::unique_ptr<TCharTables>>& BuiltTables() {
+  static std::vector<std::unique_ptr<TCharTables>> Tables;
+  return Tables;
+}
+
+bool IsAsciiAlnum(int C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+
+void Build(TCharTables& T) {
+  const bool SingleByteLocale = MB_CUR_MAX == 1;
+  for (int C = 0; C < 256; ++C) {
+    T.AnsiExactMap[C] = static_cast<uint8_t>(C);
+    if (SingleByteLocale) {
+      T.AnsiFoldMap[C] = static_cast<uint8_t>(std::tolower(C));
+      T.AnsiNonWord[C] = (C != 0 && std::isalnum(C)) ? 0 : 1;
+    } else {
+      T.AnsiFoldMap[C] = static_cast<uint8_t>((C >= 'A' && C <= 'Z') ? C + ('a' - 'A') : C);
+      T.AnsiNonWord[C] = IsAsciiAlnum(C) ? 0 : 1;
+    }
+  }
+  for (UChar32 U = 0; U < 65536; ++U) {
+    T.WideExactMap[U] = static_cast<char16_t>(U);
+    const UChar32 Lower = u_tolower(U);
+    T.WideFoldMap[U] = static_cast<char16_t>(Lower < 0x10000 ? Lower : U);
+    T.WideNonWord[U] = (U != 0 && u_isalnum(U)) ? 0 : 1;
+  }
+}
+
+const TCharTables* BuildAndPublish() {
+  auto Tables = std::make_unique<TCharTables>();
+  Build(*Tables);
+  const TCharTables* Result = Tables.get();
+  BuiltTables().push_back(std::move(Tables));
+  GTables.store(Result, std::memory_order_release);
+  return Result;
+}
+
+}  // namespace
+
+void InitCharTables() {
+  std::lock_guard Guard(GBuildLock);
+  BuildAndPublish();
+}
+
+const TCharTables& CharTables() {
+  if (const TCharTables* T = GTables.load(std::memory_order_acquire)) return *T;
+  std::lock_guard Guard(GBuildLock);
+  if (const TCharTables* T = GTables.load(std::memory_order_acquire)) return *T;
+  return *BuildAndPublish();
+}
+
+}  // namespace zelk

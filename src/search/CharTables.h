@@ -1,0 +1,32 @@
+#pragma once
+// The character tables of the matchers: identity and lower-case maps and the
+// "not a letter or digit" tables, for the 256 codes of the locale's narrow code
+// page ("ANSI") and the 65536 UTF-16 code units.
+//
+// ANSI: in a single-byte locale the C library's tolower/isalnum for the
+// locale decide; in a multi-byte locale (UTF-8, GB18030) only A-Z fold and
+// only ASCII letters and digits are word characters. Wide: ICU u_tolower and
+// u_isalnum, the same on every machine. Code 0 is never a word character.
+//
+// Threads: the tables are built once and then only read. CharTables() builds
+// them on first use, thread-safely; InitCharTables() rebuilds them for the
+// current locale and must run right after setlocale(LC_ALL, ""), before any
+// search starts. Tables already handed out stay valid.
+
+#include <cstdint>
+
+namespace zelk {
+
+struct TCharTables {
+  uint8_t AnsiExactMap[256];
+  uint8_t AnsiFoldMap[256];
+  uint8_t AnsiNonWord[256];
+  char16_t WideExactMap[65536];
+  char16_t WideFoldMap[65536];
+  uint8_t WideNonWord[65536];
+};
+
+void InitCharTables();
+const TCharTables& CharTables();
+
+}  // namespace zelk

@@ -1,0 +1,61 @@
+#pragma once
+// Content criteria: the phrase a file must contain, in the encodings the
+// files may use, and the search options.
+
+#include <cstdint>
+#include <string>
+
+#include "AbortTest.h"
+#include "Persistent.h"
+
+namespace zelk {
+
+// Stored bit values of the options byte.
+enum TContentSearchOption : uint8_t { csoCaseSensitive = 1, csoWholeWord = 2 };
+using TContentSearchOptions = uint8_t;
+
+// The phrase in every form a file may hold it.
+struct TStringVariants {
+  std::string Ansi;     // the phrase as typed (locale code page): files without a byte-order mark
+  std::u16string Wide;  // UTF-16: files with a UTF-16 mark
+  std::string Utf8;     // UTF-8: files with a UTF-8 mark
+  // The phrase in the legacy code page (LegacyCodePage()): files without a
+  // mark are also searched for it. Empty when the legacy search is off, when
+  // the phrase cannot be written in that code page, or when it equals Ansi.
+  std::string Legacy;
+};
+
+// The code page of legacy text files (iconv name), "GB18030" unless set;
+// empty turns the legacy search off. Affects phrases prepared afterwards.
+std::string LegacyCodePage();
+void SetLegacyCodePage(const std::string& CodePage);
+
+TStringVariants PrepareVariants(const std::string& Phrase);
+
+class TContentCriteria : public TCustomCriteria {
+public:
+  const std::string& Phrase() const { return FPhrase; }
+  // Rebuilds Variants when the text changes.
+  void SetPhrase(const std::string& Value);
+  TContentSearchOptions Options() const { return FOptions; }
+  void SetOptions(TContentSearchOptions Value) { FOptions = Value; }
+  const TStringVariants& Variants() const { return FVariants; }
+
+  // True when the phrase is empty (no file is opened) or the file FileName
+  // contains it. Every failure (missing, unreadable, not a regular file) and
+  // an abort answer false.
+  bool Matches(const std::string& FileName, const TAbortTest& Abort = {}) const;
+  // The same for the entry Name of the open folder FolderFd.
+  bool MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort = {}) const;
+
+  void Assign(const TPersistent* Source) override;
+  void Clear() override;
+  const char* ClassName() const override { return "TContentCriteria"; }
+
+private:
+  std::string FPhrase;
+  TContentSearchOptions FOptions = 0;
+  TStringVariants FVariants;
+};
+
+}  // namespace zelk

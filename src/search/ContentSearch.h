@@ -1,0 +1,100 @@
+#pragma once
+// Searching a file's content for a phrase.
+//
+// FileContainsPhrase picks the encoding from the first bytes: FF FE is UTF-16
+// little-endian and FE FF big-endian (searched for Wide), EF BB BF is UTF-8
+// (searched for Utf8); a file without a mark is searched for Ansi (with the
+// UTF-8 rules in a UTF-8 locale) and for Legacy. A mark is never searched.
+// Only regular files are read: the file is opened with O_NONBLOCK, O_NOCTTY
+// and O_CLOEXEC and checked with fstat, so a FIFO, a device or a blocking
+// pseudo file answers false at once.
+//
+// The matchers find every occurrence, also one that starts inside a partial
+// one and one that straddles two blocks, and stop at the first accepted one.
+// Case folding: AnsiFoldMap for bytes (so in UTF-8 only ASCII letters fold),
+// WideFoldMap for UTF-16 units; csoCaseSensitive compares exactly. Whole word
+// (csoWholeWord): the character before and the one after the occurrence must
+// not be letters or digits (start and end of the file count as boundaries);
+// in UTF-8 these are whole characters (an occurrence must also start on one),
+// in UTF-16 single units, in ANSI single bytes.
+//
+// Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
+// byte of the phrase, then a check), no allocation per block. The abort test
+// is asked before each block, so a stop takes effect within one block.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "AbortTest.h"
+#include "ContentCriteria.h"
+
+namespace zelk {
+
+class EStreamError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+class EFOpenError : public EStreamError {
+public:
+  using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+public:
+  using EStreamError::EStreamError;
+};
+
+// The bytes the matchers read. Read answers 0 at the end and throws
+// EReadError on failure.
+class TInputStream {
+public:
+  virtual ~TInputStream() = default;
+  virtual size_t Read(void* Buffer, size_t Count) = 0;
+};
+
+class TMemoryInputStream final : public TInputStream {
+public:
+  explicit TMemoryInputStream(std::string_view Data) : FData(Data) {}
+  size_t Read(void* Buffer, size_t Count) override;
+
+private:
+  std::string_view FData;
+  size_t FPos = 0;
+};
+
+// Reads an open descriptor (not owned).
+class TFdInputStream final : public TInputStream {
+public:
+  explicit TFdInputStream(int Fd) : FFd(Fd) {}
+  size_t Read(void* Buffer, size_t Count) override;
+
+private:
+  int FFd;
+};
+
+inline constexpr size_t DefaultContentBlockSize = 0xF000;
+// Test seam: the block size of the matchers (0 restores the default).
+void SetContentBlockSize(size_t Bytes);
+size_t ContentBlockSize();
+
+// The first UTF-16 unit of the UTF-8 character in Bytes, or 0 when there are
+// no bytes; an invalid or incomplete sequence gives U+FFFD (not a letter or digit).
+char16_t Utf8CharToWide(const char* Bytes, size_t Count);
+
+// Raise EFOpenError when the file cannot be opened, EReadError on a read error;
+// answer false for anything that is not a regular file, and on abort.
+bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
+                        TContentSearchOptions Options, const TAbortTest& Abort = {});
+bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
+                          TContentSearchOptions Options, const TAbortTest& Abort = {});
+
+// The matchers, on a stream positioned at the first byte to search. An empty
+// phrase is found at once.
+bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
+                      const TAbortTest& Abort = {});
+bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swap, TContentSearchOptions Options,
+                      const TAbortTest& Abort = {});
+bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
+                      const TAbortTest& Abort = {});
+
+}  // namespace zelk

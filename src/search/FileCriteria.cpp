@@ -1,0 +1,219 @@
+#include "FileCriteria.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "CharTables.h"
+#include "Wildcard.h"
+
+namespace zelk {
+namespace {
+
+std::string_view Trim(std::string_view S) {
+  size_t B = 0, E = S.size();
+  while (B < E && static_cast<uint8_t>(S[B]) <= 32) ++B;
+  while (E > B && static_cast<uint8_t>(S[E - 1]) <= 32) --E;
+  return S.substr(B, E - B);
+}
+
+// A decimal integer with an optional sign, as a whole; nothing otherwise.
+bool ParseInteger(std::string_view Text, int32_t& Value) {
+  Text = Trim(Text);
+  if (!Text.empty() && Text[0] == '+') Text.remove_prefix(1);
+  if (Text.empty()) return false;
+  int32_t Parsed = 0;
+  const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Parsed);
+  if (Ec != std::errc() || End != Text.data() + Text.size()) return false;
+  Value = Parsed;
+  return true;
+}
+
+void ParseLevel(std::string_view Text, uint16_t& Level) {
+  int32_t Value = 0;
+  if (ParseInteger(Text, Value)) Level = static_cast<uint16_t>(Value);
+}
+
+std::string HomeFolder() {
+  if (const char* Home = std::getenv("HOME"); Home != nullptr && *Home != '\0') return Home;
+  const passwd* Entry = getpwuid(getuid());
+  return Entry != nullptr && Entry->pw_dir != nullptr ? Entry->pw_dir : "/";
+}
+
+std::string NormaliseFolder(std::string_view Text) {
+  std::string Path(Text);
+  if (Path == "~" || Path.starts_with("~/")) Path = HomeFolder() + Path.substr(1);
+  std::error_code Ec;
+  std::filesystem::path Absolute = std::filesystem::absolute(std::filesystem::path(Path), Ec);
+  if (Ec) Absolute = std::filesystem::path(Path);
+  std::string Result = Absolute.lexically_normal().string();
+  while (Result.size() > 1 && Result.back() == '/') Result.pop_back();
+  if (Result.empty() || Result.back() != '/') Result += '/';
+  return Result;
+}
+
+bool SameAsciiText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I) {
+    unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
+    if (X >= 'A' && X <= 'Z') X = static_cast<unsigned char>(X + 32);
+    if (Y >= 'A' && Y <= 'Z') Y = static_cast<unsigned char>(Y + 32);
+    if (X != Y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitUnique(std::string_view Text, char Separator) {
+  std::vector<std::string> Result;
+  size_t Start = 0;
+  while (Start <= Text.size()) {
+    size_t End = Text.find(Separator, Start);
+    if (End == std::string_view::npos) End = Text.size();
+    const std::string_view Piece = Trim(Text.substr(Start, End - Start));
+    if (!Piece.empty()) {
+      bool Seen = false;
+      for (const std::string& Item : Result) Seen = Seen || SameText(Item, Piece);
+      if (!Seen) Result.emplace_back(Piece);
+    }
+    Start = End + 1;
+  }
+  return Result;
+}
+
+std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel) {
+  std::string_view Path = Spec;
+  if (const size_t Gt = Spec.find('>'); Gt != std::string_view::npos) {
+    Path = Spec.substr(Gt + 1);
+    Subfolders = true;
+    if (Gt > 0) {
+      const std::string_view Prefix = Trim(Spec.substr(0, Gt));
+      if (const size_t Dash = Prefix.find('-'); Dash != std::string_view::npos) {
+        ParseLevel(Prefix.substr(0, Dash), MinLevel);
+        ParseLevel(Prefix.substr(Dash + 1), MaxLevel);
+      } else {
+        ParseLevel(Prefix, MaxLevel);
+        MinLevel = 0;
+      }
+    }
+  } else if (const size_t Lt = Spec.find('<'); Lt != std::string_view::npos) {
+    Path = Spec.substr(Lt + 1);
+    Subfolders = false;
+  }
+  return NormaliseFolder(Trim(Path));
+}
+
+// --- TTargetPaths ------------------------------------------------------------
+
+TTargetPath* TTargetPaths::FindPath(std::string_view Path) {
+  for (const auto& Item : FItems)
+    if (SameAsciiText(Item->Path, Path)) return Item.get();
+  return nullptr;
+}
+
+TTargetPath& TTargetPaths::AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
+                                   uint16_t MinLevel, uint16_t MaxLevel) {
+  std::string Path = ParsePathSpec(Spec, Subfolders, MinLevel, MaxLevel);
+  TTargetPath* Entry = FindPath(Path);
+  if (Entry == nullptr) Entry = FItems.emplace_back(std::make_unique<TTargetPath>()).get();
+  Entry->Path = std::move(Path);
+  Entry->Subfolders = Subfolders;
+  Entry->MinLevel = MinLevel;
+  Entry->MaxLevel = MaxLevel;
+  if (Masks.empty()) Entry->Masks.emplace_back("*.*");
+  else Entry->Masks.insert(Entry->Masks.end(), Masks.begin(), Masks.end());
+  return *Entry;
+}
+
+// --- TFileCriteria -----------------------------------------------------------
+
+TFileCriteria::TFileCriteria() {
+  FPaths.OnChange = [this] { InvalidateTargetPaths(); };
+}
+
+void TFileCriteria::SetFileName(const std::string& Value) {
+  if (Value == FFileName) return;
+  FFileName = Value;
+  InvalidateTargetPaths();
+}
+
+void TFileCriteria::SetLocation(const std::string& Value) {
+  if (Value == FLocation) return;
+  FLocation = Value;
+  InvalidateTargetPaths();
+}
+
+void TFileCriteria::SetSubfolders(bool Value) {
+  if (Value == FSubfolders) return;
+  FSubfolders = Value;
+  InvalidateTargetPaths();
+}
+
+void TFileCriteria::SetMinLevel(uint16_t Value) {
+  if (Value == FMinLevel) return;
+  FMinLevel = Value;
+  InvalidateTargetPaths();
+}
+
+void TFileCriteria::SetMaxLevel(uint16_t Value) {
+  if (Value == FMaxLevel) return;
+  FMaxLevel = Value;
+  InvalidateTargetPaths();
+}
+
+const TTargetPaths& TFileCriteria::GetTargetPaths() {
+  if (FTargetPaths) return *FTargetPaths;
+  auto Paths = std::make_unique<TTargetPaths>();
+  std::vector<std::string> Masks = SplitUnique(FFileName, ';');
+  if (Masks.empty()) Masks.emplace_back("*.*");
+  for (const std::string& Spec : SplitUnique(FLocation, ';'))
+    Paths->AddPath(Spec, Masks, FSubfolders, FMinLevel, FMaxLevel);
+  FTargetPaths = std::move(Paths);
+  return *FTargetPaths;
+}
+
+bool TFileCriteria::PassesFilters(const std::string& /*Folder*/, const std::string& Name) const {
+  if (FFilters.IsEmpty()) return true;
+  std::string TestName = Name;
+  if (TestName.find('.') == std::string::npos) TestName += '.';
+  for (const std::string& Pattern : FFilters) {
+    if (!Pattern.empty() && Pattern[0] == '>') {
+      if (WildcardMatch(TestName, std::string_view(Pattern).substr(1))) return true;
+    } else {
+      const std::string_view Exclusion =
+          !Pattern.empty() && Pattern[0] == '<' ? std::string_view(Pattern).substr(1) : std::string_view(Pattern);
+      if (WildcardMatch(TestName, Exclusion)) return false;
+    }
+  }
+  return true;
+}
+
+void TFileCriteria::Assign(const TPersistent* Source) {
+  const auto* Other = dynamic_cast<const TFileCriteria*>(Source);
+  if (Other == nullptr) AssignError(Source);
+  if (Other == this) return;
+  SetFileName(Other->FFileName);
+  SetLocation(Other->FLocation);
+  SetPaths(Other->FPaths);
+  SetFilters(Other->FFilters);
+  SetSubfolders(Other->FSubfolders);
+  SetMinLevel(Other->FMinLevel);
+  SetMaxLevel(Other->FMaxLevel);
+}
+
+void TFileCriteria::Clear() {
+  SetFileName({});
+  SetLocation({});
+  FPaths.Clear();
+  SetSubfolders(true);
+  SetMinLevel(0);
+  SetMaxLevel(0);
+  FFilters.Clear();
+}
+
+}  // namespace zelk

@@ -1,0 +1,111 @@
+#pragma once
+// Name and location of a search: the name masks, the folder specifications
+// and what they turn into (the target paths), folder and name filters.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Persistent.h"
+#include "StringList.h"
+
+namespace zelk {
+
+// Splits Text at Separator; each piece is trimmed of bytes up to 32 and kept
+// unless it is empty or equal (SameText) to an earlier one. First text wins.
+std::vector<std::string> SplitUnique(std::string_view Text, char Separator);
+
+// One folder to walk.
+struct TTargetPath {
+  std::string Path;                // absolute, ends in exactly one "/"
+  std::vector<std::string> Masks;  // name masks, duplicates kept
+  bool Subfolders = true;
+  uint16_t MinLevel = 0;
+  uint16_t MaxLevel = 0;
+};
+
+// Turns one folder specification into a folder path and its walk settings:
+//   "folder"            the given Subfolders/MinLevel/MaxLevel stay
+//   ">folder"           Subfolders := true
+//   "N>folder"          Subfolders := true, MaxLevel := N, MinLevel := 0
+//   "A-B>folder"        Subfolders := true, MinLevel := A, MaxLevel := B
+//   "...<folder"        Subfolders := false (text before "<" ignored)
+// A number that is not a valid integer leaves its bound as it was; numbers are
+// cut to their low 16 bits. The path is trimmed, "~" at its start means the
+// home folder, it is made absolute against the current folder and lexically
+// normalised, and ends in one "/".
+std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel);
+
+// The target folders; owns its entries.
+class TTargetPaths {
+public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TTargetPath& operator[](int Index) { return *FItems.at(static_cast<size_t>(Index)); }
+  const TTargetPath& operator[](int Index) const { return *FItems.at(static_cast<size_t>(Index)); }
+
+  // First entry whose Path equals Path, ASCII case-insensitively; or null.
+  TTargetPath* FindPath(std::string_view Path);
+  // Adds (or updates, when its folder is already listed) the target of Spec,
+  // starting from the given settings; appends Masks ("*.*" when empty).
+  TTargetPath& AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
+                       uint16_t MinLevel, uint16_t MaxLevel);
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<std::unique_ptr<TTargetPath>> FItems;
+};
+
+class TFileCriteria : public TCustomCriteria {
+public:
+  TFileCriteria();
+
+  // Name masks separated by ";"; none means "*.*".
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& Value);
+  // Folder specifications separated by ";" (ParsePathSpec).
+  const std::string& Location() const { return FLocation; }
+  void SetLocation(const std::string& Value);
+  // Folder filters: ">pattern" (folder must match) or "<pattern" (must not).
+  // Every change drops the target paths.
+  TStringList& Paths() { return FPaths; }
+  const TStringList& Paths() const { return FPaths; }
+  void SetPaths(const TStringList& Value) { FPaths.Assign(Value); }
+  bool Subfolders() const { return FSubfolders; }
+  void SetSubfolders(bool Value);
+  uint16_t MinLevel() const { return FMinLevel; }
+  void SetMinLevel(uint16_t Value);
+  uint16_t MaxLevel() const { return FMaxLevel; }
+  void SetMaxLevel(uint16_t Value);
+  // Name filters: ">pattern" lets a name through, any other pattern ("<" mark
+  // optional) rejects it; the first that matches decides.
+  TStringList& Filters() { return FFilters; }
+  const TStringList& Filters() const { return FFilters; }
+  void SetFilters(const TStringList& Value) { FFilters.Assign(Value); }
+
+  // The target folders of Location with the masks of FileName, built on first
+  // use and kept until a setting they depend on changes.
+  const TTargetPaths& GetTargetPaths();
+  void InvalidateTargetPaths() { FTargetPaths.reset(); }
+  bool HasTargetPaths() const { return FTargetPaths != nullptr; }
+
+  // The Filters test of one name (Folder is not consulted).
+  bool PassesFilters(const std::string& Folder, const std::string& Name) const;
+
+  void Assign(const TPersistent* Source) override;
+  void Clear() override;
+  const char* ClassName() const override { return "TFileCriteria"; }
+
+private:
+  std::string FFileName;
+  std::string FLocation;
+  TStringList FPaths;
+  bool FSubfolders = true;
+  uint16_t FMinLevel = 0;
+  uint16_t FMaxLevel = 0;
+  TStringList FFilters;
+  std::unique_ptr<TTargetPaths> FTargetPaths;
+};
+
+}  // namespace zelk
