@@ -1,0 +1,23 @@
+# The results list widget and its model (zelk_resultslist). Qt only; it knows
+# nothing of the search engine. Included from src/main_window/CMakeLists.txt.
+set(ZELK_RESULTS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/results)
+add_library(zelk_resultslist STATIC
+  ${ZELK_RESULTS_DIR}/ZelkResultTypes.h
+  ${ZELK_RESULTS_DIR}/ZelkChunkedArray.h
+  ${ZELK_RESULTS_DIR}/ZelkFileDetails.h
+  ${ZELK_RESULTS_DIR}/ZelkFileDetails_posix.cpp
+  ${ZELK_RESULTS_DIR}/ZelkTypeCache.h
+  ${ZELK_RESULTS_DIR}/ZelkTypeCache.cpp
+  ${ZELK_RESULTS_DIR}/ZelkThumbnailCache.h
+  ${ZELK_RESULTS_DIR}/ZelkThumbnailCache.cpp
+  ${ZELK_RESULTS_DIR}/ZelkResultsModel.h
+  ${ZELK_RESULTS_DIR}/ZelkResultsModel.cpp
+  ${ZELK_RESULTS_DIR}/ZelkResultsDelegate.h
+  ${ZELK_RESULTS_DIR}/ZelkResultsDelegate.cpp
+  ${ZELK_RESULTS_DIR}/ZelkShellActions.cpp
+  ${ZELK_RESULTS_DIR}/ZelkExplorerListView.h
+  ${ZELK_RESULTS_DIR}/ZelkExplorerListView.cpp
+)
+target_include_directories(zelk_resultslist PUBLIC ${ZELK_RESULTS_DIR})
+target_link_libraries(zelk_resultslist PUBLIC Qt6::Widgets PRIVATE Qt6::Concurrent Qt6::DBus)
+zelk_warnings(zelk_resultslist)

@@ -1,0 +1,560 @@
+#include "ZelkExplorerListView.h"
+
+#include "ZelkResultsDelegate.h"
+#include "ZelkResultsModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Opening more items than this at once is almost surely a slip of the hand.
+constexpr int MaxItemsOpenedAtOnce = 32;
+
+constexpr int DefaultColumnWidth = 120;
+constexpr int LocationColumnWidth = 250;
+constexpr int HeaderHeight = 25;
+
+int InitialWidth(int column)
+{
+    switch (column) {
+    case rcName: return 250;
+    case rcSize: return 90;
+    case rcType: return 140;
+    case rcModified: return 130;
+    case rcLocation: return LocationColumnWidth;
+    default: return DefaultColumnWidth;
+    }
+}
+
+bool InitiallyVisible(int column)
+{
+    return column <= rcModified || column == rcLocation;
+}
+
+struct TIconsLayout {
+    QListView::Flow Flow;
+    int IconEdge;
+    QSize Grid;
+    TZelkResultsDelegate::TLayout Delegate;
+};
+
+TIconsLayout IconsLayoutOf(int style)
+{
+    switch (style) {
+    case lvsLargeIcon: return {QListView::LeftToRight, 32, {100, 80}, TZelkResultsDelegate::dlIconAbove};
+    case lvsSmallIcon: return {QListView::LeftToRight, 16, {220, 22}, TZelkResultsDelegate::dlRow};
+    case lvsList: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
+    case lvsThumbnail: return {QListView::LeftToRight, 96, {124, 136}, TZelkResultsDelegate::dlIconAbove};
+    case lvsTile: return {QListView::LeftToRight, 48, {270, 64}, TZelkResultsDelegate::dlTile};
+    default: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
+    }
+}
+
+void SetUpDragOut(QAbstractItemView* view)
+{
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
+    view->setDefaultDropAction(Qt::CopyAction);
+    view->setAcceptDrops(false);
+    view->viewport()->setAcceptDrops(false);
+    view->setDropIndicatorShown(false);
+    view->setAutoScroll(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+} // namespace
+
+TZelkExplorerListView::TZelkExplorerListView(QWidget* parent)
+    : QWidget(parent)
+    , FModel(new TZelkResultsModel(this))
+    , FShell(TZelkShellActions::Desktop())
+{
+    for (int column = 0; column < ZelkResultColumnCount; ++column)
+        FSortDirections.append(sdNone);
+    setAcceptDrops(false);
+    BuildViews();
+    BuildColumnMenu();
+    BuildItemMenu();
+    ApplyViewStyle();
+}
+
+TZelkExplorerListView::~TZelkExplorerListView() = default;
+
+void TZelkExplorerListView::BuildViews()
+{
+    FStack = new QStackedWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FStack);
+
+    FDetailsView = new QTreeView(FStack);
+    FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
+    FDetailsView->setRootIsDecorated(false);
+    FDetailsView->setItemsExpandable(false);
+    FDetailsView->setUniformRowHeights(true);
+    FDetailsView->setAllColumnsShowFocus(true);
+    FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FDetailsView->setSortingEnabled(false);
+    SetUpDragOut(FDetailsView);
+    FDetailsDelegate = new TZelkResultsDelegate(FDetailsView);
+    FDetailsView->setItemDelegate(FDetailsDelegate);
+    FDetailsView->setModel(FModel);
+
+    QHeaderView* header = FDetailsView->header();
+    header->setMinimumHeight(HeaderHeight);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int column = 0; column < ZelkResultColumnCount; ++column) {
+        header->resizeSection(column, InitialWidth(column));
+        FDetailsView->setColumnHidden(column, !InitiallyVisible(column));
+    }
+    connect(header, &QHeaderView::sectionClicked, this, &TZelkExplorerListView::ClickColumn);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { FColumnMenu->popup(FDetailsView->header()->mapToGlobal(pos)); });
+
+    FIconsView = new QListView(FStack);
+    FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
+    FIconsView->setViewMode(QListView::ListMode);
+    FIconsView->setMovement(QListView::Static);
+    FIconsView->setResizeMode(QListView::Adjust);
+    FIconsView->setUniformItemSizes(true);
+    FIconsView->setLayoutMode(QListView::Batched);
+    FIconsView->setBatchSize(5000);
+    FIconsView->setWrapping(true);
+    FIconsView->setSelectionRectVisible(true);
+    SetUpDragOut(FIconsView);
+    FIconsDelegate = new TZelkResultsDelegate(FIconsView);
+    FIconsView->setItemDelegate(FIconsDelegate);
+    FIconsView->setModel(FModel);
+    // One selection for both views.
+    QItemSelectionModel* ownSelection = FIconsView->selectionModel();
+    FIconsView->setSelectionModel(FDetailsView->selectionModel());
+    delete ownSelection;
+
+    FStack->addWidget(FDetailsView);
+    FStack->addWidget(FIconsView);
+
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FDetailsView),
+                                    static_cast<QAbstractItemView*>(FIconsView)}) {
+        connect(view, &QAbstractItemView::activated, this, &TZelkExplorerListView::OpenIndex);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { ShowContextMenu(view, pos); });
+    }
+    connect(FDetailsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TZelkExplorerListView::ReportSelection);
+}
+
+void TZelkExplorerListView::BuildColumnMenu()
+{
+    FColumnMenu = new QMenu(this);
+    for (int column = rcName + 1; column < ZelkResultColumnCount; ++column) {
+        QAction* action = FColumnMenu->addAction(TZelkResultsModel::ColumnCaption(column));
+        action->setCheckable(true);
+        action->setChecked(InitiallyVisible(column));
+        action->setData(column);
+        connect(action, &QAction::toggled, this,
+                [this, column](bool checked) { SetColumnVisible(column, checked); });
+    }
+}
+
+void TZelkExplorerListView::BuildItemMenu()
+{
+    FItemMenu = new QMenu(this);
+    QAction* open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
+    QFont bold = open->font();
+    bold.setBold(true);
+    open->setFont(bold);
+    FItemMenu->addAction(QStringLiteral("打开所在文件夹(&F)"), this,
+                         &TZelkExplorerListView::ShowSelectedInFolder);
+    FItemMenu->addSeparator();
+    FItemMenu->addAction(QStringLiteral("复制路径(&C)"), this, &TZelkExplorerListView::CopySelectedPaths);
+    FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
+}
+
+// --- Items -------------------------------------------------------------------
+
+void TZelkExplorerListView::Clear()
+{
+    const bool hadSelection = FDetailsView->selectionModel()->hasSelection();
+    FPendingBatch.clear();
+    FModel->Clear();
+    if (hadSelection)
+        ReportSelection();
+}
+
+void TZelkExplorerListView::AddResultItems(const TZelkResultBatch& batch)
+{
+    FModel->AppendBatch(batch);
+    if (FAutoSort && SortColumn() >= 0)
+        SortItems();
+}
+
+void TZelkExplorerListView::AddResultItem(const QString& path)
+{
+    QString full = path;
+    while (full.size() > 1 && full.endsWith(u'/'))
+        full.chop(1);
+    const qsizetype slash = full.lastIndexOf(u'/');
+    if (slash < 0 || slash + 1 >= full.size())
+        return;  // not an absolute path of an entry
+    TZelkResultPath entry{full.left(slash + 1), full.mid(slash + 1)};
+    if (!FPendingBatch.isEmpty() && FPendingBatch.constLast().Folder == entry.Folder)
+        entry.Folder = FPendingBatch.constLast().Folder;  // share the string
+    FPendingBatch.append(std::move(entry));
+    if (FUpdateCount == 0)
+        AddResultItems(std::exchange(FPendingBatch, {}));
+}
+
+void TZelkExplorerListView::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TZelkExplorerListView::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0 && !FPendingBatch.isEmpty())
+        AddResultItems(std::exchange(FPendingBatch, {}));
+}
+
+int TZelkExplorerListView::Count() const
+{
+    return FModel->Count();
+}
+
+QString TZelkExplorerListView::PathAt(int row) const
+{
+    return row >= 0 && row < FModel->Count() ? FModel->PathAt(row) : QString();
+}
+
+// --- View --------------------------------------------------------------------
+
+int TZelkExplorerListView::ViewStyle() const
+{
+    return FViewStyle;
+}
+
+void TZelkExplorerListView::SetViewStyle(int style)
+{
+    if (style < 0 || style >= ZelkListViewStyleCount || style == FViewStyle)
+        return;
+    FViewStyle = style;
+    ApplyViewStyle();
+}
+
+void TZelkExplorerListView::ApplyViewStyle()
+{
+    QAbstractItemView* before = FStack->currentWidget() ? CurrentView() : nullptr;
+    const QModelIndex current = FDetailsView->selectionModel()->currentIndex();
+    FModel->SetThumbnailsShown(FViewStyle == lvsThumbnail);
+    if (FViewStyle == lvsReport) {
+        // Selections made in the icon styles cover the name only.
+        QItemSelectionModel* selection = FDetailsView->selectionModel();
+        const QItemSelection selected = selection->selection();
+        if (!selected.isEmpty())
+            selection->select(selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        FStack->setCurrentWidget(FDetailsView);
+    } else {
+        const TIconsLayout layout = IconsLayoutOf(FViewStyle);
+        FIconsDelegate->SetLayout(layout.Delegate);
+        FIconsView->setFlow(layout.Flow);
+        FIconsView->setWrapping(true);
+        FIconsView->setIconSize(QSize(layout.IconEdge, layout.IconEdge));
+        FIconsView->setGridSize(layout.Grid);
+        FIconsView->setWordWrap(layout.Delegate != TZelkResultsDelegate::dlRow);
+        FIconsView->doItemsLayout();
+        FStack->setCurrentWidget(FIconsView);
+    }
+    QAbstractItemView* after = CurrentView();
+    if (current.isValid())
+        after->scrollTo(current);
+    if (before && before->hasFocus())
+        after->setFocus();
+}
+
+bool TZelkExplorerListView::GridLines() const
+{
+    return FDetailsDelegate->GridLines();
+}
+
+void TZelkExplorerListView::SetGridLines(bool on)
+{
+    if (on == FDetailsDelegate->GridLines())
+        return;
+    FDetailsDelegate->SetGridLines(on);
+    FDetailsView->viewport()->update();
+}
+
+bool TZelkExplorerListView::AutoSort() const
+{
+    return FAutoSort;
+}
+
+void TZelkExplorerListView::SetAutoSort(bool on)
+{
+    FAutoSort = on;
+}
+
+void TZelkExplorerListView::Refresh()
+{
+    CurrentView()->viewport()->update();
+}
+
+// --- Columns -----------------------------------------------------------------
+
+bool TZelkExplorerListView::IsColumnVisible(int column) const
+{
+    return column >= 0 && column < ZelkResultColumnCount && !FDetailsView->isColumnHidden(column);
+}
+
+void TZelkExplorerListView::SetColumnVisible(int column, bool visible)
+{
+    if (column <= rcName || column >= ZelkResultColumnCount || IsColumnVisible(column) == visible)
+        return;
+    FDetailsView->setColumnHidden(column, !visible);
+    if (visible && FDetailsView->columnWidth(column) <= 0)
+        FDetailsView->setColumnWidth(column, InitialWidth(column));
+    for (QAction* action : FColumnMenu->actions())
+        if (action->data().toInt() == column && action->isChecked() != visible)
+            action->setChecked(visible);
+}
+
+QMenu* TZelkExplorerListView::ColumnMenu() const
+{
+    return FColumnMenu;
+}
+
+// --- Sorting -----------------------------------------------------------------
+
+void TZelkExplorerListView::ArrangeByMenuTag(int tag)
+{
+    const int column = tag == FolderMenuTag ? int(rcLocation) : tag;
+    for (int other = 0; other < ZelkResultColumnCount; ++other)
+        if (other != column)
+            FSortDirections[other] = sdNone;
+    if (column >= 0 && column < ZelkResultColumnCount)
+        FSortDirections[column] = FSortDirections[column] == sdDescending ? sdAscending : sdDescending;
+    SortItems();
+}
+
+void TZelkExplorerListView::ClickColumn(int column)
+{
+    if (column < 0 || column >= ZelkResultColumnCount)
+        return;
+    const TZelkSortDirection was = FSortDirections[column];
+    for (int other = 0; other < ZelkResultColumnCount; ++other)
+        FSortDirections[other] = sdNone;
+    FSortDirections[column] = was == sdAscending ? sdDescending : sdAscending;
+    SortItems();
+    emit ColumnClicked(column);
+}
+
+TZelkSortDirection TZelkExplorerListView::SortDirection(int column) const
+{
+    return column >= 0 && column < ZelkResultColumnCount ? FSortDirections[column] : sdNone;
+}
+
+int TZelkExplorerListView::SortColumn() const
+{
+    for (int column = 0; column < ZelkResultColumnCount; ++column)
+        if (FSortDirections[column] != sdNone)
+            return column;
+    return -1;
+}
+
+void TZelkExplorerListView::SortItems()
+{
+    const int column = SortColumn();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FModel->SortBy(column, SortDirection(column));
+    QApplication::restoreOverrideCursor();
+    UpdateSortIndicator();
+}
+
+void TZelkExplorerListView::UpdateSortIndicator()
+{
+    const int column = SortColumn();
+    QHeaderView* header = FDetailsView->header();
+    if (column < 0)
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    else
+        header->setSortIndicator(column, SortDirection(column) == sdAscending ? Qt::AscendingOrder
+                                                                               : Qt::DescendingOrder);
+}
+
+// --- Selection ---------------------------------------------------------------
+
+QList<int> TZelkExplorerListView::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : FDetailsView->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return QList<int>(rows.begin(), rows.end());
+}
+
+QStringList TZelkExplorerListView::SelectedPaths() const
+{
+    QStringList paths;
+    for (int row : SelectedRows())
+        paths.append(FModel->PathAt(row));
+    return paths;
+}
+
+QStringList TZelkExplorerListView::SelectedFolders() const
+{
+    std::vector<bool> seen(size_t(FModel->FolderCount()), false);
+    QSet<QString> folded;
+    QStringList folders;
+    for (int row : SelectedRows()) {
+        const uint32_t id = FModel->FolderIdAt(row);
+        if (seen[id])
+            continue;
+        seen[id] = true;
+        const QString& folder = FModel->Folder(id);
+        const QString key = folder.toCaseFolded();
+        if (!folded.contains(key)) {
+            folded.insert(key);
+            folders.append(folder);
+        }
+    }
+    return folders;
+}
+
+QString TZelkExplorerListView::SelectionText() const
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return {};
+    return QStringLiteral("选定 %1 个对象,在 %2 个文件夹").arg(rows.size()).arg(SelectedFolders().size());
+}
+
+void TZelkExplorerListView::ReportSelection()
+{
+    emit ItemSelectionsChanged(SelectionText());
+}
+
+// --- Menus and desktop -------------------------------------------------------
+
+void TZelkExplorerListView::SetBackgroundMenu(QMenu* menu)
+{
+    FBackgroundMenu = menu;
+}
+
+QMenu* TZelkExplorerListView::ItemMenu() const
+{
+    return FItemMenu;
+}
+
+void TZelkExplorerListView::SetShellActions(TZelkShellActions actions)
+{
+    FShell = std::move(actions);
+}
+
+void TZelkExplorerListView::ShowContextMenu(QAbstractItemView* view, const QPoint& pos)
+{
+    const QPoint global = view->viewport()->mapToGlobal(pos);
+    const QModelIndex index = view->indexAt(pos);
+    if (index.isValid()) {
+        QItemSelectionModel* selection = view->selectionModel();
+        if (!selection->isSelected(index))
+            selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        FItemMenu->popup(global);
+    } else if (FBackgroundMenu) {
+        FBackgroundMenu->popup(global);
+    }
+}
+
+void TZelkExplorerListView::OpenIndex(const QModelIndex& index)
+{
+    if (index.isValid() && FShell.OpenUrl)
+        FShell.OpenUrl(QUrl::fromLocalFile(FModel->PathAt(index.row())));
+}
+
+void TZelkExplorerListView::OpenSelected()
+{
+    if (!FShell.OpenUrl)
+        return;
+    const QStringList paths = SelectedPaths();
+    for (qsizetype i = 0; i < paths.size() && i < MaxItemsOpenedAtOnce; ++i)
+        FShell.OpenUrl(QUrl::fromLocalFile(paths[i]));
+}
+
+void TZelkExplorerListView::ShowSelectedInFolder()
+{
+    QList<QUrl> files;
+    for (const QString& path : SelectedPaths())
+        files.append(QUrl::fromLocalFile(path));
+    if (!files.isEmpty() && FShell.ShowItems)
+        FShell.ShowItems(files);
+}
+
+void TZelkExplorerListView::CopySelectedPaths()
+{
+    const QStringList paths = SelectedPaths();
+    if (!paths.isEmpty())
+        QApplication::clipboard()->setText(paths.join(u'\n'));
+}
+
+void TZelkExplorerListView::CopySelectedFiles()
+{
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty())
+        return;
+    QList<QUrl> urls;
+    QByteArray gnomeFiles("copy");
+    for (const QString& path : paths) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        urls.append(url);
+        gnomeFiles += '\n' + url.toEncoded();
+    }
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnomeFiles);
+    mime->setText(paths.join(u'\n'));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+// --- Parts -------------------------------------------------------------------
+
+TZelkResultsModel* TZelkExplorerListView::Model() const
+{
+    return FModel;
+}
+
+QTreeView* TZelkExplorerListView::DetailsView() const
+{
+    return FDetailsView;
+}
+
+QListView* TZelkExplorerListView::IconsView() const
+{
+    return FIconsView;
+}
+
+QAbstractItemView* TZelkExplorerListView::CurrentView() const
+{
+    return FViewStyle == lvsReport ? static_cast<QAbstractItemView*>(FDetailsView)
+                                   : static_cast<QAbstractItemView*>(FIconsView);
+}

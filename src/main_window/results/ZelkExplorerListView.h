@@ -1,0 +1,176 @@
+#pragma once
+// TZelkExplorerListView: the results list of the search window.
+//
+// One widget that holds a lean model of matched paths and two views over it:
+// a tree view for the details style and a list view for the icon, list,
+// thumbnail and tile styles. Both views share the model and one selection.
+//
+// Contract for the window (all calls on the UI thread):
+//  - Feed matches in batches: AddResultItems() inserts a whole batch with one
+//    row insertion; BeginUpdate()/AddResultItem()/EndUpdate() does the same for
+//    paths handed over one by one. Items are appended in the order given and are
+//    not re-sorted unless AutoSort() is on. The same path added twice is listed
+//    twice. Cost: O(batch) with no file-system call on the UI thread.
+//  - A path that no longer exists is dropped: its file details are read by a
+//    background thread right after the batch is inserted, and rows whose entry
+//    has vanished are removed when those details arrive (usually well under a
+//    second later). Count() therefore counts such rows until then.
+//  - Sorting happens only when asked (menu, header click, SortItems()).
+//    Folders always come before files. The location column compares folders
+//    with a locale-aware, case-sensitive QCollator.
+//  - ItemSelectionsChanged() carries "选定 %d 个对象,在 %d 个文件夹" or an empty
+//    text when nothing is selected (the window then restores its own text).
+//  - The background (no item under the mouse) context menu is the window's:
+//    pass it with SetBackgroundMenu(). An item's menu is the list's own:
+//    打开(&O), 打开所在文件夹(&F), 复制路径(&C), 复制(&Y).
+
+#include "ZelkResultTypes.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemView;
+class QListView;
+class QMenu;
+class QStackedWidget;
+class QTreeView;
+class QUrl;
+class TZelkResultsModel;
+class TZelkResultsDelegate;
+
+// What the list asks of the desktop. Replaceable so that tests need no desktop.
+struct TZelkShellActions {
+    // Opens a file or folder with its default application.
+    std::function<bool(const QUrl&)> OpenUrl;
+    // Shows the given files selected in the file manager (or, where no file
+    // manager answers, opens their folders). Must not block.
+    std::function<void(const QList<QUrl>&)> ShowItems;
+
+    // The desktop's own: QDesktopServices and org.freedesktop.FileManager1.
+    static TZelkShellActions Desktop();
+};
+
+class TZelkExplorerListView : public QWidget {
+    Q_OBJECT
+public:
+    // The Tag of the "文件夹(&F)" arrange item; ArrangeByMenuTag maps it to the
+    // location column.
+    static constexpr int FolderMenuTag = 40;
+
+    explicit TZelkExplorerListView(QWidget* parent = nullptr);
+    ~TZelkExplorerListView() override;
+
+    // --- Items -------------------------------------------------------------
+    // Drops pending background work, removes every item.
+    void Clear();
+    // Appends a batch with one row insertion.
+    void AddResultItems(const TZelkResultBatch& batch);
+    // Appends one full path ("/a/b/c.txt"). Between BeginUpdate() and
+    // EndUpdate() the paths are gathered and inserted as one batch at
+    // EndUpdate(); outside, each call inserts at once.
+    void AddResultItem(const QString& path);
+    void BeginUpdate();
+    void EndUpdate();
+    int Count() const;
+    // The full path of the item shown at row (in the current order).
+    QString PathAt(int row) const;
+
+    // --- View --------------------------------------------------------------
+    // One of TZelkListViewStyle; values outside 0..5 are ignored.
+    int ViewStyle() const;
+    void SetViewStyle(int style);
+    // Lines between rows and columns of the details view.
+    bool GridLines() const;
+    void SetGridLines(bool on);
+    // When on, every batch re-sorts the list by its sort column.
+    bool AutoSort() const;
+    void SetAutoSort(bool on);
+    // Repaints; items are neither re-read nor re-sorted.
+    void Refresh();
+
+    // --- Columns -----------------------------------------------------------
+    bool IsColumnVisible(int column) const;
+    void SetColumnVisible(int column, bool visible);
+    // The menu that the header offers to switch columns on and off.
+    QMenu* ColumnMenu() const;
+
+    // --- Sorting -----------------------------------------------------------
+    // "排列图标(&I)": Tag 0 name, 1 size, 2 type, 40 (FolderMenuTag) location.
+    // Every other column loses its direction; the chosen one becomes
+    // ascending if it was descending and descending otherwise; then a forced
+    // sort. Tags that name no column leave the list without a sort column.
+    void ArrangeByMenuTag(int tag);
+    // A click on a column header: the column sorted until then loses its
+    // direction, the clicked one steps none -> ascending -> descending ->
+    // ascending; then a forced sort.
+    void ClickColumn(int column);
+    TZelkSortDirection SortDirection(int column) const;
+    // The column whose direction is not none, or -1.
+    int SortColumn() const;
+    // Re-sorts every item by SortColumn() (forced).
+    void SortItems();
+
+    // --- Selection ---------------------------------------------------------
+    QStringList SelectedPaths() const;
+    // Distinct folders of the selected items, compared without regard to case.
+    QStringList SelectedFolders() const;
+    // "选定 %d 个对象,在 %d 个文件夹", or empty with nothing selected.
+    QString SelectionText() const;
+
+    // --- Menus and desktop -------------------------------------------------
+    // The menu shown on a right click beside the items (not owned).
+    void SetBackgroundMenu(QMenu* menu);
+    // The item context menu, rebuilt for the current selection (for tests).
+    QMenu* ItemMenu() const;
+    void SetShellActions(TZelkShellActions actions);
+
+    // Actions of the item menu, for the current selection.
+    void OpenSelected();
+    void ShowSelectedInFolder();
+    void CopySelectedPaths();
+    void CopySelectedFiles();
+
+    // --- Parts, for the window's layout and for tests ------------------------
+    TZelkResultsModel* Model() const;
+    QTreeView* DetailsView() const;
+    QListView* IconsView() const;
+    // The view that the current style shows.
+    QAbstractItemView* CurrentView() const;
+
+signals:
+    // The selection changed; text as SelectionText().
+    void ItemSelectionsChanged(const QString& selectionText);
+    // A header was clicked (after the list has sorted).
+    void ColumnClicked(int column);
+
+private:
+    void BuildViews();
+    void BuildColumnMenu();
+    void BuildItemMenu();
+    void ApplyViewStyle();
+    void ShowContextMenu(QAbstractItemView* view, const QPoint& pos);
+    void OpenIndex(const QModelIndex& index);
+    void ReportSelection();
+    void UpdateSortIndicator();
+    QList<int> SelectedRows() const;
+
+    TZelkResultsModel* FModel = nullptr;
+    TZelkResultsDelegate* FDetailsDelegate = nullptr;
+    TZelkResultsDelegate* FIconsDelegate = nullptr;
+    QStackedWidget* FStack = nullptr;
+    QTreeView* FDetailsView = nullptr;
+    QListView* FIconsView = nullptr;
+    QMenu* FColumnMenu = nullptr;
+    QMenu* FItemMenu = nullptr;
+    QPointer<QMenu> FBackgroundMenu;
+    TZelkShellActions FShell;
+
+    int FViewStyle = lvsReport;
+    bool FAutoSort = false;
+    int FUpdateCount = 0;
+    TZelkResultBatch FPendingBatch;
+    QList<TZelkSortDirection> FSortDirections;
+};

@@ -1,0 +1,41 @@
+#include "ZelkResultsDelegate.h"
+
+#include "ZelkResultsModel.h"
+
+#include <QPainter>
+#include <QTreeView>
+
+void TZelkResultsDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    switch (FLayout) {
+    case dlRow:
+        break;
+    case dlIconAbove:
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideRight;
+        break;
+    case dlTile:
+        option->decorationPosition = QStyleOptionViewItem::Left;
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->text = index.data(TZelkResultsModel::TileTextRole).toString();
+        break;
+    }
+}
+
+void TZelkResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (FGridLines && FLayout == dlRow && qobject_cast<const QTreeView*>(option.widget)) {
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+}

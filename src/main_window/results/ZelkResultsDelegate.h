@@ -1,0 +1,28 @@
+#pragma once
+// Painting of the results list's items: grid lines in the details view, the
+// picture above the text in the icon and thumbnail styles, and the name with
+// its type and size beside the picture in the tile style.
+
+#include <QStyledItemDelegate>
+
+class TZelkResultsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum TLayout { dlRow, dlIconAbove, dlTile };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void SetLayout(TLayout layout) { FLayout = layout; }
+    TLayout Layout() const { return FLayout; }
+    void SetGridLines(bool on) { FGridLines = on; }
+    bool GridLines() const { return FGridLines; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    TLayout FLayout = dlRow;
+    bool FGridLines = false;
+};

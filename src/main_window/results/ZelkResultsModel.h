@@ -1,0 +1,140 @@
+#pragma once
+// TZelkResultsModel: the lean model behind the results list.
+//
+// Memory: one 48-byte record per item, the names in one flat UTF-16 store and
+// every folder once (interned), so a million paths cost about the paths' own
+// size. Rows are a permutation of the records; sorting permutes only that.
+// Roles are computed when a view asks, for the rows it shows.
+//
+// Adding: AppendBatch() inserts the whole batch with one beginInsertRows /
+// endInsertRows and no file-system call. A background thread then reads the
+// entries' details (size, times, attributes) batch by batch; when a batch of
+// details arrives the detail columns change and rows whose entry has vanished
+// are removed. Sorting first reads, on the calling thread, the details that
+// have not arrived yet.
+
+#include "ZelkChunkedArray.h"
+#include "ZelkFileDetails.h"
+#include "ZelkResultTypes.h"
+#include "ZelkTypeCache.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TZelkThumbnailCache;
+
+class TZelkResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles {
+        PathRole = Qt::UserRole + 1,  // QString full path
+        FolderRole,                   // QString folder, ending with "/"
+        IsFolderRole,                 // bool, once the details are known
+        TileTextRole,                 // name, type and size on three lines
+    };
+
+    explicit TZelkResultsModel(QObject* parent = nullptr);
+    ~TZelkResultsModel() override;
+
+    // --- Content -------------------------------------------------------------
+    void Clear();
+    void AppendBatch(const TZelkResultBatch& batch);
+    int Count() const { return int(FOrder.size()); }
+    QString PathAt(int row) const;
+    QString FolderAt(int row) const;
+    QString NameAt(int row) const;
+    uint32_t FolderIdAt(int row) const { return FItems[FOrder[size_t(row)]].Folder; }
+    int FolderCount() const { return int(FFolders.size()); }
+    const QString& Folder(uint32_t folderId) const { return FFolders[folderId]; }
+    // True while details of some items are still being read.
+    bool DetailsPending() const { return FDetailsKnownUpTo < FItems.size(); }
+    // Reads the missing details now, on this thread, and drops vanished rows.
+    void EnsureDetails();
+
+    // --- Sorting -------------------------------------------------------------
+    // Stable sort by the column; folders always first. sdNone or a column out
+    // of range keeps the present order but still puts folders first.
+    void SortBy(int column, TZelkSortDirection direction);
+
+    // --- Thumbnails ----------------------------------------------------------
+    // When on, pictures show their thumbnail as decoration of the name column.
+    void SetThumbnailsShown(bool shown);
+    bool ThumbnailsShown() const { return FThumbnailsShown; }
+    TZelkThumbnailCache* Thumbnails() const { return FThumbnails.get(); }
+
+    // Approximate bytes held by the records, names, order and folders.
+    size_t MemoryBytes() const;
+
+    // --- QAbstractItemModel --------------------------------------------------
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const override;
+
+    static QString ColumnCaption(int column);
+
+signals:
+    // A batch of details has been applied (tests wait on it).
+    void DetailsArrived();
+
+private:
+    enum TItemState : uint8_t { isPending = 0, isKnown = 1, isVanished = 2 };
+    struct TItem {
+        uint32_t Folder = 0;
+        uint32_t NameOffset = 0;  // first char16_t in FNames
+        uint16_t NameLength = 0;
+        uint8_t State = isPending;
+        uint32_t Attributes = 0;
+        int64_t Size = 0;
+        int64_t Modified = 0;
+        int64_t Created = 0;
+        int64_t Accessed = 0;
+    };
+    struct TDetailsJob;
+
+    const TItem& ItemAt(int row) const { return FItems[FOrder[size_t(row)]]; }
+    QStringView NameOf(const TItem& item) const;
+    QString PathOf(const TItem& item) const;
+    bool IsFolder(const TItem& item) const { return item.Attributes & faDirectory; }
+    uint32_t InternFolder(const QString& folder);
+    void StartDetailsJob(uint32_t firstItem, const TZelkResultBatch& batch);
+    void ApplyDetails(uint64_t generation, uint32_t firstItem, const std::vector<TZelkFileDetails>& details);
+    void StoreDetails(TItem& item, const TZelkFileDetails& details);
+    void RemoveVanishedRows();
+    int TypeIndexOf(const TItem& item) const;
+    QVariant DisplayText(const TItem& item, int column) const;
+    QVariant Decoration(const TItem& item, int row) const;
+    void OnThumbnailReady(quint32 key);
+
+    TZelkChunkedArray<TItem, 14> FItems;
+    TZelkChunkedArray<char16_t, 20> FNames;
+    std::vector<uint32_t> FOrder;  // row -> item index
+    QStringList FFolders;
+    QHash<QString, uint32_t> FFolderIds;
+    QString FLastFolder;
+    uint32_t FLastFolderId = 0;
+
+    // Details: read in the background, applied in item order.
+    QThreadPool FDetailsPool;
+    std::atomic<uint64_t> FGeneration{0};
+    size_t FDetailsKnownUpTo = 0;  // every item below has State != isPending
+    bool FHasVanished = false;
+
+    mutable TZelkTypeCache FTypes;
+    std::unique_ptr<TZelkThumbnailCache> FThumbnails;
+    bool FThumbnailsShown = false;
+    mutable QHash<quint32, int> FThumbnailRows;  // item -> row when requested
+};

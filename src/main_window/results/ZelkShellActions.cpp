@@ -1,0 +1,63 @@
+// The desktop's side of the results list: opening files and showing them in
+// the file manager.
+
+#include "ZelkExplorerListView.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+void OpenFolders(const QList<QUrl>& files)
+{
+    QSet<QString> opened;
+    for (const QUrl& file : files) {
+        const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
+        if (!opened.contains(folder)) {
+            opened.insert(folder);
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        }
+    }
+}
+
+// org.freedesktop.FileManager1.ShowItems, asynchronously; the folders are
+// opened instead when no file manager takes the call.
+void ShowItemsInFileManager(const QList<QUrl>& files)
+{
+    if (files.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OpenFolders(files);
+        return;
+    }
+    QStringList uris;
+    for (const QUrl& file : files)
+        uris.append(QString::fromUtf8(file.toEncoded()));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [files](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            OpenFolders(files);
+        w->deleteLater();
+    });
+}
+
+} // namespace
+
+TZelkShellActions TZelkShellActions::Desktop()
+{
+    TZelkShellActions actions;
+    actions.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    actions.ShowItems = ShowItemsInFileManager;
+    return actions;
+}

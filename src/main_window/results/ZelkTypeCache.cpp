@@ -1,0 +1,77 @@
+#include "ZelkTypeCache.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSet>
+
+namespace {
+
+const QString FolderKey = QStringLiteral("/");
+
+bool IsReadableImageSuffix(const QString& lowerSuffix)
+{
+    static const QSet<QString> formats = [] {
+        QSet<QString> set;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            set.insert(QString::fromLatin1(format).toLower());
+        set.insert(QStringLiteral("jpg"));
+        set.insert(QStringLiteral("jpeg"));
+        set.remove(QStringLiteral("svg"));  // vector pictures draw at any size already
+        set.remove(QStringLiteral("svgz"));
+        set.remove(QStringLiteral("pdf"));
+        return set;
+    }();
+    return formats.contains(lowerSuffix);
+}
+
+} // namespace
+
+TZelkTypeCache::TZelkTypeCache() = default;
+
+QStringView TZelkTypeCache::ExtensionOf(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot + 1 >= name.size())
+        return {};
+    return name.mid(dot + 1);
+}
+
+int TZelkTypeCache::TypeOf(QStringView name, bool isFolder, const std::function<QString()>& samplePath)
+{
+    const QStringView extension = isFolder ? QStringView{} : ExtensionOf(name);
+    const QString key = isFolder ? FolderKey : extension.toString().toLower();
+    const auto found = FIndexByKey.constFind(key);
+    if (found != FIndexByKey.cend())
+        return *found;
+    return AddType(key, isFolder, extension, samplePath ? samplePath() : QString());
+}
+
+int TZelkTypeCache::AddType(const QString& key, bool isFolder, QStringView extension,
+                            const QString& samplePath)
+{
+    TZelkFileType type;
+    if (isFolder) {
+        type.Description = QStringLiteral("文件夹");
+        type.Icon = FIconProvider.icon(QAbstractFileIconProvider::Folder);
+    } else {
+        const QMimeType mime =
+            FMimeDb.mimeTypeForFile(QLatin1String("x.") + key, QMimeDatabase::MatchExtension);
+        if (!mime.isDefault() && !mime.comment().isEmpty())
+            type.Description = mime.comment();
+        else if (!extension.isEmpty())
+            type.Description = extension.toString().toUpper() + QStringLiteral(" 文件");
+        else
+            type.Description = QStringLiteral("文件");
+        if (!samplePath.isEmpty())
+            type.Icon = FIconProvider.icon(QFileInfo(samplePath));
+        if (type.Icon.isNull() && !mime.isDefault())
+            type.Icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+        if (type.Icon.isNull())
+            type.Icon = FIconProvider.icon(QAbstractFileIconProvider::File);
+        type.IsImage = IsReadableImageSuffix(key);
+    }
+    const int index = int(FTypes.size());
+    FTypes.push_back(std::move(type));
+    FIndexByKey.insert(key, index);
+    return index;
+}
