@@ -84,11 +84,13 @@ void TZelkIniFile::SaveText(const QByteArray& Text) {
   const QString Folder = QFileInfo(FileName()).absolutePath();
   if (!QDir().mkpath(Folder)) Fail(FileName(), QStringLiteral("the folder cannot be created"));
   // QSaveFile writes a temporary file beside the target and renames it over the
-  // target on commit; until then the old file is untouched.
+  // target on commit; until then the old file is untouched. Unbuffered, so that
+  // a short write (a full disk) shows in the count that write() returns: a
+  // buffered QFileDevice drops the rest of a short write without an error.
   QSaveFile File(FileName());
-  if (!File.open(QIODevice::WriteOnly)) Fail(FileName(), File.errorString());
+  if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail(FileName(), File.errorString());
   if (File.write(Text) != Text.size()) {
-    const QString Why = File.errorString();
+    const QString Why = File.error() != QFileDevice::NoError ? File.errorString() : QStringLiteral("the disk is full");
     File.cancelWriting();
     Fail(FileName(), Why);
   }
