@@ -14,3 +14,8 @@ zelk_add_qtest(tst_ZelkAdProvider
 zelk_add_qtest(tst_ZelkAdMgr
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ZelkAdMgr.cpp
   LIBS zelk_ads zelk_ads_testsupport Qt6::Widgets)
+if(TARGET zelk_controls)
+  zelk_add_qtest(tst_ZelkAdLinkLabel
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ZelkAdLinkLabel.cpp
+    LIBS zelk_ads zelk_ads_testsupport zelk_controls)
+endif()
