@@ -1,0 +1,115 @@
+#pragma once
+// Fixtures for the find-file tests: a temporary folder tree, and a recorder
+// that turns the component's events into a list of lines.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/FileAttributes.h"
+#include "search/ZelkFindFile.h"
+
+namespace zelk::test {
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TTempTree {
+public:
+  TTempTree()
+  {
+    std::string Template = (std::filesystem::temp_directory_path() / "zelk-findfile-XXXXXX").string();
+    if (::mkdtemp(Template.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    FRoot = Template;
+  }
+  ~TTempTree()
+  {
+    std::error_code Ignored;
+    // Make everything removable again (tests take permissions away).
+    for (auto It = std::filesystem::recursive_directory_iterator(
+             FRoot, std::filesystem::directory_options::skip_permission_denied, Ignored);
+         It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored))
+      if (It->is_directory(Ignored) && !It->is_symlink(Ignored))
+        std::filesystem::permissions(It->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, Ignored);
+    std::filesystem::remove_all(FRoot, Ignored);
+  }
+  TTempTree(const TTempTree&) = delete;
+  TTempTree& operator=(const TTempTree&) = delete;
+
+  // The root, ending in "/".
+  std::string Root() const { return FRoot.string() + "/"; }
+  std::string Path(const std::string& Relative) const { return Root() + Relative; }
+
+  void Dir(const std::string& Relative) const { std::filesystem::create_directories(FRoot / Relative); }
+  void File(const std::string& Relative, const std::string& Content = "x") const
+  {
+    const auto Full = FRoot / Relative;
+    std::filesystem::create_directories(Full.parent_path());
+    std::ofstream(Full, std::ios::binary) << Content;
+  }
+
+private:
+  std::filesystem::path FRoot;
+};
+
+// Records events as lines ("begin", "folder <path> <level>", "match <path>",
+// "progress <total> <done>", "abort", "finish"), thread-safely.
+class TEventLog {
+public:
+  void Add(std::string Line)
+  {
+    std::lock_guard Guard(FMutex);
+    FLines.push_back(std::move(Line));
+  }
+  std::vector<std::string> Lines() const
+  {
+    std::lock_guard Guard(FMutex);
+    return FLines;
+  }
+  // Lines that begin with Prefix, with the prefix removed.
+  std::vector<std::string> Only(const std::string& Prefix) const
+  {
+    std::vector<std::string> Result;
+    for (const auto& Line : Lines())
+      if (Line.rfind(Prefix, 0) == 0)
+        Result.push_back(Line.substr(Prefix.size()));
+    return Result;
+  }
+  void Clear()
+  {
+    std::lock_guard Guard(FMutex);
+    FLines.clear();
+  }
+
+  // Hooks every event of FindFile to this log; paths are shown relative to Root.
+  void Attach(TZelkFindFile& FindFile, const std::string& Root)
+  {
+    const auto Rel = [Root](const std::string& Path) {
+      return Path.rfind(Root, 0) == 0 ? Path.substr(Root.size()) : Path;
+    };
+    FindFile.OnSearchBegin = [this](TZelkFindFile*) { Add("begin"); };
+    FindFile.OnSearchFinish = [this](TZelkFindFile*) { Add("finish"); };
+    FindFile.OnSearchAbort = [this](TZelkFindFile*) { Add("abort"); };
+    FindFile.OnFolderChange = [this, Rel](TZelkFindFile*, const std::string& Folder, int32_t Level,
+                                          TFolderIgnore&) {
+      Add("folder " + Rel(Folder) + " " + std::to_string(Level));
+    };
+    FindFile.OnFileMatch = [this, Rel](TZelkFindFile*, const TFileDetails& Info) {
+      Add("match " + Rel(Info.Location + Info.Name));
+    };
+    FindFile.OnSearchProgress = [this](TZelkFindFile*, int32_t Total, int32_t Done) {
+      Add("progress " + std::to_string(Total) + " " + std::to_string(Done));
+    };
+  }
+
+private:
+  mutable std::mutex FMutex;
+  std::vector<std::string> FLines;
+};
+
+} // namespace zelk::test
