@@ -1,0 +1,106 @@
+#include "SearchFields.h"
+
+#include "search/SearchCriteria.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+zelk::TFileAttributeStatus StatusOf(TTriState Box)
+{
+    switch (Box) {
+    case TTriState::Unchecked:
+        return zelk::fsUnset;
+    case TTriState::Checked:
+        return zelk::fsSet;
+    case TTriState::Grayed:
+        break;
+    }
+    return zelk::fsIgnore;
+}
+
+const QDate TDateTimeEpoch(1899, 12, 30);
+constexpr double MillisecondsPerDay = 86400000.0;
+
+} // namespace
+
+std::optional<std::int32_t> ParseSizeText(const QString& Text)
+{
+    bool Ok = false;
+    const int Value = Text.trimmed().toInt(&Ok, 10);
+    if (!Ok)
+        return std::nullopt;
+    return Value;
+}
+
+QString NamePattern(const QString& Mask, bool Accurate)
+{
+    return Accurate ? Mask : QStringLiteral("*") + Mask + QStringLiteral("*");
+}
+
+double ToTDateTime(const QDateTime& Value)
+{
+    const QDateTime Local = Value.toLocalTime();
+    const double Days = TDateTimeEpoch.daysTo(Local.date());
+    const double Fraction = Local.time().msecsSinceStartOfDay() / MillisecondsPerDay;
+    // Before the epoch the fraction still counts forward from midnight, so the
+    // value's sign and its fraction disagree, as in the stored format.
+    return Days < 0 ? Days - Fraction : Days + Fraction;
+}
+
+QDateTime FromTDateTime(double Value)
+{
+    const double Whole = Value < 0 ? std::ceil(Value) : std::floor(Value);
+    const double Fraction = std::abs(Value - Whole);
+    const QDate Date = TDateTimeEpoch.addDays(static_cast<qint64>(Whole));
+    const QTime Time = QTime::fromMSecsSinceStartOfDay(
+        static_cast<int>(std::min(std::llround(Fraction * MillisecondsPerDay), qint64(MillisecondsPerDay) - 1)));
+    return QDateTime(Date, Time);
+}
+
+void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Criteria)
+{
+    if (Fields.SizeOn) {
+        const std::int64_t Bytes = Fields.SizeKilobytes * 1024;
+        if (Fields.SizeType == 0) {
+            Criteria.Size().SetMin(Bytes);
+            Criteria.Size().SetMax(0);
+        } else if (Fields.SizeType == 1) {
+            Criteria.Size().SetMin(0);
+            Criteria.Size().SetMax(Bytes);
+        }
+    }
+    if (Fields.AttributesOn) {
+        zelk::TAttributesCriteria& Attributes = Criteria.Attributes();
+        Attributes.SetArchive(StatusOf(Fields.Archive));
+        Attributes.SetHidden(StatusOf(Fields.Hidden));
+        Attributes.SetSystem(StatusOf(Fields.System));
+        Attributes.SetTemporary(StatusOf(Fields.Temporary));
+    }
+    if (Fields.TimeOn) {
+        zelk::TDateTimeCriteria& Time = Criteria.TimeStamp();
+        if (Fields.TimeType == 0) {
+            Time.SetModifiedAfter(Fields.TimeBegin);
+            Time.SetModifiedBefore(Fields.TimeEnd);
+        } else if (Fields.TimeType == 1) {
+            Time.SetCreatedAfter(Fields.TimeBegin);
+            Time.SetCreatedBefore(Fields.TimeEnd);
+        } else {
+            Time.SetAccessedAfter(Fields.TimeBegin);
+            Time.SetAccessedBefore(Fields.TimeEnd);
+        }
+    }
+    if (Fields.AdvanceOn) {
+        zelk::TContentSearchOptions Options = 0;
+        if (Fields.CaseSensitive)
+            Options |= zelk::csoCaseSensitive;
+        if (Fields.WholeWord)
+            Options |= zelk::csoWholeWord;
+        Criteria.Content().SetOptions(Options);
+    }
+    Criteria.Files().SetFileName(NamePattern(Fields.Mask, Fields.Accurate).toLocal8Bit().toStdString());
+    Criteria.Files().SetLocation(Fields.Location.toLocal8Bit().toStdString());
+    Criteria.Files().SetSubfolders(Fields.Subfolders);
+    Criteria.Content().SetPhrase(Fields.Phrase.toLocal8Bit().toStdString());
+}

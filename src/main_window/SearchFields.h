@@ -1,0 +1,60 @@
+#pragma once
+// What the window's fields say about one search, read into plain values, and
+// how those values become the find-file component's criteria. Kept apart
+// from the widgets so that the mapping can be tested without a window.
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace zelk {
+class TSearchCriteria;
+}
+
+// The three states of an attribute box: unchecked, checked, grayed.
+enum class TTriState { Unchecked, Checked, Grayed };
+
+struct TSearchFields
+{
+    bool SizeOn = false;
+    int SizeType = 0;            // 0 "至少" (at least), 1 "至多" (at most), -1 none selected
+    std::int64_t SizeKilobytes = 0;
+
+    bool AttributesOn = false;
+    TTriState Archive = TTriState::Grayed;
+    TTriState Hidden = TTriState::Grayed;
+    TTriState System = TTriState::Grayed;
+    TTriState Temporary = TTriState::Grayed;
+
+    bool TimeOn = false;
+    int TimeType = 0;            // 0 modified, 1 created, anything else accessed
+    double TimeBegin = 0;        // TDateTime
+    double TimeEnd = 0;
+
+    bool AdvanceOn = false;
+    bool CaseSensitive = false;
+    bool WholeWord = false;
+
+    bool Accurate = false;
+    QString Mask;
+    QString Location;
+    bool Subfolders = true;
+    QString Phrase;
+};
+
+// The size field's number, or nothing when the text is not a whole number
+// within the range of a signed 32-bit integer (blanks around it allowed).
+std::optional<std::int32_t> ParseSizeText(const QString& Text);
+
+// The name pattern: the mask as typed when matching exactly, else wrapped in
+// "*" on both sides.
+QString NamePattern(const QString& Mask, bool Accurate);
+
+// Days since 1899-12-30 with the time of day as the fraction, local time.
+double ToTDateTime(const QDateTime& Value);
+QDateTime FromTDateTime(double Value);
+
+// Fills Criteria, which the caller has cleared, from Fields.
+void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Criteria);

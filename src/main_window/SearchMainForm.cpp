@@ -1,0 +1,545 @@
+// TForm_SearchMain: the controls, the layout and the creation, first-show and
+// destruction steps of the window.
+
+#include "ZelkSearchMain.h"
+
+#include "ClickableImage.h"
+#include "QtDispatcher.h"
+#include "StatusProgress.h"
+#include "TopAligner.h"
+#include "UpDownControl.h"
+#include "ZelkRtlUtils.h"
+#include "results/ZelkExplorerListView.h"
+
+#include "ads/ZelkAdMgr.h"
+#include "ads/ZelkWebUtils.h"
+#include "controls/StdControlFix.h"
+#include "search/ZelkFindFile.h"
+#include "controls/ZelkFormUtils.h"
+#include "controls/ZelkLinkLabel.h"
+#include "controls/ZelkWinPanel.h"
+#include "settings/GlobalFuncs.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TagStretch = 0;
+constexpr int TagKeepWidth = 1;
+constexpr int TagOptionPanel = 2;
+constexpr int TagGroupHeader = 100;
+
+const QString DefaultHomePage = QStringLiteral("https://zelkstudio.example/");
+
+// The window's font: "微软雅黑", 12 pixels, with the CJK fall-backs.
+QFont WindowFont()
+{
+    QFont Font = ZelkChineseFont(QApplication::font());
+    Font.setPixelSize(12);
+    return Font;
+}
+
+// The collapsible panels' content font ("MS Sans Serif", 11 pixels), which has
+// no Chinese letters, so the CJK families follow it.
+QFont PanelContentFont()
+{
+    QFont Font = ZelkChineseFont(QApplication::font());
+    QStringList Families = Font.families();
+    Families.prepend(QStringLiteral("MS Sans Serif"));
+    Font.setFamilies(Families);
+    Font.setPixelSize(12);
+    return Font;
+}
+
+template <typename TWidget>
+TWidget* Place(TWidget* Widget, int Left, int Top, int Width, int Height, int Tag = TagStretch)
+{
+    Widget->setGeometry(Left, Top, Width, Height);
+    Widget->setProperty("Tag", Tag);
+    return Widget;
+}
+
+QLabel* MakeLabel(QWidget* Parent, const QString& Caption, int Left, int Top, int Tag = TagStretch)
+{
+    auto* Label = new QLabel(Caption, Parent);
+    Label->adjustSize();
+    Label->move(Left, Top);
+    Label->setProperty("Tag", Tag);
+    return Label;
+}
+
+QCheckBox* MakeCheck(QWidget* Parent, const QString& Caption, int Left, int Top, int Width,
+                     int Height, int Tag = TagStretch)
+{
+    return Place(new QCheckBox(Caption, Parent), Left, Top, Width, Height, Tag);
+}
+
+TTntPanel* MakePlainPanel(QWidget* Parent, int Tag, int BorderWidth = 0)
+{
+    auto* Panel = new TTntPanel(Parent);
+    Panel->SetBevelOuter(bvNone);
+    Panel->SetBorderWidth(BorderWidth);
+    Panel->setProperty("Tag", Tag);
+    return Panel;
+}
+
+QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint)
+{
+    auto* Combo = Place(new QComboBox(Parent), 9, Top, 226, 25);
+    Combo->setEditable(true);
+    Combo->setInsertPolicy(QComboBox::NoInsert); // history is added by the controller
+    Combo->setMaxVisibleItems(12);
+    Combo->setToolTip(Hint);
+    return Combo;
+}
+
+QDateTimeEdit* MakeDatePicker(QWidget* Parent, int Left, int Top)
+{
+    auto* Picker = Place(new QDateTimeEdit(Parent), Left, Top, 114, 25, TagKeepWidth);
+    Picker->setCalendarPopup(true);
+    Picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The layout's stored value 40200.87550997685: 2010-01-22 21:00:44.
+    Picker->setDateTime(FromTDateTime(40200.87550997685));
+    return Picker;
+}
+
+} // namespace
+
+TForm_SearchMain::TForm_SearchMain(QWidget* Parent)
+    : QMainWindow(Parent),
+      FDispatcher(std::make_shared<TQtDispatcher>())
+{
+    setObjectName(QStringLiteral("Form_SearchMain"));
+    CreateControls();
+    FormCreate();
+}
+
+TForm_SearchMain::~TForm_SearchMain()
+{
+    FormDestroy();
+}
+
+void TForm_SearchMain::CreateControls()
+{
+    setWindowTitle(QStringLiteral("ZelkZarvo文件搜索"));
+    setFont(WindowFont());
+    setGeometry(243, 207, 870, 500);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm_SearchMain::Timer1Timer);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setHandleWidth(3);
+    setCentralWidget(Splitter1);
+
+    Panel_Left = MakePlainPanel(Splitter1, TagStretch, 8);
+    Panel_Left->setMinimumWidth(260);
+    Panel_Right = MakePlainPanel(Splitter1, TagStretch, 8);
+    Splitter1->addWidget(Panel_Left);
+    Splitter1->addWidget(Panel_Right);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({260, 607});
+
+    List_Files = new TZelkExplorerListView(Panel_Right);
+    auto* RightLayout = new QVBoxLayout(Panel_Right);
+    RightLayout->setContentsMargins(0, 0, 0, 0); // inside the border
+    RightLayout->addWidget(List_Files);
+
+    CreateLeftColumn();
+
+    Status_Progress = new TStatusProgress(this);
+    setStatusBar(Status_Progress);
+    Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用."));
+    connect(Status_Progress, &TStatusProgress::Resized, this, &TForm_SearchMain::Status_ProgressResize);
+
+    Link_Ad = new TZelkLinkLabel(this);
+    Link_Ad->setCursor(Qt::PointingHandCursor);
+    QFont AdFont = WindowFont();
+    AdFont.setUnderline(true);
+    Link_Ad->setFont(AdFont);
+    Link_Ad->SetFontColor(Qt::blue);
+    Link_Ad->SetOverColor(Qt::black);
+    Link_Ad->SetDownColor(Qt::black);
+    Link_Ad->SetUnderLineType(ultDoNothing);
+    Link_Ad->SetBmpLeft(1);
+    Link_Ad->SetAutoBmpPos(true);
+    Link_Ad->SetAutoSize(true);
+    Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
+
+    CreateMenus();
+}
+
+void TForm_SearchMain::CreateLeftColumn()
+{
+    Scroll_Left = new QScrollArea(Panel_Left);
+    Scroll_Left->setFrameShape(QFrame::NoFrame);
+    Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll_Left->setWidgetResizable(false);
+    auto* LeftLayout = new QVBoxLayout(Panel_Left);
+    LeftLayout->setContentsMargins(0, 0, 0, 0);
+    LeftLayout->addWidget(Scroll_Left);
+
+    auto* Column = new QWidget;
+    Column->setObjectName(QStringLiteral("Scroll_LeftColumn"));
+    Scroll_Left->setWidget(Column);
+    Scroll_Left->viewport()->installEventFilter(this);
+    FColumnAligner = new TTopAligner(Column, 0, true);
+
+    auto NewPanel = [&](const QString& Caption, int ContentHeight, int ScrollDelay) {
+        auto* Panel = new TZelkWinPanel(Column);
+        Panel->SetCaption(Caption);
+        Panel->SetScrollDelay(ScrollDelay);
+        Panel->SetTitleHeight(20);
+        Panel->SetAroundBorder(1);
+        Panel->SetAroundBorderColor(Qt::black);
+        Panel->SetTitleColor(TZelkWinPanel::clHotLight());
+        Panel->SetContentColor(palette().color(QPalette::Button));
+        Panel->SetContentFont(PanelContentFont());
+        Panel->SetAnimateEffect(false);
+        Panel->setFocusPolicy(Qt::StrongFocus);
+        Panel->SetContentHeight(ContentHeight);
+        Panel->OnPanelOpenedClosed = [](TZelkWinPanel* Sender, TPanelStatus) { Sender->update(); };
+        Panel->OnResize = [this](QWidget* Sender) { Panel_FoldersResize(Sender); };
+        FColumnAligner->Append(Panel);
+        return Panel;
+    };
+    auto NewSpacer = [&](const QString& Name) {
+        auto* Spacer = new QWidget(Column);
+        Spacer->setObjectName(Name);
+        Spacer->setFixedHeight(8);
+        FColumnAligner->Append(Spacer);
+        return Spacer;
+    };
+
+    Panel_Folders = NewPanel(QStringLiteral("搜索文件或文件夹"), 225, 10);
+    CreateFoldersPanel();
+    TntBevel2 = NewSpacer(QStringLiteral("TntBevel2"));
+    Panel_Options = NewPanel(QStringLiteral("搜索选项"), 80, 1);
+    Bevel1 = NewSpacer(QStringLiteral("Bevel1"));
+    Panel_Settings = NewPanel(QStringLiteral("系统设置"), 104, 1);
+    CreateSettingsPanel();
+    TntBevel1 = NewSpacer(QStringLiteral("TntBevel1"));
+    Panel_Ads = MakePlainPanel(Column, TagOptionPanel);
+    Panel_Ads->setFixedHeight(90);
+    Panel_Ads->installEventFilter(this);
+    FColumnAligner->Append(Panel_Ads);
+    CreateAdsPanel();
+
+    CreateOptionPanels();
+}
+
+void TForm_SearchMain::CreateFoldersPanel()
+{
+    QWidget* P = Panel_Folders;
+    TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&B):"), 9, 25);
+    Edit_Mask = MakeHistoryCombo(P, 44, QStringLiteral("在此输入要搜索的文件或文件夹名,可以包括*和?"));
+    TntLabel1->setBuddy(Edit_Mask);
+    TntLabel2 = MakeLabel(P, QStringLiteral("包含文字(&Z):"), 9, 77);
+    Edit_Contains = MakeHistoryCombo(P, 97, QStringLiteral("输入文件中包含的内容"));
+    TntLabel2->setBuddy(Edit_Contains);
+    TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"), 9, 130);
+    Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
+    TntLabel3->setBuddy(Edit_Paths);
+    Check_IncludeSubFolders = MakeCheck(P, QStringLiteral("包含子文件夹(&U)"), 9, 184, 139, 18);
+    Check_IncludeSubFolders->setChecked(true);
+
+    Btn_StartSearch = Place(new QPushButton(QStringLiteral("开始搜索(&B)"), P), 9, 211, 105, 24);
+    Btn_StartSearch->setDefault(true);
+    Btn_StopSearch = Place(new QPushButton(QStringLiteral("停止(&P)"), P), 121, 211, 97, 24);
+    Btn_StopSearch->setEnabled(false);
+    connect(Btn_StartSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StartSearchClick);
+    connect(Btn_StopSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StopSearchClick);
+
+    // Enter starts a search and Esc stops it, as the default and cancel
+    // buttons of a dialog do; only while the button is enabled.
+    for (int Key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* Shortcut = new QShortcut(QKeySequence(Key), this);
+        connect(Shortcut, &QShortcut::activated, this, [this] {
+            if (Btn_StartSearch->isEnabled())
+                Btn_StartSearch->click();
+        });
+    }
+    auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(Escape, &QShortcut::activated, this, [this] {
+        if (Btn_StopSearch->isEnabled())
+            Btn_StopSearch->click();
+    });
+
+    setTabOrder(Edit_Mask, Edit_Contains);
+    setTabOrder(Edit_Contains, Edit_Paths);
+    setTabOrder(Edit_Paths, Check_IncludeSubFolders);
+    setTabOrder(Check_IncludeSubFolders, Btn_StartSearch);
+    setTabOrder(Btn_StartSearch, Btn_StopSearch);
+}
+
+void TForm_SearchMain::CreateOptionPanels()
+{
+    Panel_OptionsContainer = MakePlainPanel(Panel_Options, TagStretch);
+    Panel_OptionsContainer->setGeometry(1, 24, 216, 57);
+    FOptionsAligner = new TTopAligner(Panel_OptionsContainer, 0, false);
+
+    // The option panels start directly on the window and are gathered into
+    // Panel_OptionsContainer by GatherOptionPanels, in Tab order.
+    auto NewOptionPanel = [&](const QString& Name, int TabOrder, int BorderWidth, int Width, int Height) {
+        auto* Panel = MakePlainPanel(this, TagOptionPanel, BorderWidth);
+        Panel->setObjectName(Name);
+        Panel->setProperty("TabOrder", TabOrder);
+        Panel->setGeometry(0, 0, Width, Height);
+        Panel->installEventFilter(this);
+        return Panel;
+    };
+    auto NewHeader = [&](QWidget* Panel, const QString& Caption) {
+        auto* Box = MakeCheck(Panel, Caption, 9, 4, 113, 19, TagGroupHeader);
+        Box->setChecked(true);
+        connect(Box, &QCheckBox::clicked, this, [this, Box] { Check_PropertiesClick(Box); });
+        return Box;
+    };
+
+    Panel_Size = NewOptionPanel(QStringLiteral("Panel_Size"), 1, 5, 226, 73);
+    Check_FileSize = NewHeader(Panel_Size, QStringLiteral("大小(&S)"));
+    Combox_SizeType = Place(new QComboBox(Panel_Size), 35, 30, 61, 25, TagKeepWidth);
+    Combox_SizeType->addItems({QStringLiteral("至少"), QStringLiteral("至多")});
+    Combox_SizeType->setCurrentIndex(0);
+    Edit_FileSize = Place(new QLineEdit(QStringLiteral("0"), Panel_Size), 104, 30, 70, 25, TagKeepWidth);
+    Edit_FileSize->installEventFilter(this);
+    connect(Edit_FileSize, &QLineEdit::textEdited, this, [this] {
+        Edit_FileSize->setStyleSheet(QString());
+        Edit_FileSize->setToolTip(QString());
+    });
+    UpDown_Size = new TUpDownControl(Edit_FileSize, 0, 32767, Panel_Size);
+    UpDown_Size->setProperty("Tag", TagKeepWidth);
+    UpDown_Size->setGeometry(0, 30, 17, 25);
+    TntLabel4 = MakeLabel(Panel_Size, QStringLiteral("KB"), 199, 34, TagKeepWidth);
+
+    Panel_Time = NewOptionPanel(QStringLiteral("Panel_Time"), 2, 5, 227, 133);
+    Check_Time = NewHeader(Panel_Time, QStringLiteral("时间(&T)"));
+    Combox_TimeType = Place(new QComboBox(Panel_Time), 35, 35, 148, 25, TagKeepWidth);
+    Combox_TimeType->addItems({QStringLiteral("文件修改时间"), QStringLiteral("文件创建时间"),
+                               QStringLiteral("文件最后访问时间")});
+    Combox_TimeType->setCurrentIndex(0);
+    TntLabel5 = MakeLabel(Panel_Time, QStringLiteral("介于"), 35, 73, TagKeepWidth);
+    DateTime_Begin = MakeDatePicker(Panel_Time, 69, 69);
+    TntLabel6 = MakeLabel(Panel_Time, QStringLiteral("和"), 43, 107, TagKeepWidth);
+    DateTime_End = MakeDatePicker(Panel_Time, 69, 104);
+
+    Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"), 3, 0, 226, 122);
+    Check_Properties = NewHeader(Panel_Properties, QStringLiteral("属性(&O)"));
+    auto NewAttributeBox = [&](const QString& Caption, int Top, int Height) {
+        auto* Box = MakeCheck(Panel_Properties, Caption, 35, Top, 105, Height, TagKeepWidth);
+        Box->setTristate(true);
+        Box->setCheckState(Qt::PartiallyChecked);
+        return Box;
+    };
+    Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&V)"), 26, 18);
+    Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"), 49, 18);
+    Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"), 72, 18);
+    Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"), 95, 19);
+
+    Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"), 4, 5, 227, 70);
+    Check_Advance = NewHeader(Panel_Advance, QStringLiteral("高级(&A)"));
+    Check_CaseSensitive = MakeCheck(Panel_Advance, QStringLiteral("区分大小写(&C)"), 35, 26, 105, 18, TagKeepWidth);
+    Check_WholeWord = MakeCheck(Panel_Advance, QStringLiteral("全字匹配(&W)"), 35, 49, 105, 18, TagKeepWidth);
+
+    for (QWidget* Panel : {Panel_Size, Panel_Time, Panel_Properties, Panel_Advance})
+        Panel->hide(); // until gathered
+}
+
+void TForm_SearchMain::CreateSettingsPanel()
+{
+    QWidget* P = Panel_Settings;
+    Check_AccurateMatch = MakeCheck(P, QStringLiteral("精确匹配(&J)"), 11, 28, 200, 17);
+    Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&E)"), 11, 49, 200, 17);
+    Check_AddLocateItem = MakeCheck(P, QStringLiteral("添加打开所在文件夹菜单项(&I)"), 11, 70, 200, 17);
+    Check_UseAnimateEffect = MakeCheck(P, QStringLiteral("使用动画效果(&N)"), 11, 92, 200, 17);
+    // toggled, not clicked: setting a box from code runs its handler too.
+    connect(Check_EmbedExplorer, &QCheckBox::toggled, this, &TForm_SearchMain::Check_EmbedExplorerClick);
+    connect(Check_AddLocateItem, &QCheckBox::toggled, this, &TForm_SearchMain::Check_AddLocateItemClick);
+    connect(Check_UseAnimateEffect, &QCheckBox::toggled, this, &TForm_SearchMain::Check_UseAnimateEffectClick);
+}
+
+void TForm_SearchMain::CreateAdsPanel()
+{
+    Image_HomePage = new TClickableImage(Panel_Ads);
+    Image_HomePage->setProperty("Tag", TagKeepWidth);
+    Image_HomePage->setCursor(Qt::PointingHandCursor);
+    Image_HomePage->setGeometry(0, 0, 180, 80);
+    connect(Image_HomePage, &TClickableImage::Clicked, this, &TForm_SearchMain::Image_HomePageClick);
+}
+
+void TForm_SearchMain::FormCreate()
+{
+    // Creation steps: title, settings, ad manager, match list and find-file
+    // component, the layout's own steps, the welcome text, the start folder.
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    setWindowTitle(ApplicationTitle);
+    FHomePageUrl = DefaultHomePage;
+    if (AppSettings)
+        if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
+            FHomePageUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("HomePage"), DefaultHomePage);
+    Image_HomePage->setToolTip(FHomePageUrl);
+    MenuItem_HomePage->setStatusTip(FHomePageUrl);
+    MenuItem_HomePage->setToolTip(FHomePageUrl);
+    Link_Ad->SetLinkUrl(FHomePageUrl);
+    Link_Ad->SetHint(FHomePageUrl);
+
+    LoadSettings();
+    CreateAdManager();
+    CreateFindFile();
+    LayoutCreationSteps();
+    Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
+    Edit_Paths->setEditText(StartupFolder);
+}
+
+void TForm_SearchMain::CreateAdManager()
+{
+    // One ad request per run, only when an ad server is configured; without
+    // one the link keeps its welcome caption and the home page.
+    QString AdUrl;
+    if (AppSettings)
+        if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
+            AdUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("AdUrl"), QString()).trimmed();
+    FAdMgr.reset(::CreateAdManager(nullptr, AdUrl, Link_Ad));
+}
+
+void TForm_SearchMain::LayoutCreationSteps()
+{
+    // 1. The ad link goes into the status bar, over panel 2.
+    Link_Ad->setParent(Status_Progress);
+    Link_Ad->show();
+    Status_ProgressResize();
+    // 2. Panel animation as the settings say.
+    SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
+    // 3. The up-down control right of the size field.
+    const QRect Edit = Edit_FileSize->geometry();
+    UpDown_Size->setGeometry(Edit.right() + 1 + 2, Edit.top(), UpDown_Size->width(), Edit.height());
+    // 4. The option groups into their container, folded.
+    GatherOptionPanels();
+    // 5.-7. Pictures and title fonts.
+    LoadPictures();
+    QFont TitleFont = WindowFont();
+    TitleFont.setBold(true);
+    for (TZelkWinPanel* Panel : {Panel_Folders, Panel_Options, Panel_Settings})
+        Panel->SetTitleFont(TitleFont);
+    Panel_Folders->SetTitleFontColor(Qt::white);
+    Panel_Options->SetTitleFontColor(Qt::black);
+    Panel_Settings->SetTitleFontColor(Qt::black);
+    // 8. The file-manager boxes show whether the verbs are in place; checking
+    // a box writes its verb again with the program's present path.
+    Check_EmbedExplorer->setChecked(ExplorerMenuRegistered());
+    Check_AddLocateItem->setChecked(LocateItemRegistered());
+
+    FColumnAligner->Realign();
+}
+
+void TForm_SearchMain::LoadPictures()
+{
+    QBuffer Stream;
+    Stream.open(QIODevice::ReadWrite);
+    if (LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &Stream)) {
+        Stream.seek(0);
+        QImageReader Reader(&Stream, "gif");
+        const QImage Picture = Reader.read();
+        if (!Picture.isNull()) {
+            Image_HomePage->setPixmap(QPixmap::fromImage(Picture));
+            Image_HomePage->resize(Picture.size());
+        }
+    }
+    const QPixmap TitleA = LoadBitmapResource(QStringLiteral("winpanelimg1"));
+    const QPixmap TitleB = LoadBitmapResource(QStringLiteral("winpanelimg2"));
+    Panel_Folders->SetTitleImageOpened(TitleB);
+    Panel_Folders->SetTitleImageClosed(TitleB);
+    for (TZelkWinPanel* Panel : {Panel_Options, Panel_Settings}) {
+        Panel->SetTitleImageOpened(TitleA);
+        Panel->SetTitleImageClosed(TitleA);
+    }
+    setWindowIcon(ZelkAppIcon());
+}
+
+void TForm_SearchMain::GatherOptionPanels()
+{
+    QList<TTntPanel*> Panels;
+    for (TTntPanel* Panel : findChildren<TTntPanel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (Panel->property("Tag").toInt() >= TagOptionPanel)
+            Panels.append(Panel);
+    std::stable_sort(Panels.begin(), Panels.end(), [](QWidget* A, QWidget* B) {
+        return A->property("TabOrder").toInt() < B->property("TabOrder").toInt();
+    });
+    int Position = 1;
+    for (TTntPanel* Panel : Panels) {
+        if (Panel->property("Tag").toInt() == TagOptionPanel) {
+            for (QCheckBox* Box : Panel->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (Box->property("Tag").toInt() == TagGroupHeader) {
+                    Box->setChecked(false);
+                    Check_PropertiesClick(Box);
+                }
+            }
+            Panel->setParent(Panel_OptionsContainer);
+            Panel->move(Panel->x(), Position);
+            Panel->show();
+        }
+        FOptionsAligner->Append(Panel);
+        ++Position;
+    }
+    for (TTntPanel* Panel : Panels)
+        Panel_FoldersResize(Panel);
+}
+
+void TForm_SearchMain::FormDestroy()
+{
+    FDestroying = true;
+    SaveSettings();
+    // Freeing the component ends a running search and waits for its worker,
+    // so nothing writes to FMatches afterwards.
+    if (FFindFile) {
+        FFindFile->OnSearchFinish = nullptr;
+        FFindFile->OnSearchAbort = nullptr;
+        FFindFile.reset();
+    }
+    {
+        std::lock_guard Guard(FMatchLock);
+        FMatches.clear();
+        FMatches.shrink_to_fit();
+    }
+    FAdMgr.reset();
+}
+
+void TForm_SearchMain::FormShow()
+{
+    if (Edit_Mask->isEnabled() && Edit_Mask->isVisible())
+        Edit_Mask->setFocus();
+    SetPanelsAnimate(false);
+    Panel_Options->SetPanelStatus(dtClosed);
+    Panel_Settings->SetPanelStatus(dtClosed);
+    Status_ProgressResize();
+    SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
+}
+
+void TForm_SearchMain::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    if (!Event->spontaneous())
+        FormShow();
+}
+
+void TForm_SearchMain::OpenUrl(const QString& Url)
+{
+    OpenURL(Url);
+}

@@ -1,0 +1,177 @@
+// TForm_SearchMain: folding the option groups, following the column's width,
+// the size field's digit filter, placing the ad link, the settings boxes.
+
+#include "ZelkSearchMain.h"
+
+#include "ClickableImage.h"
+#include "StatusProgress.h"
+#include "TopAligner.h"
+
+#include "controls/StdControlFix.h"
+#include "controls/ZelkLinkLabel.h"
+#include "controls/ZelkWinPanel.h"
+#include "settings/GlobalFuncs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int TagStretch = 0;
+constexpr int TagGroupHeader = 100;
+// Stretched controls stay this much narrower than their parent.
+constexpr int StretchInset = 18;
+
+bool IsStretchable(const QWidget* Child)
+{
+    const int Tag = Child->property("Tag").toInt();
+    if (Tag != TagStretch && Tag != TagGroupHeader)
+        return false;
+    return qobject_cast<const QLineEdit*>(Child) || qobject_cast<const QComboBox*>(Child)
+           || qobject_cast<const QCheckBox*>(Child) || qobject_cast<const TTntPanel*>(Child);
+}
+
+// The size field takes digits and backspace when typed into; control
+// characters (copy, paste...) keep working.
+bool IsDroppedSizeKey(const QKeyEvent* Key)
+{
+    const QString Text = Key->text();
+    if (Text.isEmpty())
+        return false;
+    for (QChar Ch : Text)
+        if (Ch.category() != QChar::Other_Control && !(Ch >= u'0' && Ch <= u'9'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TForm_SearchMain::FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost)
+{
+    *TopMost = nullptr;
+    *BottomMost = nullptr;
+    int MinTop = 1000;
+    int MaxBottom = 0;
+    for (QWidget* Child : Container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Child->isWindow())
+            continue;
+        if (Child->y() < MinTop) {
+            MinTop = Child->y();
+            *TopMost = Child;
+        }
+        const int Bottom = Child->y() + Child->height();
+        if (Bottom > MaxBottom) {
+            MaxBottom = Bottom;
+            *BottomMost = Child;
+        }
+    }
+}
+
+void TForm_SearchMain::Check_PropertiesClick(QCheckBox* Sender)
+{
+    QWidget* Panel = Sender->parentWidget();
+    QWidget* TopMost = nullptr;
+    QWidget* BottomMost = nullptr;
+    FindEdgeControls(Panel, &TopMost, &BottomMost);
+    bool EnableOthers = true;
+    int Height = Panel->height();
+    if (Sender->isChecked() && BottomMost) {
+        Height = BottomMost->y() + BottomMost->height() + 4;
+    } else if (!Sender->isChecked() && TopMost) {
+        Height = TopMost->y() + TopMost->height() + 4;
+        EnableOthers = false;
+    }
+    for (QWidget* Child : Panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (Child != Sender)
+            Child->setEnabled(EnableOthers);
+    if (Panel->height() != Height) {
+        Panel->setFixedHeight(Height);
+        // A hidden window gets its resize events only when shown; the column
+        // must follow now.
+        Panel_FoldersResize(Panel);
+    }
+}
+
+void TForm_SearchMain::Panel_FoldersResize(QWidget* Sender)
+{
+    if (!Sender || FDestroying)
+        return;
+    for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})
+        if (Combo && Combo->lineEdit() && !Combo->hasFocus())
+            Combo->lineEdit()->deselect();
+
+    const int Width = Sender->width() - StretchInset;
+    for (QWidget* Child : Sender->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (IsStretchable(Child) && Child->width() != Width)
+            Child->resize(Width, Child->height());
+
+    if (qobject_cast<TTntPanel*>(Sender) && Panel_OptionsContainer && FOptionsAligner) {
+        FOptionsAligner->Realign();
+        QWidget* TopMost = nullptr;
+        QWidget* BottomMost = nullptr;
+        FindEdgeControls(Panel_OptionsContainer, &TopMost, &BottomMost);
+        if (BottomMost)
+            Panel_OptionsContainer->resize(Panel_OptionsContainer->width(),
+                                           BottomMost->y() + BottomMost->height());
+        Panel_Options->SetContentHeight(Panel_OptionsContainer->height() + 8);
+    }
+    if (FColumnAligner)
+        FColumnAligner->Realign();
+}
+
+void TForm_SearchMain::Status_ProgressResize()
+{
+    if (!isVisible() || !Link_Ad)
+        return;
+    const QRect Panel = Status_Progress->PanelRect(2);
+    Link_Ad->setMaximumWidth(Panel.width());
+    const int Top = (Status_Progress->height() - Link_Ad->height()) / 2 + 1;
+    Link_Ad->setGeometry(Panel.left() + 2, Top, qMax(0, Panel.width() - 10), Link_Ad->height());
+}
+
+void TForm_SearchMain::SetPanelsAnimate(bool Animate)
+{
+    for (TZelkWinPanel* Panel : {Panel_Folders, Panel_Options, Panel_Settings})
+        Panel->SetAnimateEffect(Animate);
+}
+
+void TForm_SearchMain::Check_EmbedExplorerClick()
+{
+    RegisterExplorerMenu(Check_EmbedExplorer->isChecked());
+}
+
+void TForm_SearchMain::Check_AddLocateItemClick()
+{
+    RegisterLocateItem(Check_AddLocateItem->isChecked());
+}
+
+void TForm_SearchMain::Check_UseAnimateEffectClick()
+{
+    SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
+}
+
+void TForm_SearchMain::Image_HomePageClick()
+{
+    OpenUrl(Image_HomePage->toolTip());
+}
+
+bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == Edit_FileSize && Event->type() == QEvent::KeyPress
+        && IsDroppedSizeKey(static_cast<QKeyEvent*>(Event)))
+        return true;
+    if (Event->type() == QEvent::Resize) {
+        if (Scroll_Left && Watched == Scroll_Left->viewport()) {
+            QWidget* Column = Scroll_Left->widget();
+            Column->resize(Scroll_Left->viewport()->width(), Column->height());
+        } else if (auto* Panel = qobject_cast<TTntPanel*>(Watched);
+                   Panel && Panel->property("Tag").toInt() >= 2) {
+            Panel_FoldersResize(Panel); // the option panels and Panel_Ads
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}

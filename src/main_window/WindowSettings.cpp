@@ -1,0 +1,156 @@
+// TForm_SearchMain: the settings read at creation and written at destruction,
+// and the history lists of the three input fields.
+
+#include "ZelkSearchMain.h"
+
+#include "HistoryLists.h"
+#include "ScreenFit.h"
+#include "results/ZelkExplorerListView.h"
+
+#include "search/ContentCriteria.h"
+#include "settings/GlobalFuncs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
+
+namespace {
+
+TZelkAppModule* General()
+{
+    return AppSettings ? AppSettings->FindModule(kGeneralModuleName) : nullptr;
+}
+
+constexpr int StateNormal = 0;
+constexpr int StateMinimized = 1;
+constexpr int StateMaximized = 2;
+
+int StateValue(Qt::WindowStates States)
+{
+    if (States & Qt::WindowMinimized)
+        return StateMinimized;
+    if (States & Qt::WindowMaximized)
+        return StateMaximized;
+    return StateNormal;
+}
+
+QList<QRect> AvailableScreens()
+{
+    QList<QRect> Screens;
+    if (QScreen* Primary = QGuiApplication::primaryScreen())
+        Screens.append(Primary->availableGeometry());
+    for (QScreen* Screen : QGuiApplication::screens())
+        if (Screen != QGuiApplication::primaryScreen())
+            Screens.append(Screen->availableGeometry());
+    return Screens;
+}
+
+} // namespace
+
+void TForm_SearchMain::LoadSettings()
+{
+    TZelkAppModule* Module = General();
+    if (!Module)
+        return;
+    Check_UseAnimateEffect->setChecked(Module->ReadBool(QStringLiteral("General"), QStringLiteral("UseAnimateEffect"), false));
+    const int ListType = Module->ReadInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), lvsReport);
+    if ((ListType & 0xFF) < ZelkListViewStyleCount)
+        List_Files->SetViewStyle(ListType & 0xFF);
+    Check_AccurateMatch->setChecked(Module->ReadBool(QStringLiteral("Match"), QStringLiteral("Accurate"), false));
+    List_Files->SetGridLines(Module->ReadBool(QStringLiteral("Explorer"), QStringLiteral("GridLines"), false));
+    // The code page of legacy text files searched beside UTF-8 ones; empty
+    // turns that search off.
+    zelk::SetLegacyCodePage(Module->ReadString(QStringLiteral("Match"), QStringLiteral("LegacyCodePage"),
+                                               QString::fromStdString(zelk::LegacyCodePage()))
+                                .toStdString());
+
+    LoadHistory(QStringLiteral("Masks"), Edit_Mask);
+    LoadHistory(QStringLiteral("Contains"), Edit_Contains);
+    LoadHistory(QStringLiteral("Paths"), Edit_Paths);
+
+    // Qt takes the normal bounds first and the state after them; a maximized
+    // window then keeps those bounds for when it is restored.
+    const int State = Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("State"), StateValue(windowState()));
+    const QRect Current = geometry();
+    QRect Bounds(Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), x()),
+                 Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Top"), y()),
+                 Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Width"), Current.width()),
+                 Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Height"), Current.height()));
+    Bounds.setSize(Bounds.size().expandedTo(minimumSizeHint()).expandedTo(QSize(100, 100)));
+    Bounds = FitOntoScreens(Bounds, AvailableScreens());
+    move(Bounds.topLeft());
+    resize(Bounds.size());
+    if (State == StateMinimized)
+        setWindowState(Qt::WindowMinimized);
+    else if (State == StateMaximized)
+        setWindowState(Qt::WindowMaximized);
+    // Other values leave the window normal.
+}
+
+void TForm_SearchMain::SaveSettings()
+{
+    TZelkAppModule* Module = General();
+    if (!Module)
+        return;
+    // A settings file that cannot be written must not stop the window from
+    // closing; what could not be written keeps its previous value.
+    try {
+        Module->WriteBool(QStringLiteral("General"), QStringLiteral("UseAnimateEffect"), Check_UseAnimateEffect->isChecked());
+        Module->WriteInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), List_Files->ViewStyle());
+        Module->WriteBool(QStringLiteral("Match"), QStringLiteral("Accurate"), Check_AccurateMatch->isChecked());
+        const int State = StateValue(windowState());
+        if (State == StateNormal) {
+            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), x());
+            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Top"), y());
+            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Width"), width());
+            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Height"), height());
+        }
+        Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("State"), State);
+    } catch (const std::exception&) {
+    }
+}
+
+void TForm_SearchMain::LoadHistory(const QString& Section, QComboBox* Combo)
+{
+    TZelkAppModule* Module = General();
+    if (!Module)
+        return;
+    QStringList Keys;
+    Module->ReadSection(Section, Keys);
+    for (const QString& Key : Keys) {
+        const QString Value = Module->ReadString(Section, Key, QString());
+        if (!Value.isEmpty())
+            Combo->addItem(Value);
+    }
+}
+
+void TForm_SearchMain::AddHistory(const QString& Section, QComboBox* Combo)
+{
+    TZelkAppModule* Module = General();
+    if (!Module)
+        return;
+    QStringList Keys;
+    Module->ReadSection(Section, Keys);
+    QStringList Stored;
+    for (const QString& Key : Keys)
+        Stored.append(Module->ReadString(Section, Key, QString()));
+
+    const QString Text = Combo->currentText();
+    bool Inserted = false;
+    const QStringList History = MergeHistory(Stored, Text, &Inserted);
+    if (Inserted) {
+        // Inserting may make the combo box select the new item; keep the text.
+        const QString Typed = Combo->currentText();
+        Combo->insertItem(0, Text);
+        Combo->setEditText(Typed);
+    }
+    try {
+        for (int I = 0; I < History.size(); ++I)
+            Module->WriteString(Section, HistoryKey(Section, I + 1), History[I]);
+    } catch (const std::exception&) {
+        // The history is a convenience: an unwritable file loses only it.
+    }
+}

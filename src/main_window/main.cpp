@@ -1,0 +1,41 @@
+// zelksearch: the search window. The first argument, when given, is the
+// folder to search; it only fills the folder field.
+
+#include "SignalCloser.h"
+#include "ZelkRtlUtils.h"
+#include "ZelkSearchMain.h"
+
+#include "controls/ZelkHint.h"
+#include "search/CharTables.h"
+#include "settings/GlobalFuncs.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <clocale>
+
+int main(int argc, char* argv[])
+{
+    std::setlocale(LC_ALL, "");
+    zelk::InitCharTables();
+
+    QApplication App(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zelksearch"));
+    QApplication::setOrganizationName(QStringLiteral("Zelk"));
+    QApplication::setApplicationDisplayName(TForm_SearchMain::ApplicationTitle);
+    QApplication::setWindowIcon(ZelkAppIcon());
+    InstallBalloonHints();
+
+    TGlobalFuncsScope Globals;
+    const QStringList Arguments = QApplication::arguments();
+    StartupFolder = Arguments.size() > 1 ? Arguments.at(1) : QString();
+
+    int ExitCode = 0;
+    {
+        TForm_SearchMain Form;
+        TSignalCloser Closer(&Form);
+        Form.show();
+        ExitCode = QApplication::exec();
+    } // the window writes its settings here, before the settings object goes
+    return ExitCode;
+}
