@@ -10,7 +10,6 @@
 #include <vector>
 
 class QTimer;
-class QWidget;
 class IZelkAdView;
 
 enum TAdShowMode : quint8 {
@@ -18,7 +17,6 @@ enum TAdShowMode : quint8 {
     asmRandom = 1,   // a random ad at each step
 };
 
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 // Handled is false on entry; a handler sets it to take the content over.
 using TZelkOnGetContent = std::function<void(QObject* Sender, const QString& s, bool& Handled)>;
 
@@ -60,6 +58,10 @@ public:
     static constexpr int MinInterval = 1000;
     static constexpr int MaxInterval = 60000;
     static constexpr int DefaultInterval = 5000;
+
+    // The error event (Sender is the manager); nested, as other units have
+    // notify events of their own.
+    using TNotifyEvent = std::function<void(QObject* Sender)>;
 
     explicit TZelkAdMgr(QObject* AOwner = nullptr);
     ~TZelkAdMgr() override;
@@ -118,7 +120,9 @@ private:
 };
 
 // Creates the main window's ad manager as the window does at start-up: owned
-// by Owner, requests AdUrl with "get" (nothing at all when AdUrl is empty, so
-// Label keeps its welcome caption), then shows the ads in Label with the root
-// path "adinfo", rotation enabled.
+// by Owner (with a null Owner the caller owns it, e.g. in a std::unique_ptr),
+// requests AdUrl with "get" (nothing at all when AdUrl is empty, so Label keeps
+// its welcome caption), then shows the ads in Label with the root path
+// "adinfo", rotation enabled. Reading AdUrl from the settings ("Web",
+// "AdUrl") is the caller's job.
 TZelkAdMgr* CreateAdManager(QObject* Owner, const QString& AdUrl, QObject* Label);
