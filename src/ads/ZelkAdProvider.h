@@ -44,8 +44,9 @@ using TZelkAdContentEvent =
 // never from https to http. The body is read up to MaxBodySize; a longer one
 // aborts the transfer and is reported with no text and no document.
 //
-// Destroying the provider aborts a running request; its answer is then never
-// delivered. The network stack is created only by the first real request, so
+// Destroying the provider aborts a running request; its answer, even one
+// already waiting in the event queue, is then never delivered. So is the
+// answer of a request replaced by a newer Request. The network stack is created only by the first real request, so
 // a provider that is never asked (no ad URL configured) touches no network at
 // all, not even a name lookup.
 class TZelkAdProvider : public QObject
@@ -67,7 +68,8 @@ public:
     // HTTP token.
     bool Request(const QString& Url, const QString& Method);
 
-    // True while a request is on its way (between Request and the callback).
+    // True while the reply is on its way; false once it has ended, though its
+    // answer may still wait in the event queue for delivery.
     bool IsRequesting() const;
 
     // The document of the last completed answer; null before the first answer
