@@ -1,0 +1,526 @@
+// Widget tests of the results list: batches, vanished paths, sorting, views,
+// selection text, dragging, menus and thumbnails.
+
+#include "ZelkExplorerListView.h"
+#include "ZelkResultsModel.h"
+#include "ZelkThumbnailCache.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+// A temporary folder tree that the tests fill with files and folders.
+class TFixtureTree {
+public:
+    QString Root() const { return FDir.path() + u'/'; }
+
+    QString File(const QString& relative, qint64 bytes = 0)
+    {
+        const QString path = Root() + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+        file.write(QByteArray(bytes, 'x'));
+        return path;
+    }
+
+    QString Folder(const QString& relative)
+    {
+        const QString path = Root() + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+TZelkResultPath Split(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return {path.left(slash + 1), path.mid(slash + 1)};
+}
+
+TZelkResultBatch BatchOf(const QStringList& paths)
+{
+    TZelkResultBatch batch;
+    for (const QString& path : paths)
+        batch.append(Split(path));
+    return batch;
+}
+
+QStringList NamesInOrder(const TZelkExplorerListView& list)
+{
+    QStringList names;
+    for (int row = 0; row < list.Count(); ++row)
+        names.append(QFileInfo(list.PathAt(row)).fileName());
+    return names;
+}
+
+QStringList AllPaths(const TZelkExplorerListView& list)
+{
+    QStringList paths;
+    for (int row = 0; row < list.Count(); ++row)
+        paths.append(list.PathAt(row));
+    return paths;
+}
+
+void SelectRows(TZelkExplorerListView& list, const QList<int>& rows)
+{
+    QItemSelectionModel* selection = list.DetailsView()->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+        selection->select(list.Model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TZelkResultsListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void BatchIsOneInsertion();
+    void VanishedPathsAreDropped();
+    void ClearDropsPendingDetails();
+    void SelectionText_data();
+    void SelectionText();
+    void SortToggles_data();
+    void SortToggles();
+    void ViewStyles_data();
+    void ViewStyles();
+    void DragsOutFileUrls();
+    void RefusesDrops();
+    void ColumnMenuSwitchesColumns();
+    void ItemMenuActions();
+    void BackgroundMenuIsTheWindows();
+    void ThumbnailsUseTheSharedCache();
+
+private:
+    QTemporaryDir FCacheHome;
+};
+
+void TZelkResultsListTest::initTestCase()
+{
+    // Thumbnails go to a private cache; location sorting follows this locale.
+    qputenv("XDG_CACHE_HOME", FCacheHome.path().toLocal8Bit());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TZelkResultsListTest::BatchIsOneInsertion()
+{
+    TFixtureTree tree;
+    const QStringList first{tree.File("a/1.txt"), tree.File("a/2.txt"), tree.File("b/3.txt")};
+    const QStringList second{tree.File("b/4.txt"), tree.File("b/4.txt")};  // same path twice
+    TZelkExplorerListView list;
+    QSignalSpy inserted(list.Model(), &QAbstractItemModel::rowsInserted);
+
+    list.AddResultItems(BatchOf(first));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 0);
+    QCOMPARE(inserted[0][2].toInt(), 2);
+
+    list.BeginUpdate();
+    for (const QString& path : second)
+        list.AddResultItem(path);
+    QCOMPARE(inserted.count(), 1);  // nothing until the update ends
+    list.EndUpdate();
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted[1][1].toInt(), 3);
+    QCOMPARE(inserted[1][2].toInt(), 4);
+
+    QCOMPARE(AllPaths(list), first + second);
+    QCOMPARE(list.Model()->FolderCount(), 2);  // folders are kept once
+}
+
+void TZelkResultsListTest::VanishedPathsAreDropped()
+{
+    TFixtureTree tree;
+    const QString kept1 = tree.File("keep1.txt");
+    const QString gone1 = tree.Root() + "gone1.txt";
+    const QString kept2 = tree.File("sub/keep2.txt");
+    const QString gone2 = tree.Root() + "nowhere/gone2.txt";
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({gone1, kept1, gone2, kept2}));
+
+    QTRY_COMPARE(list.Count(), 2);
+    QCOMPARE(AllPaths(list), QStringList({kept1, kept2}));
+    QVERIFY(!list.Model()->DetailsPending());
+
+    // Sorting before the details have arrived drops the vanished ones too.
+    const QString gone3 = tree.File("gone3.txt");
+    list.AddResultItems(BatchOf({gone3}));
+    QFile::remove(gone3);
+    list.ArrangeByMenuTag(0);
+    QCOMPARE(list.Count(), 2);
+}
+
+void TZelkResultsListTest::ClearDropsPendingDetails()
+{
+    TFixtureTree tree;
+    QStringList paths;
+    for (int i = 0; i < 2000; ++i)
+        paths.append(tree.Root() + QStringLiteral("missing%1").arg(i));
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf(paths));
+    list.Clear();
+    const QString kept = tree.File("kept.txt");
+    list.AddResultItems(BatchOf({kept}));
+    QSignalSpy arrived(list.Model(), &TZelkResultsModel::DetailsArrived);
+    QTRY_VERIFY(!list.Model()->DetailsPending());
+    QTest::qWait(50);  // a stale batch of details would arrive now
+    QCOMPARE(AllPaths(list), QStringList{kept});
+}
+
+void TZelkResultsListTest::SelectionText_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("text");
+    // Rows: 0 x/1, 1 x/2, 2 y/3, 3 Y/4 (same folder but for case), 4 z/5.
+    QTest::newRow("three in two folders") << QList<int>{0, 1, 2} << QStringLiteral("选定 3 个对象,在 2 个文件夹");
+    QTest::newRow("one") << QList<int>{4} << QStringLiteral("选定 1 个对象,在 1 个文件夹");
+    QTest::newRow("folders differ only in case") << QList<int>{2, 3} << QStringLiteral("选定 2 个对象,在 1 个文件夹");
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QStringLiteral("选定 5 个对象,在 3 个文件夹");
+    QTest::newRow("none") << QList<int>{} << QString();
+}
+
+void TZelkResultsListTest::SelectionText()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, text);
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("x/1"), tree.File("x/2"), tree.File("y/3"), tree.File("Y/4"),
+                                 tree.File("z/5")}));
+    SelectRows(list, {0});
+    QSignalSpy changed(&list, &TZelkExplorerListView::ItemSelectionsChanged);
+    SelectRows(list, rows);
+
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last()[0].toString(), text);
+    QCOMPARE(list.SelectionText(), text);
+}
+
+void TZelkResultsListTest::SortToggles_data()
+{
+    QTest::addColumn<QStringList>("steps");  // "m<tag>": arrange menu, "h<column>": header click
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QStringList>("order");
+    const int desc = sdDescending;
+    const int asc = sdAscending;
+    // Fixture: big.zzb (3000 bytes, in b/), small.zza (10, in a/), mid.zzc
+    // (500, in A/), the folder zdir (in the root), added in that order. The
+    // extensions are unknown types, shown as "ZZA 文件" and so on.
+    QTest::newRow("menu name: descending first")
+        << QStringList{"m0"} << 0 << desc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+    QTest::newRow("menu name twice: ascending")
+        << QStringList{"m0", "m0"} << 0 << asc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+    QTest::newRow("menu size: descending first")
+        << QStringList{"m1"} << 1 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+    QTest::newRow("menu size twice: ascending")
+        << QStringList{"m1", "m1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+    QTest::newRow("header size: ascending first")
+        << QStringList{"h1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+    QTest::newRow("header size twice: descending")
+        << QStringList{"h1", "h1"} << 1 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+    QTest::newRow("header size three times: ascending")
+        << QStringList{"h1", "h1", "h1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+    QTest::newRow("menu then header on size")
+        << QStringList{"m1", "h1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+    QTest::newRow("header then menu on size")
+        << QStringList{"h1", "m1"} << 1 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+    QTest::newRow("header on another column resets the first")
+        << QStringList{"h1", "h1", "h0"} << 0 << asc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+    QTest::newRow("menu type")
+        << QStringList{"m2", "m2"} << 2 << asc << QStringList{"zdir", "small.zza", "big.zzb", "mid.zzc"};
+    // Location with the collator: a/ < A/ < b/ (raw code points put A/ first).
+    QTest::newRow("menu folder sorts the location, descending")
+        << QStringList{"m40"} << 8 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+    QTest::newRow("menu folder twice")
+        << QStringList{"m40", "m40"} << 8 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+    QTest::newRow("menu tag of no column: folders first only")
+        << QStringList{"m1", "m99"} << -1 << int(sdNone) << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+}
+
+void TZelkResultsListTest::SortToggles()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, column);
+    QFETCH(int, direction);
+    QFETCH(QStringList, order);
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("b/big.zzb", 3000), tree.File("a/small.zza", 10),
+                                 tree.File("A/mid.zzc", 500), tree.Folder("zdir")}));
+    for (const QString& step : steps) {
+        const int number = step.mid(1).toInt();
+        if (step.startsWith(u'm'))
+            list.ArrangeByMenuTag(number);
+        else
+            list.DetailsView()->header()->sectionClicked(number);
+    }
+    QCOMPARE(list.SortColumn(), column);
+    if (column >= 0)
+        QCOMPARE(int(list.SortDirection(column)), direction);
+    for (int other = 0; other < ZelkResultColumnCount; ++other)
+        if (other != column)
+            QCOMPARE(int(list.SortDirection(other)), int(sdNone));
+    QCOMPARE(NamesInOrder(list), order);
+    QCOMPARE(list.DetailsView()->header()->sortIndicatorSection(), column);
+}
+
+void TZelkResultsListTest::ViewStyles_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("details");
+    QTest::newRow("large icons") << 0 << 0 << false;
+    QTest::newRow("small icons") << 1 << 1 << false;
+    QTest::newRow("list") << 2 << 2 << false;
+    QTest::newRow("details") << 3 << 3 << true;
+    QTest::newRow("thumbnails") << 4 << 4 << false;
+    QTest::newRow("tiles") << 5 << 5 << false;
+    QTest::newRow("unknown value is ignored") << 9 << 1 << false;
+    QTest::newRow("negative value is ignored") << -1 << 1 << false;
+}
+
+void TZelkResultsListTest::ViewStyles()
+{
+    QFETCH(int, style);
+    QFETCH(int, expected);
+    QFETCH(bool, details);
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("p.txt"), tree.File("q.txt")}));
+    list.resize(600, 400);
+    list.show();
+    SelectRows(list, {1});
+    list.SetViewStyle(lvsSmallIcon);
+    list.SetViewStyle(style);
+
+    QCOMPARE(list.ViewStyle(), expected);
+    QCOMPARE(list.CurrentView() == list.DetailsView(), details);
+    QCOMPARE(list.findChild<QStackedWidget*>()->currentWidget(), list.CurrentView());
+    QCOMPARE(list.Model()->ThumbnailsShown(), expected == lvsThumbnail);
+    QCOMPARE(list.SelectedPaths(), QStringList{list.PathAt(1)});  // one selection for every style
+    if (!details)
+        QVERIFY(!list.CurrentView()->visualRect(list.Model()->index(1, 0)).isEmpty());
+}
+
+void TZelkResultsListTest::DragsOutFileUrls()
+{
+    TFixtureTree tree;
+    const QString a = tree.File("dir with space/ä.txt");
+    const QString b = tree.File("b.txt");
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({a, b}));
+    TZelkResultsModel* model = list.Model();
+
+    QVERIFY(model->flags(model->index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
+    const QModelIndexList indexes{model->index(1, 0), model->index(0, 2), model->index(0, 0)};
+    std::unique_ptr<QMimeData> mime(model->mimeData(indexes));
+    QVERIFY(mime);
+    QVERIFY(mime->hasFormat("text/uri-list"));
+    QCOMPARE(mime->urls(), QList<QUrl>({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    QVERIFY(list.DetailsView()->dragEnabled());
+    QVERIFY(list.IconsView()->dragEnabled());
+}
+
+void TZelkResultsListTest::RefusesDrops()
+{
+    TFixtureTree tree;
+    const QString outside = tree.File("outside.txt");
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("inside.txt")}));
+    list.resize(400, 300);
+    list.show();
+    TZelkResultsModel* model = list.Model();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(outside)});
+
+    QVERIFY(!model->canDropMimeData(&mime, Qt::CopyAction, 0, 0, {}));
+    QVERIFY(!model->flags(model->index(0, 0)).testFlag(Qt::ItemIsDropEnabled));
+    QVERIFY(!model->flags({}).testFlag(Qt::ItemIsDropEnabled));
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list.DetailsView()),
+                                    static_cast<QAbstractItemView*>(list.IconsView())}) {
+        QCOMPARE(view->dragDropMode(), QAbstractItemView::DragOnly);
+        QVERIFY(!view->viewport()->acceptDrops());
+        const QPoint at = view->visualRect(model->index(0, 0)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &drop);
+    }
+    QCOMPARE(list.Count(), 1);
+}
+
+void TZelkResultsListTest::ColumnMenuSwitchesColumns()
+{
+    TZelkExplorerListView list;
+    QTreeView* view = list.DetailsView();
+    QMenu* menu = list.ColumnMenu();
+    QStringList captions;
+    QStringList checked;
+    for (QAction* action : menu->actions()) {
+        captions.append(action->text());
+        if (action->isChecked())
+            checked.append(action->text());
+    }
+    QCOMPARE(captions, QStringList({"大小", "类型", "修改日期", "创建日期", "访问日期", "属性", "扩展名", "位置"}));
+    QCOMPARE(checked, QStringList({"大小", "类型", "修改日期", "位置"}));
+    QCOMPARE(list.Model()->headerData(rcLocation, Qt::Horizontal, Qt::DisplayRole).toString(), QString("位置"));
+    QCOMPARE(view->columnWidth(rcLocation), 250);
+    QCOMPARE(view->header()->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    ActionNamed(menu, "创建日期")->trigger();
+    QVERIFY(list.IsColumnVisible(rcCreated));
+    QVERIFY(!view->isColumnHidden(rcCreated));
+    QCOMPARE(view->columnWidth(rcCreated), 120);
+    ActionNamed(menu, "类型")->trigger();
+    QVERIFY(view->isColumnHidden(rcType));
+    list.SetColumnVisible(rcType, true);
+    QVERIFY(ActionNamed(menu, "类型")->isChecked());
+    list.SetColumnVisible(rcName, false);  // the name column stays
+    QVERIFY(!view->isColumnHidden(rcName));
+}
+
+void TZelkResultsListTest::ItemMenuActions()
+{
+    TFixtureTree tree;
+    const QString a = tree.File("one/a.txt");
+    const QString b = tree.File("two/b.txt");
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({a, b}));
+    QList<QUrl> opened;
+    QList<QUrl> shown;
+    list.SetShellActions({[&](const QUrl& url) { opened.append(url); return true; },
+                          [&](const QList<QUrl>& files) { shown += files; }});
+
+    QStringList captions;
+    for (QAction* action : list.ItemMenu()->actions())
+        if (!action->isSeparator())
+            captions.append(action->text());
+    QCOMPARE(captions, QStringList({"打开(&O)", "打开所在文件夹(&F)", "复制路径(&C)", "复制(&Y)"}));
+
+    // A double click (activation) opens the item.
+    emit list.DetailsView()->activated(list.Model()->index(1, 0));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(b)});
+
+    SelectRows(list, {0, 1});
+    ActionNamed(list.ItemMenu(), "打开所在文件夹(&F)")->trigger();
+    QCOMPARE(shown, QList<QUrl>({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+
+    ActionNamed(list.ItemMenu(), "复制路径(&C)")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), a + "\n" + b);
+
+    ActionNamed(list.ItemMenu(), "复制(&Y)")->trigger();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->urls(), QList<QUrl>({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    QCOMPARE(copied->data("x-special/gnome-copied-files"),
+             "copy\n" + QUrl::fromLocalFile(a).toEncoded() + "\n" + QUrl::fromLocalFile(b).toEncoded());
+
+    opened.clear();
+    ActionNamed(list.ItemMenu(), "打开(&O)")->trigger();
+    QCOMPARE(opened.size(), 2);
+}
+
+void TZelkResultsListTest::BackgroundMenuIsTheWindows()
+{
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("a.txt")}));
+    list.resize(400, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QMenu background;
+    background.addAction("刷新(&R)");
+    list.SetBackgroundMenu(&background);
+    QTreeView* view = list.DetailsView();
+
+    const QPoint empty(10, view->viewport()->height() - 5);
+    QVERIFY(!view->indexAt(empty).isValid());
+    emit view->customContextMenuRequested(empty);
+    QTRY_VERIFY(background.isVisible());
+    QVERIFY(!list.ItemMenu()->isVisible());
+    background.hide();
+
+    const QPoint onItem = view->visualRect(list.Model()->index(0, 0)).center();
+    emit view->customContextMenuRequested(onItem);
+    QTRY_VERIFY(list.ItemMenu()->isVisible());
+    QVERIFY(!background.isVisible());
+    QCOMPARE(list.SelectedPaths().size(), 1);  // right click selects the item
+    list.ItemMenu()->hide();
+}
+
+void TZelkResultsListTest::ThumbnailsUseTheSharedCache()
+{
+    TFixtureTree tree;
+    const QString picture = tree.Root() + "photo.png";
+    QImage source(400, 200, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    QVERIFY(source.save(picture));
+    const qint64 mtime = QFileInfo(picture).lastModified().toSecsSinceEpoch();
+    const QString cacheFile = TZelkThumbnailCache::CacheFileOf(picture);
+    QVERIFY(cacheFile.startsWith(FCacheHome.path() + "/thumbnails/normal/"));
+
+    // Made, scaled to the normal size and stored with its source's identity.
+    const QImage made = TZelkThumbnailCache::LoadOrMake(picture, mtime);
+    QCOMPARE(made.size(), QSize(128, 64));
+    const QImage stored(cacheFile);
+    QCOMPARE(stored.text("Thumb::URI").toUtf8(), QUrl::fromLocalFile(picture).toEncoded());
+    QCOMPARE(stored.text("Thumb::MTime"), QString::number(mtime));
+    QCOMPARE(QFileInfo(cacheFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // A valid cached thumbnail is used as it is; a stale one is made again.
+    QImage marked(10, 10, QImage::Format_RGB32);
+    marked.fill(Qt::blue);
+    marked.setText("Thumb::URI", QString::fromUtf8(QUrl::fromLocalFile(picture).toEncoded()));
+    marked.setText("Thumb::MTime", QString::number(mtime));
+    QVERIFY(marked.save(cacheFile));
+    QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime).size(), QSize(10, 10));
+    QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime + 1).size(), QSize(128, 64));
+
+    // Through the list: the thumbnail style asks for it in the background.
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({picture, tree.File("notes.txt")}));
+    QTRY_VERIFY(!list.Model()->DetailsPending());
+    QSignalSpy ready(list.Model()->Thumbnails(), &TZelkThumbnailCache::ThumbnailReady);
+    list.SetViewStyle(lvsThumbnail);
+    list.Model()->data(list.Model()->index(0, 0), Qt::DecorationRole);
+    QTRY_COMPARE(ready.count(), 1);
+    const QIcon icon = list.Model()->data(list.Model()->index(0, 0), Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(icon.pixmap(QSize(128, 128)).toImage().pixelColor(64, 32), QColor(Qt::red));
+}
+
+QTEST_MAIN(TZelkResultsListTest)
+#include "ZelkResultsListTest.moc"
