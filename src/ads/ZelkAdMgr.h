@@ -31,6 +31,16 @@ using TZelkOnGetContent = std::function<void(QObject* Sender, const QString& s, 
 // a missing one or one that is not a number gives 5000. Absent ad attributes
 // give empty fields; "#13" in a hint becomes a line break ("\r\n").
 //
+// Reading an answer: OnGetContent may take it over (nothing else happens).
+// Otherwise a document without the root element (not XML, an error page, a
+// wrong root name) fires OnError and shows nothing, timer off; a document
+// without ads is no error; no document at all (no answer, body too large) is
+// no error either. A read document starts the rotation when Enabled and shows
+// the first ad at once. A later document adds its ads behind the first's.
+// Each step fills the view's slots with consecutive ads from CurrentIndex on,
+// wrapping around; random mode puts one uniformly drawn ad into slot 0 (the
+// generator is seeded by the system).
+//
 // Everything runs on the UI thread. The display is reached anew at every step
 // through AdLabel (not owned, watched with QPointer), so the label may be
 // changed or destroyed at any time; a control that does not implement
