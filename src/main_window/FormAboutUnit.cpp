@@ -49,13 +49,10 @@ private:
     bool FPressed = false;
 };
 
-// "微软雅黑" first, as the layout asks; the others stand in where it is missing.
+// "微软雅黑", 16 pixels high, with the Chinese stand-ins where it is missing.
 QFont TitleFont()
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Source Han Sans SC")});
+    QFont font = ZelkChineseFont(QApplication::font());
     font.setPixelSize(16);
     return font;
 }
@@ -75,17 +72,17 @@ QWidget* MainWindowForPlacement()
 }  // namespace
 
 TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl)
-    : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint)
+    : TZelkForm(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint)
 {
     // The form as designed; FormCreate then finishes it.
     setWindowTitle(QStringLiteral("关于"));
     setFixedSize(356, 198);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    setFont(QApplication::font("QMenu"));
 
     Label_Title = new QLabel(QStringLiteral("ZelkZarvo文件搜索"), this);
+    Label_Title->setTextFormat(Qt::PlainText);
     Label_Title->setGeometry(32, 16, 145, 21);
     Label_Title->setFont(TitleFont());
 
@@ -97,6 +94,7 @@ TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl)
     Image_Zelkware = image;
 
     Label_Copyright = new QLabel(QStringLiteral("Copyright © 2026 Zelk工作室  保留所有权利"), this);
+    Label_Copyright->setTextFormat(Qt::PlainText);
     Label_Copyright->setGeometry(88, 144, 239, 13);
 
     Btn_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -151,7 +149,7 @@ void TForm_About::keyPressEvent(QKeyEvent* Event)
         Event->accept();
         return;
     }
-    QDialog::keyPressEvent(Event);
+    TZelkForm::keyPressEvent(Event);
 }
 
 bool ShowAboutBox(const QString& HomePageUrl, QWidget* Owner)

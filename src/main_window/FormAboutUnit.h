@@ -3,13 +3,15 @@
 // The About box: the program's title with its version, the home-page picture
 // (a link to the home page), a copyright line and one OK button.
 
-#include <QDialog>
+#include "controls/ZelkFormUtils.h"
+
 #include <QString>
 
 class QLabel;
 class QPushButton;
 
-class TForm_About : public QDialog
+// The form's font is the menu font of TZelkForm; the title has a font of its own.
+class TForm_About : public TZelkForm
 {
 public:
     // HomePageUrl becomes the picture's tooltip and the address that clicking

@@ -92,6 +92,11 @@ private slots:
         QCOMPARE(copyright.x() + copyright.width(), 345);
         QCOMPARE(copyright.y(), 144);
         QVERIFY(copyright.width() >= form.Label_Copyright->sizeHint().width());
+
+        // The form's menu font reaches the copyright line; the title has its own.
+        QCOMPARE(form.Label_Copyright->font(), TZelkForm::MenuFont());
+        QCOMPARE(form.Label_Title->font().families().value(0), QStringLiteral("微软雅黑"));
+        QCOMPARE(form.Label_Title->font().pixelSize(), 16);
     }
 
     void titleIsTheApplicationTitleBoldUnderlined()
