@@ -57,14 +57,14 @@ TZelkFindFile::~TZelkFindFile()
 
 void TZelkFindFile::WaitForWorker()
 {
-  if (!FWorker)
-    return;
   // A handler on the worker may wait for work of the owning thread, so keep
-  // running it while waiting.
-  while (!FWorker->Finished()) {
+  // running it while waiting. That work may also handle the end of the
+  // search, which frees the worker.
+  while (FWorker && !FWorker->Finished()) {
     if (OnOwningThread())
       FDispatcher->ProcessPending();
-    FWorker->WaitFinishedFor(AbortWaitSlice);
+    if (FWorker)
+      FWorker->WaitFinishedFor(AbortWaitSlice);
   }
   FWorker.reset();  // joins
 }

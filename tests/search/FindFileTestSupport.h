@@ -29,13 +29,6 @@ public:
   ~TTempTree()
   {
     std::error_code Ignored;
-    // Make everything removable again (tests take permissions away).
-    for (auto It = std::filesystem::recursive_directory_iterator(
-             FRoot, std::filesystem::directory_options::skip_permission_denied, Ignored);
-         It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored))
-      if (It->is_directory(Ignored) && !It->is_symlink(Ignored))
-        std::filesystem::permissions(It->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, Ignored);
     std::filesystem::remove_all(FRoot, Ignored);
   }
   TTempTree(const TTempTree&) = delete;

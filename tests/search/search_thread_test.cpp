@@ -1,0 +1,259 @@
+// The find-file component with a worker thread: which thread fires which
+// event, the abort handshake, exceptions on the worker, destruction during a
+// search, the worker's priority.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "FindFileTestSupport.h"
+
+namespace zelk::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+// A one-shot flag that one thread raises and another waits for.
+class TSignal {
+public:
+  void Raise()
+  {
+    {
+      std::lock_guard Guard(FMutex);
+      FRaised = true;
+    }
+    FChanged.notify_all();
+  }
+  void Wait()
+  {
+    std::unique_lock Guard(FMutex);
+    FChanged.wait(Guard, [this] { return FRaised; });
+  }
+  bool Raised()
+  {
+    std::lock_guard Guard(FMutex);
+    return FRaised;
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  bool FRaised = false;
+};
+
+class SearchThreadTest : public ::testing::Test {
+protected:
+  SearchThreadTest() : Dispatcher(std::make_shared<TQueueDispatcher>())
+  {
+    Tree.File("one.txt");
+    Tree.File("sub/two.txt");
+    FindFile = std::make_unique<TZelkFindFile>(Dispatcher);
+    Log.Attach(*FindFile, Tree.Root());
+    FindFile->Criteria().Clear();
+    FindFile->Criteria().Files().SetLocation(Tree.Root());
+    FindFile->Criteria().Files().SetFileName("*.txt");
+    FindFile->SetThreaded(true);
+  }
+
+  // Runs the owning thread's work until the search has finished.
+  void RunUntilFinished()
+  {
+    while (FindFile->Searching())
+      Dispatcher->WaitAndProcess();
+  }
+
+  TTempTree Tree;
+  std::shared_ptr<TQueueDispatcher> Dispatcher;
+  std::unique_ptr<TZelkFindFile> FindFile;
+  TEventLog Log;
+  const std::thread::id Owner = std::this_thread::get_id();
+};
+
+TEST_F(SearchThreadTest, WalkEventsOnTheWorkerFinishOnTheOwner)
+{
+  std::vector<std::thread::id> WalkThreads;
+  std::thread::id FinishThread;
+  bool LockHeldInHandler = false, LockHeldInFinish = true;
+  auto LogMatch = FindFile->OnFileMatch;
+  FindFile->OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Info) {
+    LogMatch(Sender, Info);
+    WalkThreads.push_back(std::this_thread::get_id());
+    LockHeldInHandler = Sender->Lock().HeldByCurrentThread();
+  };
+  FindFile->OnSearchFinish = [&](TZelkFindFile* Sender) {
+    Log.Add("finish");
+    FinishThread = std::this_thread::get_id();
+    LockHeldInFinish = Sender->Lock().HeldByCurrentThread();
+  };
+
+  FindFile->Execute();
+  EXPECT_THAT(Log.Lines(), Contains("begin"));  // fired inside Execute
+  EXPECT_TRUE(FindFile->Searching());
+  FindFile->Execute();  // ignored while searching
+  RunUntilFinished();
+
+  const auto Lines = Log.Lines();
+  EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "begin"), 1);
+  EXPECT_EQ(Lines.back(), "finish");
+  EXPECT_THAT(Log.Only("match "), ::testing::UnorderedElementsAre("one.txt", "sub/two.txt"));
+  ASSERT_EQ(WalkThreads.size(), 2u);
+  EXPECT_NE(WalkThreads[0], Owner);
+  EXPECT_EQ(FinishThread, Owner);
+  EXPECT_TRUE(LockHeldInHandler);
+  EXPECT_FALSE(LockHeldInFinish);
+  EXPECT_EQ(FindFile->ActiveCriteria(), nullptr);
+
+  // The component is ready for the next search.
+  Log.Clear();
+  FindFile->Execute();
+  RunUntilFinished();
+  EXPECT_EQ(Log.Only("match ").size(), 2u);
+}
+
+// A worker handler that needs the owning thread: it posts work there and
+// waits until that work has run. Abort must keep running the owner's work.
+TEST_F(SearchThreadTest, AbortRunsOwnerWorkWhileAHandlerWaitsForIt)
+{
+  TSignal HandlerEntered, OwnerWorkRan;
+  bool First = true;
+  FindFile->OnFileMatch = [&](TZelkFindFile*, const TFileDetails&) {
+    if (!First)
+      return;
+    First = false;
+    HandlerEntered.Raise();
+    Dispatcher->Post([&] {
+      Log.Add("owner work");
+      OwnerWorkRan.Raise();
+    });
+    OwnerWorkRan.Wait();
+    Log.Add("handler returns");
+  };
+  std::thread::id AbortThread;
+  FindFile->OnSearchAbort = [&](TZelkFindFile*) {
+    Log.Add("abort");
+    AbortThread = std::this_thread::get_id();
+  };
+
+  FindFile->Execute();
+  HandlerEntered.Wait();
+  FindFile->Abort();
+  EXPECT_THAT(Log.Lines(), ElementsAre("begin", ::testing::StartsWith("folder"), "owner work", "handler returns",
+                                       "abort"));
+  EXPECT_EQ(AbortThread, Owner);
+  EXPECT_TRUE(FindFile->Searching());  // the end arrives later, through the dispatcher
+
+  FindFile->Abort();    // a second abort: nothing
+  FindFile->Execute();  // still searching: ignored
+  RunUntilFinished();
+  const auto Lines = Log.Lines();
+  EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "abort"), 1);
+  EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "begin"), 1);
+  EXPECT_EQ(Lines.back(), "finish");
+  EXPECT_THAT(Log.Only("match "), ::testing::IsEmpty());  // the handler above logged none
+}
+
+TEST_F(SearchThreadTest, WorkerExceptionIsShownOnceOnTheOwnerThenTheSearchFinishes)
+{
+  FindFile->OnFolderChange = [](TZelkFindFile*, const std::string&, int32_t, TFolderIgnore&) {
+    throw std::runtime_error("folder handler failed");
+  };
+  std::vector<std::string> Shown;
+  std::thread::id ShowThread;
+  FindFile->OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
+    Shown.push_back(ExceptionMessage(Error));
+    Log.Add("exception");
+    ShowThread = std::this_thread::get_id();
+  };
+  FindFile->Execute();
+  RunUntilFinished();
+  EXPECT_THAT(Shown, ElementsAre("folder handler failed"));
+  EXPECT_EQ(ShowThread, Owner);
+  EXPECT_THAT(Log.Lines(), ElementsAre("begin", "exception", "finish"));
+  EXPECT_TRUE(FindFile->Lock().TryEnter());  // left again when the handler raised
+  FindFile->Lock().Leave();
+}
+
+TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing)
+{
+  TSignal HandlerEntered, OwnerWorkRan;
+  std::atomic<bool> First{true};
+  FindFile->OnFileMatch = [&](TZelkFindFile*, const TFileDetails&) {
+    if (!First.exchange(false))
+      return;
+    HandlerEntered.Raise();
+    Dispatcher->Post([&] { OwnerWorkRan.Raise(); });
+    OwnerWorkRan.Wait();
+  };
+  FindFile->Execute();
+  HandlerEntered.Wait();
+  Log.Clear();
+  FindFile.reset();  // aborts, keeps the owner's work running, joins the worker
+  EXPECT_TRUE(OwnerWorkRan.Raised());
+  Dispatcher->ProcessPending();  // whatever the worker posted finds the component gone
+  EXPECT_THAT(Log.Lines(), Not(Contains("finish")));
+  EXPECT_THAT(Log.Lines(), Not(Contains("abort")));
+}
+
+// A queue that tells when something was posted to it.
+class TSignallingDispatcher final : public TDispatcher {
+public:
+  void Post(std::function<void()> Work) override
+  {
+    Queue.Post(std::move(Work));
+    Posted.Raise();
+  }
+  void ProcessPending() override { Queue.ProcessPending(); }
+
+  TQueueDispatcher Queue;
+  TSignal Posted;
+};
+
+TEST(SearchThreadEnd, DestroyingAfterTheWorkerEndedButBeforeItsEndWasHandled)
+{
+  TTempTree Tree;
+  Tree.File("a.txt");
+  auto Dispatcher = std::make_shared<TSignallingDispatcher>();
+  auto FindFile = std::make_unique<TZelkFindFile>(Dispatcher);
+  bool Finished = false;
+  FindFile->OnSearchFinish = [&](TZelkFindFile*) { Finished = true; };
+  FindFile->Criteria().Files().SetLocation(Tree.Root());
+  FindFile->SetThreaded(true);
+  FindFile->Execute();
+  Dispatcher->Posted.Wait();  // the worker's last act
+  EXPECT_TRUE(FindFile->Searching());
+  FindFile.reset();
+  Dispatcher->ProcessPending();  // the queued end finds the component gone
+  EXPECT_FALSE(Finished);
+  EXPECT_EQ(Dispatcher->Queue.PendingCount(), 0u);
+}
+
+TEST_F(SearchThreadTest, WorkerRunsAtTheRequestedPriority)
+{
+  errno = 0;
+  const int OwnerNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+  ASSERT_EQ(errno, 0);
+  if (OwnerNice > 14)
+    GTEST_SKIP() << "the process already runs at nice " << OwnerNice;
+  int WorkerNice = -100;
+  FindFile->OnFolderChange = [&](TZelkFindFile*, const std::string&, int32_t, TFolderIgnore&) {
+    WorkerNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+  };
+  FindFile->SetThreadPriority(tpLower);
+  FindFile->Execute();
+  FindFile->SetThreadPriority(tpIdle);  // no effect on the running worker
+  RunUntilFinished();
+  EXPECT_EQ(WorkerNice, OwnerNice + 5);
+}
+
+} // namespace
+} // namespace zelk::test

@@ -1,0 +1,257 @@
+// The walk over awkward trees: FIFOs, sockets, link loops, entries that vanish
+// while the walk runs, unreadable and very deep folders, names that are not
+// valid text, and a stop in the middle of a huge file's content.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "FindFileTestSupport.h"
+
+namespace zelk::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+class WalkRobustnessTest : public ::testing::Test {
+protected:
+  WalkRobustnessTest()
+  {
+    Log.Attach(FindFile, Tree.Root());
+    FindFile.Criteria().Clear();
+    FindFile.Criteria().Files().SetLocation(Tree.Root());
+  }
+
+  TTempTree Tree;
+  TZelkFindFile FindFile;
+  TEventLog Log;
+};
+
+TEST_F(WalkRobustnessTest, FifosAndSocketsAreListedButNeverRead)
+{
+  ASSERT_EQ(::mkfifo(Tree.Path("pipe").c_str(), 0600), 0);
+  const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(Socket, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  const std::string SocketPath = Tree.Path("sock");
+  ASSERT_LT(SocketPath.size(), sizeof Address.sun_path);
+  std::copy(SocketPath.begin(), SocketPath.end(), Address.sun_path);
+  ASSERT_EQ(::bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address), 0);
+  Tree.File("text", "a phrase here");
+
+  std::vector<TFileDetails> Matches;
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) { Matches.push_back(Info); };
+  FindFile.Execute();
+  ASSERT_EQ(Matches.size(), 3u);
+  for (const auto& M : Matches) {
+    if (M.Name != "text") {
+      EXPECT_NE(M.Attributes & FILE_ATTRIBUTE_DEVICE, 0u) << M.Name;
+    }
+  }
+
+  // With a phrase, only the regular file is opened; the FIFO has no writer
+  // and would block a reader forever.
+  Matches.clear();
+  FindFile.Criteria().Content().SetPhrase("phrase");
+  FindFile.Execute();
+  ASSERT_EQ(Matches.size(), 1u);
+  EXPECT_EQ(Matches[0].Name, "text");
+  ::close(Socket);
+}
+
+TEST_F(WalkRobustnessTest, SymbolicLinksAreNeverFollowed)
+{
+  Tree.File("a/file");
+  std::filesystem::create_directory_symlink("..", Tree.Path("a/up"));
+  std::filesystem::create_directory_symlink(Tree.Path("a"), Tree.Path("a/self"));
+  std::filesystem::create_symlink("loop", Tree.Path("loop"));  // points at itself
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("folder "), UnorderedElementsAre(" 1", "a/ 2"));
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("a", "loop", "a/file", "a/up", "a/self"));
+}
+
+TEST_F(WalkRobustnessTest, ATargetThatIsALinkIsFollowed)
+{
+  Tree.File("real/inside");
+  std::filesystem::create_directory_symlink(Tree.Path("real"), Tree.Path("link"));
+  FindFile.Criteria().Files().SetLocation(Tree.Path("link"));
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("link/inside"));
+}
+
+TEST_F(WalkRobustnessTest, FilesDeletedDuringTheWalkAreLeftOut)
+{
+  for (int I = 0; I < 20; ++I)
+    Tree.File("d/f" + std::to_string(I), "content");
+  FindFile.Criteria().Size().SetMin(1);  // needs each entry's metadata
+  std::vector<std::string> Matches;
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
+    Matches.push_back(Info.Name);
+    if (Matches.size() == 1)  // the folder was read; remove everything else in it
+      for (int I = 0; I < 20; ++I)
+        std::filesystem::remove(Tree.Path("d/f" + std::to_string(I)));
+  };
+  FindFile.Execute();
+  EXPECT_EQ(Matches.size(), 1u);
+}
+
+TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing)
+{
+  Tree.File("trigger");
+  Tree.File("sub/inner/deep.txt");
+  Tree.File("zz/other.txt");
+  FindFile.Criteria().Files().SetFileName("*.txt;trigger");
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
+    Log.Add("match " + Info.Name);
+    if (Info.Name == "trigger")  // the root's listing already holds sub/
+      std::filesystem::remove_all(Tree.Path("sub"));
+  };
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("folder "), UnorderedElementsAre(" 1", "sub/ 2", "zz/ 2"));
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("trigger", "other.txt"));
+  EXPECT_EQ(Log.Lines().back(), "finish");
+}
+
+TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped)
+{
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not keep root out of a folder (the removed-folder test covers the path)";
+  Tree.File("locked/secret.txt");
+  Tree.File("open/visible.txt");
+  std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::none);
+  FindFile.Criteria().Files().SetFileName("*.txt");
+  FindFile.Execute();
+  std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::owner_all);
+  EXPECT_THAT(Log.Only("folder "), UnorderedElementsAre(" 1", "locked/ 2", "open/ 2"));
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("open/visible.txt"));
+}
+
+TEST_F(WalkRobustnessTest, AThousandFoldersDeep)
+{
+  constexpr int Depth = 1000;
+  std::string Relative;
+  {
+    int Fd = ::open(Tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(Fd, 0);
+    for (int I = 0; I < Depth; ++I) {
+      ASSERT_EQ(::mkdirat(Fd, "d", 0700), 0);
+      const int Next = ::openat(Fd, "d", O_RDONLY | O_DIRECTORY);
+      ::close(Fd);
+      ASSERT_GE(Next, 0);
+      Fd = Next;
+      Relative += "d/";
+    }
+    const int File = ::openat(Fd, "bottom.txt", O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(File, 0);
+    ::close(File);
+    ::close(Fd);
+  }
+  FindFile.Criteria().Files().SetFileName("bottom.txt");
+  int Folders = 0, DeepestLevel = 0;
+  FindFile.OnFolderChange = [&](TZelkFindFile*, const std::string&, int32_t Level, TFolderIgnore&) {
+    ++Folders;
+    DeepestLevel = std::max(DeepestLevel, Level);
+  };
+  FindFile.Execute();
+  EXPECT_EQ(Folders, Depth + 1);
+  EXPECT_EQ(DeepestLevel, Depth + 1);
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre(Relative + "bottom.txt"));
+  EXPECT_EQ(FindFile.Level(), 0);
+}
+
+TEST_F(WalkRobustnessTest, NamesThatAreNotValidTextAreReportedAsTheyAre)
+{
+  const std::string Invalid = "bad\xff\xfe name.txt";
+  const std::string LineBreak = "line\nbreak.txt";
+  const std::string Chinese = "报告.txt";
+  Tree.File(Invalid);
+  Tree.File(LineBreak);
+  Tree.File(Chinese);
+  Tree.File("dir\xc3/inner.txt");  // a truncated UTF-8 sequence in a folder name
+  FindFile.Criteria().Files().SetFileName("*.txt");
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("match "),
+              UnorderedElementsAre(Invalid, LineBreak, Chinese, std::string("dir\xc3/inner.txt")));
+
+  Log.Clear();
+  FindFile.Criteria().Files().SetFileName("bad*;line?break*");
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre(Invalid, LineBreak));
+}
+
+// Counts how often the content search asks whether to stop, and tells when
+// it is under way.
+class TAskCountingFindFile : public TZelkFindFile {
+public:
+  using TZelkFindFile::TZelkFindFile;
+  std::atomic<int> Asks{0};
+  std::mutex Mutex;
+  std::condition_variable Reading;
+  bool UnderWay = false;
+
+protected:
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override
+  {
+    const TAbortTest CountingTest([this] {
+      if (++Asks == 3) {  // two blocks are behind us: the scan runs
+        std::lock_guard Guard(Mutex);
+        UnderWay = true;
+        Reading.notify_all();
+      }
+      return Aborted();
+    });
+    return !Aborted() && ActiveCriteria()->Matches(Folder, Entry, CountingTest);
+  }
+};
+
+TEST(WalkStop, StopDuringAPhraseSearchInAHugeFileTakesEffectWithinABlock)
+{
+  TTempTree Tree;
+  constexpr off_t Size = off_t{8} << 30;  // 8 GiB of holes: nothing on disk
+  {
+    const int Fd = ::open(Tree.Path("huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(Fd, 0);
+    if (::ftruncate(Fd, Size) != 0) {
+      ::close(Fd);
+      GTEST_SKIP() << "the file system refuses a sparse file of 8 GiB";
+    }
+    ::close(Fd);
+  }
+  auto Dispatcher = std::make_shared<TQueueDispatcher>();
+  TAskCountingFindFile FindFile(Dispatcher);
+  FindFile.Criteria().Files().SetLocation(Tree.Root());
+  FindFile.Criteria().Content().SetPhrase("needle");
+  std::atomic<int> AsksAtAbort{-1};
+  bool Matched = false;
+  FindFile.OnSearchAbort = [&](TZelkFindFile*) { AsksAtAbort = FindFile.Asks.load(); };
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails&) { Matched = true; };
+  FindFile.SetThreaded(true);
+  FindFile.Execute();
+  {
+    std::unique_lock Guard(FindFile.Mutex);
+    FindFile.Reading.wait(Guard, [&] { return FindFile.UnderWay; });
+  }
+  FindFile.Abort();
+  while (FindFile.Searching())
+    Dispatcher->WaitAndProcess();
+
+  EXPECT_FALSE(Matched);
+  ASSERT_GE(AsksAtAbort.load(), 3);
+  // Aborted was set before OnSearchAbort: at most the block being read then
+  // is finished, and the next question ends the scan.
+  EXPECT_LE(FindFile.Asks.load() - AsksAtAbort.load(), 1);
+}
+
+} // namespace
+} // namespace zelk::test
