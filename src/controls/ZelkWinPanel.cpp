@@ -390,7 +390,8 @@ void TZelkWinPanel::paintEvent(QPaintEvent*)
         const QRect Inner = Content.adjusted(FAroundBorder, FAroundBorder, -FAroundBorder, -FAroundBorder);
         if (FAroundBorder > 0)
             Painter.fillRect(Content, FAroundBorderColor);
-        Painter.fillRect(FAroundBorder > 0 ? Inner : Content, FContentColor);
+        if (FAroundBorder == 0 || Inner.isValid())
+            Painter.fillRect(FAroundBorder > 0 ? Inner : Content, FContentColor);
         if (Inner.isValid()) {
             if (FAnimating && !FContentSnapshot.isNull()) {
                 // The snapshot's bottom stays at the panel's bottom edge: the

@@ -230,6 +230,27 @@ private slots:
         QVERIFY(Log.Events.isEmpty());
         QCOMPARE(Panel.height(), 100);
         QTRY_VERIFY(Panel.hasFocus());
+        // The focus frame: every other pixel of the title's edge inverted.
+        const QImage Shot = Panel.grab().toImage();
+        const QRgb Frame = QColor(236, 233, 216).rgb();
+        const QRgb Dots = QColor(255 - 236, 255 - 233, 255 - 216).rgb();
+        QCOMPARE(QSet<QRgb>({Shot.pixel(40, 0), Shot.pixel(41, 0)}), QSet<QRgb>({Frame, Dots}));
+        QCOMPARE(QSet<QRgb>({Shot.pixel(0, 10), Shot.pixel(0, 11)}), QSet<QRgb>({Frame, Dots}));
+    }
+
+    // A closed panel shows one row of its frame under the title bar.
+    void closedPanelShowsOneRowOfItsFrame()
+    {
+        TZelkWinPanel Panel;
+        Panel.resize(120, 10);
+        Panel.SetContentHeight(80);
+        Panel.SetContentColor(Qt::white);
+        Panel.SetAroundBorderColor(Qt::blue);
+        Panel.SetPanelStatus(dtClosed);
+        const QImage Shot = Panel.grab().toImage();
+        QCOMPARE(Shot.height(), 21);
+        for (const int X : {0, 60, 119})
+            QCOMPARE(Shot.pixel(X, 20), QColor(Qt::blue).rgb());
     }
 
     void writingTheSameStatusDoesNothing()
