@@ -71,7 +71,18 @@ class AboutTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QGuiApplication::setApplicationDisplayName(kAppTitle); }
+    void initTestCase()
+    {
+        QGuiApplication::setApplicationDisplayName(kAppTitle);
+        // No test may reach a real browser: outside TRecordingOpener every
+        // address is only noted, and cleanupTestCase checks there was none.
+        SetUrlOpener([this](const QUrl& Url) {
+            FStrayOpens << Url.toString();
+            return false;
+        });
+    }
+
+    void cleanupTestCase() { QCOMPARE(FStrayOpens, QStringList{}); }
 
     void formLayout()
     {
@@ -278,6 +289,9 @@ private slots:
         for (int size : {16, 32, 48, 256})
             QVERIFY(icon.availableSizes().contains(QSize(size, size)));
     }
+
+private:
+    QStringList FStrayOpens;
 };
 
 QTEST_MAIN(AboutTest)
