@@ -5,18 +5,9 @@
 #include <QPainter>
 
 #include "ads/ZelkWebUtils.h"
+#include "controls/ZelkBitmaps.h"
 
 namespace {
-
-QPixmap WithTransparentBottomLeft(const QPixmap& Picture)
-{
-    if (Picture.isNull())
-        return Picture;
-    const QImage Image = Picture.toImage();
-    QPixmap Masked = Picture;
-    Masked.setMask(Masked.createMaskFromColor(Image.pixelColor(0, Image.height() - 1), Qt::MaskInColor));
-    return Masked;
-}
 
 bool IsEnterKey(int Key)
 {

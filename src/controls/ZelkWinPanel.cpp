@@ -10,22 +10,12 @@
 #include <QPixmapCache>
 #include <QTimer>
 
+#include "controls/ZelkBitmaps.h"
+
 namespace {
 
 // One display frame: the least time a step of the animation stays on screen.
 constexpr int kFrameMs = 16;
-
-// The picture with the colour of its bottom-left pixel made transparent.
-QPixmap WithTransparentBottomLeft(const QPixmap& Picture)
-{
-    if (Picture.isNull())
-        return Picture;
-    const QImage Image = Picture.toImage();
-    const QColor Key = Image.pixelColor(0, Image.height() - 1);
-    QPixmap Masked = Picture;
-    Masked.setMask(Masked.createMaskFromColor(Key, Qt::MaskInColor));
-    return Masked;
-}
 
 // A chevron button picture of the program's resources, transparent where it
 // is magenta; a null pixmap when the resource is missing.
