@@ -9,6 +9,8 @@
 #include <condition_variable>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -123,15 +125,47 @@ TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing)
   EXPECT_EQ(Log.Lines().back(), "finish");
 }
 
+// Takes away, for the calling thread, the capabilities that let root read any
+// folder, and gives them back at the end of the scope.
+class TWithoutReadOverride {
+public:
+  TWithoutReadOverride()
+  {
+    if (::syscall(SYS_capget, &FHeader, FSaved) != 0)
+      return;
+    __user_cap_data_struct Reduced[2] = {FSaved[0], FSaved[1]};
+    Reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    FActive = ::syscall(SYS_capset, &FHeader, Reduced) == 0;
+  }
+  ~TWithoutReadOverride()
+  {
+    if (FActive)
+      ::syscall(SYS_capset, &FHeader, FSaved);
+  }
+  TWithoutReadOverride(const TWithoutReadOverride&) = delete;
+  TWithoutReadOverride& operator=(const TWithoutReadOverride&) = delete;
+
+private:
+  __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct FSaved[2]{};
+  bool FActive = false;
+};
+
 TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped)
 {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not keep root out of a folder (the removed-folder test covers the path)";
   Tree.File("locked/secret.txt");
   Tree.File("open/visible.txt");
   std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::none);
   FindFile.Criteria().Files().SetFileName("*.txt");
-  FindFile.Execute();
+  {
+    TWithoutReadOverride Unprivileged;  // the walk runs in this thread
+    if (const int Fd = ::open(Tree.Path("locked").c_str(), O_RDONLY | O_DIRECTORY); Fd >= 0) {
+      ::close(Fd);
+      std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::owner_all);
+      GTEST_SKIP() << "this process can read a folder without read permission";
+    }
+    FindFile.Execute();
+  }
   std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::owner_all);
   EXPECT_THAT(Log.Only("folder "), UnorderedElementsAre(" 1", "locked/ 2", "open/ 2"));
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("open/visible.txt"));
