@@ -156,7 +156,6 @@ TEST_F(IniFileTest, WriteChangesOneLineAndKeepsEveryOther) {
   EXPECT_EQ(ReadBytes(IniPath()), Expected);
 
   // Writing the value that is already there leaves the file untouched.
-  const QFileInfo InfoBefore(IniPath());
   Ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Top"), 20);
   EXPECT_EQ(ReadBytes(IniPath()), Expected);
 }
