@@ -108,6 +108,10 @@ void TZelkWinPanel::SetContentHeight(int Value)
         return;
     FContentHeight = Value;
     SetPanelHeight(FContentHeight + FTitleHeight);
+    // The panel now shows its open height whatever its state, so it shows its
+    // children too; the next toggle closes it (the geometry rule).
+    if (!FAnimating)
+        RestoreChildren();
     update();
 }
 

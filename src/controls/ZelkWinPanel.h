@@ -83,7 +83,8 @@ public:
     void SetTitleHeight(int Value);
     int ContentHeight() const { return FContentHeight; }  // default 0; negative counts as 0
     // Stores the value and makes the height TitleHeight + ContentHeight, in
-    // either state (PanelStatus does not change).
+    // either state (PanelStatus does not change; children hidden by closing
+    // show again, since the content area shows).
     void SetContentHeight(int Value);
     int AroundBorder() const { return FAroundBorder; }  // frame width in pixels; default 1
     void SetAroundBorder(int Value);

@@ -213,6 +213,28 @@ private slots:
         QCOMPARE(Shot.pixelColor(100 + 150, 20 + 20), QColor(Qt::yellow));
     }
 
+    // Disabled: a highlight copy one pixel right and down under a shadow copy,
+    // instead of the state colours.
+    void disabledCaptionIsEmbossed()
+    {
+        QPalette Palette = FLabel->palette();
+        Palette.setColor(QPalette::Light, QColor(250, 0, 0));
+        Palette.setColor(QPalette::Dark, QColor(0, 0, 250));
+        FLabel->setPalette(Palette);
+        FLabel->SetFontColor(Qt::green);
+        FLabel->SetCaption(QStringLiteral("██"));
+        FLabel->SetAutoSize(true);
+        FLabel->setEnabled(false);
+        const QImage Shot = FLabel->grab().toImage();
+        QSet<QRgb> Found;
+        for (int Y = 0; Y < Shot.height(); ++Y)
+            for (int X = 0; X < Shot.width(); ++X)
+                Found << Shot.pixel(X, Y);
+        QVERIFY(Found.contains(qRgb(250, 0, 0)));
+        QVERIFY(Found.contains(qRgb(0, 0, 250)));
+        QVERIFY(!Found.contains(QColor(Qt::green).rgb()));
+    }
+
     void setAdItemShowsOneAd()
     {
         IZelkAdView& View = *FLabel;

@@ -285,14 +285,24 @@ private slots:
         QCOMPARE(Panel.height(), 245);
     }
 
+    // Writing ContentHeight shows the open height in any state; the next
+    // title click then closes the panel.
     void writingContentHeightKeepsTheState()
     {
         TZelkWinPanel Panel;
+        auto* Child = new QCheckBox(&Panel);
         Panel.SetContentHeight(80);
         Panel.SetPanelStatus(dtClosed);
+        QVERIFY(Child->isHidden());
         Panel.SetContentHeight(116);
         QCOMPARE(Panel.height(), 136);
         QCOMPARE(Panel.PanelStatus(), dtClosed);
+        QVERIFY(!Child->isHidden());
+        TEventLog Log;
+        Log.Attach(Panel);
+        QTest::mouseClick(&Panel, Qt::LeftButton, {}, OnTitle(Panel));
+        QCOMPARE(Log.Events, QList<TPanelStatus>{dtClosed});
+        QCOMPARE(Panel.height(), 21);
     }
 
     void smallContentHeightIsRaisedWhenFirstShown()
