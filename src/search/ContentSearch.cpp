@@ -1,17 +1,469 @@
 #include "ContentSearch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "ByteScan.h"
+#include "CharTables.h"
+#include "platform/CodePage.h"
+
 namespace zelk {
-// Matchers: being written.
-size_t TMemoryInputStream::Read(void*, size_t) { throw EReadError("not yet"); }
-size_t TFdInputStream::Read(void*, size_t) { throw EReadError("not yet"); }
-void SetContentBlockSize(size_t) {}
-size_t ContentBlockSize() { return DefaultContentBlockSize; }
-char16_t Utf8CharToWide(const char*, size_t) { return 0; }
-bool FileContainsPhrase(const std::string&, const TStringVariants&, TContentSearchOptions, const TAbortTest&) {
-  throw EFOpenError("not yet");
+namespace {
+
+std::atomic<size_t> GBlockSize{DefaultContentBlockSize};
+
+constexpr char16_t NotACharacter = 0xFFFD;
+
+// --- Finding candidates -------------------------------------------------------
+
+// How a phrase is looked for: the byte (or unit) at index Rare of the phrase
+// is searched with a fast scan; each hit is a candidate start that is then
+// compared in full. Variants are the one or two raw values whose mapped value
+// equals that of the phrase's; when a value has more than two, the scan falls
+// back to mapping every position (Variants == 0).
+struct TProbe {
+  size_t Rare = 0;
+  int Variants = 0;
+  uint16_t A = 0;
+  uint16_t B = 0;
+};
+
+TProbe ChooseByteProbe(const uint8_t* Phrase, size_t Length, const uint8_t* Map) {
+  TProbe Best;
+  int BestCost = 1 << 30;
+  for (size_t I = 0; I < Length; ++I) {
+    const uint8_t Target = Map[Phrase[I]];
+    int Count = 0, Cost = 0;
+    uint8_t Found[2] = {0, 0};
+    for (int C = 0; C < 256; ++C) {
+      if (Map[C] != Target) continue;
+      if (Count < 2) Found[Count] = static_cast<uint8_t>(C);
+      ++Count;
+      Cost += ByteFrequencyRank(static_cast<uint8_t>(C));
+    }
+    if (Count > 2) Cost += 1000;  // usable, but only by the slow scan
+    if (Cost < BestCost) {
+      BestCost = Cost;
+      Best.Rare = I;
+      Best.Variants = Count > 2 ? 0 : Count;
+      Best.A = Found[0];
+      Best.B = Count == 2 ? Found[1] : Found[0];
+    }
+  }
+  return Best;
 }
-bool FileContainsPhraseAt(int, const std::string&, const TStringVariants&, TContentSearchOptions,
-                          const TAbortTest&) {
-  throw EFOpenError("not yet");
+
+uint16_t Swapped(uint16_t U) { return static_cast<uint16_t>((U >> 8) | (U << 8)); }
+
+int UnitFrequencyRank(char16_t U) { return U < 0x80 ? ByteFrequencyRank(static_cast<uint8_t>(U)) : 100; }
+
+// A, B are raw units as stored in the file, read in native order.
+TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swap) {
+  TProbe Best;
+  int BestCost = 1 << 30;
+  const bool NativeLittle = [] {
+    const uint16_t One = 1;
+    uint8_t First;
+    std::memcpy(&First, &One, 1);
+    return First == 1;
+  }();
+  const bool FileLittle = !Swap;
+  for (size_t I = 0; I < Phrase.size(); ++I) {
+    const char16_t Target = Map[Phrase[I]];
+    int Count = 0, Cost = 0;
+    char16_t Found[2] = {0, 0};
+    if (Map[0x41] == 0x41 && Map[0x61] == 0x61) {
+      Count = 1;  // the exact map
+      Found[0] = Phrase[I];
+    } else {
+      for (uint32_t C = 0; C < 65536 && Count <= 2; ++C) {
+        if (Map[C] != Target) continue;
+        if (Count < 2) Found[Count] = static_cast<char16_t>(C);
+        ++Count;
+      }
+    }
+    for (int K = 0; K < (Count < 2 ? Count : 2); ++K) Cost += UnitFrequencyRank(Found[K]);
+    if (Count > 2) Cost += 1000;
+    if (Cost < BestCost) {
+      BestCost = Cost;
+      Best.Rare = I;
+      Best.Variants = Count > 2 ? 0 : Count;
+      uint16_t A = Found[0], B = Count == 2 ? Found[1] : Found[0];
+      if (NativeLittle != FileLittle) {
+        A = Swapped(A);
+        B = Swapped(B);
+      }
+      Best.A = A;
+      Best.B = B;
+    }
+  }
+  return Best;
 }
+
+// --- The block driver --------------------------------------------------------
+
+// Reads Stream in blocks behind the unconsumed tail of the previous block and
+// hands each buffer to Scanner.Scan(Buf, Len, From, Limit, FileStart, Eof),
+// which tests the candidate starts in [From, Limit). Everything a test may
+// look at (Before bytes before a start, the phrase and After bytes after it)
+// lies in the buffer; beyond Len at the end of the file there is nothing.
+// Starts are multiples of Unit counted from the first byte of the stream.
+template <typename TScanner>
+bool RunBlocks(TInputStream& Stream, const TScanner& Scanner, size_t Length, const TAbortTest& Abort) {
+  constexpr size_t Unit = TScanner::Unit;
+  constexpr size_t Before = TScanner::Before;
+  constexpr size_t After = TScanner::After;
+  const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
+  std::vector<uint8_t> Buffer(Block + Before + Length + After + 2 * Unit);
+  uint8_t* Buf = Buffer.data();
+  size_t Len = 0;
+  size_t From = 0;
+  bool FileStart = true;
+  while (true) {
+    if (Abort()) return false;
+    const size_t Got = Stream.Read(Buf + Len, Block);
+    const bool Eof = Got == 0;
+    Len += Got;
+    const size_t Usable = Len - Len % Unit;
+    const size_t Need = Length + (Eof ? 0 : After);
+    const size_t Limit = std::max(From, Usable >= Need ? Usable - Need + Unit : 0);
+    if (Limit > From && Scanner.Scan(Buf, Usable, From, Limit, FileStart, Eof)) return true;
+    if (Eof) return false;
+    size_t Drop = Limit > Before ? Limit - Before : 0;
+    Drop -= Drop % Unit;
+    std::memmove(Buf, Buf + Drop, Len - Drop);
+    Len -= Drop;
+    From = Limit - Drop;
+    if (Drop > 0) FileStart = false;
+  }
+}
+
+// Calls Check(start) for every candidate start in [From, Limit) whose probe
+// byte matches, until Check answers true.
+template <typename TCheck>
+bool ForEachByteCandidate(const uint8_t* Buf, size_t From, size_t Limit, const TProbe& Probe, const uint8_t* Map,
+                          uint8_t Target, TCheck&& Check) {
+  const uint8_t* P = Buf + From + Probe.Rare;
+  const uint8_t* End = Buf + Limit + Probe.Rare;
+  while (P < End) {
+    if (Probe.Variants == 1) {
+      P = FindByte(P, End, static_cast<uint8_t>(Probe.A));
+    } else if (Probe.Variants == 2) {
+      P = FindEitherByte(P, End, static_cast<uint8_t>(Probe.A), static_cast<uint8_t>(Probe.B));
+    } else {
+      while (P < End && Map[*P] != Target) ++P;
+    }
+    if (P >= End) return false;
+    if (Check(static_cast<size_t>(P - Buf) - Probe.Rare)) return true;
+    ++P;
+  }
+  return false;
+}
+
+bool EqualMapped(const uint8_t* Text, const uint8_t* Phrase, size_t Length, const uint8_t* Map, bool Exact) {
+  if (Exact) return std::memcmp(Text, Phrase, Length) == 0;
+  for (size_t I = 0; I < Length; ++I)
+    if (Map[Text[I]] != Map[Phrase[I]]) return false;
+  return true;
+}
+
+// --- ANSI: bytes, byte boundaries ---------------------------------------------
+
+struct TAnsiScanner {
+  static constexpr size_t Unit = 1, Before = 1, After = 1;
+  const uint8_t* Phrase;
+  size_t Length;
+  const uint8_t* Map;
+  bool Exact;
+  bool WholeWord;
+  const uint8_t* NonWord;
+  TProbe Probe;
+
+  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart, bool /*Eof*/) const {
+    return ForEachByteCandidate(Buf, From, Limit, Probe, Map, Map[Phrase[Probe.Rare]], [&](size_t S) {
+      if (!EqualMapped(Buf + S, Phrase, Length, Map, Exact)) return false;
+      if (!WholeWord) return true;
+      const uint8_t Prev = (S == 0 && FileStart) ? 0 : Buf[S - 1];
+      const size_t E = S + Length;
+      const uint8_t Next = E < Len ? Buf[E] : 0;
+      return NonWord[Prev] != 0 && NonWord[Next] != 0;
+    });
+  }
+};
+
+// --- UTF-8: bytes, character boundaries ---------------------------------------
+
+bool IsContinuation(uint8_t B) { return (B & 0xC0) == 0x80; }
+
+size_t Utf8SequenceLength(uint8_t Lead) {
+  if (Lead < 0x80) return 1;
+  if (Lead >= 0xC2 && Lead <= 0xDF) return 2;
+  if (Lead >= 0xE0 && Lead <= 0xEF) return 3;
+  if (Lead >= 0xF0 && Lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The first UTF-16 unit of the character that is exactly Bytes[0, Count), or
+// U+FFFD when those bytes are not one valid character.
+char16_t DecodeExact(const uint8_t* Bytes, size_t Count) {
+  if (Count == 0 || Utf8SequenceLength(Bytes[0]) != Count) return NotACharacter;
+  return Utf8CharToWide(reinterpret_cast<const char*>(Bytes), Count);
+}
+
+struct TUtf8Scanner {
+  static constexpr size_t Unit = 1, Before = 4, After = 4;
+  const uint8_t* Phrase;
+  size_t Length;
+  const uint8_t* Map;
+  bool Exact;
+  bool WholeWord;
+  const uint8_t* NonWord;  // WideNonWord
+  TProbe Probe;
+
+  // A character ends right before S: the unit it starts with (0 at the start
+  // of the file).
+  static char16_t CharBefore(const uint8_t* Buf, size_t S, bool FileStart) {
+    if (S == 0) return 0;
+    const size_t Floor = FileStart ? 0 : S - Before;
+    size_t J = S - 1;
+    if (Buf[J] < 0x80) return Buf[J];
+    while (J > Floor && IsContinuation(Buf[J]) && S - J < 4) --J;
+    return DecodeExact(Buf + J, S - J);
+  }
+
+  static char16_t CharAt(const uint8_t* Buf, size_t E, size_t Len) {
+    if (E >= Len) return 0;
+    if (Buf[E] < 0x80) return Buf[E];
+    const size_t Need = Utf8SequenceLength(Buf[E]);
+    if (Need == 0 || E + Need > Len) return NotACharacter;
+    return DecodeExact(Buf + E, Need);
+  }
+
+  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart, bool /*Eof*/) const {
+    return ForEachByteCandidate(Buf, From, Limit, Probe, Map, Map[Phrase[Probe.Rare]], [&](size_t S) {
+      if (!EqualMapped(Buf + S, Phrase, Length, Map, Exact)) return false;
+      // A match starts on a character: not on a continuation byte of a
+      // sequence (a stray one right after an ASCII byte is a character).
+      if (S > 0 && IsContinuation(Buf[S]) && Buf[S - 1] >= 0x80) return false;
+      if (!WholeWord) return true;
+      return NonWord[CharBefore(Buf, S, FileStart)] != 0 && NonWord[CharAt(Buf, S + Length, Len)] != 0;
+    });
+  }
+};
+
+// --- UTF-16: units, unit boundaries -------------------------------------------
+
+struct TWideScanner {
+  static constexpr size_t Unit = 2, Before = 2, After = 2;
+  std::u16string_view Phrase;
+  const char16_t* Map;
+  bool Swap;
+  bool WholeWord;
+  const uint8_t* NonWord;
+  TProbe Probe;
+
+  char16_t UnitAt(const uint8_t* P) const {
+    return Swap ? static_cast<char16_t>((P[0] << 8) | P[1]) : static_cast<char16_t>(P[0] | (P[1] << 8));
+  }
+
+  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart, bool /*Eof*/) const {
+    const size_t N = Phrase.size();
+    const char16_t Target = Map[Phrase[Probe.Rare]];
+    size_t U = From / 2;
+    const size_t LimitUnits = Limit / 2;
+    while (U < LimitUnits) {
+      const uint8_t* Base = Buf + 2 * (U + Probe.Rare);
+      size_t Hit;
+      if (Probe.Variants != 0) {
+        Hit = FindEitherUnit(Base, LimitUnits - U, Probe.A, Probe.B);
+      } else {
+        Hit = 0;
+        while (Hit < LimitUnits - U && Map[UnitAt(Base + 2 * Hit)] != Target) ++Hit;
+      }
+      U += Hit;
+      if (U >= LimitUnits) return false;
+      const uint8_t* Start = Buf + 2 * U;
+      bool Equal = true;
+      for (size_t I = 0; I < N && Equal; ++I) Equal = Map[UnitAt(Start + 2 * I)] == Map[Phrase[I]];
+      if (Equal) {
+        if (!WholeWord) return true;
+        const char16_t Prev = (U == 0 && FileStart) ? 0 : UnitAt(Start - 2);
+        const size_t E = 2 * (U + N);
+        const char16_t Next = E + 2 <= Len ? UnitAt(Buf + E) : 0;
+        if (NonWord[Prev] != 0 && NonWord[Next] != 0) return true;
+      }
+      ++U;
+    }
+    return false;
+  }
+};
+
+// --- Files --------------------------------------------------------------------
+
+// An open descriptor, closed on every way out.
+class TFileHandle {
+public:
+  explicit TFileHandle(int Fd) : FFd(Fd) {}
+  ~TFileHandle() {
+    if (FFd >= 0) close(FFd);
+  }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  int Fd() const { return FFd; }
+
+private:
+  int FFd;
+};
+
+size_t ReadUpTo(TInputStream& Stream, uint8_t* Buffer, size_t Count) {
+  size_t Done = 0;
+  while (Done < Count) {
+    const size_t Got = Stream.Read(Buffer + Done, Count - Done);
+    if (Got == 0) break;
+    Done += Got;
+  }
+  return Done;
+}
+
+void Rewind(int Fd) {
+  if (lseek(Fd, 0, SEEK_SET) != 0) throw EReadError(std::string("Cannot seek: ") + std::strerror(errno));
+}
+
+bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
+                    const TAbortTest& Abort) {
+  struct stat Info {};
+  if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
+  if (!S_ISREG(Info.st_mode)) return false;
+  posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  TFdInputStream Stream(Fd);
+  uint8_t Head[3] = {0, 0, 0};
+  size_t Got = ReadUpTo(Stream, Head, 2);
+  if (Got == 2 && Head[0] == 0xFF && Head[1] == 0xFE) return SearchWideStream(Stream, Variants.Wide, false, Options, Abort);
+  if (Got == 2 && Head[0] == 0xFE && Head[1] == 0xFF) return SearchWideStream(Stream, Variants.Wide, true, Options, Abort);
+  if (Got == 2 && Head[0] == 0xEF && Head[1] == 0xBB) {
+    Got += ReadUpTo(Stream, Head + 2, 1);
+    if (Got == 3 && Head[2] == 0xBF) return SearchUtf8Stream(Stream, Variants.Utf8, Options, Abort);
+  }
+  // No mark: the whole file is text in the locale's code page, or in the
+  // legacy one.
+  Rewind(Fd);
+  const bool Found = LocaleIsUtf8() ? SearchUtf8Stream(Stream, Variants.Ansi, Options, Abort)
+                                    : SearchAnsiStream(Stream, Variants.Ansi, Options, Abort);
+  if (Found) return true;
+  if (Variants.Legacy.empty() || Variants.Legacy == Variants.Ansi || Abort()) return false;
+  Rewind(Fd);
+  return SearchAnsiStream(Stream, Variants.Legacy, Options, Abort);
+}
+
+constexpr int ContentOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+[[noreturn]] void ThrowOpenError(const std::string& Name) {
+  throw EFOpenError("Cannot open file \"" + Name + "\": " + std::strerror(errno));
+}
+
+}  // namespace
+
+// --- Streams --------------------------------------------------------------------
+
+size_t TMemoryInputStream::Read(void* Buffer, size_t Count) {
+  const size_t N = std::min(Count, FData.size() - FPos);
+  std::memcpy(Buffer, FData.data() + FPos, N);
+  FPos += N;
+  return N;
+}
+
+size_t TFdInputStream::Read(void* Buffer, size_t Count) {
+  while (true) {
+    const ssize_t Got = read(FFd, Buffer, Count);
+    if (Got >= 0) return static_cast<size_t>(Got);
+    if (errno != EINTR) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+  }
+}
+
+void SetContentBlockSize(size_t Bytes) { GBlockSize.store(Bytes == 0 ? DefaultContentBlockSize : Bytes); }
+size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }
+
+char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
+  if (Count == 0) return 0;
+  const auto* P = reinterpret_cast<const uint8_t*>(Bytes);
+  const size_t Need = Utf8SequenceLength(P[0]);
+  if (Need == 0 || Need > Count) return NotACharacter;
+  if (Need == 1) return P[0];
+  char32_t C = P[0] & (0xFF >> (Need + 1));
+  for (size_t I = 1; I < Need; ++I) {
+    if (!IsContinuation(P[I])) return NotACharacter;
+    C = (C << 6) | (P[I] & 0x3F);
+  }
+  static constexpr char32_t MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (C < MinOfLength[Need] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return NotACharacter;
+  return C >= 0x10000 ? static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)) : static_cast<char16_t>(C);
+}
+
+// --- Matchers -------------------------------------------------------------------
+
+bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
+                      const TAbortTest& Abort) {
+  if (Phrase.empty()) return true;
+  const TCharTables& T = CharTables();
+  TAnsiScanner S{};
+  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
+  S.Length = Phrase.size();
+  S.Exact = (Options & csoCaseSensitive) != 0;
+  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
+  S.WholeWord = (Options & csoWholeWord) != 0;
+  S.NonWord = T.AnsiNonWord;
+  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
+  return RunBlocks(Stream, S, S.Length, Abort);
+}
+
+bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
+                      const TAbortTest& Abort) {
+  if (Phrase.empty()) return true;
+  const TCharTables& T = CharTables();
+  TUtf8Scanner S{};
+  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
+  S.Length = Phrase.size();
+  S.Exact = (Options & csoCaseSensitive) != 0;
+  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
+  S.WholeWord = (Options & csoWholeWord) != 0;
+  S.NonWord = T.WideNonWord;
+  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
+  return RunBlocks(Stream, S, S.Length, Abort);
+}
+
+bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swap, TContentSearchOptions Options,
+                      const TAbortTest& Abort) {
+  if (Phrase.empty()) return true;
+  const TCharTables& T = CharTables();
+  TWideScanner S{};
+  S.Phrase = Phrase;
+  S.Map = (Options & csoCaseSensitive) != 0 ? T.WideExactMap : T.WideFoldMap;
+  S.Swap = Swap;
+  S.WholeWord = (Options & csoWholeWord) != 0;
+  S.NonWord = T.WideNonWord;
+  S.Probe = ChooseUnitProbe(Phrase, S.Map, Swap);
+  return RunBlocks(Stream, S, 2 * Phrase.size(), Abort);
+}
+
+bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
+                        TContentSearchOptions Options, const TAbortTest& Abort) {
+  const TFileHandle File(open(FileName.c_str(), ContentOpenFlags));
+  if (File.Fd() < 0) ThrowOpenError(FileName);
+  return SearchOpenFile(File.Fd(), Variants, Options, Abort);
+}
+
+bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
+                          TContentSearchOptions Options, const TAbortTest& Abort) {
+  const TFileHandle File(openat(FolderFd, Name.c_str(), ContentOpenFlags | O_NOFOLLOW));
+  if (File.Fd() < 0) ThrowOpenError(Name);
+  return SearchOpenFile(File.Fd(), Variants, Options, Abort);
+}
+
 }  // namespace zelk

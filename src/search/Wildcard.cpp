@@ -151,19 +151,27 @@ bool WildcardMatch(std::string_view Text, std::string_view Pattern) {
   return Match(T, P);
 }
 
-bool MaskMatch(std::string_view Name, std::string_view Mask) {
-  Name = UpToZero(Name);
-  Mask = UpToZero(Mask);
-  std::string Dotted;
-  if (Name.find('.') == std::string_view::npos) {
-    Dotted.reserve(Name.size() + 1);
-    Dotted.append(Name).push_back('.');
-    Name = Dotted;
-  }
+namespace {
+
+bool MaskMatchAsIs(std::string_view Name, std::string_view Mask) {
   if (!LocaleIsUtf8()) return WildcardMatch(Name, Mask);
   const std::vector<uint32_t> TextUnits = FoldedCharacters(Name);
   const std::vector<uint32_t> MaskUnits = FoldedCharacters(Mask);
   return Match(TFoldedUnits{TextUnits.data(), TextUnits.size()}, TFoldedUnits{MaskUnits.data(), MaskUnits.size()});
+}
+
+}  // namespace
+
+bool MaskMatch(std::string_view Name, std::string_view Mask) {
+  Name = UpToZero(Name);
+  Mask = UpToZero(Mask);
+  if (Name.find('.') != std::string_view::npos) return MaskMatchAsIs(Name, Mask);
+  // A name without an extension is also tried as it is, so that the mask
+  // "Makefile" finds the file Makefile.
+  std::string Dotted;
+  Dotted.reserve(Name.size() + 1);
+  Dotted.append(Name).push_back('.');
+  return MaskMatchAsIs(Dotted, Mask) || MaskMatchAsIs(Name, Mask);
 }
 
 }  // namespace zelk

@@ -12,7 +12,8 @@
 //
 // MaskMatch applies the same rules the way a directory enumeration selects
 // names by a mask: a name without "." is tested with "." appended (so "*.*"
-// matches every name and "*." the names without an extension), and in a UTF-8
+// matches every name and "*." the names without an extension) and also as it
+// is (so the mask "Makefile" finds Makefile), and in a UTF-8
 // locale a character, not a byte, is the unit: a UTF-8 sequence is one
 // character for "?", and letters of every script fold. Bytes that are not
 // valid UTF-8 count as one character each.

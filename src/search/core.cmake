@@ -2,6 +2,7 @@
 # search (target zelk_search). No Qt.
 add_library(zelk_search STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AttributesCriteria.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ByteScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentCriteria.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentSearch.cpp

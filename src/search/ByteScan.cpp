@@ -1,0 +1,83 @@
+#include "ByteScan.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zelk {
+
+const uint8_t* FindByte(const uint8_t* P, const uint8_t* End, uint8_t A) {
+  if (P >= End) return End;
+  const void* Hit = std::memchr(P, A, static_cast<size_t>(End - P));
+  return Hit != nullptr ? static_cast<const uint8_t*>(Hit) : End;
+}
+
+const uint8_t* FindEitherByte(const uint8_t* P, const uint8_t* End, uint8_t A, uint8_t B) {
+  if (A == B) return FindByte(P, End, A);
+#if defined(__SSE2__)
+  const __m128i VA = _mm_set1_epi8(static_cast<char>(A));
+  const __m128i VB = _mm_set1_epi8(static_cast<char>(B));
+  while (End - P >= 32) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16));
+    const __m128i HX = _mm_or_si128(_mm_cmpeq_epi8(X, VA), _mm_cmpeq_epi8(X, VB));
+    const __m128i HY = _mm_or_si128(_mm_cmpeq_epi8(Y, VA), _mm_cmpeq_epi8(Y, VB));
+    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(HX)) |
+                          (static_cast<unsigned>(_mm_movemask_epi8(HY)) << 16);
+    if (Mask != 0) return P + __builtin_ctz(Mask);
+    P += 32;
+  }
+#endif
+  for (; P < End; ++P)
+    if (*P == A || *P == B) return P;
+  return End;
+}
+
+size_t FindEitherUnit(const uint8_t* P, size_t Count, uint16_t A, uint16_t B) {
+  size_t I = 0;
+#if defined(__SSE2__)
+  const __m128i VA = _mm_set1_epi16(static_cast<short>(A));
+  const __m128i VB = _mm_set1_epi16(static_cast<short>(B));
+  for (; I + 8 <= Count; I += 8) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 2 * I));
+    const unsigned Mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(X, VA), _mm_cmpeq_epi16(X, VB))));
+    if (Mask != 0) return I + static_cast<size_t>(__builtin_ctz(Mask)) / 2;
+  }
+#endif
+  for (; I < Count; ++I) {
+    uint16_t U;
+    std::memcpy(&U, P + 2 * I, 2);
+    if (U == A || U == B) return I;
+  }
+  return Count;
+}
+
+int ByteFrequencyRank(uint8_t Byte) {
+  // Lower-case letters in English order of frequency, most frequent first.
+  static constexpr char LettersByFrequency[] = "etaoinsrhldcumfpgwybvkxjqz";
+  if (Byte == ' ') return 255;
+  if (Byte >= 'a' && Byte <= 'z') {
+    for (int I = 0; LettersByFrequency[I] != '\0'; ++I)
+      if (LettersByFrequency[I] == Byte) return 250 - 5 * I;
+  }
+  if (Byte >= 'A' && Byte <= 'Z') return ByteFrequencyRank(static_cast<uint8_t>(Byte + 32)) / 2;
+  if (Byte >= '0' && Byte <= '9') return 125;
+  if (Byte == '\n' || Byte == '\t') return 190;
+  if (Byte == '\r') return 120;
+  switch (Byte) {
+    case '.': case ',': case '(': case ')': case ';': case '=': case '_': case '"': case '-': case '/':
+    case '\'': case ':': case '*': case '{': case '}': case '<': case '>':
+      return 140;
+    default: break;
+  }
+  if (Byte < 32 || Byte == 127) return Byte == 0 ? 60 : 20;
+  if (Byte < 127) return 80;     // other punctuation
+  if (Byte < 0xC0) return 150;   // UTF-8 continuation bytes
+  if (Byte >= 0xE0 && Byte <= 0xEF) return 170;  // leads of CJK text
+  return 60;
+}
+
+}  // namespace zelk
