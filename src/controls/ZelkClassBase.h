@@ -57,16 +57,17 @@ public:
     std::function<void(QObject* Sender)> OnClick;
 
 protected:
-    // Draws Caption() into Rect with Painter's font and pen colour, or with
-    // tfCalcRect only measures it and sets Rect's size to the text's extent
-    // (multi-line unless tfSingleLine; Painter may then be null, which measures
-    // with font()). A caption of exactly "&" is measured
-    // as "& " (one underlined space). Disabled: drawn twice, a highlight copy
-    // one pixel right and down and a shadow copy on top at the given place;
-    // the painter's pen is left in the shadow colour.
+    // Draws Caption() into Rect with Painter's font and pen colour; "&" marks
+    // the accelerator letter (underlined), "&&" is one ampersand. With
+    // tfCalcRect it only measures and sets Rect's size to the text's extent
+    // (multi-line unless tfSingleLine; Painter may then be null, which
+    // measures with font()); a caption of exactly "&" measures as "& ", one
+    // underlined space. Disabled: drawn twice, a highlight copy one pixel right
+    // and down and a shadow copy on top at the given place; the painter's pen
+    // is left in the shadow colour.
     virtual void DrawCaptionText(QPainter* Painter, QRect& Rect, int Flags);
-    // Draws the focus frame over Painter's clip rectangle (the whole control
-    // when nothing is clipped).
+    // Draws the focus frame 2 pixels inside Painter's clip rectangle (the
+    // whole control when nothing is clipped). It allocates nothing.
     virtual void DrawFocusFrame(QPainter& Painter);
     // The extent of Caption() in Font with the given flags, as DrawCaptionText
     // measures it.
