@@ -1,6 +1,7 @@
 #include "controls/ZelkClassBase.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
 
@@ -118,7 +119,12 @@ bool TZelkCustomCtrl::event(QEvent* Event)
     if (Event->type() == QEvent::Shortcut) {
         if (!isEnabled())
             return false;
-        Click();
+        // Another control of the window has the same accelerator: as Qt's
+        // buttons do, take the focus only, so repeated presses cycle.
+        if (static_cast<QShortcutEvent*>(Event)->isAmbiguous())
+            setFocus(Qt::ShortcutFocusReason);
+        else
+            Click();
         return true;
     }
     return QWidget::event(Event);
