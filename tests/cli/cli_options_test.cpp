@@ -1,0 +1,127 @@
+// zelkfind's command line: values, errors, and criteria built from options.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CliOptions.h"
+#include "CriteriaBuilder.h"
+#include "MatchPrinter.h"
+#include "platform/FileTime.h"
+
+namespace zelk::cli {
+namespace {
+
+TParseResult Parse(std::vector<std::string> Args) { return ParseCommandLine(Args); }
+
+TEST(CliOptions, Sizes)
+{
+  const std::pair<const char*, std::optional<int64_t>> Cases[] = {
+      {"0", 0},          {"1500", 1500},      {"4K", 4096},          {"4kb", 4096},
+      {"2M", 2 << 20},   {"3G", 3LL << 30},   {"1 KiB", 1024},       {"1T", 1LL << 40},
+      {"", std::nullopt}, {"-1", std::nullopt}, {"12Q", std::nullopt}, {"K", std::nullopt},
+      {"99999999999999999999", std::nullopt}, {"9000000T", std::nullopt}};
+  for (const auto& [Text, Expected] : Cases)
+    EXPECT_EQ(ParseSize(Text), Expected) << Text;
+}
+
+TEST(CliOptions, DatesAndRanges)
+{
+  const double Day = EncodeDate(2024, 3, 5);
+  EXPECT_EQ(ParseDateTime("2024-03-05"), Day);
+  EXPECT_DOUBLE_EQ(*ParseDateTime("2024-03-05 12:30"), Day + 0.5 + 30.0 / 1440);
+  EXPECT_DOUBLE_EQ(*ParseDateTime("2024-03-05T06:00:30"), Day + 0.25 + 30.0 / 86400);
+  EXPECT_DOUBLE_EQ(*ParseDateTime("18:00"), 0.75);
+  for (const char* Bad : {"2024-02-30", "2023-13-01", "24-03-05", "2024-03-05 25:00", "noon", "12", "1899-12-30"})
+    EXPECT_EQ(ParseDateTime(Bad), std::nullopt) << Bad;
+  EXPECT_EQ(ParseDateTime("2024-02-29").has_value(), true);
+
+  const auto Whole = ParseDateRange("2024-03-05");
+  ASSERT_TRUE(Whole);
+  EXPECT_EQ(Whole->After, Day);
+  EXPECT_EQ(Whole->Before, Day);
+  const auto Open = ParseDateRange("2024-03-05..");
+  ASSERT_TRUE(Open);
+  EXPECT_EQ(Open->After, Day);
+  EXPECT_EQ(Open->Before, 0);
+  const auto Upto = ParseDateRange("..2024-03-05");
+  ASSERT_TRUE(Upto);
+  EXPECT_EQ(Upto->After, 0);
+  EXPECT_EQ(Upto->Before, Day);
+  EXPECT_FALSE(ParseDateRange(".."));
+  EXPECT_FALSE(ParseDateRange("2024-03-05..x"));
+}
+
+TEST(CliOptions, FormsOfOptions)
+{
+  const auto R = Parse({"-p", "/a", "--paths=/b", "-p/c", "-0l", "-c", "needle", "--case", "-w", "--exact",
+                        "--no-subfolders", "--min-size", "1K", "--max-size=2K", "--hidden", "no", "--archive=yes",
+                        "--filter", "<*.o", "--path-filter", ">*/src/*", "--max-level", "3", "--", "-pattern"});
+  ASSERT_EQ(R.Error, "");
+  const TCliOptions& O = R.Options;
+  EXPECT_EQ(O.Location, "/a;/b;/c");
+  EXPECT_TRUE(O.NulSeparated);
+  EXPECT_TRUE(O.Details);
+  EXPECT_EQ(O.Phrase, "needle");
+  EXPECT_TRUE(O.CaseSensitive && O.WholeWord && O.Exact);
+  EXPECT_FALSE(O.Subfolders);
+  EXPECT_EQ(O.MinSize, 1024);
+  EXPECT_EQ(O.MaxSize, 2048);
+  EXPECT_EQ(O.Hidden, TAttributeChoice::Unset);
+  EXPECT_EQ(O.Archive, TAttributeChoice::Set);
+  EXPECT_THAT(O.NameFilters, ::testing::ElementsAre("<*.o"));
+  EXPECT_THAT(O.PathFilters, ::testing::ElementsAre(">*/src/*"));
+  EXPECT_EQ(O.MaxLevel, 3u);
+  EXPECT_EQ(O.Pattern, "-pattern");
+}
+
+TEST(CliOptions, ErrorsNameTheProblem)
+{
+  const std::pair<std::vector<std::string>, const char*> Cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"-x"}, "unknown option -x"},
+      {{"-p"}, "-p needs a value"},
+      {{"--min-size", "lots"}, "invalid size for --min-size: 'lots'"},
+      {{"--modified", "yesterday"}, "invalid date range for --modified: 'yesterday'"},
+      {{"--hidden", "maybe"}, "invalid choice (yes, no or any) for --hidden: 'maybe'"},
+      {{"--path-filter", "*/src/*"}, "invalid folder filter (it begins with '>' or '<') for --path-filter: '*/src/*'"},
+      {{"--max-level", "70000"}, "invalid level (0 to 65535) for --max-level: '70000'"},
+      {{"--case=yes"}, "--case takes no value"},
+      {{"one", "two"}, "more than one pattern given: 'one' and 'two' (use -p to name folders)"},
+      {{"--min-size", "2K", "--max-size", "1K"}, "--min-size is larger than --max-size"},
+  };
+  for (const auto& [Args, Message] : Cases)
+    EXPECT_EQ(Parse(Args).Error, Message);
+}
+
+TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes)
+{
+  TSearchCriteria Criteria;  // a new object leaves out hidden entries and directories
+  auto R = Parse({"report", "-p", "/tmp", "--modified", "2024-03-05..", "--system", "no"});
+  ASSERT_EQ(R.Error, "");
+  FillCriteria(R.Options, Criteria);
+  EXPECT_EQ(Criteria.Files().FileName(), "*report*");
+  EXPECT_EQ(Criteria.Files().Location(), "/tmp");
+  EXPECT_EQ(Criteria.Attributes().Hidden(), fsIgnore);
+  EXPECT_EQ(Criteria.Attributes().Directory(), fsIgnore);
+  EXPECT_EQ(Criteria.Attributes().System(), fsUnset);
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), EncodeDate(2024, 3, 5));
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedBefore(), 0);
+
+  R = Parse({"--exact", "*.c;*.h", "-c", "x", "-w"});
+  FillCriteria(R.Options, Criteria);
+  EXPECT_EQ(Criteria.Files().FileName(), "*.c;*.h");
+  EXPECT_EQ(Criteria.Files().Location(), ".");
+  EXPECT_EQ(Criteria.Content().Options(), csoWholeWord);
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), 0);  // cleared again
+}
+
+TEST(CliOutput, DetailsFields)
+{
+  EXPECT_EQ(AttributeLetters(0x1 | 0x20), "R---A-------");
+  EXPECT_EQ(AttributeLetters(0x2 | 0x10 | 0x400 | 0x4000), "-H-D-----L-E");
+  EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 4, 5)), "2024-03-05 13:04:05");
+  EXPECT_EQ(FormatDateTime(EncodeDate(2000, 2, 29) + 0.9999999), "2000-03-01 00:00:00");
+}
+
+} // namespace
+} // namespace zelk::cli

@@ -1,0 +1,374 @@
+// zelkfind end to end: runs the program on a generated tree and compares its
+// output with a listing the test makes on its own, for a table of criteria;
+// then the exit statuses, the output forms and Ctrl-C.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRunResult {
+  int Status = -1;  // exit status, or 128 + signal
+  std::string Out, Err;
+};
+
+// Runs zelkfind with Args in the folder Cwd; collects both output streams.
+TRunResult RunZelkfind(const std::vector<std::string>& Args, const std::string& Cwd = "/")
+{
+  const std::string OutFile = fs::temp_directory_path() / ("zelkfind-out-" + std::to_string(::getpid()));
+  const std::string ErrFile = OutFile + ".err";
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&Actions, Cwd.c_str());
+  std::vector<std::string> Argv = {ZELKFIND_PATH};
+  Argv.insert(Argv.end(), Args.begin(), Args.end());
+  std::vector<char*> Pointers;
+  for (auto& A : Argv)
+    Pointers.push_back(A.data());
+  Pointers.push_back(nullptr);
+  pid_t Pid = 0;
+  TRunResult Result;
+  if (posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, Pointers.data(), environ) == 0) {
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+    Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+  }
+  posix_spawn_file_actions_destroy(&Actions);
+  const auto Slurp = [](const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    fs::remove(Path);
+    return S.str();
+  };
+  Result.Out = Slurp(OutFile);
+  Result.Err = Slurp(ErrFile);
+  return Result;
+}
+
+std::vector<std::string> SplitRecords(const std::string& Text, char End)
+{
+  std::vector<std::string> Records;
+  std::size_t Start = 0;
+  for (std::size_t Pos; (Pos = Text.find(End, Start)) != std::string::npos; Start = Pos + 1)
+    Records.push_back(Text.substr(Start, Pos - Start));
+  return Records;
+}
+
+std::string Lower(std::string S)
+{
+  for (char& C : S)
+    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return S;
+}
+
+// What the independent listing knows of one entry.
+struct TEntry {
+  std::string Relative;  // from the root, no trailing "/"
+  std::string Name;
+  int Depth = 0;         // 1 for entries of the root folder
+  bool InHiddenFolder = false;
+  bool IsDirectory = false, IsRegular = false;
+  std::int64_t Size = 0;
+  std::time_t Modified = 0;
+  std::string Text;      // content of a regular file, UTF-16 turned into bytes
+};
+
+std::time_t LocalTime(int Year, int Month, int Day, int Hour = 0)
+{
+  std::tm T{};
+  T.tm_year = Year - 1900;
+  T.tm_mon = Month - 1;
+  T.tm_mday = Day;
+  T.tm_hour = Hour;
+  T.tm_isdst = -1;
+  return std::mktime(&T);
+}
+
+class ZelkfindTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    std::string Template = fs::temp_directory_path() / "zelkfind-tree-XXXXXX";
+    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+    Root = Template + "/";
+    const auto Put = [](const std::string& Relative, const std::string& Content) {
+      fs::create_directories(fs::path(Root + Relative).parent_path());
+      std::ofstream(Root + Relative, std::ios::binary) << Content;
+    };
+    Put("docs/report_2023.txt", "quarterly budget numbers\n");
+    Put("docs/Report-final.TXT", "Budget, final\n");
+    Put("docs/notes.md", "budgets are plural here\n");
+    Put("docs/.hidden_report.txt", "budget\n");
+    Put("src/main.c", std::string(3000, 'x') + " budget");
+    Put("src/big.bin", std::string(5000, '\0') + "budget");
+    Put("src/deep/er/most.txt", "the budget, deep down");
+    Put(".cache/report.log", "budget in a hidden folder");
+    Put("skip/report.txt", "budget to be skipped");
+    Put("utf16.txt", std::string("\xff\xfe" "b\0u\0d\0g\0e\0t\0", 14));
+    Put("line\nbreak report.txt", "");
+    Put("old.txt", "old budget");
+    Put("empty.dat", "");
+    const std::time_t Old = LocalTime(2020, 6, 15, 12);
+    const timespec Times[2] = {{Old, 0}, {Old, 0}};
+    ::utimensat(AT_FDCWD, (Root + "old.txt").c_str(), Times, AT_SYMLINK_NOFOLLOW);
+
+    for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator(); ++It) {
+      TEntry E;
+      E.Relative = fs::relative(It->path(), Root).string();
+      E.Name = It->path().filename().string();
+      E.Depth = It.depth() + 1;
+      E.InHiddenFolder = E.Relative.find("/.") != std::string::npos || (E.Relative[0] == '.' && E.Depth > 1);
+      struct stat S {};
+      ::lstat(It->path().c_str(), &S);
+      E.IsDirectory = S_ISDIR(S.st_mode);
+      E.IsRegular = S_ISREG(S.st_mode);
+      E.Size = S.st_size;
+      E.Modified = S.st_mtime;
+      if (E.IsRegular) {
+        std::ifstream In(It->path(), std::ios::binary);
+        std::ostringstream Content;
+        Content << In.rdbuf();
+        E.Text = Content.str();
+        if (E.Text.rfind("\xff\xfe", 0) == 0) {
+          std::string Bytes;
+          for (std::size_t I = 2; I + 1 < E.Text.size(); I += 2)
+            Bytes += E.Text[I];
+          E.Text = Bytes;
+        }
+      }
+      Entries.push_back(E);
+    }
+  }
+
+  static void TearDownTestSuite() { fs::remove_all(Root); }
+
+  static std::vector<std::string> Expected(const std::function<bool(const TEntry&)>& Accept)
+  {
+    std::vector<std::string> Result;
+    for (const auto& E : Entries)
+      if (Accept(E))
+        Result.push_back(E.Relative);
+    std::sort(Result.begin(), Result.end());
+    return Result;
+  }
+
+  // zelkfind's matches (with -0), relative to the root, sorted.
+  static std::vector<std::string> Found(std::vector<std::string> Args, int* Status = nullptr)
+  {
+    Args.insert(Args.begin(), {"-0", "-p", Root});
+    const TRunResult R = RunZelkfind(Args);
+    if (Status != nullptr)
+      *Status = R.Status;
+    std::vector<std::string> Result;
+    for (std::string Path : SplitRecords(R.Out, '\0')) {
+      EXPECT_EQ(Path.rfind(Root, 0), 0u) << Path;
+      Result.push_back(Path.substr(Root.size()));
+    }
+    std::sort(Result.begin(), Result.end());
+    return Result;
+  }
+
+  static inline std::string Root;
+  static inline std::vector<TEntry> Entries;
+};
+
+bool Contains(const std::string& Text, const std::string& Phrase) { return Text.find(Phrase) != std::string::npos; }
+bool HasWord(const std::string& Text, const std::string& Word)
+{
+  for (std::size_t Pos = Text.find(Word); Pos != std::string::npos; Pos = Text.find(Word, Pos + 1)) {
+    const bool Before = Pos == 0 || !std::isalnum(static_cast<unsigned char>(Text[Pos - 1]));
+    const std::size_t End = Pos + Word.size();
+    const bool After = End == Text.size() || !std::isalnum(static_cast<unsigned char>(Text[End]));
+    if (Before && After)
+      return true;
+  }
+  return false;
+}
+
+struct TCase {
+  const char* Title;
+  std::vector<std::string> Args;
+  std::function<bool(const TEntry&)> Accept;
+};
+
+TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing)
+{
+  const std::time_t Year2020 = LocalTime(2020, 1, 1), Year2021 = LocalTime(2021, 1, 1);
+  const TCase Cases[] = {
+      {"everything", {}, [](const TEntry&) { return true; }},
+      {"name part", {"report"}, [](const TEntry& E) { return Contains(Lower(E.Name), "report"); }},
+      {"exact masks", {"--exact", "*.txt;*.md"},
+       [](const TEntry& E) {
+         const auto N = Lower(E.Name);
+         return N.ends_with(".txt") || N.ends_with(".md");
+       }},
+      {"phrase", {"-c", "budget"},
+       [](const TEntry& E) { return E.IsRegular && Contains(Lower(E.Text), "budget"); }},
+      {"phrase with case", {"-c", "Budget", "--case"},
+       [](const TEntry& E) { return E.IsRegular && Contains(E.Text, "Budget"); }},
+      {"phrase as a word", {"-c", "budget", "--word"},
+       [](const TEntry& E) { return E.IsRegular && HasWord(Lower(E.Text), "budget"); }},
+      {"name and phrase", {"report", "-c", "budget"},
+       [](const TEntry& E) {
+         return E.IsRegular && Contains(Lower(E.Name), "report") && Contains(Lower(E.Text), "budget");
+       }},
+      {"no subfolders", {"--no-subfolders"}, [](const TEntry& E) { return E.Depth == 1; }},
+      {"two levels", {"--max-level", "2"}, [](const TEntry& E) { return E.Depth <= 2; }},
+      {"from level three", {"--min-level", "3"}, [](const TEntry& E) { return E.Depth >= 3; }},
+      {"at least 4K", {"--min-size", "4K"}, [](const TEntry& E) { return E.Size >= 4096; }},
+      {"at most 100 bytes", {"--max-size", "100"}, [](const TEntry& E) { return E.Size <= 100; }},
+      {"modified in 2020", {"--modified", "2020-01-01..2020-12-31"},
+       [=](const TEntry& E) { return E.Modified >= Year2020 && E.Modified < Year2021; }},
+      {"not hidden", {"--hidden", "no"},
+       [](const TEntry& E) { return E.Name[0] != '.' && !E.InHiddenFolder; }},
+      {"hidden only", {"--hidden", "yes"}, [](const TEntry& E) { return E.Name[0] == '.'; }},
+      {"regular files", {"--archive", "yes"}, [](const TEntry& E) { return E.IsRegular; }},
+      {"name filter", {"--filter", "<*.md", "--filter", "*.bin"},
+       [](const TEntry& E) { return !E.Name.ends_with(".md") && !E.Name.ends_with(".bin"); }},
+      {"folder filter", {"--path-filter", "<*/skip/"},
+       [](const TEntry& E) { return !E.Relative.starts_with("skip/"); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    int Status = -1;
+    const auto Want = Expected(C.Accept);
+    EXPECT_EQ(Found(C.Args, &Status), Want);
+    EXPECT_EQ(Status, Want.empty() ? 1 : 0);
+  }
+}
+
+TEST_F(ZelkfindTest, LevelMarksInThePaths)
+{
+  const TRunResult R = RunZelkfind({"-0", "-p", "2-2>" + Root});
+  std::vector<std::string> Found;
+  for (const auto& Path : SplitRecords(R.Out, '\0'))
+    Found.push_back(Path.substr(Root.size()));
+  std::sort(Found.begin(), Found.end());
+  EXPECT_EQ(Found, Expected([](const TEntry& E) { return E.Depth == 2; }));
+}
+
+TEST_F(ZelkfindTest, CurrentFolderIsTheDefault)
+{
+  const TRunResult R = RunZelkfind({"most"}, Root + "src");
+  EXPECT_EQ(R.Out, Root + "src/deep/er/most.txt\n");
+  EXPECT_EQ(R.Status, 0);
+}
+
+TEST_F(ZelkfindTest, DetailsLine)
+{
+  const TRunResult R = RunZelkfind({"-l", "-p", Root, "--exact", "old.txt"});
+  const auto Fields = SplitRecords(R.Out, '\t');
+  ASSERT_EQ(Fields.size(), 3u) << R.Out;
+  EXPECT_EQ(Fields[0], "10");
+  EXPECT_EQ(Fields[1], "2020-06-15 12:00:00");
+  // A regular file: Archive; Temporary too when the temporary folder is a tmpfs.
+  EXPECT_THAT(Fields[2], ::testing::AnyOf("----A-------", "----A--T----"));
+  EXPECT_EQ(R.Out.substr(R.Out.rfind('\t') + 1), Root + "old.txt\n");
+}
+
+TEST_F(ZelkfindTest, ExitStatusesAndMessages)
+{
+  TRunResult R = RunZelkfind({"-p", Root, "no-such-name-anywhere"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Out, "");
+
+  R = RunZelkfind({"--min-size", "big"});
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("invalid size for --min-size: 'big'"));
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("--help"));
+
+  R = RunZelkfind({"-p", Root + "missing", "x"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("no such folder: " + Root + "missing/"));
+  R = RunZelkfind({"-q", "-p", Root + "missing", "x"});
+  EXPECT_EQ(R.Err, "");
+
+  R = RunZelkfind({"--help"});
+  EXPECT_EQ(R.Status, 0);
+  for (const char* Option : {"--paths", "--contains", "--case", "--word", "--exact", "--no-subfolders", "--min-level",
+                             "--max-level", "--min-size", "--max-size", "--modified", "--created", "--accessed",
+                             "--archive", "--hidden", "--system", "--temporary", "--path-filter", "--filter",
+                             "--null", "--details", "--quiet", "--version"})
+    EXPECT_THAT(R.Out, ::testing::HasSubstr(Option));
+}
+
+TEST_F(ZelkfindTest, LineBreaksInNamesSurviveNulSeparatedOutput)
+{
+  const TRunResult R = RunZelkfind({"-0", "-p", Root, "break"});
+  EXPECT_EQ(R.Out, Root + "line\nbreak report.txt" + std::string(1, '\0'));
+}
+
+// Reads how many bytes a process has read so far.
+long long BytesRead(pid_t Pid)
+{
+  std::ifstream Io("/proc/" + std::to_string(Pid) + "/io");
+  std::string Key;
+  long long Value = 0;
+  while (Io >> Key >> Value)
+    if (Key == "rchar:")
+      return Value;
+  return -1;
+}
+
+TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile)
+{
+  std::string Template = fs::temp_directory_path() / "zelkfind-huge-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  const std::string Huge = Template + "/huge.bin";
+  {
+    const int Fd = ::open(Huge.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(Fd, 0);
+    const bool Sparse = ::ftruncate(Fd, off_t{64} << 30) == 0;  // 64 GiB of holes
+    ::close(Fd);
+    if (!Sparse) {
+      fs::remove_all(Template);
+      GTEST_SKIP() << "no sparse files here";
+    }
+  }
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string Program = ZELKFIND_PATH, PathOption = "-p", Phrase = "-c", Needle = "needle";
+  char* Argv[] = {Program.data(), PathOption.data(), Template.data(), Phrase.data(), Needle.data(), nullptr};
+  pid_t Pid = 0;
+  ASSERT_EQ(posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, Argv, environ), 0);
+  posix_spawn_file_actions_destroy(&Actions);
+
+  // Wait until the content is being read (reading it all would take minutes).
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (BytesRead(Pid) < (16 << 20) && std::chrono::steady_clock::now() < Deadline)
+    ::usleep(5000);
+  ASSERT_GE(BytesRead(Pid), 16 << 20) << "zelkfind did not start reading";
+  ::kill(Pid, SIGINT);
+  int Status = 0;
+  ::waitpid(Pid, &Status, 0);
+  fs::remove_all(Template);
+  ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+  EXPECT_EQ(WEXITSTATUS(Status), 130);
+}
+
+} // namespace
