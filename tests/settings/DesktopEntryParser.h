@@ -1,6 +1,6 @@
 #pragma once
-// A reader of Desktop Entry files written from the Desktop Entry
-// Specification, independent of the code that writes them: the key file
+// A reader of Desktop Entry files after the freedesktop.org Desktop Entry
+// rules, independent of the code that writes them: the key file
 // syntax, the escapes of string values, and the quoting and field codes of
 // the Exec key. The tests use it to read back what the verbs wrote, as a file
 // manager would.
