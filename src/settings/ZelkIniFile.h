@@ -15,10 +15,11 @@
 //     stands twice, the first one counts; sections of the same name count as one.
 //   - A value in one pair of quotation marks ("..." or '...') loses them.
 //   - Integers are decimal ("$" or "0x" before hexadecimal digits is accepted
-//     too), within 32 bits. A value
-//     that is not an integer reads as the caller's default, and so does a
-//     missing file, section or key. Booleans are stored as "1" and "0"; any
-//     integer other than 0 reads as true.
+//     too), within 32 bits. A value that is not an integer reads as the
+//     caller's default, and so does a missing file, section or key. Booleans
+//     are stored as "1" and "0"; any integer other than 0 reads as true.
+//   - Only blanks and tabs are trimmed: other white space (an ideographic
+//     space, say) belongs to the value.
 //   - The file is UTF-8 text; a byte-order mark and each line's own line end
 //     ("\n" or "\r\n") are kept.
 //
