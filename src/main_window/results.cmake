@@ -6,6 +6,8 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkChunkedArray.h
   ${ZELK_RESULTS_DIR}/ZelkFileDetails.h
   ${ZELK_RESULTS_DIR}/ZelkFileDetails_posix.cpp
+  ${ZELK_RESULTS_DIR}/ZelkCollationKeys.h
+  ${ZELK_RESULTS_DIR}/ZelkCollationKeys.cpp
   ${ZELK_RESULTS_DIR}/ZelkTypeCache.h
   ${ZELK_RESULTS_DIR}/ZelkTypeCache.cpp
   ${ZELK_RESULTS_DIR}/ZelkThumbnailCache.h
@@ -19,5 +21,5 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkExplorerListView.cpp
 )
 target_include_directories(zelk_resultslist PUBLIC ${ZELK_RESULTS_DIR})
-target_link_libraries(zelk_resultslist PUBLIC Qt6::Widgets PRIVATE Qt6::Concurrent Qt6::DBus)
+target_link_libraries(zelk_resultslist PUBLIC Qt6::Widgets PRIVATE Qt6::Concurrent Qt6::DBus ICU::i18n ICU::uc)
 zelk_warnings(zelk_resultslist)

@@ -11,7 +11,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -101,25 +101,29 @@ void TZelkExplorerListView::BuildViews()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FStack);
 
-    FDetailsView = new QTreeView(FStack);
+    FDetailsView = new QTableView(FStack);
     FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
-    FDetailsView->setRootIsDecorated(false);
-    FDetailsView->setItemsExpandable(false);
-    FDetailsView->setUniformRowHeights(true);
-    FDetailsView->setAllColumnsShowFocus(true);
     FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FDetailsView->setSortingEnabled(false);
+    FDetailsView->setShowGrid(false);
+    FDetailsView->setWordWrap(false);
+    FDetailsView->setTabKeyNavigation(false);
+    FDetailsView->setCornerButtonEnabled(false);
     SetUpDragOut(FDetailsView);
-    FDetailsDelegate = new TZelkResultsDelegate(FDetailsView);
-    FDetailsView->setItemDelegate(FDetailsDelegate);
     FDetailsView->setModel(FModel);
+    QHeaderView* rows = FDetailsView->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(FDetailsView->fontMetrics().height() + 6);
 
-    QHeaderView* header = FDetailsView->header();
+    QHeaderView* header = FDetailsView->horizontalHeader();
     header->setMinimumHeight(HeaderHeight);
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int column = 0; column < ZelkResultColumnCount; ++column) {
         header->resizeSection(column, InitialWidth(column));
@@ -127,7 +131,7 @@ void TZelkExplorerListView::BuildViews()
     }
     connect(header, &QHeaderView::sectionClicked, this, &TZelkExplorerListView::ClickColumn);
     connect(header, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { FColumnMenu->popup(FDetailsView->header()->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(pos)); });
 
     FIconsView = new QListView(FStack);
     FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
@@ -159,6 +163,10 @@ void TZelkExplorerListView::BuildViews()
     }
     connect(FDetailsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TZelkExplorerListView::ReportSelection);
+    connect(FModel, &TZelkResultsModel::DetailsArrived, this, [this] {
+        FDetailsView->viewport()->update();
+        FIconsView->viewport()->update();
+    });
 }
 
 void TZelkExplorerListView::BuildColumnMenu()
@@ -292,15 +300,12 @@ void TZelkExplorerListView::ApplyViewStyle()
 
 bool TZelkExplorerListView::GridLines() const
 {
-    return FDetailsDelegate->GridLines();
+    return FDetailsView->showGrid();
 }
 
 void TZelkExplorerListView::SetGridLines(bool on)
 {
-    if (on == FDetailsDelegate->GridLines())
-        return;
-    FDetailsDelegate->SetGridLines(on);
-    FDetailsView->viewport()->update();
+    FDetailsView->setShowGrid(on);
 }
 
 bool TZelkExplorerListView::AutoSort() const
@@ -392,7 +397,7 @@ void TZelkExplorerListView::SortItems()
 void TZelkExplorerListView::UpdateSortIndicator()
 {
     const int column = SortColumn();
-    QHeaderView* header = FDetailsView->header();
+    QHeaderView* header = FDetailsView->horizontalHeader();
     if (column < 0)
         header->setSortIndicator(-1, Qt::AscendingOrder);
     else
@@ -543,7 +548,7 @@ TZelkResultsModel* TZelkExplorerListView::Model() const
     return FModel;
 }
 
-QTreeView* TZelkExplorerListView::DetailsView() const
+QTableView* TZelkExplorerListView::DetailsView() const
 {
     return FDetailsView;
 }

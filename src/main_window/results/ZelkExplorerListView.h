@@ -2,8 +2,11 @@
 // TZelkExplorerListView: the results list of the search window.
 //
 // One widget that holds a lean model of matched paths and two views over it:
-// a tree view for the details style and a list view for the icon, list,
+// a table view for the details style and a list view for the icon, list,
 // thumbnail and tile styles. Both views share the model and one selection.
+// (Neither keeps a record per row: a million rows cost the views nearly
+// nothing beyond the model; a tree view would lay out every row again at each
+// batch.)
 //
 // Contract for the window (all calls on the UI thread):
 //  - Feed matches in batches: AddResultItems() inserts a whole batch with one
@@ -36,7 +39,7 @@ class QAbstractItemView;
 class QListView;
 class QMenu;
 class QStackedWidget;
-class QTreeView;
+class QTableView;
 class QUrl;
 class TZelkResultsModel;
 class TZelkResultsDelegate;
@@ -135,7 +138,7 @@ public:
 
     // --- Parts, for the window's layout and for tests ------------------------
     TZelkResultsModel* Model() const;
-    QTreeView* DetailsView() const;
+    QTableView* DetailsView() const;
     QListView* IconsView() const;
     // The view that the current style shows.
     QAbstractItemView* CurrentView() const;
@@ -158,10 +161,9 @@ private:
     QList<int> SelectedRows() const;
 
     TZelkResultsModel* FModel = nullptr;
-    TZelkResultsDelegate* FDetailsDelegate = nullptr;
     TZelkResultsDelegate* FIconsDelegate = nullptr;
     QStackedWidget* FStack = nullptr;
-    QTreeView* FDetailsView = nullptr;
+    QTableView* FDetailsView = nullptr;
     QListView* FIconsView = nullptr;
     QMenu* FColumnMenu = nullptr;
     QMenu* FItemMenu = nullptr;

@@ -2,8 +2,6 @@
 
 #include "ZelkResultsModel.h"
 
-#include <QPainter>
-#include <QTreeView>
 
 void TZelkResultsDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
@@ -24,18 +22,5 @@ void TZelkResultsDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
         option->features |= QStyleOptionViewItem::WrapText;
         option->text = index.data(TZelkResultsModel::TileTextRole).toString();
         break;
-    }
-}
-
-void TZelkResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
-{
-    QStyledItemDelegate::paint(painter, option, index);
-    if (FGridLines && FLayout == dlRow && qobject_cast<const QTreeView*>(option.widget)) {
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Midlight));
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Painting of the results list's items: grid lines in the details view, the
-// picture above the text in the icon and thumbnail styles, and the name with
-// its type and size beside the picture in the tile style.
+// Painting of the results list's items in the list view: the picture above
+// the text in the icon and thumbnail styles, and the name with its type and
+// size beside the picture in the tile style.
 
 #include <QStyledItemDelegate>
 
@@ -14,15 +14,10 @@ public:
 
     void SetLayout(TLayout layout) { FLayout = layout; }
     TLayout Layout() const { return FLayout; }
-    void SetGridLines(bool on) { FGridLines = on; }
-    bool GridLines() const { return FGridLines; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     TLayout FLayout = dlRow;
-    bool FGridLines = false;
 };

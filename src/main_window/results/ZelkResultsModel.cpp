@@ -1,5 +1,6 @@
 #include "ZelkResultsModel.h"
 
+#include "ZelkCollationKeys.h"
 #include "ZelkThumbnailCache.h"
 
 #include <QBrush>
@@ -262,8 +263,6 @@ void TZelkResultsModel::ApplyDetails(uint64_t generation, uint32_t firstItem,
     while (FDetailsKnownUpTo < FItems.size() && FItems[FDetailsKnownUpTo].State != isPending)
         ++FDetailsKnownUpTo;
     RemoveVanishedRows();
-    if (!FOrder.empty())
-        emit dataChanged(index(0, 0), index(Count() - 1, ZelkResultColumnCount - 1));
     emit DetailsArrived();
 }
 
@@ -278,8 +277,7 @@ void TZelkResultsModel::EnsureDetails()
     }
     FDetailsKnownUpTo = FItems.size();
     RemoveVanishedRows();
-    if (!FOrder.empty())
-        emit dataChanged(index(0, 0), index(Count() - 1, ZelkResultColumnCount - 1));
+    emit DetailsArrived();
 }
 
 void TZelkResultsModel::RemoveVanishedRows()
@@ -329,18 +327,29 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
     const bool byColumn = direction != sdNone && column >= 0 && column < ZelkResultColumnCount;
 
     // Keys prepared once, so that comparisons stay cheap.
-    std::vector<uint32_t> rank;  // by item (type, location) or empty
-    QCollator nameCollator{QLocale()};
-    nameCollator.setNumericMode(true);
-    nameCollator.setCaseSensitivity(Qt::CaseInsensitive);
-    if (byColumn && column == rcType) {
-        QStringList descriptions;
+    std::vector<uint32_t> rank;  // by item: type, location, key number of name or extension
+    std::unique_ptr<TZelkCollationKeys> keys;
+    if (byColumn && (column == rcName || column == rcExtension)) {
+        // Names as file managers order them: digits as numbers, case aside.
+        keys = std::make_unique<TZelkCollationKeys>(QLocale(), true, false);
+        keys->Reserve(FOrder.size());
+        rank.resize(FItems.size());
+        for (uint32_t item : FOrder) {
+            const QStringView name = NameOf(FItems[item]);
+            rank[item] = keys->Add(column == rcName ? name
+                                   : IsFolder(FItems[item]) ? QStringView()
+                                                            : TZelkTypeCache::ExtensionOf(name));
+        }
+    } else if (byColumn && column == rcType) {
+        QCollator typeCollator{QLocale()};
+        typeCollator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<int> typeOfItem(FItems.size());
         for (uint32_t item : FOrder)
             typeOfItem[item] = TypeIndexOf(FItems[item]);
+        QStringList descriptions;
         for (int t = 0; t < FTypes.TypeCount(); ++t)
             descriptions.append(FTypes.Type(t).Description);
-        const std::vector<uint32_t> typeRank = RankTexts(descriptions, nameCollator);
+        const std::vector<uint32_t> typeRank = RankTexts(descriptions, typeCollator);
         rank.resize(FItems.size());
         for (uint32_t item : FOrder)
             rank[item] = typeRank[size_t(typeOfItem[item])];
@@ -358,7 +367,8 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
         const TItem& y = FItems[b];
         switch (column) {
         case rcName:
-            return nameCollator.compare(NameOf(x), NameOf(y));
+        case rcExtension:
+            return keys->Compare(rank[a], rank[b]);
         case rcSize:
             return Compare3(x.Size, y.Size);
         case rcType:
@@ -372,9 +382,6 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
             return Compare3(x.Accessed, y.Accessed);
         case rcAttributes:
             return AttributesText(x.Attributes).compare(AttributesText(y.Attributes));
-        case rcExtension:
-            return nameCollator.compare(TZelkTypeCache::ExtensionOf(NameOf(x)),
-                                        TZelkTypeCache::ExtensionOf(NameOf(y)));
         default:
             return 0;
         }
@@ -420,8 +427,7 @@ void TZelkResultsModel::SetThumbnailsShown(bool shown)
     if (FThumbnailsShown == shown)
         return;
     FThumbnailsShown = shown;
-    if (!FOrder.empty())
-        emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::DecorationRole});
+    emit DetailsArrived();  // the decorations change; views repaint
 }
 
 void TZelkResultsModel::OnThumbnailReady(quint32 key)

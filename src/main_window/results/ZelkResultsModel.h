@@ -87,7 +87,9 @@ public:
     static QString ColumnCaption(int column);
 
 signals:
-    // A batch of details has been applied (tests wait on it).
+    // Details (or thumbnails shown) changed for many rows at once. Instead of a
+    // dataChanged() over a million rows, which views walk row by row, this
+    // asks the views to repaint what they show; sizes of rows never change.
     void DetailsArrived();
 
 private:

@@ -20,7 +20,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 namespace {
@@ -285,7 +285,7 @@ void TZelkResultsListTest::SortToggles()
         if (step.startsWith(u'm'))
             list.ArrangeByMenuTag(number);
         else
-            list.DetailsView()->header()->sectionClicked(number);
+            list.DetailsView()->horizontalHeader()->sectionClicked(number);
     }
     QCOMPARE(list.SortColumn(), column);
     if (column >= 0)
@@ -294,7 +294,7 @@ void TZelkResultsListTest::SortToggles()
         if (other != column)
             QCOMPARE(int(list.SortDirection(other)), int(sdNone));
     QCOMPARE(NamesInOrder(list), order);
-    QCOMPARE(list.DetailsView()->header()->sortIndicatorSection(), column);
+    QCOMPARE(list.DetailsView()->horizontalHeader()->sortIndicatorSection(), column);
 }
 
 void TZelkResultsListTest::ViewStyles_data()
@@ -386,7 +386,7 @@ void TZelkResultsListTest::RefusesDrops()
 void TZelkResultsListTest::ColumnMenuSwitchesColumns()
 {
     TZelkExplorerListView list;
-    QTreeView* view = list.DetailsView();
+    QTableView* view = list.DetailsView();
     QMenu* menu = list.ColumnMenu();
     QStringList captions;
     QStringList checked;
@@ -399,7 +399,7 @@ void TZelkResultsListTest::ColumnMenuSwitchesColumns()
     QCOMPARE(checked, QStringList({"大小", "类型", "修改日期", "位置"}));
     QCOMPARE(list.Model()->headerData(rcLocation, Qt::Horizontal, Qt::DisplayRole).toString(), QString("位置"));
     QCOMPARE(view->columnWidth(rcLocation), 250);
-    QCOMPARE(view->header()->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(view->horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
 
     ActionNamed(menu, "创建日期")->trigger();
     QVERIFY(list.IsColumnVisible(rcCreated));
@@ -465,7 +465,7 @@ void TZelkResultsListTest::BackgroundMenuIsTheWindows()
     QMenu background;
     background.addAction("刷新(&R)");
     list.SetBackgroundMenu(&background);
-    QTreeView* view = list.DetailsView();
+    QTableView* view = list.DetailsView();
 
     const QPoint empty(10, view->viewport()->height() - 5);
     QVERIFY(!view->indexAt(empty).isValid());
