@@ -110,6 +110,7 @@ void TZelkFindFile::EndSearch()
 {
   FActiveCriteria.reset();
   FCurrentTarget = nullptr;
+  FTargetMasks.clear();
   FSearching = false;
   DoSearchFinish();
 }

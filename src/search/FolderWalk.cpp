@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "NameMask.h"
 #include "ZelkFindFile.h"
 
 namespace zelk {
@@ -24,18 +25,6 @@ namespace {
 // are walked, so that those are opened relative to it without following a
 // symbolic link. Deeper folders are opened by path.
 constexpr std::size_t MaxHeldFolders = 256;
-
-// A mask that selects every name: "*", "*.*", "**" and the like (a name
-// without "." is tested with one appended).
-bool SelectsEveryName(std::string_view Mask)
-{
-  const auto FirstNonStar = Mask.find_first_not_of('*');
-  if (FirstNonStar == std::string_view::npos)
-    return !Mask.empty();
-  if (FirstNonStar == 0 || Mask[FirstNonStar] != '.')
-    return false;
-  return Mask.find_first_not_of('*', FirstNonStar + 1) == std::string_view::npos;
-}
 
 // Folder filters: ">pattern" must match the folder, "<pattern" must not.
 bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder)
@@ -68,6 +57,9 @@ void TZelkFindFile::RunSearch()
   for (int Index = 0; Index < Targets.Count() && !Aborted(); ++Index) {
     FLevel = 0;
     FCurrentTarget = &Targets[Index];
+    FTargetMasks.clear();
+    for (const std::string& Mask : FCurrentTarget->Masks)
+      FTargetMasks.emplace_back(Mask);
     SearchTarget();
   }
 }
@@ -138,12 +130,11 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TDirListing* Parent, c
     return true;
 
   if (WantEntries) {
-    for (const std::string& Mask : Target.Masks) {
-      const bool EveryName = SelectsEveryName(Mask);
+    for (const TNameMask& Mask : FTargetMasks) {
       for (TDirEntry& Entry : Listing.Entries()) {
         if (Aborted())
           return false;
-        if ((EveryName || MaskMatch(Entry.Name(), Mask)) && IsAcceptedFile(Folder, Entry))
+        if (Mask.Selects(Entry.Name()) && IsAcceptedFile(Folder, Entry))
           DoFileMatch(Folder, Entry);
       }
     }

@@ -42,9 +42,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/DirectoryReader.h"
 #include "Dispatcher.h"
+#include "NameMask.h"
 #include "ReentrantLock.h"
 #include "SearchCriteria.h"
 #include "Wildcard.h"
@@ -188,6 +190,7 @@ private:
   uint16_t FLevel = 0;
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
   const TTargetPath* FCurrentTarget = nullptr;
+  std::vector<TNameMask> FTargetMasks;  // the masks of FCurrentTarget, prepared
   uint32_t FFolderSkipMask = 0;
   std::unique_ptr<TSearchThread> FWorker;
 };

@@ -21,3 +21,7 @@ zelk_add_gtest(walk_robustness_test
   LIBS zelk_findfile
   LABELS thread)
 target_include_directories(walk_robustness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+zelk_add_gtest(name_mask_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/name_mask_test.cpp
+  LIBS zelk_findfile)
