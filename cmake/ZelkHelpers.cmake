@@ -25,8 +25,9 @@ macro(zelk_apply_sanitizers which)
   endif()
 endmacro()
 
-# zelk_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <s>])
-# A GoogleTest program, registered with ctest test by test.
+# zelk_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>] [TIMEOUT <s>])
+# A GoogleTest program, registered with ctest test by test. One label at most:
+# the discovered tests' properties cannot carry lists.
 function(zelk_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -35,10 +36,12 @@ function(zelk_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-               ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS} ENVIRONMENT LC_ALL=C.UTF-8
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
