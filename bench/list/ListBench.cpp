@@ -4,8 +4,8 @@
 // beside the bytes of the paths themselves.
 //
 // The peer is a plain QStringListModel with a QListView, fed the same batches
-// in a child process of this program (so that each side's peak memory is its
-// own).
+// (setStringList with the grown list) in a child process of this program, so
+// that each side's peak memory is its own.
 //
 // Usage: zelk_list_bench [--paths N] [--batch N] [--interval MS]
 
@@ -198,6 +198,7 @@ TSideFigures RunPeer(const TOptions& options, const TFixture& fixture)
     const qint64 baseline = ProcStatusBytes("VmRSS:");
     TSideFigures figures;
     qint64 ignored = 0;
+    QStringList all;
     for (qint64 first = 0; first < options.Paths; first += options.Batch) {
         const int count = int(qMin<qint64>(options.Batch, options.Paths - first));
         const TZelkResultBatch batch = fixture.MakeBatch(first, count, &ignored);
@@ -206,11 +207,12 @@ TSideFigures RunPeer(const TOptions& options, const TFixture& fixture)
         QElapsedTimer insert;
         insert.start();
         const double cpuBefore = ThreadCpuMs();
-        // The plain way: one row insertion, then the texts.
-        const int row = model.rowCount();
-        model.insertRows(row, count);
-        for (int i = 0; i < count; ++i)
-            model.setData(model.index(row + i), batch[i].Folder + batch[i].Name);
+        // The plain way that stays fast: append to the list, hand it over
+        // (one model reset per batch; inserting rows and setting each text
+        // costs one dataChanged per row and is a hundred times slower).
+        for (const TZelkResultPath& path : batch)
+            all.append(path.Folder + path.Name);
+        model.setStringList(all);
         figures.TotalInsertCpuMs += ThreadCpuMs() - cpuBefore;
         const double insertMs = double(insert.nsecsElapsed()) / 1e6;
         const qint64 stall = IdleUntil(interval, options.IntervalMs);
@@ -317,6 +319,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %14.2f %14.2f\n", "memory / bytes of the paths", ratio(double(ours.MemoryBytes), double(pathBytes)),
                 ratio(double(peer.MemoryBytes), double(pathBytes)));
     std::printf("%-34s %14d %14d\n", "rows at the end", ours.Rows, peer.Rows);
-    std::printf("peer: a plain QStringListModel with a QListView, one insertRows per batch, then setData per row\n");
+    std::printf("peer: a plain QStringListModel with a QListView, the full paths as QStrings, setStringList per batch\n");
     return 0;
 }

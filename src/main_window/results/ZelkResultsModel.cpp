@@ -68,12 +68,6 @@ std::vector<uint32_t> RankTexts(const QStringList& texts, const QCollator& colla
     return rank;
 }
 
-template <typename T>
-int Compare3(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 } // namespace
 
 TZelkResultsModel::TZelkResultsModel(QObject* parent)
@@ -324,23 +318,32 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
     if (FOrder.size() < 2)
         return;
     const bool descending = direction == sdDescending;
-    const bool byColumn = direction != sdNone && column >= 0 && column < ZelkResultColumnCount;
+    const int sortColumn = direction != sdNone && column >= 0 && column < ZelkResultColumnCount ? column : -1;
 
-    // Keys prepared once, so that comparisons stay cheap.
-    std::vector<uint32_t> rank;  // by item: type, location, key number of name or extension
+    // One contiguous entry per row with its key folded into one integer, so
+    // that a million rows sort without chasing records: the top bit puts
+    // folders first, the other 63 carry the column's value in the direction
+    // asked for. Names and extensions break the integer's tie by their
+    // collation keys.
+    struct TSortEntry {
+        uint64_t Primary;
+        uint32_t Item;
+        uint32_t Key;
+    };
+    constexpr uint64_t FileBit = uint64_t{1} << 63;
+    auto ordered = [descending](uint64_t value) {  // value in 63 bits, direction applied
+        value &= FileBit - 1;
+        return descending ? (FileBit - 1) - value : value;
+    };
+    auto signedValue = [](int64_t value) { return (uint64_t(value) ^ FileBit) >> 1; };
+
+    std::vector<uint32_t> rank;  // by item, for the columns ranked through distinct texts
     std::unique_ptr<TZelkCollationKeys> keys;
-    if (byColumn && (column == rcName || column == rcExtension)) {
+    if (sortColumn == rcName || sortColumn == rcExtension) {
         // Names as file managers order them: digits as numbers, case aside.
         keys = std::make_unique<TZelkCollationKeys>(QLocale(), true, false);
         keys->Reserve(FOrder.size());
-        rank.resize(FItems.size());
-        for (uint32_t item : FOrder) {
-            const QStringView name = NameOf(FItems[item]);
-            rank[item] = keys->Add(column == rcName ? name
-                                   : IsFolder(FItems[item]) ? QStringView()
-                                                            : TZelkTypeCache::ExtensionOf(name));
-        }
-    } else if (byColumn && column == rcType) {
+    } else if (sortColumn == rcType) {
         QCollator typeCollator{QLocale()};
         typeCollator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<int> typeOfItem(FItems.size());
@@ -353,47 +356,62 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
         rank.resize(FItems.size());
         for (uint32_t item : FOrder)
             rank[item] = typeRank[size_t(typeOfItem[item])];
-    } else if (byColumn && column == rcLocation) {
+    } else if (sortColumn == rcLocation) {
         // Locale-aware and case-sensitive, as the location column compares.
         const QCollator locationCollator{QLocale()};
         const std::vector<uint32_t> folderRank = RankTexts(FFolders, locationCollator);
         rank.resize(FItems.size());
         for (uint32_t item : FOrder)
             rank[item] = folderRank[FItems[item].Folder];
+    } else if (sortColumn == rcAttributes) {
+        QStringList texts;
+        QHash<uint32_t, int> textOf;
+        for (uint32_t item : FOrder) {
+            const uint32_t attributes = FItems[item].Attributes;
+            if (!textOf.contains(attributes)) {
+                textOf.insert(attributes, int(texts.size()));
+                texts.append(AttributesText(attributes));
+            }
+        }
+        const std::vector<uint32_t> textRank = RankTexts(texts, QCollator{QLocale()});
+        rank.resize(FItems.size());
+        for (uint32_t item : FOrder)
+            rank[item] = textRank[size_t(textOf.value(FItems[item].Attributes))];
     }
 
-    auto compareColumn = [&](uint32_t a, uint32_t b) -> int {
-        const TItem& x = FItems[a];
-        const TItem& y = FItems[b];
-        switch (column) {
+    std::vector<TSortEntry> entries(FOrder.size());
+    for (size_t row = 0; row < FOrder.size(); ++row) {
+        const uint32_t itemIndex = FOrder[row];
+        const TItem& item = FItems[itemIndex];
+        TSortEntry& entry = entries[row];
+        entry.Item = itemIndex;
+        entry.Key = 0;
+        uint64_t value = 0;
+        switch (sortColumn) {
         case rcName:
+            entry.Key = keys->Add(NameOf(item));
+            break;
         case rcExtension:
-            return keys->Compare(rank[a], rank[b]);
-        case rcSize:
-            return Compare3(x.Size, y.Size);
+            entry.Key = keys->Add(IsFolder(item) ? QStringView() : TZelkTypeCache::ExtensionOf(NameOf(item)));
+            break;
+        case rcSize: value = ordered(signedValue(item.Size)); break;
+        case rcModified: value = ordered(signedValue(item.Modified)); break;
+        case rcCreated: value = ordered(signedValue(item.Created)); break;
+        case rcAccessed: value = ordered(signedValue(item.Accessed)); break;
         case rcType:
         case rcLocation:
-            return Compare3(rank[a], rank[b]);
-        case rcModified:
-            return Compare3(x.Modified, y.Modified);
-        case rcCreated:
-            return Compare3(x.Created, y.Created);
-        case rcAccessed:
-            return Compare3(x.Accessed, y.Accessed);
-        case rcAttributes:
-            return AttributesText(x.Attributes).compare(AttributesText(y.Attributes));
-        default:
-            return 0;
+        case rcAttributes: value = ordered(rank[itemIndex]); break;
+        default: break;
         }
-    };
-    auto less = [&](uint32_t a, uint32_t b) {
-        const bool folderA = IsFolder(FItems[a]);
-        const bool folderB = IsFolder(FItems[b]);
-        if (folderA != folderB)
-            return folderA;  // folders first, whatever the direction
-        if (!byColumn)
+        entry.Primary = (IsFolder(item) ? 0 : FileBit) | value;
+    }
+    rank = {};
+    auto less = [&](const TSortEntry& a, const TSortEntry& b) {
+        if (a.Primary != b.Primary)
+            return a.Primary < b.Primary;
+        if (!keys)
             return false;
-        const int order = compareColumn(a, b);
+        const int order = keys->Compare(a.Key, b.Key);
         return descending ? order > 0 : order < 0;
     };
 
@@ -404,7 +422,10 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
     for (const QModelIndex& index : before)
         itemsBefore.push_back(FOrder[size_t(index.row())]);
 
-    std::stable_sort(FOrder.begin(), FOrder.end(), less);
+    std::stable_sort(entries.begin(), entries.end(), less);
+    for (size_t row = 0; row < entries.size(); ++row)
+        FOrder[row] = entries[row].Item;
+    entries = {};
 
     if (!before.isEmpty()) {
         std::vector<uint32_t> rowOfItem(FItems.size());
