@@ -1,0 +1,206 @@
+// Settings read at creation and written at destruction, the history lists
+// through the window, and closing on SIGTERM.
+
+#include "WindowTestEnv.h"
+
+#include "SignalCloser.h"
+#include "ZelkSearchMain.h"
+#include "results/ZelkExplorerListView.h"
+
+#include "controls/ZelkWinPanel.h"
+#include "search/ZelkFindFile.h"
+#include "settings/GlobalFuncs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QScreen>
+
+#include <csignal>
+
+namespace {
+
+TZelkAppModule* General()
+{
+    return AppSettings->FindModule(QStringLiteral("General"));
+}
+
+QString Read(const QString& Section, const QString& Key)
+{
+    return General()->ReadString(Section, Key, QStringLiteral("<none>"));
+}
+
+QStringList Items(const QComboBox* Combo)
+{
+    QStringList Result;
+    for (int I = 0; I < Combo->count(); ++I)
+        Result << Combo->itemText(I);
+    return Result;
+}
+
+} // namespace
+
+class WindowSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { WindowTestEnv::ResetSettings(); }
+
+    void defaultsWithoutSettings()
+    {
+        TForm_SearchMain Form;
+        QCOMPARE(Form.pos(), QPoint(243, 207));
+        QCOMPARE(Form.size(), QSize(870, 500));
+        QCOMPARE(Form.List_Files->ViewStyle(), int(lvsReport));
+        QVERIFY(!Form.Check_UseAnimateEffect->isChecked());
+        QVERIFY(!Form.Check_AccurateMatch->isChecked());
+        QVERIFY(!Form.List_Files->GridLines());
+        QCOMPARE(Form.Edit_Mask->count(), 0);
+        QVERIFY(Form.Edit_Paths->currentText().isEmpty());
+    }
+
+    void roundTrip()
+    {
+        {
+            TForm_SearchMain Form;
+            Form.move(100, 120);
+            Form.resize(700, 450);
+            Form.Check_UseAnimateEffect->setChecked(true);
+            Form.Check_AccurateMatch->setChecked(true);
+            Form.MenuItem_List->trigger();
+        }
+        QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
+        QCOMPARE(Read("Window", "Top"), QStringLiteral("120"));
+        QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
+        QCOMPARE(Read("Window", "Height"), QStringLiteral("450"));
+        QCOMPARE(Read("Window", "State"), QStringLiteral("0"));
+        QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("1"));
+        QCOMPARE(Read("Match", "Accurate"), QStringLiteral("1"));
+        QCOMPARE(Read("Explorer", "ListType"), QStringLiteral("2"));
+        QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("<none>"));
+
+        {
+            TForm_SearchMain Form;
+            QCOMPARE(Form.pos(), QPoint(100, 120));
+            QVERIFY(Form.Check_UseAnimateEffect->isChecked());
+            QVERIFY(Form.Panel_Options->AnimateEffect());
+            QVERIFY(Form.Check_AccurateMatch->isChecked());
+            QCOMPARE(Form.List_Files->ViewStyle(), int(lvsList));
+            // The radio marks start as laid out, whatever style was restored.
+            QVERIFY(Form.MenuItem_Detail->isChecked());
+            Form.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&Form));
+            Form.Check_UseAnimateEffect->setChecked(false);
+        }
+        // Closed maximized: the state is 2, the bounds of the normal state stay.
+        QCOMPARE(Read("Window", "State"), QStringLiteral("2"));
+        QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
+        QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
+        QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("0"));
+
+        TForm_SearchMain Form;
+        QVERIFY(Form.windowState() & Qt::WindowMaximized);
+        Form.showNormal();
+        QCOMPARE(Form.size(), QSize(700, 450));
+    }
+
+    void listTypeAndGridLines_data()
+    {
+        QTest::addColumn<int>("Stored");
+        QTest::addColumn<int>("Shown");
+        QTest::newRow("thumbnails") << 4 << 4;
+        QTest::newRow("9 is ignored") << 9 << 3;
+        QTest::newRow("low byte 4") << 0x104 << 4;
+        QTest::newRow("negative") << -1 << 3;
+    }
+
+    void listTypeAndGridLines()
+    {
+        QFETCH(int, Stored);
+        General()->WriteInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), Stored);
+        General()->WriteBool(QStringLiteral("Explorer"), QStringLiteral("GridLines"), true);
+        {
+            TForm_SearchMain Form;
+            QTEST(Form.List_Files->ViewStyle(), "Shown");
+            QVERIFY(Form.MenuItem_Detail->isChecked());
+            QVERIFY(Form.List_Files->GridLines());
+            Form.List_Files->SetGridLines(false);
+        }
+        QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("1")); // only ever read
+    }
+
+    void boundsOffEveryScreenComeBack()
+    {
+        General()->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 9000);
+        General()->WriteInteger(QStringLiteral("Window"), QStringLiteral("Top"), -7000);
+        TForm_SearchMain Form;
+        const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(Screen.intersects(QRect(Form.pos(), Form.size())), "window not on the screen");
+    }
+
+    void startupFolderFillsThePaths()
+    {
+        StartupFolder = QStringLiteral("/tmp/带 空格/");
+        TForm_SearchMain Form;
+        StartupFolder.clear();
+        QCOMPARE(Form.Edit_Paths->currentText(), QStringLiteral("/tmp/带 空格/"));
+        QVERIFY(!Form.FindFile()->Searching());
+    }
+
+    void historyThroughTheWindow()
+    {
+        // A section holding one text twice, in two letter cases.
+        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks1"), QStringLiteral("Report"));
+        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks2"), QStringLiteral("report"));
+        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks3"), QString());
+        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
+        TForm_SearchMain Form;
+        QCOMPARE(Items(Form.Edit_Mask), QStringList({"Report", "report", "old"}));
+
+        Form.Edit_Mask->setEditText(QStringLiteral("new"));
+        Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
+        QCOMPARE(Items(Form.Edit_Mask), QStringList({"new", "Report", "report", "old"}));
+        QCOMPARE(Form.Edit_Mask->currentText(), QStringLiteral("new"));
+        QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
+        QCOMPARE(Read("Masks", "Masks2"), QStringLiteral("Report"));
+        QCOMPARE(Read("Masks", "Masks3"), QStringLiteral("old"));
+        QCOMPARE(Read("Masks", "Masks4"), QStringLiteral("old")); // keys beyond the count stay
+
+        // A known text in another letter case writes nothing new.
+        Form.Edit_Mask->setEditText(QStringLiteral("OLD"));
+        Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
+        QCOMPARE(Form.Edit_Mask->count(), 4);
+        QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
+
+        // Ten distinct texts keep nine, the latest first.
+        for (int I = 1; I <= 10; ++I) {
+            Form.Edit_Mask->setEditText(QStringLiteral("mask%1").arg(I));
+            Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
+        }
+        QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("mask10"));
+        QCOMPARE(Read("Masks", "Masks9"), QStringLiteral("mask2"));
+        QCOMPARE(Form.Edit_Mask->itemText(0), QStringLiteral("mask10"));
+        QCOMPARE(Form.Edit_Mask->count(), 14); // the drop-down list is not limited during a run
+
+        TForm_SearchMain Next;
+        QCOMPARE(Next.Edit_Mask->count(), 9);
+        QCOMPARE(Next.Edit_Mask->itemText(0), QStringLiteral("mask10"));
+    }
+
+    void sigtermClosesTheWindow()
+    {
+        TForm_SearchMain Form;
+        TSignalCloser Closer(&Form);
+        QVERIFY(Closer.Installed());
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!Form.isVisible());
+        Form.show();
+        std::raise(SIGINT);
+        QTRY_VERIFY(!Form.isVisible());
+    }
+};
+
+ZELK_WINDOW_TEST_MAIN(WindowSettingsTest)
+#include "WindowSettingsTest.moc"
