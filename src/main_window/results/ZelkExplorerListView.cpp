@@ -283,6 +283,7 @@ void TZelkExplorerListView::ApplyViewStyle()
     } else {
         const TIconsLayout layout = IconsLayoutOf(FViewStyle);
         FIconsDelegate->SetLayout(layout.Delegate);
+        FIconsDelegate->SetCellSize(layout.Grid - QSize(4, 4));
         FIconsView->setFlow(layout.Flow);
         FIconsView->setWrapping(true);
         FIconsView->setIconSize(QSize(layout.IconEdge, layout.IconEdge));

@@ -20,7 +20,15 @@ void TZelkResultsDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
         option->decorationPosition = QStyleOptionViewItem::Left;
         option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option->features |= QStyleOptionViewItem::WrapText;
-        option->text = index.data(TZelkResultsModel::TileTextRole).toString();
+        // The style breaks lines only at line separators.
+        option->text = index.data(TZelkResultsModel::TileTextRole).toString().replace(u'\n', QChar::LineSeparator);
         break;
     }
+}
+
+QSize TZelkResultsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (FLayout != dlRow && FCellSize.isValid())
+        return FCellSize;
+    return QStyledItemDelegate::sizeHint(option, index);
 }

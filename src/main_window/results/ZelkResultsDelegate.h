@@ -14,10 +14,15 @@ public:
 
     void SetLayout(TLayout layout) { FLayout = layout; }
     TLayout Layout() const { return FLayout; }
+    // The cell every item fills in the icon, thumbnail and tile layouts.
+    void SetCellSize(const QSize& size) { FCellSize = size; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     TLayout FLayout = dlRow;
+    QSize FCellSize;
 };
