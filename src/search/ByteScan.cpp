@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ZELK_X86 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -53,6 +56,62 @@ size_t FindEitherUnit(const uint8_t* P, size_t Count, uint16_t A, uint16_t B) {
     if (U == A || U == B) return I;
   }
   return Count;
+}
+
+namespace {
+
+size_t FindPairScalar(const uint8_t* P, size_t I, size_t Count, const TBytePair& Q) {
+  for (; I < Count; ++I) {
+    const uint8_t X = P[I + Q.Offset1];
+    if (X != Q.A1 && X != Q.B1) continue;
+    const uint8_t Y = P[I + Q.Offset2];
+    if (Y == Q.A2 || Y == Q.B2) return I;
+  }
+  return Count;
+}
+
+#if defined(ZELK_X86)
+__attribute__((target("avx2"))) size_t FindPairAvx2(const uint8_t* P, size_t Count, const TBytePair& Q) {
+  const __m256i A1 = _mm256_set1_epi8(static_cast<char>(Q.A1)), B1 = _mm256_set1_epi8(static_cast<char>(Q.B1));
+  const __m256i A2 = _mm256_set1_epi8(static_cast<char>(Q.A2)), B2 = _mm256_set1_epi8(static_cast<char>(Q.B2));
+  size_t I = 0;
+  for (; I + 32 <= Count; I += 32) {
+    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + I + Q.Offset1));
+    const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + I + Q.Offset2));
+    const __m256i HitX = _mm256_or_si256(_mm256_cmpeq_epi8(X, A1), _mm256_cmpeq_epi8(X, B1));
+    const __m256i HitY = _mm256_or_si256(_mm256_cmpeq_epi8(Y, A2), _mm256_cmpeq_epi8(Y, B2));
+    const auto Mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(HitX, HitY)));
+    if (Mask != 0) return I + static_cast<size_t>(__builtin_ctz(Mask));
+  }
+  return FindPairScalar(P, I, Count, Q);
+}
+
+const bool HasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+}  // namespace
+
+size_t FindPair(const uint8_t* P, size_t Count, const TBytePair& Q) {
+#if defined(ZELK_X86)
+  if (HasAvx2) return FindPairAvx2(P, Count, Q);
+#endif
+  size_t I = 0;
+#if defined(__SSE2__)
+  const __m128i A1 = _mm_set1_epi8(static_cast<char>(Q.A1)), B1 = _mm_set1_epi8(static_cast<char>(Q.B1));
+  const __m128i A2 = _mm_set1_epi8(static_cast<char>(Q.A2)), B2 = _mm_set1_epi8(static_cast<char>(Q.B2));
+  for (; I + 16 <= Count; I += 16) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I + Q.Offset1));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I + Q.Offset2));
+    const __m128i HitX = _mm_or_si128(_mm_cmpeq_epi8(X, A1), _mm_cmpeq_epi8(X, B1));
+    const __m128i HitY = _mm_or_si128(_mm_cmpeq_epi8(Y, A2), _mm_cmpeq_epi8(Y, B2));
+    const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(HitX, HitY)));
+    if (Mask != 0) return I + static_cast<size_t>(__builtin_ctz(Mask));
+  }
+#endif
+  return FindPairScalar(P, I, Count, Q);
 }
 
 int ByteFrequencyRank(uint8_t Byte) {

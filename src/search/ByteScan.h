@@ -17,6 +17,20 @@ const uint8_t* FindByte(const uint8_t* P, const uint8_t* End, uint8_t A);
 // equal to A or B; Count when there is none. P need not be aligned.
 size_t FindEitherUnit(const uint8_t* P, size_t Count, uint16_t A, uint16_t B);
 
+// Two bytes of a phrase at their offsets from its start, each with one or
+// two accepted values (the second equal to the first when there is one).
+struct TBytePair {
+  size_t Offset1;
+  uint8_t A1, B1;
+  size_t Offset2;
+  uint8_t A2, B2;
+};
+
+// First I in [0, Count) with P[I + Offset1] in {A1, B1} and P[I + Offset2] in
+// {A2, B2}; Count when there is none. Reads P up to Count - 1 + the larger offset.
+// Uses AVX2 when the processor has it.
+size_t FindPair(const uint8_t* P, size_t Count, const TBytePair& Pair);
+
 // Higher is more frequent in typical text and source files (0..255).
 int ByteFrequencyRank(uint8_t Byte);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "ByteScan.h"
 #include "CharTables.h"
 #include "platform/CodePage.h"
+#include "platform/MappedFile.h"
 
 namespace zelk {
 namespace {
@@ -26,37 +28,56 @@ constexpr char16_t NotACharacter = 0xFFFD;
 // is searched with a fast scan; each hit is a candidate start that is then
 // compared in full. Variants are the one or two raw values whose mapped value
 // equals that of the phrase's; when a value has more than two, the scan falls
-// back to mapping every position (Variants == 0).
+// back to mapping every position (Variants == 0). Byte phrases of two or more
+// bytes scan for two of their bytes at once (Pair), which leaves far fewer
+// candidates to compare.
 struct TProbe {
   size_t Rare = 0;
   int Variants = 0;
   uint16_t A = 0;
   uint16_t B = 0;
+  bool HasPair = false;
+  TBytePair Pair{};
 };
 
 TProbe ChooseByteProbe(const uint8_t* Phrase, size_t Length, const uint8_t* Map) {
-  TProbe Best;
-  int BestCost = 1 << 30;
+  struct TChoice {
+    size_t Index;
+    int Count;
+    int Cost;
+    uint8_t Found[2];
+  };
+  std::vector<TChoice> Choices;  // once per file, not per block
   for (size_t I = 0; I < Length; ++I) {
+    TChoice C{I, 0, 0, {0, 0}};
     const uint8_t Target = Map[Phrase[I]];
-    int Count = 0, Cost = 0;
-    uint8_t Found[2] = {0, 0};
-    for (int C = 0; C < 256; ++C) {
-      if (Map[C] != Target) continue;
-      if (Count < 2) Found[Count] = static_cast<uint8_t>(C);
-      ++Count;
-      Cost += ByteFrequencyRank(static_cast<uint8_t>(C));
+    for (int V = 0; V < 256; ++V) {
+      if (Map[V] != Target) continue;
+      if (C.Count < 2) C.Found[C.Count] = static_cast<uint8_t>(V);
+      ++C.Count;
+      C.Cost += ByteFrequencyRank(static_cast<uint8_t>(V));
     }
-    if (Count > 2) Cost += 1000;  // usable, but only by the slow scan
-    if (Cost < BestCost) {
-      BestCost = Cost;
-      Best.Rare = I;
-      Best.Variants = Count > 2 ? 0 : Count;
-      Best.A = Found[0];
-      Best.B = Count == 2 ? Found[1] : Found[0];
-    }
+    if (C.Count > 2) C.Cost += 1000;  // usable, but only by the slow scan
+    Choices.push_back(C);
   }
-  return Best;
+  std::stable_sort(Choices.begin(), Choices.end(), [](const TChoice& X, const TChoice& Y) { return X.Cost < Y.Cost; });
+  TProbe Probe;
+  const TChoice& Best = Choices.front();
+  Probe.Rare = Best.Index;
+  Probe.Variants = Best.Count > 2 ? 0 : Best.Count;
+  Probe.A = Best.Found[0];
+  Probe.B = Best.Count == 2 ? Best.Found[1] : Best.Found[0];
+  // The second byte: the next rarest with another value.
+  for (size_t K = 1; K < Choices.size() && Probe.Variants != 0; ++K) {
+    const TChoice& Second = Choices[K];
+    if (Second.Count > 2) break;
+    if (Map[Phrase[Second.Index]] == Map[Phrase[Best.Index]] && K + 1 < Choices.size()) continue;
+    Probe.HasPair = true;
+    Probe.Pair = TBytePair{Best.Index, static_cast<uint8_t>(Probe.A), static_cast<uint8_t>(Probe.B), Second.Index,
+                           Second.Found[0], Second.Count == 2 ? Second.Found[1] : Second.Found[0]};
+    break;
+  }
+  return Probe;
 }
 
 uint16_t Swapped(uint16_t U) { return static_cast<uint16_t>((U >> 8) | (U << 8)); }
@@ -144,11 +165,38 @@ bool RunBlocks(TInputStream& Stream, const TScanner& Scanner, size_t Length, con
   }
 }
 
+// The same over bytes that are all in memory (a mapped file): the whole
+// region is one buffer, scanned in blocks so that Abort is asked between them.
+template <typename TScanner>
+bool RunRegion(const uint8_t* Data, size_t Size, const TScanner& Scanner, size_t Length, const TAbortTest& Abort) {
+  constexpr size_t Unit = TScanner::Unit;
+  const size_t Usable = Size - Size % Unit;
+  if (Usable < Length) return false;
+  const size_t End = Usable - Length + Unit;
+  size_t Block = std::max<size_t>(ContentBlockSize(), Unit);
+  Block -= Block % Unit;
+  for (size_t From = 0; From < End; From += Block) {
+    if (Abort()) return false;
+    if (Scanner.Scan(Data, Usable, From, std::min(End, From + Block), true, true)) return true;
+  }
+  return false;
+}
+
 // Calls Check(start) for every candidate start in [From, Limit) whose probe
-// byte matches, until Check answers true.
+// byte(s) match, until Check answers true.
 template <typename TCheck>
 bool ForEachByteCandidate(const uint8_t* Buf, size_t From, size_t Limit, const TProbe& Probe, const uint8_t* Map,
                           uint8_t Target, TCheck&& Check) {
+  if (Probe.HasPair) {
+    size_t S = From;
+    while (S < Limit) {
+      S += FindPair(Buf + S, Limit - S, Probe.Pair);
+      if (S >= Limit) return false;
+      if (Check(S)) return true;
+      ++S;
+    }
+    return false;
+  }
   const uint8_t* P = Buf + From + Probe.Rare;
   const uint8_t* End = Buf + Limit + Probe.Rare;
   while (P < End) {
@@ -304,6 +352,46 @@ struct TWideScanner {
   }
 };
 
+// --- Setting up the scanners ---------------------------------------------------
+
+TAnsiScanner MakeAnsiScanner(std::string_view Phrase, TContentSearchOptions Options) {
+  const TCharTables& T = CharTables();
+  TAnsiScanner S{};
+  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
+  S.Length = Phrase.size();
+  S.Exact = (Options & csoCaseSensitive) != 0;
+  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
+  S.WholeWord = (Options & csoWholeWord) != 0;
+  S.NonWord = T.AnsiNonWord;
+  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
+  return S;
+}
+
+TUtf8Scanner MakeUtf8Scanner(std::string_view Phrase, TContentSearchOptions Options) {
+  const TCharTables& T = CharTables();
+  TUtf8Scanner S{};
+  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
+  S.Length = Phrase.size();
+  S.Exact = (Options & csoCaseSensitive) != 0;
+  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
+  S.WholeWord = (Options & csoWholeWord) != 0;
+  S.NonWord = T.WideNonWord;
+  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
+  return S;
+}
+
+TWideScanner MakeWideScanner(std::u16string_view Phrase, bool Swap, TContentSearchOptions Options) {
+  const TCharTables& T = CharTables();
+  TWideScanner S{};
+  S.Phrase = Phrase;
+  S.Map = (Options & csoCaseSensitive) != 0 ? T.WideExactMap : T.WideFoldMap;
+  S.Swap = Swap;
+  S.WholeWord = (Options & csoWholeWord) != 0;
+  S.NonWord = T.WideNonWord;
+  S.Probe = ChooseUnitProbe(Phrase, S.Map, Swap);
+  return S;
+}
+
 // --- Files --------------------------------------------------------------------
 
 // An open descriptor, closed on every way out.
@@ -331,8 +419,71 @@ size_t ReadUpTo(TInputStream& Stream, uint8_t* Buffer, size_t Count) {
   return Done;
 }
 
-void Rewind(int Fd) {
-  if (lseek(Fd, 0, SEEK_SET) != 0) throw EReadError(std::string("Cannot seek: ") + std::strerror(errno));
+void Rewind(int Fd, off_t Offset) {
+  if (lseek(Fd, Offset, SEEK_SET) != Offset) throw EReadError(std::string("Cannot seek: ") + std::strerror(errno));
+}
+
+// Which matcher reads a file, and for which form of the phrase, from the
+// file's first bytes: a byte-order mark picks one; without a mark the phrase
+// as typed (UTF-8 rules in a UTF-8 locale) and then its legacy form.
+struct TPlan {
+  size_t Skip = 0;  // bytes of the mark
+  enum class TKind { Wide, Utf8, Plain } Kind = TKind::Plain;
+  bool Swap = false;
+};
+
+TPlan PlanFor(const uint8_t* Head, size_t Got) {
+  if (Got >= 2 && Head[0] == 0xFF && Head[1] == 0xFE) return {2, TPlan::TKind::Wide, false};
+  if (Got >= 2 && Head[0] == 0xFE && Head[1] == 0xFF) return {2, TPlan::TKind::Wide, true};
+  if (Got >= 3 && Head[0] == 0xEF && Head[1] == 0xBB && Head[2] == 0xBF) return {3, TPlan::TKind::Utf8, false};
+  return {};
+}
+
+bool HasLegacyForm(const TStringVariants& Variants) {
+  return !Variants.Legacy.empty() && Variants.Legacy != Variants.Ansi;
+}
+
+std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
+
+// A mapped file, searched in place. Nothing in here may own a resource: a
+// SIGBUS (the file shrank) leaves it with siglongjmp.
+struct TMappedSearch {
+  const uint8_t* Data;
+  size_t Size;
+  const TStringVariants* Variants;
+  TContentSearchOptions Options;
+  const TAbortTest* Abort;
+
+  bool operator()() const {
+    const TPlan Plan = PlanFor(Data, std::min<size_t>(Size, 3));
+    const uint8_t* Text = Data + Plan.Skip;
+    const size_t Length = Size - Plan.Skip;
+    const TStringVariants& V = *Variants;
+    switch (Plan.Kind) {
+      case TPlan::TKind::Wide:
+        if (V.Wide.empty()) return true;
+        return RunRegion(Text, Length, MakeWideScanner(V.Wide, Plan.Swap, Options), 2 * V.Wide.size(), *Abort);
+      case TPlan::TKind::Utf8:
+        if (V.Utf8.empty()) return true;
+        return RunRegion(Text, Length, MakeUtf8Scanner(V.Utf8, Options), V.Utf8.size(), *Abort);
+      case TPlan::TKind::Plain: break;
+    }
+    if (V.Ansi.empty()) return true;
+    const bool Found = LocaleIsUtf8()
+                           ? RunRegion(Text, Length, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), *Abort)
+                           : RunRegion(Text, Length, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), *Abort);
+    if (Found || !HasLegacyForm(V) || (*Abort)()) return Found;
+    return RunRegion(Text, Length, MakeAnsiScanner(V.Legacy, Options), V.Legacy.size(), *Abort);
+  }
+};
+
+bool SearchMapped(const TMappedFile& Map, const TStringVariants& Variants, TContentSearchOptions Options,
+                  const TAbortTest& Abort) {
+  TMappedSearch Search{Map.Data(), Map.Size(), &Variants, Options, &Abort};
+  const TGuardedResult Result =
+      RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
+  if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
+  return Result == TGuardedResult::True;
 }
 
 bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
@@ -340,25 +491,32 @@ bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptio
   struct stat Info {};
   if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
   if (!S_ISREG(Info.st_mode)) return false;
-  posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
+  // Large files are searched in place: no copy through a buffer.
+  const auto Size = static_cast<uint64_t>(Info.st_size);
+  if (sizeof(void*) >= 8 && Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
+    const TMappedFile Map(Fd, static_cast<size_t>(Size));
+    if (Map.IsMapped()) return SearchMapped(Map, Variants, Options, Abort);
+  }
+
+  posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   TFdInputStream Stream(Fd);
   uint8_t Head[3] = {0, 0, 0};
   size_t Got = ReadUpTo(Stream, Head, 2);
-  if (Got == 2 && Head[0] == 0xFF && Head[1] == 0xFE) return SearchWideStream(Stream, Variants.Wide, false, Options, Abort);
-  if (Got == 2 && Head[0] == 0xFE && Head[1] == 0xFF) return SearchWideStream(Stream, Variants.Wide, true, Options, Abort);
-  if (Got == 2 && Head[0] == 0xEF && Head[1] == 0xBB) {
-    Got += ReadUpTo(Stream, Head + 2, 1);
-    if (Got == 3 && Head[2] == 0xBF) return SearchUtf8Stream(Stream, Variants.Utf8, Options, Abort);
+  if (Got == 2 && Head[0] == 0xEF && Head[1] == 0xBB) Got += ReadUpTo(Stream, Head + 2, 1);
+  const TPlan Plan = PlanFor(Head, Got);
+  switch (Plan.Kind) {
+    case TPlan::TKind::Wide:
+      if (Got > Plan.Skip) Rewind(Fd, Plan.Skip);
+      return SearchWideStream(Stream, Variants.Wide, Plan.Swap, Options, Abort);
+    case TPlan::TKind::Utf8: return SearchUtf8Stream(Stream, Variants.Utf8, Options, Abort);
+    case TPlan::TKind::Plain: break;
   }
-  // No mark: the whole file is text in the locale's code page, or in the
-  // legacy one.
-  Rewind(Fd);
+  Rewind(Fd, 0);
   const bool Found = LocaleIsUtf8() ? SearchUtf8Stream(Stream, Variants.Ansi, Options, Abort)
                                     : SearchAnsiStream(Stream, Variants.Ansi, Options, Abort);
-  if (Found) return true;
-  if (Variants.Legacy.empty() || Variants.Legacy == Variants.Ansi || Abort()) return false;
-  Rewind(Fd);
+  if (Found || !HasLegacyForm(Variants) || Abort()) return Found;
+  Rewind(Fd, 0);
   return SearchAnsiStream(Stream, Variants.Legacy, Options, Abort);
 }
 
@@ -387,6 +545,8 @@ size_t TFdInputStream::Read(void* Buffer, size_t Count) {
   }
 }
 
+void SetContentMapThreshold(size_t Bytes) { GMapThreshold.store(Bytes); }
+
 void SetContentBlockSize(size_t Bytes) { GBlockSize.store(Bytes == 0 ? DefaultContentBlockSize : Bytes); }
 size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }
 
@@ -411,45 +571,19 @@ char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
 bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
                       const TAbortTest& Abort) {
   if (Phrase.empty()) return true;
-  const TCharTables& T = CharTables();
-  TAnsiScanner S{};
-  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
-  S.Length = Phrase.size();
-  S.Exact = (Options & csoCaseSensitive) != 0;
-  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
-  S.WholeWord = (Options & csoWholeWord) != 0;
-  S.NonWord = T.AnsiNonWord;
-  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
-  return RunBlocks(Stream, S, S.Length, Abort);
+  return RunBlocks(Stream, MakeAnsiScanner(Phrase, Options), Phrase.size(), Abort);
 }
 
 bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
                       const TAbortTest& Abort) {
   if (Phrase.empty()) return true;
-  const TCharTables& T = CharTables();
-  TUtf8Scanner S{};
-  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
-  S.Length = Phrase.size();
-  S.Exact = (Options & csoCaseSensitive) != 0;
-  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
-  S.WholeWord = (Options & csoWholeWord) != 0;
-  S.NonWord = T.WideNonWord;
-  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
-  return RunBlocks(Stream, S, S.Length, Abort);
+  return RunBlocks(Stream, MakeUtf8Scanner(Phrase, Options), Phrase.size(), Abort);
 }
 
 bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swap, TContentSearchOptions Options,
                       const TAbortTest& Abort) {
   if (Phrase.empty()) return true;
-  const TCharTables& T = CharTables();
-  TWideScanner S{};
-  S.Phrase = Phrase;
-  S.Map = (Options & csoCaseSensitive) != 0 ? T.WideExactMap : T.WideFoldMap;
-  S.Swap = Swap;
-  S.WholeWord = (Options & csoWholeWord) != 0;
-  S.NonWord = T.WideNonWord;
-  S.Probe = ChooseUnitProbe(Phrase, S.Map, Swap);
-  return RunBlocks(Stream, S, 2 * Phrase.size(), Abort);
+  return RunBlocks(Stream, MakeWideScanner(Phrase, Swap, Options), 2 * Phrase.size(), Abort);
 }
 
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,

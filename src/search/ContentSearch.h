@@ -19,8 +19,10 @@
 // in UTF-16 single units, in ANSI single bytes.
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
-// byte of the phrase, then a check), no allocation per block. The abort test
-// is asked before each block, so a stop takes effect within one block.
+// byte of the phrase, then a check), no allocation per block; large files are
+// mapped and searched in place instead of being copied block by block. The
+// abort test is asked before each block, so a stop takes effect within one
+// block.
 
 #include <cstddef>
 #include <string>
@@ -73,6 +75,11 @@ private:
 };
 
 inline constexpr size_t DefaultContentBlockSize = 0xF000;
+// Files of at least this size are mapped into memory and searched in place
+// (a file that shrinks meanwhile raises EReadError); smaller ones are read.
+inline constexpr size_t DefaultContentMapThreshold = size_t{1} << 20;
+void SetContentMapThreshold(size_t Bytes);
+
 // Test seam: the block size of the matchers (0 restores the default).
 void SetContentBlockSize(size_t Bytes);
 size_t ContentBlockSize();

@@ -17,6 +17,17 @@ using namespace zelk;
 
 namespace {
 
+// Files are either read block by block or mapped and searched in place, by
+// size; every file test runs both ways.
+constexpr size_t ReadThem = SIZE_MAX;
+constexpr size_t MapThem = 0;
+const size_t Modes[] = {ReadThem, MapThem};
+
+struct TModeGuard {
+  explicit TModeGuard(size_t Threshold) { SetContentMapThreshold(Threshold); }
+  ~TModeGuard() { SetContentMapThreshold(DefaultContentMapThreshold); }
+};
+
 bool Contains(const std::string& File, const std::string& Phrase, TContentSearchOptions Options = 0) {
   TContentCriteria Content;
   Content.SetPhrase(Phrase);
@@ -38,7 +49,11 @@ class BomTable : public testing::TestWithParam<TBomCase> {};
 TEST_P(BomTable, PicksTheEncodingFromTheMark) {
   const TBomCase& C = GetParam();
   TTempFolder Folder;
-  EXPECT_EQ(Contains(Folder.Write("f", C.Bytes), C.Phrase), C.Expected) << C.What;
+  const std::string File = Folder.Write("f", C.Bytes);
+  for (size_t Mode : Modes) {
+    TModeGuard Guard(Mode);
+    EXPECT_EQ(Contains(File, C.Phrase), C.Expected) << C.What << (Mode == MapThem ? " (mapped)" : " (read)");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,22 +75,28 @@ TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
   // "这是中文搜索测试" in GB18030.
   const std::string File =
       Folder.Write("gb.txt", "\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7\xB2\xE2\xCA\xD4 end");
-  EXPECT_TRUE(Contains(File, "搜索"));
-  EXPECT_TRUE(Contains(File, "测试 END"));
-  EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
-  EXPECT_FALSE(Contains(File, "文件"));
-  SetLegacyCodePage("");
-  EXPECT_FALSE(Contains(File, "搜索"));
-  SetLegacyCodePage("GB18030");
+  for (size_t Mode : Modes) {
+    TModeGuard Guard(Mode);
+    EXPECT_TRUE(Contains(File, "搜索"));
+    EXPECT_TRUE(Contains(File, "测试 END"));
+    EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
+    EXPECT_FALSE(Contains(File, "文件"));
+    SetLegacyCodePage("");
+    EXPECT_FALSE(Contains(File, "搜索"));
+    SetLegacyCodePage("GB18030");
+  }
 }
 
 TEST(ContentFiles, WholeWordDecidedAcrossTheDefaultBlockEnd) {
   TTempFolder Folder;
   const std::string Head(DefaultContentBlockSize - 4, '.');
-  EXPECT_TRUE(Contains(Folder.Write("a", Head + " cats cat"), "cat", csoWholeWord));
-  EXPECT_FALSE(Contains(Folder.Write("b", Head + " cats"), "cat", csoWholeWord));
-  EXPECT_TRUE(Contains(Folder.Write("c", Head + " cat."), "cat", csoWholeWord));
-  EXPECT_TRUE(Contains(Folder.Write("d", Head + "xxxxab"), "xab"));
+  for (size_t Mode : Modes) {
+    TModeGuard Guard(Mode);
+    EXPECT_TRUE(Contains(Folder.Write("a", Head + " cats cat"), "cat", csoWholeWord));
+    EXPECT_FALSE(Contains(Folder.Write("b", Head + " cats"), "cat", csoWholeWord));
+    EXPECT_TRUE(Contains(Folder.Write("c", Head + " cat."), "cat", csoWholeWord));
+    EXPECT_TRUE(Contains(Folder.Write("d", Head + "xxxxab"), "xab"));
+  }
 }
 
 TEST(ContentFiles, FifoIsNeverReadAndDoesNotHang) {
@@ -121,12 +142,34 @@ TEST(ContentFiles, OpenedRelativeToTheFolderWithoutFollowingLinks) {
 TEST(ContentFiles, AbortedSearchAnswersFalse) {
   TTempFolder Folder;
   const std::string File = Folder.Write("big", std::string(1 << 20, 'a') + "needle");
-  std::atomic<bool> Stop{false};
   TContentCriteria Content;
   Content.SetPhrase("needle");
-  EXPECT_TRUE(Content.Matches(File, TAbortTest(&Stop)));
-  Stop = true;
-  EXPECT_FALSE(Content.Matches(File, TAbortTest(&Stop)));
+  for (size_t Mode : Modes) {
+    TModeGuard Guard(Mode);
+    std::atomic<bool> Stop{false};
+    EXPECT_TRUE(Content.Matches(File, TAbortTest(&Stop)));
+    Stop = true;
+    EXPECT_FALSE(Content.Matches(File, TAbortTest(&Stop)));
+  }
+}
+
+TEST(ContentFiles, FileShrinkingWhileMappedIsAReadErrorNotACrash) {
+  TTempFolder Folder;
+  const std::string File = Folder.Write("shrinks", std::string(4 << 20, 'a') + "needle");
+  TModeGuard Guard(MapThem);
+  int Blocks = 0;
+  // Cut the file to nothing after the first block: the rest of the mapping is gone.
+  const TAbortTest CutAfterFirstBlock([&] {
+    if (++Blocks == 2) {
+      EXPECT_EQ(truncate(File.c_str(), 0), 0);
+    }
+    return false;
+  });
+  EXPECT_THROW(FileContainsPhrase(File, PrepareVariants("needle"), 0, CutAfterFirstBlock), EReadError);
+  EXPECT_GE(Blocks, 2);
+  // The guard is gone afterwards, and the next search works.
+  Folder.Write("ok", std::string(100, 'b') + "needle");
+  EXPECT_TRUE(Contains(Folder.Path() + "ok", "needle"));
 }
 
 }  // namespace

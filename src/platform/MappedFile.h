@@ -1,0 +1,37 @@
+#pragma once
+// Read-only memory mapping of a whole regular file, and a guard for reading
+// it: when the file shrinks while it is mapped, touching the lost pages
+// raises SIGBUS; inside RunGuarded that ends the run instead of the process.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zelk {
+
+class TMappedFile {
+public:
+  // Maps Size bytes of the open file Fd (not owned; may be closed afterwards).
+  // IsMapped() is false when the mapping failed or Size is 0.
+  TMappedFile(int Fd, size_t Size);
+  ~TMappedFile();
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
+
+  bool IsMapped() const { return FData != nullptr; }
+  const uint8_t* Data() const { return FData; }
+  size_t Size() const { return FSize; }
+
+private:
+  const uint8_t* FData = nullptr;
+  size_t FSize = 0;
+};
+
+enum class TGuardedResult { False, True, BusError };
+
+// Runs Body(Context) so that a SIGBUS raised in this thread while it runs
+// ends it with BusError. Body and whatever it calls while touching mapped
+// memory must hold no objects with destructors: the run is left with
+// siglongjmp. Other SIGBUS signals go to the handler that was there before.
+TGuardedResult RunGuarded(bool (*Body)(void*), void* Context);
+
+}  // namespace zelk

@@ -1,0 +1,68 @@
+#include "MappedFile.h"
+
+#include <sys/mman.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
+
+namespace zelk {
+namespace {
+
+thread_local sigjmp_buf* GGuardJump = nullptr;
+struct sigaction GPreviousBusAction {};
+std::once_flag GInstallOnce;
+
+void OnBusError(int Signal, siginfo_t* Info, void* Context) {
+  if (sigjmp_buf* Jump = GGuardJump) siglongjmp(*Jump, 1);
+  // Not raised inside a guarded run: behave as if we were not here.
+  if (GPreviousBusAction.sa_flags & SA_SIGINFO) {
+    if (GPreviousBusAction.sa_sigaction != nullptr) GPreviousBusAction.sa_sigaction(Signal, Info, Context);
+    return;
+  }
+  if (GPreviousBusAction.sa_handler != SIG_DFL && GPreviousBusAction.sa_handler != SIG_IGN) {
+    GPreviousBusAction.sa_handler(Signal);
+    return;
+  }
+  std::signal(SIGBUS, SIG_DFL);
+  std::raise(SIGBUS);
+}
+
+void InstallHandler() {
+  struct sigaction Action {};
+  Action.sa_sigaction = OnBusError;
+  Action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&Action.sa_mask);
+  sigaction(SIGBUS, &Action, &GPreviousBusAction);
+}
+
+}  // namespace
+
+TMappedFile::TMappedFile(int Fd, size_t Size) {
+  if (Size == 0) return;
+  void* Address = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+  if (Address == MAP_FAILED) return;
+  madvise(Address, Size, MADV_SEQUENTIAL);
+  FData = static_cast<const uint8_t*>(Address);
+  FSize = Size;
+}
+
+TMappedFile::~TMappedFile() {
+  if (FData != nullptr) munmap(const_cast<uint8_t*>(FData), FSize);
+}
+
+TGuardedResult RunGuarded(bool (*Body)(void*), void* Context) {
+  std::call_once(GInstallOnce, InstallHandler);
+  sigjmp_buf Jump;
+  sigjmp_buf* const Outer = GGuardJump;
+  if (sigsetjmp(Jump, 1) != 0) {
+    GGuardJump = Outer;
+    return TGuardedResult::BusError;
+  }
+  GGuardJump = &Jump;
+  const bool Result = Body(Context);
+  GGuardJump = Outer;
+  return Result ? TGuardedResult::True : TGuardedResult::False;
+}
+
+}  // namespace zelk
