@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -76,6 +77,24 @@ void SetUpDragOut(QAbstractItemView* view)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
+// The views hand a drag to the list: the stock drag gathers every selected
+// cell and paints each one into the drag picture, which a million selected
+// rows make slow.
+template <typename TView>
+class TDragOutView : public TView {
+public:
+    std::function<void(Qt::DropActions)> OnStartDrag;
+
+    using TView::TView;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        if (OnStartDrag)
+            OnStartDrag(supportedActions);
+    }
+};
+
 } // namespace
 
 TZelkExplorerListView::TZelkExplorerListView(QWidget* parent)
@@ -101,7 +120,9 @@ void TZelkExplorerListView::BuildViews()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FStack);
 
-    FDetailsView = new QTableView(FStack);
+    auto* detailsView = new TDragOutView<QTableView>(FStack);
+    detailsView->OnStartDrag = [this](Qt::DropActions actions) { StartDragOut(actions); };
+    FDetailsView = detailsView;
     FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
     FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FDetailsView->setSortingEnabled(false);
@@ -133,7 +154,9 @@ void TZelkExplorerListView::BuildViews()
     connect(header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(pos)); });
 
-    FIconsView = new QListView(FStack);
+    auto* iconsView = new TDragOutView<QListView>(FStack);
+    iconsView->OnStartDrag = [this](Qt::DropActions actions) { StartDragOut(actions); };
+    FIconsView = iconsView;
     FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
     FIconsView->setViewMode(QListView::ListMode);
     FIconsView->setMovement(QListView::Static);
@@ -429,10 +452,15 @@ QStringList TZelkExplorerListView::SelectedPaths() const
 
 QStringList TZelkExplorerListView::SelectedFolders() const
 {
+    return DistinctFolders(SelectedRows());
+}
+
+QStringList TZelkExplorerListView::DistinctFolders(const QList<int>& rows) const
+{
     std::vector<bool> seen(size_t(FModel->FolderCount()), false);
     QSet<QString> folded;
     QStringList folders;
-    for (int row : SelectedRows()) {
+    for (int row : rows) {
         const uint32_t id = FModel->FolderIdAt(row);
         if (seen[id])
             continue;
@@ -452,7 +480,7 @@ QString TZelkExplorerListView::SelectionText() const
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty())
         return {};
-    return QStringLiteral("选定 %1 个对象,在 %2 个文件夹").arg(rows.size()).arg(SelectedFolders().size());
+    return QStringLiteral("选定 %1 个对象,在 %2 个文件夹").arg(rows.size()).arg(DistinctFolders(rows).size());
 }
 
 void TZelkExplorerListView::ReportSelection()
@@ -490,6 +518,28 @@ void TZelkExplorerListView::ShowContextMenu(QAbstractItemView* view, const QPoin
     } else if (FBackgroundMenu) {
         FBackgroundMenu->popup(global);
     }
+}
+
+void TZelkExplorerListView::StartDragOut(Qt::DropActions actions)
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    QModelIndexList indexes;
+    indexes.reserve(rows.size());
+    for (int row : rows)
+        indexes.append(FModel->index(row, rcName));
+    QMimeData* mime = FModel->mimeData(indexes);
+    if (!mime)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QModelIndex current = CurrentView()->currentIndex();
+    const QIcon icon = FModel->data(current.isValid() ? current.siblingAtColumn(rcName) : indexes.first(),
+                                    Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull())
+        drag->setPixmap(icon.pixmap(32, 32));
+    drag->exec(actions, Qt::CopyAction);
 }
 
 void TZelkExplorerListView::OpenIndex(const QModelIndex& index)

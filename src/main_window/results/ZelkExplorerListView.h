@@ -4,9 +4,8 @@
 // One widget that holds a lean model of matched paths and two views over it:
 // a table view for the details style and a list view for the icon, list,
 // thumbnail and tile styles. Both views share the model and one selection.
-// (Neither keeps a record per row: a million rows cost the views nearly
-// nothing beyond the model; a tree view would lay out every row again at each
-// batch.)
+// (Neither keeps a record per row, so a million rows cost the views little
+// beyond the model; a tree view would lay out every row again at each batch.)
 //
 // Contract for the window (all calls on the UI thread):
 //  - Feed matches in batches: AddResultItems() inserts a whole batch with one
@@ -18,9 +17,14 @@
 //    background thread right after the batch is inserted, and rows whose entry
 //    has vanished are removed when those details arrive (usually well under a
 //    second later). Count() therefore counts such rows until then.
-//  - Sorting happens only when asked (menu, header click, SortItems()).
+//  - Sorting happens only when asked (menu, header click, SortItems()), on the
+//    UI thread behind a wait cursor (about a second for a million names).
 //    Folders always come before files. The location column compares folders
-//    with a locale-aware, case-sensitive QCollator.
+//    with a locale-aware, case-sensitive QCollator; names compare digits as
+//    numbers and ignore case. Sorting first reads the details that have not
+//    arrived yet.
+//  - Double click or Enter opens the item; the selection can be dragged out
+//    as files (text/uri-list); nothing can be dropped in.
 //  - ItemSelectionsChanged() carries "选定 %d 个对象,在 %d 个文件夹" or an empty
 //    text when nothing is selected (the window then restores its own text).
 //  - The background (no item under the mouse) context menu is the window's:
@@ -156,9 +160,11 @@ private:
     void ApplyViewStyle();
     void ShowContextMenu(QAbstractItemView* view, const QPoint& pos);
     void OpenIndex(const QModelIndex& index);
+    void StartDragOut(Qt::DropActions actions);
     void ReportSelection();
     void UpdateSortIndicator();
     QList<int> SelectedRows() const;
+    QStringList DistinctFolders(const QList<int>& rows) const;
 
     TZelkResultsModel* FModel = nullptr;
     TZelkResultsDelegate* FIconsDelegate = nullptr;
