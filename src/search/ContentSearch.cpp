@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ByteScan.h"
@@ -84,24 +86,26 @@ uint16_t Swapped(uint16_t U) { return static_cast<uint16_t>((U >> 8) | (U << 8))
 
 int UnitFrequencyRank(char16_t U) { return U < 0x80 ? ByteFrequencyRank(static_cast<uint8_t>(U)) : 100; }
 
-// A, B are raw units as stored in the file, read in native order.
+// A, B are raw units as stored in the file, read in native order. Units are
+// tried from the rarest guess on; the first whose fold class has at most two
+// members is taken (finding the class means one pass over the fold table).
 TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swap) {
-  TProbe Best;
-  int BestCost = 1 << 30;
-  const bool NativeLittle = [] {
-    const uint16_t One = 1;
-    uint8_t First;
-    std::memcpy(&First, &One, 1);
-    return First == 1;
-  }();
-  const bool FileLittle = !Swap;
-  for (size_t I = 0; I < Phrase.size(); ++I) {
+  std::vector<size_t> Order(Phrase.size());
+  for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
+  std::stable_sort(Order.begin(), Order.end(), [&](size_t X, size_t Y) {
+    return UnitFrequencyRank(Phrase[X]) < UnitFrequencyRank(Phrase[Y]);
+  });
+  const bool Exact = Map[0x41] == 0x41;  // the identity map
+  const bool NativeLittle = std::endian::native == std::endian::little;
+  const auto Raw = [&](char16_t U) { return NativeLittle == !Swap ? uint16_t{U} : Swapped(U); };
+  TProbe Probe;
+  Probe.Rare = Order.front();  // slow scan when no unit has a small class
+  for (size_t I : Order) {
     const char16_t Target = Map[Phrase[I]];
-    int Count = 0, Cost = 0;
-    char16_t Found[2] = {0, 0};
-    if (Map[0x41] == 0x41 && Map[0x61] == 0x61) {
-      Count = 1;  // the exact map
-      Found[0] = Phrase[I];
+    int Count = 0;
+    char16_t Found[2] = {Phrase[I], Phrase[I]};
+    if (Exact) {
+      Count = 1;
     } else {
       for (uint32_t C = 0; C < 65536 && Count <= 2; ++C) {
         if (Map[C] != Target) continue;
@@ -109,22 +113,14 @@ TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swa
         ++Count;
       }
     }
-    for (int K = 0; K < (Count < 2 ? Count : 2); ++K) Cost += UnitFrequencyRank(Found[K]);
-    if (Count > 2) Cost += 1000;
-    if (Cost < BestCost) {
-      BestCost = Cost;
-      Best.Rare = I;
-      Best.Variants = Count > 2 ? 0 : Count;
-      uint16_t A = Found[0], B = Count == 2 ? Found[1] : Found[0];
-      if (NativeLittle != FileLittle) {
-        A = Swapped(A);
-        B = Swapped(B);
-      }
-      Best.A = A;
-      Best.B = B;
-    }
+    if (Count > 2) continue;
+    Probe.Rare = I;
+    Probe.Variants = Count;
+    Probe.A = Raw(Found[0]);
+    Probe.B = Raw(Count == 2 ? Found[1] : Found[0]);
+    break;
   }
-  return Best;
+  return Probe;
 }
 
 // --- The block driver --------------------------------------------------------
@@ -141,8 +137,8 @@ bool RunBlocks(TInputStream& Stream, const TScanner& Scanner, size_t Length, con
   constexpr size_t Before = TScanner::Before;
   constexpr size_t After = TScanner::After;
   const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
-  std::vector<uint8_t> Buffer(Block + Before + Length + After + 2 * Unit);
-  uint8_t* Buf = Buffer.data();
+  const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[Block + Before + Length + After + 2 * Unit]);
+  uint8_t* Buf = Buffer.get();
   size_t Len = 0;
   size_t From = 0;
   bool FileStart = true;

@@ -153,8 +153,15 @@ bool WildcardMatch(std::string_view Text, std::string_view Pattern) {
 
 namespace {
 
+bool IsAscii(std::string_view S) {
+  for (char C : S)
+    if (static_cast<uint8_t>(C) >= 0x80) return false;
+  return true;
+}
+
 bool MaskMatchAsIs(std::string_view Name, std::string_view Mask) {
-  if (!LocaleIsUtf8()) return WildcardMatch(Name, Mask);
+  // ASCII text is one byte per character in every locale this runs in.
+  if (!LocaleIsUtf8() || (IsAscii(Name) && IsAscii(Mask))) return WildcardMatch(Name, Mask);
   const std::vector<uint32_t> TextUnits = FoldedCharacters(Name);
   const std::vector<uint32_t> MaskUnits = FoldedCharacters(Mask);
   return Match(TFoldedUnits{TextUnits.data(), TextUnits.size()}, TFoldedUnits{MaskUnits.data(), MaskUnits.size()});
