@@ -268,10 +268,11 @@ void TForm_SearchMain::CreateFoldersPanel()
     connect(Btn_StartSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StartSearchClick);
     connect(Btn_StopSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StopSearchClick);
 
-    // Enter starts a search and Esc stops it, as the default and cancel
+    // Enter in the left column starts a search (the results list keeps Enter
+    // for opening items) and Esc anywhere stops it, as the default and cancel
     // buttons of a dialog do; only while the button is enabled.
     for (int Key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* Shortcut = new QShortcut(QKeySequence(Key), this);
+        auto* Shortcut = new QShortcut(QKeySequence(Key), Panel_Left, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(Shortcut, &QShortcut::activated, this, [this] {
             if (Btn_StartSearch->isEnabled())
                 Btn_StartSearch->click();

@@ -79,11 +79,13 @@ private slots:
     {
         Form->Edit_Mask->setEditText(QStringLiteral("note"));
         QTest::mouseClick(Form->Btn_StartSearch, Qt::LeftButton);
-        // Right after the start: buttons swapped, the tick text with 0 and 0.
+        // Right after the start: buttons swapped, the tick text at once (the
+        // worker may have found some files already).
         QVERIFY(!Form->Btn_StartSearch->isEnabled());
         QVERIFY(Form->Btn_StopSearch->isEnabled());
         QVERIFY(Form->Timer1->isActive());
-        QCOMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
+        const QString Tick = Form->Status_Progress->PanelText(1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^找到[0-5]个文件,用时0秒\\.$")).match(Tick).hasMatch(), qPrintable(Tick));
         WaitForIdle();
 
         QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
@@ -221,6 +223,7 @@ private slots:
     {
         Form->Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
         Form->Btn_StartSearch->click();
+        QCOMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
         WaitForIdle();
         // The folder message shows the folder noted last by the worker.
         QEvent FolderMessage(static_cast<QEvent::Type>(QEvent::User + TForm_SearchMain::WM_SEARCHFOLDER));
