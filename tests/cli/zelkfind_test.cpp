@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <csignal>
 #include <ctime>
@@ -322,16 +323,19 @@ TEST_F(ZelkfindTest, LineBreaksInNamesSurviveNulSeparatedOutput)
   EXPECT_EQ(R.Out, Root + "line\nbreak report.txt" + std::string(1, '\0'));
 }
 
-// Reads how many bytes a process has read so far.
-long long BytesRead(pid_t Pid)
+// Whether the process has File open or mapped.
+bool HasOpen(pid_t Pid, const std::string& File)
 {
-  std::ifstream Io("/proc/" + std::to_string(Pid) + "/io");
-  std::string Key;
-  long long Value = 0;
-  while (Io >> Key >> Value)
-    if (Key == "rchar:")
-      return Value;
-  return -1;
+  const std::string Proc = "/proc/" + std::to_string(Pid);
+  std::error_code Error;
+  for (const auto& Fd : fs::directory_iterator(Proc + "/fd", Error))
+    if (fs::read_symlink(Fd.path(), Error) == File)
+      return true;
+  std::ifstream Maps(Proc + "/maps");
+  for (std::string Line; std::getline(Maps, Line);)
+    if (Line.ends_with(" " + File))
+      return true;
+  return false;
 }
 
 TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile)
@@ -342,7 +346,7 @@ TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile)
   {
     const int Fd = ::open(Huge.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(Fd, 0);
-    const bool Sparse = ::ftruncate(Fd, off_t{64} << 30) == 0;  // 64 GiB of holes
+    const bool Sparse = ::ftruncate(Fd, off_t{256} << 30) == 0;  // 256 GiB of holes
     ::close(Fd);
     if (!Sparse) {
       fs::remove_all(Template);
@@ -358,15 +362,19 @@ TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile)
   ASSERT_EQ(posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, Argv, environ), 0);
   posix_spawn_file_actions_destroy(&Actions);
 
-  // Wait until the content is being read (reading it all would take minutes).
+  // Wait until the file's content is being read, then interrupt.
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (BytesRead(Pid) < (16 << 20) && std::chrono::steady_clock::now() < Deadline)
-    ::usleep(5000);
-  ASSERT_GE(BytesRead(Pid), 16 << 20) << "zelkfind did not start reading";
+  while (!HasOpen(Pid, Huge) && std::chrono::steady_clock::now() < Deadline)
+    ::usleep(2000);
+  ASSERT_TRUE(HasOpen(Pid, Huge)) << "zelkfind did not open the file";
+  const auto Interrupted = std::chrono::steady_clock::now();
   ::kill(Pid, SIGINT);
   int Status = 0;
   ::waitpid(Pid, &Status, 0);
+  const auto Stopped = std::chrono::steady_clock::now();
   fs::remove_all(Template);
+  // Reading 256 GiB would take minutes; a stop that works takes a block.
+  EXPECT_LT(Stopped - Interrupted, std::chrono::seconds(20));
   ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
   EXPECT_EQ(WEXITSTATUS(Status), 130);
 }
