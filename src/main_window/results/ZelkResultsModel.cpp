@@ -109,7 +109,7 @@ void TZelkResultsModel::Clear()
 uint32_t TZelkResultsModel::InternFolder(const QString& folder)
 {
     // Matches of one folder arrive together, usually sharing one string.
-    if (!FFolders.isEmpty() && (folder.constData() == FLastFolder.constData() || folder == FLastFolder))
+    if (!FFolders.isEmpty() && (folder.isSharedWith(FLastFolder) || folder == FLastFolder))
         return FLastFolderId;
     QString key = folder.endsWith(u'/') ? folder : folder + u'/';
     auto found = FFolderIds.constFind(key);

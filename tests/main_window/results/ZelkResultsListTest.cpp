@@ -114,6 +114,7 @@ private slots:
     void SelectionText();
     void SortToggles_data();
     void SortToggles();
+    void NamesSortAsFileManagersDo();
     void ViewStyles_data();
     void ViewStyles();
     void DragsOutFileUrls();
@@ -295,6 +296,19 @@ void TZelkResultsListTest::SortToggles()
             QCOMPARE(int(list.SortDirection(other)), int(sdNone));
     QCOMPARE(NamesInOrder(list), order);
     QCOMPARE(list.DetailsView()->horizontalHeader()->sortIndicatorSection(), column);
+}
+
+void TZelkResultsListTest::NamesSortAsFileManagersDo()
+{
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("file10.txt"), tree.File("B1.txt"), tree.File("file2.txt"),
+                                 tree.File("a1.txt"), tree.File("x/file2.txt")}));
+    list.ArrangeByMenuTag(0);
+    list.ArrangeByMenuTag(0);
+    // Digits as numbers, letter case aside, equal names in their former order.
+    QCOMPARE(NamesInOrder(list), QStringList({"a1.txt", "B1.txt", "file2.txt", "file2.txt", "file10.txt"}));
+    QCOMPARE(list.PathAt(2), tree.Root() + "file2.txt");
 }
 
 void TZelkResultsListTest::ViewStyles_data()
