@@ -216,7 +216,9 @@ void TForm_SearchMain::CreateLeftColumn()
         Panel->SetAnimateEffect(false);
         Panel->setFocusPolicy(Qt::StrongFocus);
         Panel->SetContentHeight(ContentHeight);
-        Panel->OnPanelOpenedClosed = [](TZelkWinPanel* Sender, TPanelStatus) { Sender->update(); };
+        Panel->OnPanelOpenedClosed = [this](TZelkWinPanel* Sender, TPanelStatus) {
+            Panel_SettingsPanelOpenedClosed(Sender);
+        };
         Panel->OnResize = [this](QWidget* Sender) { Panel_FoldersResize(Sender); };
         FColumnAligner->Append(Panel);
         return Panel;

@@ -123,6 +123,11 @@ void TForm_SearchMain::Panel_FoldersResize(QWidget* Sender)
         FColumnAligner->Realign();
 }
 
+void TForm_SearchMain::Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender)
+{
+    Sender->update();
+}
+
 void TForm_SearchMain::Status_ProgressResize()
 {
     if (!isVisible() || !Link_Ad)

@@ -26,7 +26,7 @@ extern "C" void WriteSignalByte(int)
 } // namespace
 
 TSignalCloser::TSignalCloser(QWidget* Window)
-    : QObject(Window), FWindow(Window)
+    : FWindow(Window)
 {
     if (GSignalWriteFd >= 0)
         return; // another closer is installed

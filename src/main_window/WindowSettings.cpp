@@ -120,11 +120,15 @@ void TForm_SearchMain::LoadHistory(const QString& Section, QComboBox* Combo)
         return;
     QStringList Keys;
     Module->ReadSection(Section, Keys);
+    // Filling the drop-down list must not put its first entry into the field.
+    const QString Typed = Combo->currentText();
     for (const QString& Key : Keys) {
         const QString Value = Module->ReadString(Section, Key, QString());
         if (!Value.isEmpty())
             Combo->addItem(Value);
     }
+    Combo->setCurrentIndex(-1);
+    Combo->setEditText(Typed);
 }
 
 void TForm_SearchMain::AddHistory(const QString& Section, QComboBox* Combo)

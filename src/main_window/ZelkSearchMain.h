@@ -202,6 +202,7 @@ public:
     void MenuItem_ByTypeClick(QAction* Item);
     void MenuItem_RefreshClick();
     void List_FilesItemSelectionsChanged(const QString& SelectionText);
+    void Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender);
 
     // The top-most and bottom-most child of Container (null when none).
     static void FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost);

@@ -9,6 +9,7 @@
 
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
+#include "settings/GlobalFuncs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,6 +189,16 @@ private slots:
         QCOMPARE(Form->Status_Progress->PanelText(1), Panel1);
         QCOMPARE(Form->MatchCount(), 5); // kept until the next start
         QVERIFY(Form->Btn_StartSearch->isEnabled());
+    }
+
+    void closingDuringASearchEndsIt()
+    {
+        Form->Edit_Paths->setEditText(QStringLiteral("/"));
+        Form->Btn_StartSearch->click();
+        QVERIFY(Form->FindFile()->Searching());
+        Form.reset(); // frees the component, which stops the search and its worker
+        QVERIFY(AppSettings->FindModule(QStringLiteral("General"))
+                    ->ReadString(QStringLiteral("Window"), QStringLiteral("State"), QString()) == QStringLiteral("0"));
     }
 
     void sizeTextThatDoesNotConvertRefusesTheStart_data()

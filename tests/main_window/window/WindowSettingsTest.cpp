@@ -156,6 +156,7 @@ private slots:
         General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
         TForm_SearchMain Form;
         QCOMPARE(Items(Form.Edit_Mask), QStringList({"Report", "report", "old"}));
+        QVERIFY(Form.Edit_Mask->currentText().isEmpty()); // the history does not fill the field
 
         Form.Edit_Mask->setEditText(QStringLiteral("new"));
         Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
