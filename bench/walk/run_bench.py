@@ -33,6 +33,7 @@ def ensure_peers():
     packages = sorted({PEER_PACKAGES[p] for p in missing})
     if os.geteuid() == 0 and shutil.which("apt-get"):
         print(f"installing {' '.join(packages)}", file=sys.stderr)
+        subprocess.run(["apt-get", "update", "-qq"], check=False)
         subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", *packages], check=False)
     for p in missing:
         if shutil.which(p) is None:

@@ -122,7 +122,10 @@ public:
   // handler (OnSearchFinish has fired by then).
   void Execute();
   // Asks the running search to end and fires OnSearchAbort; nothing when no
-  // search runs or an abort was already asked for. See the header comment.
+  // search runs or an abort was already asked for. While a handler runs on
+  // the worker, Abort waits for it and, on the owning thread, runs the
+  // dispatcher's pending work meanwhile (which may even deliver
+  // OnSearchFinish first); that work must not destroy the component.
   void Abort();
 
   // From Execute until OnSearchFinish (inclusive of an aborted search's wait).
