@@ -22,6 +22,8 @@ namespace {
 
 // Opening more items than this at once is almost surely a slip of the hand.
 constexpr int MaxItemsOpenedAtOnce = 32;
+// The file manager is shown at most this many of the selected files.
+constexpr int MaxItemsShownAtOnce = 1000;
 
 constexpr int DefaultColumnWidth = 120;
 constexpr int LocationColumnWidth = 250;
@@ -37,6 +39,11 @@ int InitialWidth(int column)
     case rcLocation: return LocationColumnWidth;
     default: return DefaultColumnWidth;
     }
+}
+
+int RowHeightFor(const QFontMetrics& metrics)
+{
+    return qMax(metrics.height() + 6, 20);  // a 16-pixel icon with a margin
 }
 
 bool InitiallyVisible(int column)
@@ -135,7 +142,7 @@ void TZelkExplorerListView::BuildViews()
     QHeaderView* rows = FDetailsView->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(FDetailsView->fontMetrics().height() + 6);
+    rows->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
 
     QHeaderView* header = FDetailsView->horizontalHeader();
     header->setMinimumHeight(HeaderHeight);
@@ -216,10 +223,21 @@ void TZelkExplorerListView::BuildItemMenu()
                          &TZelkExplorerListView::ShowSelectedInFolder);
     FItemMenu->addSeparator();
     FItemMenu->addAction(QStringLiteral("复制路径(&C)"), this, &TZelkExplorerListView::CopySelectedPaths);
-    FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
+    QAction* copy = FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
+    // Ctrl+C copies the files, as in a file manager.
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(copy);
 }
 
 // --- Items -------------------------------------------------------------------
+
+void TZelkExplorerListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FDetailsView->verticalHeader()->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
+}
 
 void TZelkExplorerListView::Clear()
 {
@@ -560,8 +578,9 @@ void TZelkExplorerListView::OpenSelected()
 void TZelkExplorerListView::ShowSelectedInFolder()
 {
     QList<QUrl> files;
-    for (const QString& path : SelectedPaths())
-        files.append(QUrl::fromLocalFile(path));
+    const QList<int> rows = SelectedRows();
+    for (qsizetype i = 0; i < rows.size() && i < MaxItemsShownAtOnce; ++i)
+        files.append(QUrl::fromLocalFile(FModel->PathAt(rows[i])));
     if (!files.isEmpty() && FShell.ShowItems)
         FShell.ShowItems(files);
 }

@@ -153,6 +153,9 @@ signals:
     // A header was clicked (after the list has sorted).
     void ColumnClicked(int column);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void BuildViews();
     void BuildColumnMenu();

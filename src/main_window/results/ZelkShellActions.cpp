@@ -14,12 +14,15 @@
 
 namespace {
 
+// More folder windows than this at once help nobody.
+constexpr int MaxFoldersOpened = 16;
+
 void OpenFolders(const QList<QUrl>& files)
 {
     QSet<QString> opened;
     for (const QUrl& file : files) {
         const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
-        if (!opened.contains(folder)) {
+        if (!opened.contains(folder) && opened.size() < MaxFoldersOpened) {
             opened.insert(folder);
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         }
