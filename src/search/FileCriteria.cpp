@@ -69,7 +69,7 @@ bool SameAsciiText(std::string_view A, std::string_view B) {
 
 }  // namespace
 
-std::vector<std::string> SplitUnique(std::string_view Text, char Separator) {
+std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool CaseSensitive) {
   std::vector<std::string> Result;
   size_t Start = 0;
   while (Start <= Text.size()) {
@@ -78,7 +78,7 @@ std::vector<std::string> SplitUnique(std::string_view Text, char Separator) {
     const std::string_view Piece = Trim(Text.substr(Start, End - Start));
     if (!Piece.empty()) {
       bool Seen = false;
-      for (const std::string& Item : Result) Seen = Seen || SameText(Item, Piece);
+      for (const std::string& Item : Result) Seen = Seen || (CaseSensitive ? Item == Piece : SameText(Item, Piece));
       if (!Seen) Result.emplace_back(Piece);
     }
     Start = End + 1;
@@ -112,7 +112,7 @@ std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& Min
 
 TTargetPath* TTargetPaths::FindPath(std::string_view Path) {
   for (const auto& Item : FItems)
-    if (SameAsciiText(Item->Path, Path)) return Item.get();
+    if (PathsCaseSensitive ? Item->Path == Path : SameAsciiText(Item->Path, Path)) return Item.get();
   return nullptr;
 }
 
@@ -171,7 +171,8 @@ const TTargetPaths& TFileCriteria::GetTargetPaths() {
   auto Paths = std::make_unique<TTargetPaths>();
   std::vector<std::string> Masks = SplitUnique(FFileName, ';');
   if (Masks.empty()) Masks.emplace_back("*.*");
-  for (const std::string& Spec : SplitUnique(FLocation, ';'))
+  // Folders differing in case are different folders here: none is dropped.
+  for (const std::string& Spec : SplitUnique(FLocation, ';', PathsCaseSensitive))
     Paths->AddPath(Spec, Masks, FSubfolders, FMinLevel, FMaxLevel);
   FTargetPaths = std::move(Paths);
   return *FTargetPaths;

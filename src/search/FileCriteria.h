@@ -13,9 +13,17 @@
 
 namespace zelk {
 
+// Whether two paths that differ only in letter case name different folders.
+#if defined(_WIN32)
+inline constexpr bool PathsCaseSensitive = false;
+#else
+inline constexpr bool PathsCaseSensitive = true;
+#endif
+
 // Splits Text at Separator; each piece is trimmed of bytes up to 32 and kept
-// unless it is empty or equal (SameText) to an earlier one. First text wins.
-std::vector<std::string> SplitUnique(std::string_view Text, char Separator);
+// unless it is empty or equal to an earlier one (SameText, or exactly equal
+// when CaseSensitive). First text wins.
+std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool CaseSensitive = false);
 
 // One folder to walk.
 struct TTargetPath {
@@ -45,7 +53,8 @@ public:
   TTargetPath& operator[](int Index) { return *FItems.at(static_cast<size_t>(Index)); }
   const TTargetPath& operator[](int Index) const { return *FItems.at(static_cast<size_t>(Index)); }
 
-  // First entry whose Path equals Path, ASCII case-insensitively; or null.
+  // First entry whose Path equals Path (ASCII case-insensitively where
+  // paths are not case-sensitive); or null.
   TTargetPath* FindPath(std::string_view Path);
   // Adds (or updates, when its folder is already listed) the target of Spec,
   // starting from the given settings; appends Masks ("*.*" when empty).

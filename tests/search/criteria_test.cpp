@@ -24,6 +24,7 @@ TEST(SplitUnique, TrimsDropsEmptyAndCaseInsensitiveDuplicates) {
   EXPECT_EQ(SplitUnique("/a/; /A/ ;/a/", ';'), (std::vector<std::string>{"/a/"}));
   EXPECT_EQ(SplitUnique(" \t;;  ", ';'), std::vector<std::string>{});
   EXPECT_EQ(SplitUnique("b;a;B", ';'), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(SplitUnique("b;a;B", ';', true), (std::vector<std::string>{"b", "a", "B"}));
 }
 
 struct TSpecCase {
@@ -76,8 +77,11 @@ TEST(ParsePathSpec, RelativeAndHomePathsBecomeAbsolute) {
 
 TEST(TargetPaths, DuplicatesMergeAndLaterSpecOverrides) {
   TFileCriteria Files;
-  Files.SetLocation("/c/; /C/ ;/c/");
+  Files.SetLocation("/c/; /c ;/c/./");
   EXPECT_EQ(PathsOf(Files.GetTargetPaths()), std::vector<std::string>{"/c/"});
+  // POSIX paths differ by case: two folders, neither dropped.
+  Files.SetLocation("/c/;/C/;/c/");
+  EXPECT_EQ(PathsOf(Files.GetTargetPaths()), (std::vector<std::string>{"/c/", "/C/"}));
 
   Files.SetFileName("*.txt;a*");
   Files.SetLocation(">/c/;/c");
