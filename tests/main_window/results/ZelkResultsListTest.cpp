@@ -524,6 +524,23 @@ void TZelkResultsListTest::ThumbnailsUseTheSharedCache()
     QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime).size(), QSize(10, 10));
     QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime + 1).size(), QSize(128, 64));
 
+    // A picture that cannot be read leaves a failure mark, as the cache's
+    // rules ask, and is not tried again while it is unchanged.
+    const QString broken = tree.File("broken.png", 600);
+    const qint64 brokenTime = QFileInfo(broken).lastModified().toSecsSinceEpoch();
+    QVERIFY(TZelkThumbnailCache::LoadOrMake(broken, brokenTime).isNull());
+    const QString failFile = FCacheHome.path() + "/thumbnails/fail/zelksearch/" +
+                             QFileInfo(TZelkThumbnailCache::CacheFileOf(broken)).fileName();
+    QCOMPARE(QImage(failFile).text("Thumb::MTime"), QString::number(brokenTime));
+    QVERIFY(!QFile::exists(TZelkThumbnailCache::CacheFileOf(broken)));
+    QVERIFY(source.save(broken));  // readable now, but with the same time stamp
+    QFile touched(broken);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::fromSecsSinceEpoch(brokenTime), QFileDevice::FileModificationTime));
+    touched.close();
+    QVERIFY(TZelkThumbnailCache::LoadOrMake(broken, brokenTime).isNull());
+    QCOMPARE(TZelkThumbnailCache::LoadOrMake(broken, brokenTime + 1).size(), QSize(128, 64));
+
     // Through the list: the thumbnail style asks for it in the background.
     TZelkExplorerListView list;
     list.AddResultItems(BatchOf({picture, tree.File("notes.txt")}));
