@@ -23,7 +23,8 @@ namespace {
 
 // Folders whose listing (and descriptor) stays open while their subfolders
 // are walked, so that those are opened relative to it without following a
-// symbolic link. Deeper folders are opened by path.
+// symbolic link. Deeper folders are opened by path, which would follow a link
+// only if one replaced the folder between its listing and its opening.
 constexpr std::size_t MaxHeldFolders = 256;
 
 // Folder filters: ">pattern" must match the folder, "<pattern" must not.
