@@ -3,7 +3,13 @@
 // with tiny blocks so that block boundaries fall at every position.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,9 +24,19 @@ namespace {
 
 enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
-// Restores the default block size when a test ends.
+// Restores the default block size and map threshold when a test ends.
 struct TBlockSizeGuard {
-  ~TBlockSizeGuard() { SetContentBlockSize(0); }
+  ~TBlockSizeGuard() {
+    SetContentBlockSize(0);
+    SetContentMapThreshold(DefaultContentMapThreshold);
+  }
+};
+
+// Turns the legacy form off for one test.
+struct TNoLegacyGuard {
+  TNoLegacyGuard() : FSaved(LegacyCodePage()) { SetLegacyCodePage(""); }
+  ~TNoLegacyGuard() { SetLegacyCodePage(FSaved); }
+  std::string FSaved;
 };
 
 // --- The reference: whole text in memory, every start position tried --------
@@ -201,6 +217,68 @@ std::string EncodingName(const testing::TestParamInfo<TEncoding>& Info) { return
 INSTANTIATE_TEST_SUITE_P(Encodings, ContentDifferential,
                          testing::Values(TEncoding::Ansi, TEncoding::Utf8, TEncoding::Utf16LE, TEncoding::Utf16BE),
                          EncodingName);
+
+// The whole way through FileContainsPhrase: the mark picks the matcher, and
+// the file is read in blocks or mapped. The legacy form is off here, so that
+// only the forms the reference knows are searched.
+enum class TFileKind { NoMark, Utf8Mark, Utf16LEMark, Utf16BEMark };
+
+void PrintTo(TFileKind Kind, std::ostream* Os) {
+  static const char* const Names[] = {"NoMark", "Utf8Mark", "Utf16LEMark", "Utf16BEMark"};
+  *Os << Names[static_cast<int>(Kind)];
+}
+
+std::string FileKindName(const testing::TestParamInfo<TFileKind>& Info) { return testing::PrintToString(Info.param); }
+
+class FileDifferential : public testing::TestWithParam<TFileKind> {};
+
+TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
+  const TFileKind Kind = GetParam();
+  TBlockSizeGuard Guard;
+  TNoLegacyGuard NoLegacy;
+  std::string Template = (std::filesystem::temp_directory_path() / "zelk-diff-XXXXXX").string();
+  const int Fd = mkstemp(Template.data());
+  ASSERT_GE(Fd, 0);
+  close(Fd);
+  struct TRemove {
+    std::string Path;
+    ~TRemove() { std::filesystem::remove(Path); }
+  } Remove{Template};
+  std::mt19937 Rng(777u + static_cast<unsigned>(Kind));
+  for (int Round = 0; Round < 150; ++Round) {
+    const std::u16string Text16 = RandomText(Rng, 0, 24);
+    const std::u16string Phrase16 = RandomText(Rng, 1, 3);
+    const std::string Phrase8 = WideToUtf8(Phrase16);
+    std::string Bytes;
+    switch (Kind) {
+      case TFileKind::NoMark: Bytes = WideToUtf8(Text16); break;
+      case TFileKind::Utf8Mark: Bytes = "\xEF\xBB\xBF" + WideToUtf8(Text16); break;
+      case TFileKind::Utf16LEMark: Bytes = "\xFF\xFE" + WideBytes(Text16, false); break;
+      case TFileKind::Utf16BEMark: Bytes = "\xFE\xFF" + WideBytes(Text16, true); break;
+    }
+    std::ofstream(Template, std::ios::binary | std::ios::trunc) << Bytes;
+    const TStringVariants Variants = PrepareVariants(Phrase8);
+    for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
+      const bool Expected = (Kind == TFileKind::Utf16LEMark || Kind == TFileKind::Utf16BEMark)
+                                ? ReferenceWide(Text16, Phrase16, Options)
+                                : ReferenceUtf8(WideToUtf8(Text16), Phrase8, Options);
+      for (size_t Threshold : {size_t{0}, SIZE_MAX}) {
+        SetContentMapThreshold(Threshold);
+        for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
+          SetContentBlockSize(Block);
+          ASSERT_EQ(FileContainsPhrase(Template, Variants, Options), Expected)
+              << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
+              << " block " << Block << (Threshold == 0 ? " mapped" : " read");
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FileDifferential,
+                         testing::Values(TFileKind::NoMark, TFileKind::Utf8Mark, TFileKind::Utf16LEMark,
+                                         TFileKind::Utf16BEMark),
+                         FileKindName);
 
 struct TContentCase {
   const char* Text;
