@@ -14,11 +14,13 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkThumbnailCache.cpp
   ${ZELK_RESULTS_DIR}/ZelkResultsModel.h
   ${ZELK_RESULTS_DIR}/ZelkResultsModel.cpp
+  ${ZELK_RESULTS_DIR}/ZelkResultsModelSort.cpp
   ${ZELK_RESULTS_DIR}/ZelkResultsDelegate.h
   ${ZELK_RESULTS_DIR}/ZelkResultsDelegate.cpp
   ${ZELK_RESULTS_DIR}/ZelkShellActions.cpp
   ${ZELK_RESULTS_DIR}/ZelkExplorerListView.h
   ${ZELK_RESULTS_DIR}/ZelkExplorerListView.cpp
+  ${ZELK_RESULTS_DIR}/ZelkExplorerListActions.cpp
 )
 target_include_directories(zelk_resultslist PUBLIC ${ZELK_RESULTS_DIR})
 target_link_libraries(zelk_resultslist PUBLIC Qt6::Widgets PRIVATE Qt6::Concurrent Qt6::DBus ICU::i18n ICU::uc)

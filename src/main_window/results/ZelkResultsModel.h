@@ -85,6 +85,9 @@ public:
     bool canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const override;
 
     static QString ColumnCaption(int column);
+    // The attributes column's letters: D folder, L link, R read-only,
+    // H hidden, A archive (a regular file), C compressed, E encrypted.
+    static QString AttributesText(uint32_t attributes);
 
 signals:
     // Details (or thumbnails shown) changed for many rows at once. Instead of a
