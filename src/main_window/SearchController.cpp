@@ -218,13 +218,15 @@ void TForm_SearchMain::AddResultItem(const std::string& Path)
 void TForm_SearchMain::FindFileFileMatch(const zelk::TFileDetails& FileInfo)
 {
     // Worker thread, under the component's Lock. Consecutive matches of one
-    // folder share one folder string.
-    std::lock_guard Guard(FMatchLock);
+    // folder share one folder string; the conversions happen outside
+    // FMatchLock so that the UI thread never waits for them.
     if (FMatchFolderBytes != FileInfo.Location) {
         FMatchFolderBytes = FileInfo.Location;
         FMatchFolder = QString::fromLocal8Bit(FileInfo.Location);
     }
-    FMatches.append(TZelkResultPath{FMatchFolder, QString::fromLocal8Bit(FileInfo.Name)});
+    TZelkResultPath Match{FMatchFolder, QString::fromLocal8Bit(FileInfo.Name)};
+    std::lock_guard Guard(FMatchLock);
+    FMatches.append(std::move(Match));
 }
 
 void TForm_SearchMain::FindFileFolderChange(const std::string& Folder)

@@ -248,11 +248,13 @@ private:
     std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 
     mutable std::mutex FMatchLock;
-    // Guarded by FMatchLock: the matches (folder and name), the folder being
-    // searched, and the last match's folder in both forms, so that the
-    // matches of one folder share one string.
+    // Guarded by FMatchLock: the matches (folder and name) and the folder
+    // being searched.
     TZelkResultBatch FMatches;
     QString FCurrentFolder;
+    // The last match's folder in both forms, so that the matches of one
+    // folder share one string. Used only by the match handler, which runs on
+    // one worker at a time (handler calls never overlap).
     std::string FMatchFolderBytes;
     QString FMatchFolder;
     qsizetype FShownCount = 0;

@@ -142,6 +142,16 @@ private slots:
         QVERIFY(Form->Check_Time->isEnabled());
     }
 
+    void wideningKeepsClosedPanelsClosed()
+    {
+        Form->resize(1100, Form->height());
+        Form->Splitter1->setSizes({420, 600});
+        QTRY_VERIFY(Form->Panel_Left->width() >= 400);
+        QCOMPARE(Form->Panel_Options->height(), 21);
+        QCOMPARE(Form->Panel_Settings->height(), 21);
+        QCOMPARE(Form->Edit_Mask->width(), Form->Panel_Folders->width() - 18);
+    }
+
     void wideningTheColumnWidensOnlyTheStretchedControls()
     {
         Form->Panel_Options->SetPanelStatus(dtOpened);
