@@ -71,16 +71,39 @@ size_t FindPairScalar(const uint8_t* P, size_t I, size_t Count, const TBytePair&
 }
 
 #if defined(ZELK_X86)
+// Bytes of 32 starts whose two probe bytes both match: 0xFF, else 0. With
+// Two false each probe byte has one value (A), as in a case-sensitive search.
+template <bool Two>
+__attribute__((target("avx2"))) inline __m256i PairHits(const uint8_t* P, const TBytePair& Q, __m256i A1, __m256i B1,
+                                                        __m256i A2, __m256i B2) {
+  const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + Q.Offset1));
+  const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + Q.Offset2));
+  if constexpr (Two) {
+    const __m256i HitX = _mm256_or_si256(_mm256_cmpeq_epi8(X, A1), _mm256_cmpeq_epi8(X, B1));
+    const __m256i HitY = _mm256_or_si256(_mm256_cmpeq_epi8(Y, A2), _mm256_cmpeq_epi8(Y, B2));
+    return _mm256_and_si256(HitX, HitY);
+  } else {
+    return _mm256_and_si256(_mm256_cmpeq_epi8(X, A1), _mm256_cmpeq_epi8(Y, A2));
+  }
+}
+
+template <bool Two>
 __attribute__((target("avx2"))) size_t FindPairAvx2(const uint8_t* P, size_t Count, const TBytePair& Q) {
   const __m256i A1 = _mm256_set1_epi8(static_cast<char>(Q.A1)), B1 = _mm256_set1_epi8(static_cast<char>(Q.B1));
   const __m256i A2 = _mm256_set1_epi8(static_cast<char>(Q.A2)), B2 = _mm256_set1_epi8(static_cast<char>(Q.B2));
   size_t I = 0;
+  // Two vectors a round: one test of both for the common case of no hit.
+  for (; I + 64 <= Count; I += 64) {
+    const __m256i H0 = PairHits<Two>(P + I, Q, A1, B1, A2, B2);
+    const __m256i H1 = PairHits<Two>(P + I + 32, Q, A1, B1, A2, B2);
+    const __m256i Any = _mm256_or_si256(H0, H1);
+    if (_mm256_testz_si256(Any, Any)) continue;
+    const auto M0 = static_cast<uint32_t>(_mm256_movemask_epi8(H0));
+    if (M0 != 0) return I + static_cast<size_t>(__builtin_ctz(M0));
+    return I + 32 + static_cast<size_t>(__builtin_ctz(static_cast<uint32_t>(_mm256_movemask_epi8(H1))));
+  }
   for (; I + 32 <= Count; I += 32) {
-    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + I + Q.Offset1));
-    const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + I + Q.Offset2));
-    const __m256i HitX = _mm256_or_si256(_mm256_cmpeq_epi8(X, A1), _mm256_cmpeq_epi8(X, B1));
-    const __m256i HitY = _mm256_or_si256(_mm256_cmpeq_epi8(Y, A2), _mm256_cmpeq_epi8(Y, B2));
-    const auto Mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(HitX, HitY)));
+    const auto Mask = static_cast<uint32_t>(_mm256_movemask_epi8(PairHits<Two>(P + I, Q, A1, B1, A2, B2)));
     if (Mask != 0) return I + static_cast<size_t>(__builtin_ctz(Mask));
   }
   return FindPairScalar(P, I, Count, Q);
@@ -96,7 +119,9 @@ const bool HasAvx2 = [] {
 
 size_t FindPair(const uint8_t* P, size_t Count, const TBytePair& Q) {
 #if defined(ZELK_X86)
-  if (HasAvx2) return FindPairAvx2(P, Count, Q);
+  if (HasAvx2) {
+    return (Q.A1 == Q.B1 && Q.A2 == Q.B2) ? FindPairAvx2<false>(P, Count, Q) : FindPairAvx2<true>(P, Count, Q);
+  }
 #endif
   size_t I = 0;
 #if defined(__SSE2__)
