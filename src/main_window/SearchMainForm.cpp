@@ -66,6 +66,29 @@ QFont PanelContentFont()
     return Font;
 }
 
+// An attribute box: unchecked, checked, grayed, in that order on each click.
+class TTriStateCheckBox final : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override
+    {
+        switch (checkState()) {
+        case Qt::Unchecked:
+            setCheckState(Qt::Checked);
+            break;
+        case Qt::Checked:
+            setCheckState(Qt::PartiallyChecked);
+            break;
+        case Qt::PartiallyChecked:
+            setCheckState(Qt::Unchecked);
+            break;
+        }
+    }
+};
+
 template <typename TWidget>
 TWidget* Place(TWidget* Widget, int Left, int Top, int Width, int Height, int Tag = TagStretch)
 {
@@ -346,7 +369,7 @@ void TForm_SearchMain::CreateOptionPanels()
     Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"), 3, 0, 226, 122);
     Check_Properties = NewHeader(Panel_Properties, QStringLiteral("属性(&O)"));
     auto NewAttributeBox = [&](const QString& Caption, int Top, int Height) {
-        auto* Box = MakeCheck(Panel_Properties, Caption, 35, Top, 105, Height, TagKeepWidth);
+        auto* Box = Place(new TTriStateCheckBox(Caption, Panel_Properties), 35, Top, 105, Height, TagKeepWidth);
         Box->setTristate(true);
         Box->setCheckState(Qt::PartiallyChecked);
         return Box;

@@ -1,5 +1,6 @@
 #include "SignalCloser.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -64,6 +65,14 @@ void TSignalCloser::HandleSignalByte()
 {
     char Buffer[64];
     while (::read(FPipe[0], Buffer, sizeof Buffer) > 0) {
+    }
+    // A modal dialog (the About box) would keep the program in its own
+    // event loop: close it first, then the window.
+    for (int Open = 0; Open < 8; ++Open) {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (!Modal || Modal == FWindow)
+            break;
+        Modal->close();
     }
     if (FWindow)
         FWindow->close();

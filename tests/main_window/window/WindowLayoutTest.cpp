@@ -209,6 +209,19 @@ private slots:
         QCOMPARE(Form->Edit_FileSize->text(), QStringLiteral("0"));
     }
 
+    void attributeBoxesCycleCheckedGrayedUnchecked()
+    {
+        Form->Panel_Options->SetPanelStatus(dtOpened);
+        Form->Check_Properties->click();
+        QCOMPARE(Form->Check_Prop_Hidden->checkState(), Qt::PartiallyChecked);
+        QList<Qt::CheckState> States;
+        for (int I = 0; I < 3; ++I) {
+            QTest::mouseClick(Form->Check_Prop_Hidden, Qt::LeftButton, {}, QPoint(5, 8));
+            States << Form->Check_Prop_Hidden->checkState();
+        }
+        QCOMPARE(States, QList<Qt::CheckState>({Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked}));
+    }
+
     void viewMenu()
     {
         QCOMPARE(Form->MenuItem_Detail->isChecked(), true);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <csignal>
 
@@ -200,6 +201,19 @@ private slots:
         Form.show();
         std::raise(SIGINT);
         QTRY_VERIFY(!Form.isVisible());
+
+        // With the About box open, both go.
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        bool ModalSeen = false;
+        QTimer::singleShot(0, &Form, [&Form] { Form.MenuItem_About->trigger(); });
+        QTimer::singleShot(200, &Form, [&ModalSeen] {
+            ModalSeen = QApplication::activeModalWidget() != nullptr;
+            std::raise(SIGTERM);
+        });
+        QTRY_VERIFY(!Form.isVisible());
+        QVERIFY(ModalSeen);
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };
 
