@@ -126,7 +126,7 @@ TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swa
 // --- The block driver --------------------------------------------------------
 
 // Reads Stream in blocks behind the unconsumed tail of the previous block and
-// hands each buffer to Scanner.Scan(Buf, Len, From, Limit, FileStart, Eof),
+// hands each buffer to Scanner.Scan(Buf, Len, From, Limit, FileStart),
 // which tests the candidate starts in [From, Limit). Everything a test may
 // look at (Before bytes before a start, the phrase and After bytes after it)
 // lies in the buffer; beyond Len at the end of the file there is nothing.
@@ -150,7 +150,7 @@ bool RunBlocks(TInputStream& Stream, const TScanner& Scanner, size_t Length, con
     const size_t Usable = Len - Len % Unit;
     const size_t Need = Length + (Eof ? 0 : After);
     const size_t Limit = std::max(From, Usable >= Need ? Usable - Need + Unit : 0);
-    if (Limit > From && Scanner.Scan(Buf, Usable, From, Limit, FileStart, Eof)) return true;
+    if (Limit > From && Scanner.Scan(Buf, Usable, From, Limit, FileStart)) return true;
     if (Eof) return false;
     size_t Drop = Limit > Before ? Limit - Before : 0;
     Drop -= Drop % Unit;
@@ -173,7 +173,7 @@ bool RunRegion(const uint8_t* Data, size_t Size, const TScanner& Scanner, size_t
   Block -= Block % Unit;
   for (size_t From = 0; From < End; From += Block) {
     if (Abort()) return false;
-    if (Scanner.Scan(Data, Usable, From, std::min(End, From + Block), true, true)) return true;
+    if (Scanner.Scan(Data, Usable, From, std::min(End, From + Block), true)) return true;
   }
   return false;
 }
@@ -229,7 +229,7 @@ struct TAnsiScanner {
   const uint8_t* NonWord;
   TProbe Probe;
 
-  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart, bool /*Eof*/) const {
+  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart) const {
     return ForEachByteCandidate(Buf, From, Limit, Probe, Map, Map[Phrase[Probe.Rare]], [&](size_t S) {
       if (!EqualMapped(Buf + S, Phrase, Length, Map, Exact)) return false;
       if (!WholeWord) return true;
@@ -289,7 +289,7 @@ struct TUtf8Scanner {
     return DecodeExact(Buf + E, Need);
   }
 
-  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart, bool /*Eof*/) const {
+  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart) const {
     return ForEachByteCandidate(Buf, From, Limit, Probe, Map, Map[Phrase[Probe.Rare]], [&](size_t S) {
       if (!EqualMapped(Buf + S, Phrase, Length, Map, Exact)) return false;
       // A match starts on a character: not on a continuation byte of a
@@ -316,7 +316,7 @@ struct TWideScanner {
     return Swap ? static_cast<char16_t>((P[0] << 8) | P[1]) : static_cast<char16_t>(P[0] | (P[1] << 8));
   }
 
-  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart, bool /*Eof*/) const {
+  bool Scan(const uint8_t* Buf, size_t Len, size_t From, size_t Limit, bool FileStart) const {
     const size_t N = Phrase.size();
     const char16_t Target = Map[Phrase[Probe.Rare]];
     size_t U = From / 2;
