@@ -210,11 +210,6 @@ void TForm_SearchMain::FlushMatches()
         List_Files->AddResultItems(Batch);
 }
 
-void TForm_SearchMain::AddResultItem(const std::string& Path)
-{
-    List_Files->AddResultItem(QString::fromLocal8Bit(Path));
-}
-
 void TForm_SearchMain::FindFileFileMatch(const zelk::TFileDetails& FileInfo)
 {
     // Worker thread, under the component's Lock. Consecutive matches of one

@@ -4,6 +4,7 @@
 #include "ZelkSearchMain.h"
 
 #include "ClickableImage.h"
+#include "LayoutTags.h"
 #include "QtDispatcher.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
@@ -14,10 +15,10 @@
 #include "ads/ZelkAdMgr.h"
 #include "ads/ZelkWebUtils.h"
 #include "controls/StdControlFix.h"
-#include "search/ZelkFindFile.h"
 #include "controls/ZelkFormUtils.h"
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
+#include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -38,11 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int TagStretch = 0;
-constexpr int TagKeepWidth = 1;
-constexpr int TagOptionPanel = 2;
-constexpr int TagGroupHeader = 100;
 
 const QString DefaultHomePage = QStringLiteral("https://zelkstudio.example/");
 
@@ -54,8 +49,9 @@ QFont WindowFont()
     return Font;
 }
 
-// The collapsible panels' content font ("MS Sans Serif", 11 pixels), which has
-// no Chinese letters, so the CJK families follow it.
+// The collapsible panels' content font: "MS Sans Serif" first, which has no
+// Chinese letters, so the CJK families follow it; 12 pixels rather than the
+// layout's 11, where Chinese glyphs lose strokes.
 QFont PanelContentFont()
 {
     QFont Font = ZelkChineseFont(QApplication::font());

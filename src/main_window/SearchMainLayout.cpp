@@ -4,6 +4,7 @@
 #include "ZelkSearchMain.h"
 
 #include "ClickableImage.h"
+#include "LayoutTags.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
 
@@ -17,14 +18,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 
 namespace {
-
-constexpr int TagStretch = 0;
-constexpr int TagGroupHeader = 100;
-// Stretched controls stay this much narrower than their parent.
-constexpr int StretchInset = 18;
 
 bool IsStretchable(const QWidget* Child)
 {
@@ -174,7 +169,7 @@ bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event)
             QWidget* Column = Scroll_Left->widget();
             Column->resize(Scroll_Left->viewport()->width(), Column->height());
         } else if (auto* Panel = qobject_cast<TTntPanel*>(Watched);
-                   Panel && Panel->property("Tag").toInt() >= 2) {
+                   Panel && Panel->property("Tag").toInt() >= TagOptionPanel) {
             Panel_FoldersResize(Panel); // the option panels and Panel_Ads
         }
     }

@@ -173,8 +173,8 @@ public:
     void Btn_StopSearchClick();
     void MenuItem_NewSearchClick();
     void Timer1Timer();
+    // Hands the matches not yet shown to the results list as one batch.
     void FlushMatches();
-    void AddResultItem(const std::string& Path);
     // Reads the fields into plain values; see SearchFields.h.
     TSearchFields ReadSearchFields() const;
 

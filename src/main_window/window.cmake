@@ -6,6 +6,7 @@ add_library(zelk_mainwindow STATIC
   ${zelk_window_dir}/ClickableImage.h
   ${zelk_window_dir}/HistoryLists.cpp
   ${zelk_window_dir}/HistoryLists.h
+  ${zelk_window_dir}/LayoutTags.h
   ${zelk_window_dir}/MainMenus.cpp
   ${zelk_window_dir}/QtDispatcher.cpp
   ${zelk_window_dir}/QtDispatcher.h

@@ -85,6 +85,10 @@ private slots:
             Top += 27;
         }
         QVERIFY(!Form->Check_FileSize->isChecked());
+        // The pickers show a date and keep the laid-out time of day.
+        QCOMPARE(Form->DateTime_Begin->date(), QDate(2010, 1, 22));
+        QVERIFY(qAbs(Form->ReadSearchFields().TimeBegin - 40200.87550997685) < 1e-7);
+        QVERIFY(qAbs(Form->ReadSearchFields().TimeEnd - 40200.87550997685) < 1e-7);
         QVERIFY(!Form->Combox_SizeType->isEnabled());
         // The ad link sits over status panel 2 with its welcome text.
         const QRect Panel2 = Form->Status_Progress->PanelRect(2);
