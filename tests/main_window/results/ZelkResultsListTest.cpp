@@ -5,6 +5,7 @@
 #include "ZelkResultsModel.h"
 #include "ZelkThumbnailCache.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -169,6 +170,7 @@ void TZelkResultsListTest::VanishedPathsAreDropped()
     const QString kept2 = tree.File("sub/keep2.txt");
     const QString gone2 = tree.Root() + "nowhere/gone2.txt";
     TZelkExplorerListView list;
+    QAbstractItemModelTester tester(list.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     list.AddResultItems(BatchOf({gone1, kept1, gone2, kept2}));
 
     QTRY_COMPARE(list.Count(), 2);
@@ -279,8 +281,11 @@ void TZelkResultsListTest::SortToggles()
     QFETCH(QStringList, order);
     TFixtureTree tree;
     TZelkExplorerListView list;
+    QAbstractItemModelTester tester(list.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     list.AddResultItems(BatchOf({tree.File("b/big.zzb", 3000), tree.File("a/small.zza", 10),
                                  tree.File("A/mid.zzc", 500), tree.Folder("zdir")}));
+    SelectRows(list, {2});
+    const QString selected = list.PathAt(2);
     for (const QString& step : steps) {
         const int number = step.mid(1).toInt();
         if (step.startsWith(u'm'))
@@ -296,6 +301,7 @@ void TZelkResultsListTest::SortToggles()
             QCOMPARE(int(list.SortDirection(other)), int(sdNone));
     QCOMPARE(NamesInOrder(list), order);
     QCOMPARE(list.DetailsView()->horizontalHeader()->sortIndicatorSection(), column);
+    QCOMPARE(list.SelectedPaths(), QStringList{selected});  // the selection follows its item
 }
 
 void TZelkResultsListTest::NamesSortAsFileManagersDo()
