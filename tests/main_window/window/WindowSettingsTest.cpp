@@ -7,6 +7,7 @@
 #include "ZelkSearchMain.h"
 #include "results/ZelkExplorerListView.h"
 
+#include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <csignal>
@@ -187,6 +190,44 @@ private slots:
         TForm_SearchMain Next;
         QCOMPARE(Next.Edit_Mask->count(), 9);
         QCOMPARE(Next.Edit_Mask->itemText(0), QStringLiteral("mask10"));
+    }
+
+    void adLinkWithoutAdServerKeepsItsWelcome()
+    {
+        TForm_SearchMain Form;
+        Form.show();
+        QTest::qWait(100);
+        QCOMPARE(Form.Link_Ad->Caption(), QStringLiteral("欢迎访问Zelk工作室"));
+        QCOMPARE(Form.Link_Ad->LinkUrl(), QStringLiteral("https://zelkstudio.example/"));
+    }
+
+    void adLinkShowsTheAdsOfTheAdServer()
+    {
+        QTcpServer Server;
+        QVERIFY(Server.listen(QHostAddress::LocalHost));
+        QStringList Requests;
+        connect(&Server, &QTcpServer::newConnection, &Server, [&] {
+            QTcpSocket* Client = Server.nextPendingConnection();
+            connect(Client, &QTcpSocket::readyRead, Client, [Client, &Requests] {
+                const QByteArray Request = Client->readAll();
+                Requests << QString::fromLatin1(Request.left(Request.indexOf('\r')));
+                const QByteArray Body = QStringLiteral(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><adinfo interval=\"60000\">"
+                    "<ad title=\"第一条广告\" link=\"http://127.0.0.1/one\" hint=\"a#13b\"/>"
+                    "<ad title=\"second\" link=\"http://127.0.0.1/two\"/></adinfo>").toUtf8();
+                Client->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                              + QByteArray::number(Body.size()) + "\r\n\r\n" + Body);
+                Client->disconnectFromHost();
+            });
+        });
+        General()->WriteString(QStringLiteral("Web"), QStringLiteral("AdUrl"),
+                               QStringLiteral("http://127.0.0.1:%1/ads/rscad_full.asp").arg(Server.serverPort()));
+        TForm_SearchMain Form;
+        Form.show();
+        QTRY_COMPARE(Form.Link_Ad->Caption(), QStringLiteral("第一条广告"));
+        QCOMPARE(Form.Link_Ad->LinkUrl(), QStringLiteral("http://127.0.0.1/one"));
+        QCOMPARE(Requests.size(), 1);
+        QVERIFY(Requests.first().startsWith(QStringLiteral("GET /ads/rscad_full.asp")));
     }
 
     void sigtermClosesTheWindow()
