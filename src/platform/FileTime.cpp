@@ -1,6 +1,7 @@
 #include "FileTime.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace zelk {
 namespace {
@@ -30,11 +31,14 @@ int64_t FloorDiv(int64_t A, int64_t B) {
 
 FILETIME UnixTimeToFileTime(int64_t Seconds, uint32_t Nanoseconds) {
   constexpr int64_t EpochSeconds = static_cast<int64_t>(UnixEpochAsFileTime / TicksPerSecond);
+  constexpr int64_t LastSeconds = INT64_MAX / TicksPerSecond - EpochSeconds - 1;
   if (Seconds < -EpochSeconds) return 0;
-  return static_cast<FILETIME>((Seconds + EpochSeconds) * TicksPerSecond + Nanoseconds / 100);
+  if (Seconds > LastSeconds) Seconds = LastSeconds;  // a time stamp far beyond any calendar
+  return static_cast<FILETIME>((Seconds + EpochSeconds) * TicksPerSecond + Nanoseconds % 1'000'000'000u / 100);
 }
 
 TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+  if (Time > static_cast<FILETIME>(INT64_MAX)) Time = static_cast<FILETIME>(INT64_MAX);
   const int64_t Ticks = static_cast<int64_t>(Time) - static_cast<int64_t>(UnixEpochAsFileTime);
   const int64_t Seconds = FloorDiv(Ticks, TicksPerSecond);
   const int64_t Millis = (Ticks - Seconds * TicksPerSecond) / 10'000;

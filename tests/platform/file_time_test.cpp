@@ -37,6 +37,9 @@ TEST(FileTime, UnixEpochAndCalendar) {
   EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(86400 + 43200, 500'000'000)),
                    25570.0 + (43200.5 / 86400.0));
   EXPECT_EQ(UnixTimeToFileTime(-20'000'000'000LL, 0), 0u);  // before 1601
+  // Absurd time stamps from a file system clamp instead of overflowing.
+  EXPECT_LE(UnixTimeToFileTime(INT64_MAX, 999'999'999), static_cast<FILETIME>(INT64_MAX));
+  EXPECT_EQ(FileTimeToLocalDateTime(UINT64_MAX), FileTimeToLocalDateTime(static_cast<FILETIME>(INT64_MAX)));
 }
 
 TEST(FileTime, LocalZoneAndDaylightSaving) {
