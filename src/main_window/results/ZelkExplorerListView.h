@@ -16,7 +16,9 @@
 //  - A path that no longer exists is dropped: its file details are read by a
 //    background thread right after the batch is inserted, and rows whose entry
 //    has vanished are removed when those details arrive (usually well under a
-//    second later). Count() therefore counts such rows until then.
+//    second later). Count() therefore counts such rows until then. A path
+//    holding U+FFFD (a name that was not valid text and cannot be looked up
+//    again) is kept, with empty details.
 //  - Sorting happens only when asked (menu, header click, SortItems()), on the
 //    UI thread behind a wait cursor (about a second for a million names).
 //    Folders always come before files. The location column compares folders

@@ -196,6 +196,11 @@ void TZelkResultsModel::StartDetailsJob(uint32_t firstItem, const TZelkResultBat
 void TZelkResultsModel::StoreDetails(TItem& item, const TZelkFileDetails& details)
 {
     if (!details.Exists) {
+        if (NameOf(item).contains(QChar::ReplacementCharacter) ||
+            FFolders[item.Folder].contains(QChar::ReplacementCharacter)) {
+            item.State = isUnverifiable;
+            return;
+        }
         item.State = isVanished;
         FHasVanished = true;
         return;

@@ -96,7 +96,10 @@ signals:
     void DetailsArrived();
 
 private:
-    enum TItemState : uint8_t { isPending = 0, isKnown = 1, isVanished = 2 };
+    // isUnverifiable: the entry could not be found, but its path holds text
+    // that was not valid in the file system's encoding, so this path cannot
+    // tell whether the entry still exists; such rows are kept.
+    enum TItemState : uint8_t { isPending = 0, isKnown = 1, isVanished = 2, isUnverifiable = 3 };
     struct TItem {
         uint32_t Folder = 0;
         uint32_t NameOffset = 0;  // first char16_t in FNames

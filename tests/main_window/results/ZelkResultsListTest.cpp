@@ -169,12 +169,16 @@ void TZelkResultsListTest::VanishedPathsAreDropped()
     const QString gone1 = tree.Root() + "gone1.txt";
     const QString kept2 = tree.File("sub/keep2.txt");
     const QString gone2 = tree.Root() + "nowhere/gone2.txt";
+    // A name that was not valid text reaches the list with replacement
+    // characters; it cannot be looked up, so it is kept rather than lost.
+    const QString undecodable = tree.Root() + QString::fromUtf8("bad\xff\xfename.txt");
+    QVERIFY(undecodable.contains(QChar::ReplacementCharacter));
     TZelkExplorerListView list;
     QAbstractItemModelTester tester(list.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    list.AddResultItems(BatchOf({gone1, kept1, gone2, kept2}));
+    list.AddResultItems(BatchOf({gone1, kept1, gone2, undecodable, kept2}));
 
-    QTRY_COMPARE(list.Count(), 2);
-    QCOMPARE(AllPaths(list), QStringList({kept1, kept2}));
+    QTRY_COMPARE(list.Count(), 3);
+    QCOMPARE(AllPaths(list), QStringList({kept1, undecodable, kept2}));
     QVERIFY(!list.Model()->DetailsPending());
 
     // Sorting before the details have arrived drops the vanished ones too.
@@ -182,7 +186,7 @@ void TZelkResultsListTest::VanishedPathsAreDropped()
     list.AddResultItems(BatchOf({gone3}));
     QFile::remove(gone3);
     list.ArrangeByMenuTag(0);
-    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.Count(), 3);
 }
 
 void TZelkResultsListTest::ClearDropsPendingDetails()
