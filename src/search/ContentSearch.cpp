@@ -215,18 +215,31 @@ bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swa
   return RunBlocks(Stream, MakeWideScanner(Phrase, Swap, Options), 2 * Phrase.size(), Abort);
 }
 
+namespace {
+
+// Opens Name (relative to FolderFd) only when it is a regular file: opening
+// a device can have effects of its own, whatever the flags.
+bool SearchRegularFileAt(int FolderFd, const std::string& Name, int ExtraFlags, const TStringVariants& Variants,
+                         TContentSearchOptions Options, const TAbortTest& Abort) {
+  struct stat Info {};
+  const int StatFlags = (ExtraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+  if (fstatat(FolderFd, Name.c_str(), &Info, StatFlags) != 0) ThrowOpenError(Name);
+  if (!S_ISREG(Info.st_mode)) return false;
+  const TFileHandle File(openat(FolderFd, Name.c_str(), ContentOpenFlags | ExtraFlags));
+  if (File.Fd() < 0) ThrowOpenError(Name);
+  return SearchOpenFile(File.Fd(), Variants, Options, Abort);
+}
+
+}  // namespace
+
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
                         TContentSearchOptions Options, const TAbortTest& Abort) {
-  const TFileHandle File(open(FileName.c_str(), ContentOpenFlags));
-  if (File.Fd() < 0) ThrowOpenError(FileName);
-  return SearchOpenFile(File.Fd(), Variants, Options, Abort);
+  return SearchRegularFileAt(AT_FDCWD, FileName, 0, Variants, Options, Abort);
 }
 
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
                           TContentSearchOptions Options, const TAbortTest& Abort) {
-  const TFileHandle File(openat(FolderFd, Name.c_str(), ContentOpenFlags | O_NOFOLLOW));
-  if (File.Fd() < 0) ThrowOpenError(Name);
-  return SearchOpenFile(File.Fd(), Variants, Options, Abort);
+  return SearchRegularFileAt(FolderFd, Name, O_NOFOLLOW, Variants, Options, Abort);
 }
 
 }  // namespace zelk

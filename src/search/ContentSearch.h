@@ -5,9 +5,10 @@
 // little-endian and FE FF big-endian (searched for Wide), EF BB BF is UTF-8
 // (searched for Utf8); a file without a mark is searched for Ansi (with the
 // UTF-8 rules in a UTF-8 locale) and for Legacy. A mark is never searched.
-// Only regular files are read: the file is opened with O_NONBLOCK, O_NOCTTY
-// and O_CLOEXEC and checked with fstat, so a FIFO, a device or a blocking
-// pseudo file answers false at once.
+// Only regular files are read: the name is examined first and anything else
+// is never opened; the file is opened with O_NONBLOCK, O_NOCTTY and O_CLOEXEC
+// and checked again with fstat, so a FIFO, a device or a blocking pseudo file
+// answers false at once.
 //
 // The matchers find every occurrence, also one that starts inside a partial
 // one and one that straddles two blocks, and stop at the first accepted one.

@@ -136,7 +136,8 @@ TEST(ContentFiles, OpenedRelativeToTheFolderWithoutFollowingLinks) {
   TDirListing Listing = TDirListing::Open(Folder.Path());
   const TStringVariants V = PrepareVariants("needle");
   EXPECT_TRUE(FileContainsPhraseAt(Listing.Fd(), "real.txt", V, 0));
-  EXPECT_THROW(FileContainsPhraseAt(Listing.Fd(), "link", V, 0), EFOpenError);
+  EXPECT_FALSE(FileContainsPhraseAt(Listing.Fd(), "link", V, 0));  // a link is not a regular file
+  EXPECT_THROW(FileContainsPhraseAt(Listing.Fd(), "missing", V, 0), EFOpenError);
 }
 
 TEST(ContentFiles, AbortedSearchAnswersFalse) {
