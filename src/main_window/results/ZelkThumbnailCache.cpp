@@ -7,9 +7,10 @@
 #include <QMutexLocker>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QUrl>
 
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -89,7 +90,27 @@ QString TZelkThumbnailCache::CacheRoot()
 
 QByteArray TZelkThumbnailCache::UriOf(const QString& path)
 {
-    return QUrl::fromLocalFile(path).toEncoded();
+    // Escaped as GLib's g_filename_to_uri() does, so that the MD5 names match
+    // those that the desktop's own thumbnailers give: the file system's bytes,
+    // with everything but these characters percent-encoded in upper case.
+    static constexpr std::string_view Kept = "!$&'()*+,-./:=@_~";
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = QFile::encodeName(path);
+    QByteArray uri("file://");
+    uri.reserve(uri.size() + bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) && byte < 0x80)
+            uri += c;
+        else if (byte < 0x80 && Kept.find(c) != std::string_view::npos)
+            uri += c;
+        else {
+            uri += '%';
+            uri += Hex[byte >> 4];
+            uri += Hex[byte & 0xF];
+        }
+    }
+    return uri;
 }
 
 QString TZelkThumbnailCache::CacheFileOf(const QString& path)

@@ -41,7 +41,8 @@ public:
 
     // The cache folder: $XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails.
     static QString CacheRoot();
-    // The file URI and the cache file of a picture ("normal" size).
+    // The file URI (escaped as GLib escapes it) and the cache file of a
+    // picture ("normal" size).
     static QByteArray UriOf(const QString& path);
     static QString CacheFileOf(const QString& path);
     // Blocking, thread-safe: reads the valid cached thumbnail, or makes one

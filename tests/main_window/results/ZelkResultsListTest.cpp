@@ -521,14 +521,17 @@ void TZelkResultsListTest::ThumbnailsUseTheSharedCache()
     const QImage made = TZelkThumbnailCache::LoadOrMake(picture, mtime);
     QCOMPARE(made.size(), QSize(128, 64));
     const QImage stored(cacheFile);
-    QCOMPARE(stored.text("Thumb::URI").toUtf8(), QUrl::fromLocalFile(picture).toEncoded());
+    QCOMPARE(stored.text("Thumb::URI").toUtf8(), "file://" + QFile::encodeName(picture));
+    // URIs are escaped as the desktop's thumbnailers escape them.
+    QCOMPARE(TZelkThumbnailCache::UriOf(QString::fromUtf8("/t/a b;c[ä]#1%~!.png")),
+             QByteArray("file:///t/a%20b%3Bc%5B%C3%A4%5D%231%25~!.png"));
     QCOMPARE(stored.text("Thumb::MTime"), QString::number(mtime));
     QCOMPARE(QFileInfo(cacheFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     // A valid cached thumbnail is used as it is; a stale one is made again.
     QImage marked(10, 10, QImage::Format_RGB32);
     marked.fill(Qt::blue);
-    marked.setText("Thumb::URI", QString::fromUtf8(QUrl::fromLocalFile(picture).toEncoded()));
+    marked.setText("Thumb::URI", QString::fromUtf8(TZelkThumbnailCache::UriOf(picture)));
     marked.setText("Thumb::MTime", QString::number(mtime));
     QVERIFY(marked.save(cacheFile));
     QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime).size(), QSize(10, 10));
