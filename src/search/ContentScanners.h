@@ -100,6 +100,23 @@ bool RunRegion(const uint8_t* Data, size_t Size, const TScanner& Scanner, size_t
   return false;
 }
 
+// Two phrases in one pass over a region: each block is scanned for the second
+// right after the first, while it is still in the cache.
+template <typename TFirst, typename TSecond>
+bool RunRegionForEither(const uint8_t* Data, size_t Size, const TFirst& First, size_t FirstLength,
+                        const TSecond& Second, size_t SecondLength, const TAbortTest& Abort) {
+  static_assert(TFirst::Unit == 1 && TSecond::Unit == 1);
+  const auto EndFor = [Size](size_t Length) { return Size >= Length ? Size - Length + 1 : 0; };
+  const size_t FirstEnd = EndFor(FirstLength), SecondEnd = EndFor(SecondLength);
+  const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
+  for (size_t From = 0; From < std::max(FirstEnd, SecondEnd); From += Block) {
+    if (Abort()) return false;
+    if (From < FirstEnd && First.Scan(Data, Size, From, std::min(FirstEnd, From + Block), true)) return true;
+    if (From < SecondEnd && Second.Scan(Data, Size, From, std::min(SecondEnd, From + Block), true)) return true;
+  }
+  return false;
+}
+
 // Calls Check(start) for every candidate start in [From, Limit) whose probe
 // byte(s) match, until Check answers true.
 template <typename TCheck>

@@ -98,11 +98,17 @@ struct TMappedSearch {
       case TPlan::TKind::Plain: break;
     }
     if (V.Ansi.empty()) return true;
-    const bool Found = LocaleIsUtf8()
-                           ? RunRegion(Text, Length, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), *Abort)
-                           : RunRegion(Text, Length, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), *Abort);
-    if (Found || !HasLegacyForm(V) || (*Abort)()) return Found;
-    return RunRegion(Text, Length, MakeAnsiScanner(V.Legacy, Options), V.Legacy.size(), *Abort);
+    // The phrase as typed and its legacy form, in one pass.
+    const bool Utf8 = LocaleIsUtf8();
+    if (HasLegacyForm(V)) {
+      const TAnsiScanner Legacy = MakeAnsiScanner(V.Legacy, Options);
+      return Utf8 ? RunRegionForEither(Text, Length, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), Legacy,
+                                       V.Legacy.size(), *Abort)
+                  : RunRegionForEither(Text, Length, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), Legacy,
+                                       V.Legacy.size(), *Abort);
+    }
+    return Utf8 ? RunRegion(Text, Length, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), *Abort)
+                : RunRegion(Text, Length, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), *Abort);
   }
 };
 

@@ -75,15 +75,19 @@ TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
   // "这是中文搜索测试" in GB18030.
   const std::string File =
       Folder.Write("gb.txt", "\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7\xB2\xE2\xCA\xD4 end");
-  for (size_t Mode : Modes) {
-    TModeGuard Guard(Mode);
-    EXPECT_TRUE(Contains(File, "搜索"));
-    EXPECT_TRUE(Contains(File, "测试 END"));
-    EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
-    EXPECT_FALSE(Contains(File, "文件"));
-    SetLegacyCodePage("");
-    EXPECT_FALSE(Contains(File, "搜索"));
-    SetLegacyCodePage("GB18030");
+  for (size_t Block : {size_t{1}, size_t{3}, size_t{0}}) {
+    SetContentBlockSize(Block);  // 0: the default
+    for (size_t Mode : Modes) {
+      TModeGuard Guard(Mode);
+      EXPECT_TRUE(Contains(File, "搜索")) << Block;
+      EXPECT_TRUE(Contains(File, "测试 END"));
+      EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
+      EXPECT_TRUE(Contains(File, "测试", csoWholeWord));  // "end" follows after a blank
+      EXPECT_FALSE(Contains(File, "文件"));
+      SetLegacyCodePage("");
+      EXPECT_FALSE(Contains(File, "搜索"));
+      SetLegacyCodePage("GB18030");
+    }
   }
 }
 
