@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <map>
 
 #include "SearchCriteria.h"
 #include "TempFolder.h"
