@@ -21,7 +21,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -193,6 +192,7 @@ public:
     void Check_AddLocateItemClick();
     void Check_UseAnimateEffectClick();
     void Image_HomePageClick();
+    void Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender);
 
     // Menu handlers (MainMenus.cpp).
     void MenuItem_ExitClick();
@@ -202,7 +202,6 @@ public:
     void MenuItem_ByTypeClick(QAction* Item);
     void MenuItem_RefreshClick();
     void List_FilesItemSelectionsChanged(const QString& SelectionText);
-    void Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender);
 
     // The top-most and bottom-most child of Container (null when none).
     static void FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost);

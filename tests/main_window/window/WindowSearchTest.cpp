@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -103,6 +104,12 @@ private slots:
             Paths << Form->List_Files->PathAt(Row);
         QVERIFY(Paths.contains(Root() + QStringLiteral("其他/笔记note4.txt")));
         QVERIFY(Paths.contains(Root() + QStringLiteral("sub/deeper/Note3.md")));
+        // Selecting shows the selection text; selecting nothing puts the
+        // finish summary back.
+        Form->List_Files->CurrentView()->selectAll();
+        QTRY_COMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("选定 5 个对象,在 5 个文件夹"));
+        Form->List_Files->CurrentView()->clearSelection();
+        QTRY_COMPARE(Form->Status_Progress->PanelText(1), Finish);
         // The texts went into the history lists.
         QCOMPARE(Form->Edit_Mask->itemText(0), QStringLiteral("note"));
         QCOMPARE(Form->Edit_Paths->itemText(0), Root());
