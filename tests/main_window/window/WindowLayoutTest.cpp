@@ -317,6 +317,13 @@ private slots:
         QTest::mouseClick(Form->Check_UseAnimateEffect, Qt::LeftButton, {}, QPoint(5, 8));
         for (TZelkWinPanel* Panel : {Form->Panel_Folders, Form->Panel_Options, Form->Panel_Settings})
             QVERIFY(Panel->AnimateEffect());
+        // An animated fold moves the panels below it along, step by step.
+        Form->Panel_Folders->SetPanelStatus(dtClosed);
+        QTRY_COMPARE(Form->Panel_Folders->height(), 21);
+        QCOMPARE(Form->Panel_Options->y(), 21 + 8);
+        Form->Panel_Folders->SetPanelStatus(dtOpened);
+        QTRY_COMPARE(Form->Panel_Folders->height(), 245);
+        QCOMPARE(Form->Panel_Options->y(), 245 + 8);
     }
 };
 
