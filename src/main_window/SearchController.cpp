@@ -109,8 +109,7 @@ bool TForm_SearchMain::ValidateSizeField()
     Edit_FileSize->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d00000; background: #fff0f0; }"));
     Edit_FileSize->setToolTip(Reason);
     Status_Progress->SetPanelText(0, Reason);
-    if (Panel_Options->PanelStatus() != dtOpened || Panel_Options->height() < Panel_Options->TitleHeight() + 5)
-        Panel_Options->SetPanelStatus(dtOpened);
+    Panel_Options->SetPanelStatus(dtOpened); // so that the marked field can be seen
     Edit_FileSize->setFocus();
     Edit_FileSize->selectAll();
     return false;

@@ -342,7 +342,7 @@ void TForm_SearchMain::CreateOptionPanels()
     Combox_SizeType->setCurrentIndex(0);
     Edit_FileSize = Place(new QLineEdit(QStringLiteral("0"), Panel_Size), 104, 30, 70, 25, TagKeepWidth);
     Edit_FileSize->installEventFilter(this);
-    connect(Edit_FileSize, &QLineEdit::textEdited, this, [this] {
+    connect(Edit_FileSize, &QLineEdit::textChanged, this, [this] { // a correction clears the mark
         Edit_FileSize->setStyleSheet(QString());
         Edit_FileSize->setToolTip(QString());
     });

@@ -230,8 +230,9 @@ private slots:
         QVERIFY(!Form->Edit_FileSize->styleSheet().isEmpty());
         QCOMPARE(Form->Panel_Options->PanelStatus(), dtOpened); // the field can be seen
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        // Corrected, the search runs.
+        // Corrected, the mark goes and the search runs.
         Form->Edit_FileSize->setText(QStringLiteral("0"));
+        QVERIFY(Form->Edit_FileSize->styleSheet().isEmpty());
         Form->Btn_StartSearch->click();
         WaitForIdle();
         QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
