@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -38,6 +39,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int LeftColumnMinWidth = 260;
 
 const QString DefaultHomePage = QStringLiteral("https://zelkstudio.example/");
 
@@ -169,13 +172,13 @@ void TForm_SearchMain::CreateControls()
     setCentralWidget(Splitter1);
 
     Panel_Left = MakePlainPanel(Splitter1, TagStretch, 8);
-    Panel_Left->setMinimumWidth(260);
+    Panel_Left->setMinimumWidth(LeftColumnMinWidth);
     Panel_Right = MakePlainPanel(Splitter1, TagStretch, 8);
     Splitter1->addWidget(Panel_Left);
     Splitter1->addWidget(Panel_Right);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({260, 607});
+    Splitter1->setSizes({LeftColumnMinWidth, 607});
 
     List_Files = new TZelkExplorerListView(Panel_Right);
     auto* RightLayout = new QVBoxLayout(Panel_Right);
@@ -212,6 +215,12 @@ void TForm_SearchMain::CreateLeftColumn()
     Scroll_Left->setFrameShape(QFrame::NoFrame);
     Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Scroll_Left->setWidgetResizable(false);
+    // When the column gets a scroll bar, the left side widens by its width,
+    // so that the column's controls keep their room.
+    connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int Max) {
+        const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
+        Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
+    });
     auto* LeftLayout = new QVBoxLayout(Panel_Left);
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->addWidget(Scroll_Left);
