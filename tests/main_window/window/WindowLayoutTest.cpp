@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 
@@ -189,6 +190,18 @@ private slots:
         QCOMPARE(Form->Check_Time->width(), ContainerWidth - 18);
         for (int I = 0; I < Fixed.size(); ++I)
             QCOMPARE(Fixed[I]->width(), FixedWidths[I]);
+    }
+
+    void scrollingColumnKeepsItsControlsWidth()
+    {
+        const int MaskWidth = Form->Edit_Mask->width();
+        Form->Panel_Options->SetPanelStatus(dtOpened);
+        Form->Panel_Settings->SetPanelStatus(dtOpened);
+        for (QCheckBox* Header : {Form->Check_FileSize, Form->Check_Time, Form->Check_Properties, Form->Check_Advance})
+            Header->click();
+        QTRY_VERIFY(Form->Scroll_Left->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(Form->Edit_Mask->width(), MaskWidth);
+        QVERIFY(Form->TntLabel4->geometry().right() < Form->Panel_Size->width());
     }
 
     void sizeFieldTakesDigitsOnly()
