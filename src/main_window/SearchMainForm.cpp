@@ -426,7 +426,6 @@ void TForm_SearchMain::FormCreate()
         if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
             FHomePageUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("HomePage"), DefaultHomePage);
     Image_HomePage->setToolTip(FHomePageUrl);
-    MenuItem_HomePage->setStatusTip(FHomePageUrl);
     MenuItem_HomePage->setToolTip(FHomePageUrl);
     Link_Ad->SetLinkUrl(FHomePageUrl);
     Link_Ad->SetHint(FHomePageUrl);
