@@ -1,11 +1,14 @@
 #include "controls/ZelkLinkLabel.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "ads/ZelkWebUtils.h"
+#include "controls/ZelkBalloon.h"
 #include "controls/ZelkBitmaps.h"
+#include "controls/ZelkHint.h"
 
 namespace {
 
@@ -28,6 +31,26 @@ TZelkLinkLabel::TZelkLinkLabel(QWidget* Parent)
 TZelkLinkLabel::~TZelkLinkLabel() = default;
 
 // --- properties -------------------------------------------------------------
+
+void TZelkLinkLabel::SetHint(const QString& Value)
+{
+    if (Value == toolTip())
+        return;
+    if (TZelkBalloon* Balloon = BalloonWindow(); Balloon && Balloon->Target() == this)
+        HideBalloonHint();
+    setToolTip(Value);
+}
+
+bool TZelkLinkLabel::event(QEvent* Event)
+{
+    // The hint never reaches Qt's own tool tip, which would take text that
+    // looks like markup as rich text.
+    if (Event->type() == QEvent::ToolTip) {
+        ShowBalloonHint(this, biInfo, QGuiApplication::applicationDisplayName(), Hint());
+        return true;
+    }
+    return TZelkCustomCtrl::event(Event);
+}
 
 void TZelkLinkLabel::SetAlignment(Qt::Alignment Value)
 {

@@ -21,7 +21,9 @@
 //     A release outside opens nothing. Enter fires OnClick only (it does not
 //     open LinkUrl). Any press gives the label focus (when it takes focus);
 //     only the left button presses it.
-//   - Hint: Hint() is the widget's tool tip.
+//   - Hint: Hint() is the widget's tool tip. It is always shown as plain text
+//     in a balloon (ads from the network must never become rich text), and a
+//     balloon showing an old hint goes away when the hint changes.
 //   - IZelkAdView: SetAdItem shows one ad (Slot and Icon are ignored);
 //     GetAdItemCount is 1.
 //
@@ -69,7 +71,7 @@ public:
     QString LinkUrl() const { return FLinkUrl; }
     void SetLinkUrl(const QString& Value) { FLinkUrl = Value; }
     QString Hint() const { return toolTip(); }
-    void SetHint(const QString& Value) { setToolTip(Value); }
+    void SetHint(const QString& Value);
 
     bool Pressed() const { return FPressed; }
     bool MouseOver() const { return FMouseOver; }
@@ -96,6 +98,7 @@ protected:
     void leaveEvent(QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     void UpdateAutoSize();

@@ -1,8 +1,11 @@
 // The hyperlink label: auto-size, clicks and keys, the ad view, transparency.
 
+#include <QToolTip>
 #include <QtTest>
 
 #include "ads/ZelkWebUtils.h"
+#include "controls/ZelkBalloon.h"
+#include "controls/ZelkHint.h"
 #include "controls/ZelkLinkLabel.h"
 
 namespace {
@@ -250,6 +253,28 @@ private slots:
         View.SetAdItem(0, QStringLiteral("第二条"), QString(), QString(), nullptr);
         QCOMPARE(FLabel->Caption(), QStringLiteral("第二条"));
         QCOMPARE(FLabel->LinkUrl(), QString());
+    }
+
+    // An ad's hint comes from the network: it is shown as the plain text it
+    // is, whether or not balloon hints are installed, and a balloon with an
+    // old hint goes away when the next ad arrives.
+    void hintIsPlainTextAndNeverStale()
+    {
+        const QString Markup = QStringLiteral("<img src=\"file:///etc/passwd\"><b>bold</b>");
+        FLabel->SetHint(Markup);
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        const QPoint Local(5, 5);
+        QHelpEvent Help(QEvent::ToolTip, Local, FLabel->mapToGlobal(Local));
+        QVERIFY(QCoreApplication::sendEvent(FLabel, &Help));
+        TZelkBalloon* Balloon = BalloonWindow();
+        QVERIFY(Balloon);
+        QCOMPARE(Balloon->Target(), FLabel);
+        QCOMPARE(Balloon->Text(), Markup);
+        QVERIFY(!QToolTip::isVisible());
+
+        FLabel->SetAdItem(0, QStringLiteral("下一条"), QString(), QStringLiteral("新的提示"), nullptr);
+        QVERIFY(!BalloonWindow());
     }
 
     void acceleratorClicksOnlyWhenEnabled()
