@@ -2,9 +2,18 @@
 
 #include <QMouseEvent>
 
+void TClickableImage::mousePressEvent(QMouseEvent* Event)
+{
+    FPressed = Event->button() == Qt::LeftButton;
+    Event->accept();
+}
+
 void TClickableImage::mouseReleaseEvent(QMouseEvent* Event)
 {
-    QLabel::mouseReleaseEvent(Event);
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+    const bool Clicked_ = FPressed && Event->button() == Qt::LeftButton &&
+                          rect().contains(Event->position().toPoint());
+    FPressed = false;
+    Event->accept();
+    if (Clicked_)
         emit Clicked();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A picture that reacts to a left click (the home-page picture).
+// A picture that reacts to a left click: a left press and a release inside it
+// (the home-page pictures of the main window and the About box).
 
 #include <QLabel>
 
@@ -13,5 +14,9 @@ signals:
     void Clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    bool FPressed = false;
 };

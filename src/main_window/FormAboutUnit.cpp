@@ -1,5 +1,6 @@
 #include "FormAboutUnit.h"
 
+#include "ClickableImage.h"
 #include "ZelkRtlUtils.h"
 #include "ads/ZelkWebUtils.h"
 
@@ -16,38 +17,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include <functional>
 
 namespace {
-
-// A picture that reports a left click: a press and a release inside it.
-class TClickImage : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    std::function<void()> OnClick;
-
-protected:
-    void mousePressEvent(QMouseEvent* Event) override
-    {
-        FPressed = Event->button() == Qt::LeftButton;
-        Event->accept();
-    }
-
-    void mouseReleaseEvent(QMouseEvent* Event) override
-    {
-        const bool clicked = FPressed && Event->button() == Qt::LeftButton &&
-                             rect().contains(Event->position().toPoint());
-        FPressed = false;
-        Event->accept();
-        if (clicked && OnClick)
-            OnClick();
-    }
-
-private:
-    bool FPressed = false;
-};
 
 // "微软雅黑", 16 pixels high, with the Chinese stand-ins where it is missing.
 QFont TitleFont()
@@ -86,11 +57,11 @@ TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl)
     Label_Title->setGeometry(32, 16, 145, 21);
     Label_Title->setFont(TitleFont());
 
-    auto* image = new TClickImage(this);
+    auto* image = new TClickableImage(this);
     image->setGeometry(32, 56, 32, 32);
     image->setToolTip(HomePageUrl);
     image->setCursor(Qt::PointingHandCursor);
-    image->OnClick = [this] { Image_ZelkwareClick(); };
+    connect(image, &TClickableImage::Clicked, this, [this] { Image_ZelkwareClick(); });
     Image_Zelkware = image;
 
     Label_Copyright = new QLabel(QStringLiteral("Copyright © 2026 Zelk工作室  保留所有权利"), this);

@@ -2,6 +2,8 @@
 # (ZelkRtlUtils). The pictures themselves are in zelk_resources, which each
 # executable links directly.
 add_library(zelk_about STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ClickableImage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClickableImage.h
   ${CMAKE_CURRENT_LIST_DIR}/FormAboutUnit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormAboutUnit.h
   ${CMAKE_CURRENT_LIST_DIR}/ZelkRtlUtils.cpp

@@ -2,8 +2,6 @@
 # main()); zelksearch: the program.
 set(zelk_window_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(zelk_mainwindow STATIC
-  ${zelk_window_dir}/ClickableImage.cpp
-  ${zelk_window_dir}/ClickableImage.h
   ${zelk_window_dir}/HistoryLists.cpp
   ${zelk_window_dir}/HistoryLists.h
   ${zelk_window_dir}/LayoutTags.h
