@@ -62,8 +62,15 @@ int TZelkTypeCache::AddType(const QString& key, bool isFolder, QStringView exten
             type.Description = extension.toString().toUpper() + QStringLiteral(" 文件");
         else
             type.Description = QStringLiteral("文件");
-        if (!samplePath.isEmpty())
-            type.Icon = FIconProvider.icon(QFileInfo(samplePath));
+        // The sample speaks for its extension only when it is a regular file:
+        // the entry's kind may not be known yet (a folder named "src" asked
+        // for before its details arrive), and an extensionless file's icon
+        // comes from its content, which says nothing about other such files.
+        if (!samplePath.isEmpty() && !extension.isEmpty()) {
+            const QFileInfo sample(samplePath);
+            if (sample.isFile())
+                type.Icon = FIconProvider.icon(sample);
+        }
         if (type.Icon.isNull() && !mime.isDefault())
             type.Icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
         if (type.Icon.isNull())

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -124,6 +125,7 @@ private slots:
     void ItemMenuActions();
     void BackgroundMenuIsTheWindows();
     void ThumbnailsUseTheSharedCache();
+    void FileTypesNeverTakeAFoldersIcon();
 
 private:
     QTemporaryDir FCacheHome;
@@ -564,6 +566,36 @@ void TZelkResultsListTest::ThumbnailsUseTheSharedCache()
     QTRY_COMPARE(ready.count(), 1);
     const QIcon icon = list.Model()->data(list.Model()->index(0, 0), Qt::DecorationRole).value<QIcon>();
     QCOMPARE(icon.pixmap(QSize(128, 128)).toImage().pixelColor(64, 32), QColor(Qt::red));
+}
+
+void TZelkResultsListTest::FileTypesNeverTakeAFoldersIcon()
+{
+    // The icons of a type are cached by extension. Folders asked for before
+    // their details arrive look like files of their extension; they must not
+    // lend their icon to the files of that extension.
+    TFixtureTree tree;
+    const QStringList paths = {tree.Folder(QStringLiteral("src")), tree.Folder(QStringLiteral("conf.d")),
+                               tree.File(QStringLiteral("npmrc")), tree.File(QStringLiteral("rules.d"))};
+    TZelkResultBatch batch;
+    for (const QString& path : paths)
+        batch.append(Split(QDir::cleanPath(path)));
+    TZelkResultsModel model;
+    model.AppendBatch(batch);
+    // Still pending: no event has delivered the details yet.
+    for (int row : {0, 1})
+        QVERIFY(!model.data(model.index(row, rcName), Qt::DecorationRole).value<QIcon>().isNull());
+    QTRY_VERIFY(!model.DetailsPending());
+
+    const QImage folderImage =
+        QFileIconProvider().icon(QAbstractFileIconProvider::Folder).pixmap(16, 16).toImage();
+    QVERIFY(!folderImage.isNull());
+    for (int row = 0; row < model.Count(); ++row) {
+        const bool isFolder = model.data(model.index(row, rcName), TZelkResultsModel::IsFolderRole).toBool();
+        QCOMPARE(isFolder, row < 2);
+        const QImage image =
+            model.data(model.index(row, rcName), Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        QVERIFY2((image == folderImage) == isFolder, qPrintable(model.NameAt(row)));
+    }
 }
 
 QTEST_MAIN(TZelkResultsListTest)
