@@ -216,11 +216,23 @@ void TForm_SearchMain::CreateLeftColumn()
     Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Scroll_Left->setWidgetResizable(false);
     // When the column gets a scroll bar, the left side widens by its width,
-    // so that the column's controls keep their room.
-    connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int Max) {
-        const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
-        Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
-    });
+    // so that the column's controls keep their room; when the bar goes away
+    // the side gives that width back.
+    connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this, Applied = 0](int, int Max) mutable {
+                const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
+                if (Extra == Applied)
+                    return;
+                const int Delta = Extra - Applied;
+                Applied = Extra;
+                QList<int> Sizes = Splitter1->sizes();
+                Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
+                if (Sizes.size() == 2 && Sizes[0] > 0) {
+                    Sizes[0] = qMax(LeftColumnMinWidth + Extra, Sizes[0] + Delta);
+                    Sizes[1] = qMax(0, Sizes[1] - Delta);
+                    Splitter1->setSizes(Sizes);
+                }
+            });
     auto* LeftLayout = new QVBoxLayout(Panel_Left);
     LeftLayout->setContentsMargins(0, 0, 0, 0);
     LeftLayout->addWidget(Scroll_Left);

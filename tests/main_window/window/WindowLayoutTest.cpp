@@ -204,6 +204,23 @@ private slots:
         QVERIFY(Form->TntLabel4->geometry().right() < Form->Panel_Size->width());
     }
 
+    void columnGivesBackTheScrollBarWidth()
+    {
+        const int LeftWidth = Form->Panel_Left->width();
+        Form->Panel_Options->SetPanelStatus(dtOpened);
+        Form->Panel_Settings->SetPanelStatus(dtOpened);
+        for (QCheckBox* Header : {Form->Check_FileSize, Form->Check_Time, Form->Check_Properties, Form->Check_Advance})
+            Header->click();
+        QTRY_VERIFY(Form->Scroll_Left->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(Form->Panel_Left->width() > LeftWidth);
+        for (QCheckBox* Header : {Form->Check_FileSize, Form->Check_Time, Form->Check_Properties, Form->Check_Advance})
+            Header->click();
+        Form->Panel_Options->SetPanelStatus(dtClosed);
+        Form->Panel_Settings->SetPanelStatus(dtClosed);
+        QTRY_VERIFY(!Form->Scroll_Left->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(Form->Panel_Left->width(), LeftWidth);
+    }
+
     void sizeFieldTakesDigitsOnly()
     {
         Form->Panel_Options->SetPanelStatus(dtOpened);
