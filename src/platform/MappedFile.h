@@ -1,7 +1,8 @@
 #pragma once
-// Read-only memory mapping of a whole regular file, and a guard for reading
-// it: when the file shrinks while it is mapped, touching the lost pages
-// raises SIGBUS; inside RunGuarded that ends the run instead of the process.
+// Read-only memory mapping of a part of a regular file, and a guard for
+// reading it: when the file shrinks while it is mapped, touching the lost
+// pages raises SIGBUS; inside RunGuarded that ends the run instead of the
+// process.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,10 @@ namespace zelk {
 
 class TMappedFile {
 public:
-  // Maps Size bytes of the open file Fd (not owned; may be closed afterwards).
-  // IsMapped() is false when the mapping failed or Size is 0.
-  TMappedFile(int Fd, size_t Size);
+  // Maps Size bytes from Offset (a multiple of PageSize()) of the open file
+  // Fd (not owned; may be closed afterwards). IsMapped() is false when the
+  // mapping failed or Size is 0.
+  TMappedFile(int Fd, uint64_t Offset, size_t Size);
   ~TMappedFile();
   TMappedFile(const TMappedFile&) = delete;
   TMappedFile& operator=(const TMappedFile&) = delete;
@@ -20,6 +22,8 @@ public:
   bool IsMapped() const { return FData != nullptr; }
   const uint8_t* Data() const { return FData; }
   size_t Size() const { return FSize; }
+
+  static size_t PageSize();
 
 private:
   const uint8_t* FData = nullptr;

@@ -1,6 +1,7 @@
 #include "MappedFile.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <csignal>
@@ -9,6 +10,8 @@
 namespace zelk {
 namespace {
 
+// Read by the signal handler of the faulting thread itself (SIGBUS from a
+// fault is delivered to the thread that touched the page).
 thread_local sigjmp_buf* GGuardJump = nullptr;
 struct sigaction GPreviousBusAction {};
 std::once_flag GInstallOnce;
@@ -38,9 +41,17 @@ void InstallHandler() {
 
 }  // namespace
 
-TMappedFile::TMappedFile(int Fd, size_t Size) {
+size_t TMappedFile::PageSize() {
+  static const size_t Size = [] {
+    const long Page = sysconf(_SC_PAGESIZE);
+    return Page > 0 ? static_cast<size_t>(Page) : size_t{4096};
+  }();
+  return Size;
+}
+
+TMappedFile::TMappedFile(int Fd, uint64_t Offset, size_t Size) {
   if (Size == 0) return;
-  void* Address = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+  void* Address = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, static_cast<off_t>(Offset));
   if (Address == MAP_FAILED) return;
   madvise(Address, Size, MADV_SEQUENTIAL);
   FData = static_cast<const uint8_t*>(Address);

@@ -2,7 +2,7 @@
 // How the content search looks at bytes: the probe that finds candidate
 // starts fast, the drivers that feed a stream block by block (keeping the
 // unscanned tail, so that an occurrence straddling two blocks is seen whole)
-// or a mapped region chunk by chunk, and the three scanners that confirm a
+// or a window of a mapped file chunk by chunk, and the three scanners that confirm a
 // candidate with the case and whole-word rules of ANSI, UTF-8 and UTF-16 text.
 // Internal to ContentSearch.cpp; ContentSearch.h is the public face.
 
@@ -83,19 +83,30 @@ bool RunBlocks(TInputStream& Stream, const TScanner& Scanner, size_t Length, con
   }
 }
 
-// The same over bytes that are all in memory (a mapped file): the whole
-// region is one buffer, scanned in blocks so that Abort is asked between them.
+// A stretch of text that is all in memory (a window of a mapped file): Len
+// bytes at Data, of which the candidate starts [From, To) are tested.
+// FileStart: Data[0] is the first byte of the text. A window that does not
+// end the text holds the bytes a test looks at before From and beyond To.
+struct TRegion {
+  const uint8_t* Data;
+  size_t Len;
+  size_t From;
+  size_t To;
+  bool FileStart;
+};
+
+// Scans a region in blocks, so that Abort is asked between them.
 template <typename TScanner>
-bool RunRegion(const uint8_t* Data, size_t Size, const TScanner& Scanner, size_t Length, const TAbortTest& Abort) {
+bool RunRegion(const TRegion& Region, const TScanner& Scanner, size_t Length, const TAbortTest& Abort) {
   constexpr size_t Unit = TScanner::Unit;
-  const size_t Usable = Size - Size % Unit;
+  const size_t Usable = Region.Len - Region.Len % Unit;
   if (Usable < Length) return false;
-  const size_t End = Usable - Length + Unit;
+  const size_t End = std::min(Region.To, Usable - Length + Unit);
   size_t Block = std::max<size_t>(ContentBlockSize(), Unit);
   Block -= Block % Unit;
-  for (size_t From = 0; From < End; From += Block) {
+  for (size_t From = Region.From; From < End; From += Block) {
     if (Abort()) return false;
-    if (Scanner.Scan(Data, Usable, From, std::min(End, From + Block), true)) return true;
+    if (Scanner.Scan(Region.Data, Usable, From, std::min(End, From + Block), Region.FileStart)) return true;
   }
   return false;
 }
@@ -103,16 +114,20 @@ bool RunRegion(const uint8_t* Data, size_t Size, const TScanner& Scanner, size_t
 // Two phrases in one pass over a region: each block is scanned for the second
 // right after the first, while it is still in the cache.
 template <typename TFirst, typename TSecond>
-bool RunRegionForEither(const uint8_t* Data, size_t Size, const TFirst& First, size_t FirstLength,
-                        const TSecond& Second, size_t SecondLength, const TAbortTest& Abort) {
+bool RunRegionForEither(const TRegion& Region, const TFirst& First, size_t FirstLength, const TSecond& Second,
+                        size_t SecondLength, const TAbortTest& Abort) {
   static_assert(TFirst::Unit == 1 && TSecond::Unit == 1);
-  const auto EndFor = [Size](size_t Length) { return Size >= Length ? Size - Length + 1 : 0; };
+  const size_t Len = Region.Len;
+  const auto EndFor = [&](size_t Length) { return std::min(Region.To, Len >= Length ? Len - Length + 1 : 0); };
   const size_t FirstEnd = EndFor(FirstLength), SecondEnd = EndFor(SecondLength);
   const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
-  for (size_t From = 0; From < std::max(FirstEnd, SecondEnd); From += Block) {
+  for (size_t From = Region.From; From < std::max(FirstEnd, SecondEnd); From += Block) {
     if (Abort()) return false;
-    if (From < FirstEnd && First.Scan(Data, Size, From, std::min(FirstEnd, From + Block), true)) return true;
-    if (From < SecondEnd && Second.Scan(Data, Size, From, std::min(SecondEnd, From + Block), true)) return true;
+    if (From < FirstEnd && First.Scan(Region.Data, Len, From, std::min(FirstEnd, From + Block), Region.FileStart))
+      return true;
+    if (From < SecondEnd &&
+        Second.Scan(Region.Data, Len, From, std::min(SecondEnd, From + Block), Region.FileStart))
+      return true;
   }
   return false;
 }

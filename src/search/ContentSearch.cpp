@@ -73,52 +73,92 @@ bool HasLegacyForm(const TStringVariants& Variants) {
 }
 
 std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
+std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
 
-// A mapped file, searched in place. Nothing in here may own a resource: a
-// SIGBUS (the file shrank) leaves it with siglongjmp.
+// Bytes a scanner may look at before a candidate start and after the end of
+// an occurrence: at least the Before and After of every scanner, and a
+// multiple of the UTF-16 unit.
+constexpr size_t RegionLookAround = 4;
+
+// One window of a mapped file, searched in place. Nothing in here may own a
+// resource: a SIGBUS (the file shrank) leaves it with siglongjmp.
 struct TMappedSearch {
-  const uint8_t* Data;
-  size_t Size;
+  TRegion Region;
+  TPlan Plan;
   const TStringVariants* Variants;
   TContentSearchOptions Options;
   const TAbortTest* Abort;
 
   bool operator()() const {
-    const TPlan Plan = PlanFor(Data, std::min<size_t>(Size, 3));
-    const uint8_t* Text = Data + Plan.Skip;
-    const size_t Length = Size - Plan.Skip;
     const TStringVariants& V = *Variants;
     switch (Plan.Kind) {
       case TPlan::TKind::Wide:
-        if (V.Wide.empty()) return true;
-        return RunRegion(Text, Length, MakeWideScanner(V.Wide, Plan.Swap, Options), 2 * V.Wide.size(), *Abort);
-      case TPlan::TKind::Utf8:
-        if (V.Utf8.empty()) return true;
-        return RunRegion(Text, Length, MakeUtf8Scanner(V.Utf8, Options), V.Utf8.size(), *Abort);
+        return RunRegion(Region, MakeWideScanner(V.Wide, Plan.Swap, Options), 2 * V.Wide.size(), *Abort);
+      case TPlan::TKind::Utf8: return RunRegion(Region, MakeUtf8Scanner(V.Utf8, Options), V.Utf8.size(), *Abort);
       case TPlan::TKind::Plain: break;
     }
-    if (V.Ansi.empty()) return true;
     // The phrase as typed and its legacy form, in one pass.
     const bool Utf8 = LocaleIsUtf8();
     if (HasLegacyForm(V)) {
       const TAnsiScanner Legacy = MakeAnsiScanner(V.Legacy, Options);
-      return Utf8 ? RunRegionForEither(Text, Length, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), Legacy,
+      return Utf8 ? RunRegionForEither(Region, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), Legacy,
                                        V.Legacy.size(), *Abort)
-                  : RunRegionForEither(Text, Length, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), Legacy,
+                  : RunRegionForEither(Region, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), Legacy,
                                        V.Legacy.size(), *Abort);
     }
-    return Utf8 ? RunRegion(Text, Length, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), *Abort)
-                : RunRegion(Text, Length, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), *Abort);
+    return Utf8 ? RunRegion(Region, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), *Abort)
+                : RunRegion(Region, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), *Abort);
   }
 };
 
-bool SearchMapped(const TMappedFile& Map, const TStringVariants& Variants, TContentSearchOptions Options,
-                  const TAbortTest& Abort) {
-  TMappedSearch Search{Map.Data(), Map.Size(), &Variants, Options, &Abort};
-  const TGuardedResult Result =
-      RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
-  if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
-  return Result == TGuardedResult::True;
+// Searches a file of Size bytes mapped window by window, so that at most one
+// window (plus the few bytes an occurrence may straddle) is mapped at a time
+// and a huge file does not fill the process's memory. False when a window
+// cannot be mapped (the caller then reads the file).
+enum class TMappedAnswer { False, True, NotMapped };
+
+TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variants, TContentSearchOptions Options,
+                           const TAbortTest& Abort) {
+  uint8_t Head[3] = {0, 0, 0};
+  const ssize_t Got = pread(Fd, Head, sizeof Head, 0);
+  if (Got < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+  const TPlan Plan = PlanFor(Head, static_cast<size_t>(Got));
+  size_t Length = 0, Longest = 0;  // bytes of the phrase, and of the longest form searched
+  switch (Plan.Kind) {
+    case TPlan::TKind::Wide: Length = Longest = 2 * Variants.Wide.size(); break;
+    case TPlan::TKind::Utf8: Length = Longest = Variants.Utf8.size(); break;
+    case TPlan::TKind::Plain:
+      Length = Variants.Ansi.size();
+      Longest = std::max(Length, HasLegacyForm(Variants) ? Variants.Legacy.size() : size_t{0});
+      break;
+  }
+  if (Length == 0) return TMappedAnswer::True;
+
+  const size_t Page = TMappedFile::PageSize();
+  const uint64_t Text = Plan.Skip;  // file offset of the text
+  const uint64_t TextSize = Size - Plan.Skip;
+  const size_t Window = (std::max<size_t>(GMapWindow.load(std::memory_order_relaxed), 1) + Page - 1) / Page * Page;
+  const uint64_t Slack = Longest + RegionLookAround;
+  for (uint64_t CandFrom = 0; CandFrom < TextSize; CandFrom += Window) {
+    if (Abort()) return TMappedAnswer::False;
+    const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
+    const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
+    const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
+    const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
+    const TMappedFile Map(Fd, MapOffset, static_cast<size_t>(Text + Last - MapOffset));
+    if (!Map.IsMapped()) {
+      if (CandFrom == 0) return TMappedAnswer::NotMapped;
+      throw EReadError("Cannot map the file");
+    }
+    const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
+                         static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First == 0};
+    TMappedSearch Search{Region, Plan, &Variants, Options, &Abort};
+    const TGuardedResult Result =
+        RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
+    if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
+    if (Result == TGuardedResult::True) return TMappedAnswer::True;
+  }
+  return TMappedAnswer::False;
 }
 
 bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
@@ -129,9 +169,9 @@ bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptio
 
   // Large files are searched in place: no copy through a buffer.
   const auto Size = static_cast<uint64_t>(Info.st_size);
-  if (sizeof(void*) >= 8 && Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
-    const TMappedFile Map(Fd, static_cast<size_t>(Size));
-    if (Map.IsMapped()) return SearchMapped(Map, Variants, Options, Abort);
+  if (sizeof(off_t) >= 8 && Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
+    const TMappedAnswer Answer = SearchMapped(Fd, Size, Variants, Options, Abort);
+    if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
   }
 
   posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -181,6 +221,7 @@ size_t TFdInputStream::Read(void* Buffer, size_t Count) {
 }
 
 void SetContentMapThreshold(size_t Bytes) { GMapThreshold.store(Bytes); }
+void SetContentMapWindow(size_t Bytes) { GMapWindow.store(Bytes == 0 ? DefaultContentMapWindow : Bytes); }
 
 void SetContentBlockSize(size_t Bytes) { GBlockSize.store(Bytes == 0 ? DefaultContentBlockSize : Bytes); }
 size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }

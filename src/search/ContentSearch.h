@@ -21,7 +21,8 @@
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
 // byte of the phrase, then a check), no allocation per block; large files are
-// mapped and searched in place instead of being copied block by block. The
+// mapped window by window and searched in place instead of being copied
+// block by block. The
 // abort test is asked before each block, so a stop takes effect within one
 // block.
 
@@ -80,6 +81,11 @@ inline constexpr size_t DefaultContentBlockSize = 0xF000;
 // (a file that shrinks meanwhile raises EReadError); smaller ones are read.
 inline constexpr size_t DefaultContentMapThreshold = size_t{1} << 20;
 void SetContentMapThreshold(size_t Bytes);
+// How much of a mapped file is mapped at a time (rounded up to whole pages),
+// which bounds the memory a search of a huge file holds.
+inline constexpr size_t DefaultContentMapWindow = size_t{32} << 20;
+// Test seam: the window size (0 restores the default).
+void SetContentMapWindow(size_t Bytes);
 
 // Test seam: the block size of the matchers (0 restores the default).
 void SetContentBlockSize(size_t Bytes);

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 
 #include "ContentSearch.h"
+#include "platform/CodePage.h"
+#include "platform/MappedFile.h"
 #include "SearchCriteria.h"
 #include "TempFolder.h"
 
@@ -175,6 +178,69 @@ TEST(ContentFiles, FileShrinkingWhileMappedIsAReadErrorNotACrash) {
   // The guard is gone afterwards, and the next search works.
   Folder.Write("ok", std::string(100, 'b') + "needle");
   EXPECT_TRUE(Contains(Folder.Path() + "ok", "needle"));
+}
+
+// A mapped file is searched one window at a time. With one-page windows,
+// phrases planted right around the window ends must be found (or, as whole
+// words, rejected) exactly as when the file is read.
+TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
+  struct TWindowGuard {
+    TWindowGuard() { SetContentMapWindow(TMappedFile::PageSize()); }
+    ~TWindowGuard() { SetContentMapWindow(0); }
+  } Window;
+  const size_t Page = TMappedFile::PageSize();
+  const std::u16string Filler = u"aa \u00E9\u4E2D";
+  const std::u16string Phrases[] = {u"b", u"bc", u"b\u4E2Dc", u"\u00E9bx", u"cb b"};
+  const std::u16string Neighbours[] = {u" ", u"a", u"\u4E2D", u"\u00E9"};
+  TTempFolder Folder;
+  std::mt19937 Rng(4242u);
+  int Found = 0, Total = 0;
+  for (int Round = 0; Round < 120; ++Round) {
+    const int Kind = Round % 4;  // no mark, UTF-8 mark, UTF-16 LE, UTF-16 BE
+    const size_t CharBytes = Kind >= 2 ? 2 : 1;
+    std::u16string Text;
+    while (Text.size() * CharBytes < 3 * Page + 64) Text += Filler[Rng() % Filler.size()];
+    const std::u16string& Phrase = Phrases[Rng() % std::size(Phrases)];
+    // Near the end of a window, counted in characters of a text whose
+    // multi-byte characters shift it a little: close enough to straddle.
+    const size_t Boundary = (1 + Rng() % 2) * Page / CharBytes;
+    const size_t At = Boundary - std::min<size_t>(Boundary, Rng() % 12) + Rng() % 4;
+    std::u16string Planted = Phrase;
+    if (Rng() % 3 == 0) Planted[0] = u'B';
+    Text.replace(At, Planted.size(), Planted);
+    if (Rng() % 2 == 0) Text[At + Planted.size()] = Neighbours[Rng() % std::size(Neighbours)][0];
+    if (Rng() % 2 == 0 && At > 0) Text[At - 1] = Neighbours[Rng() % std::size(Neighbours)][0];
+
+    std::string Bytes;
+    if (Kind < 2) {
+      Bytes = (Kind == 1 ? "\xEF\xBB\xBF" : "") + WideToUtf8(Text);
+    } else {
+      Bytes = Kind == 2 ? "\xFF\xFE" : "\xFE\xFF";
+      for (char16_t C : Text) {
+        const char Low = static_cast<char>(C & 0xFF), High = static_cast<char>(C >> 8);
+        Bytes += Kind == 2 ? std::string{Low, High} : std::string{High, Low};
+      }
+    }
+    const std::string File = Folder.Write("windows", Bytes);
+    const TStringVariants Variants = PrepareVariants(WideToUtf8(Phrase));
+    for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
+      bool Read = false, Mapped = false;
+      {
+        TModeGuard Guard(ReadThem);
+        Read = FileContainsPhrase(File, Variants, Options);
+      }
+      {
+        TModeGuard Guard(MapThem);
+        Mapped = FileContainsPhrase(File, Variants, Options);
+      }
+      ASSERT_EQ(Mapped, Read) << "round " << Round << " at " << At << " options " << int(Options);
+      Found += Read;
+      ++Total;
+    }
+  }
+  // Both answers must come up.
+  EXPECT_GT(Found, Total / 10);
+  EXPECT_LT(Found, Total - Total / 10);
 }
 
 }  // namespace
