@@ -35,7 +35,8 @@ enum class TGuardedResult { False, True, BusError };
 // Runs Body(Context) so that a SIGBUS raised in this thread while it runs
 // ends it with BusError. Body and whatever it calls while touching mapped
 // memory must hold no objects with destructors: the run is left with
-// siglongjmp. Other SIGBUS signals go to the handler that was there before.
+// siglongjmp. An exception thrown by Body passes through. Other SIGBUS
+// signals go to the handler that was there before.
 TGuardedResult RunGuarded(bool (*Body)(void*), void* Context);
 
 }  // namespace zelk

@@ -71,7 +71,14 @@ TGuardedResult RunGuarded(bool (*Body)(void*), void* Context) {
     return TGuardedResult::BusError;
   }
   GGuardJump = &Jump;
-  const bool Result = Body(Context);
+  bool Result = false;
+  try {
+    Result = Body(Context);
+  } catch (...) {
+    // Never leave a jump into a frame that is gone.
+    GGuardJump = Outer;
+    throw;
+  }
   GGuardJump = Outer;
   return Result ? TGuardedResult::True : TGuardedResult::False;
 }
