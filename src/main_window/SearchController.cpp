@@ -9,6 +9,7 @@
 #include "QtDispatcher.h"
 #include "StatusProgress.h"
 #include "results/ZelkExplorerListView.h"
+#include "results/ZelkNativePath.h"
 
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
@@ -216,9 +217,9 @@ void TForm_SearchMain::FindFileFileMatch(const zelk::TFileDetails& FileInfo)
     // FMatchLock so that the UI thread never waits for them.
     if (FMatchFolderBytes != FileInfo.Location) {
         FMatchFolderBytes = FileInfo.Location;
-        FMatchFolder = QString::fromLocal8Bit(FileInfo.Location);
+        FMatchFolder = ZelkDecodePath(FileInfo.Location);
     }
-    TZelkResultPath Match{FMatchFolder, QString::fromLocal8Bit(FileInfo.Name)};
+    TZelkResultPath Match{FMatchFolder, ZelkDecodePath(FileInfo.Name)};
     std::lock_guard Guard(FMatchLock);
     FMatches.append(std::move(Match));
 }

@@ -6,6 +6,8 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkChunkedArray.h
   ${ZELK_RESULTS_DIR}/ZelkFileDetails.h
   ${ZELK_RESULTS_DIR}/ZelkFileDetails_posix.cpp
+  ${ZELK_RESULTS_DIR}/ZelkNativePath.h
+  ${ZELK_RESULTS_DIR}/ZelkNativePath.cpp
   ${ZELK_RESULTS_DIR}/ZelkCollationKeys.h
   ${ZELK_RESULTS_DIR}/ZelkCollationKeys.cpp
   ${ZELK_RESULTS_DIR}/ZelkTypeCache.h

@@ -4,6 +4,7 @@
 
 #include "ZelkExplorerListView.h"
 
+#include "ZelkNativePath.h"
 #include "ZelkResultsModel.h"
 
 #include <QAbstractItemView>
@@ -144,7 +145,7 @@ void TZelkExplorerListView::StartDragOut(Qt::DropActions actions)
 void TZelkExplorerListView::OpenIndex(const QModelIndex& index)
 {
     if (index.isValid() && FShell.OpenUrl)
-        FShell.OpenUrl(QUrl::fromLocalFile(FModel->PathAt(index.row())));
+        FShell.OpenUrl(ZelkFileUrl(FModel->PathAt(index.row())));
 }
 
 void TZelkExplorerListView::OpenSelected()
@@ -153,7 +154,7 @@ void TZelkExplorerListView::OpenSelected()
         return;
     const QStringList paths = SelectedPaths();
     for (qsizetype i = 0; i < paths.size() && i < MaxItemsOpenedAtOnce; ++i)
-        FShell.OpenUrl(QUrl::fromLocalFile(paths[i]));
+        FShell.OpenUrl(ZelkFileUrl(paths[i]));
 }
 
 void TZelkExplorerListView::ShowSelectedInFolder()
@@ -161,7 +162,7 @@ void TZelkExplorerListView::ShowSelectedInFolder()
     QList<QUrl> files;
     const QList<int> rows = SelectedRows();
     for (qsizetype i = 0; i < rows.size() && i < MaxItemsShownAtOnce; ++i)
-        files.append(QUrl::fromLocalFile(FModel->PathAt(rows[i])));
+        files.append(ZelkFileUrl(FModel->PathAt(rows[i])));
     if (!files.isEmpty() && FShell.ShowItems)
         FShell.ShowItems(files);
 }
@@ -181,7 +182,7 @@ void TZelkExplorerListView::CopySelectedFiles()
     QList<QUrl> urls;
     QByteArray gnomeFiles("copy");
     for (const QString& path : paths) {
-        const QUrl url = QUrl::fromLocalFile(path);
+        const QUrl url = ZelkFileUrl(path);
         urls.append(url);
         gnomeFiles += '\n' + url.toEncoded();
     }

@@ -1,10 +1,10 @@
 #include "ZelkResultsModel.h"
 
+#include "ZelkNativePath.h"
 #include "ZelkThumbnailCache.h"
 
 #include <QBrush>
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 #include <QMimeData>
 #include <QUrl>
@@ -185,7 +185,7 @@ void TZelkResultsModel::StartDetailsJob(uint32_t firstItem, const TZelkResultBat
             if (!path.endsWith(u'/'))
                 path += u'/';
             path += entry.Name;
-            details->push_back(ReadZelkFileDetails(QFile::encodeName(path)));
+            details->push_back(ReadZelkFileDetails(ZelkEncodePath(path)));
         }
         QMetaObject::invokeMethod(
             this, [this, generation, firstItem, details] { ApplyDetails(generation, firstItem, *details); },
@@ -236,7 +236,7 @@ void TZelkResultsModel::EnsureDetails()
     for (size_t i = FDetailsKnownUpTo; i < FItems.size(); ++i) {
         TItem& item = FItems[i];
         if (item.State == isPending)
-            StoreDetails(item, ReadZelkFileDetails(QFile::encodeName(PathOf(item))));
+            StoreDetails(item, ReadZelkFileDetails(ZelkEncodePath(PathOf(item))));
     }
     FDetailsKnownUpTo = FItems.size();
     RemoveVanishedRows();
@@ -474,7 +474,7 @@ QMimeData* TZelkResultsModel::mimeData(const QModelIndexList& indexes) const
     QList<QUrl> urls;
     urls.reserve(qsizetype(rows.size()));
     for (int row : rows)
-        urls.append(QUrl::fromLocalFile(PathAt(row)));
+        urls.append(ZelkFileUrl(PathAt(row)));
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     return mime;

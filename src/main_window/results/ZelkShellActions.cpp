@@ -8,7 +8,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
@@ -19,12 +18,13 @@ constexpr int MaxFoldersOpened = 16;
 
 void OpenFolders(const QList<QUrl>& files)
 {
-    QSet<QString> opened;
+    QSet<QUrl> opened;
     for (const QUrl& file : files) {
-        const QString folder = QFileInfo(file.toLocalFile()).absolutePath();
+        // Cut from the URL itself, which keeps names that are not valid text.
+        const QUrl folder = file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
         if (!opened.contains(folder) && opened.size() < MaxFoldersOpened) {
             opened.insert(folder);
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            QDesktopServices::openUrl(folder);
         }
     }
 }

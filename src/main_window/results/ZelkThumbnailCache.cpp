@@ -1,5 +1,7 @@
 #include "ZelkThumbnailCache.h"
 
+#include "ZelkNativePath.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +97,7 @@ QByteArray TZelkThumbnailCache::UriOf(const QString& path)
     // with everything but these characters percent-encoded in upper case.
     static constexpr std::string_view Kept = "!$&'()*+,-./:=@_~";
     static constexpr char Hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = ZelkEncodePath(path);
     QByteArray uri("file://");
     uri.reserve(uri.size() + bytes.size() * 3);
     for (const char c : bytes) {

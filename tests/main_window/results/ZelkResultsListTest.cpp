@@ -2,6 +2,7 @@
 // selection text, dragging, menus and thumbnails.
 
 #include "ZelkExplorerListView.h"
+#include "ZelkNativePath.h"
 #include "ZelkResultsModel.h"
 #include "ZelkThumbnailCache.h"
 
@@ -24,6 +25,10 @@
 #include <QTest>
 #include <QTableView>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +131,9 @@ private slots:
     void BackgroundMenuIsTheWindows();
     void ThumbnailsUseTheSharedCache();
     void FileTypesNeverTakeAFoldersIcon();
+    void NativeNamesRoundTrip_data();
+    void NativeNamesRoundTrip();
+    void UndecodableNamesStayReachable();
 
 private:
     QTemporaryDir FCacheHome;
@@ -596,6 +604,66 @@ void TZelkResultsListTest::FileTypesNeverTakeAFoldersIcon()
             model.data(model.index(row, rcName), Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
         QVERIFY2((image == folderImage) == isFolder, qPrintable(model.NameAt(row)));
     }
+}
+
+void TZelkResultsListTest::NativeNamesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("validText");
+    QTest::newRow("ascii") << QByteArray("notes.txt") << true;
+    QTest::newRow("chinese") << QByteArray("\xe6\x96\x87\xe4\xbb\xb6.txt") << true;
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << true;
+    QTest::newRow("latin1 byte") << QByteArray("caf\xe9.txt") << false;
+    QTest::newRow("gbk") << QByteArray("\xce\xc4\xbc\xfe.txt") << false;
+    QTest::newRow("cut sequence") << QByteArray("a\xe6\x96") << false;
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80x") << false;
+    QTest::newRow("above unicode") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("lone continuation") << QByteArray("\x80\xbf") << false;
+}
+
+void TZelkResultsListTest::NativeNamesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, validText);
+    const QString text = ZelkDecodePath(std::string(bytes.constData(), size_t(bytes.size())));
+    QCOMPARE(ZelkEncodePath(text), bytes);
+    QCOMPARE(ZelkFileUrl(QStringLiteral("/d/") + text).toEncoded(),
+             "file:///d/" + bytes.toPercentEncoding("/"));
+    if (validText)
+        QCOMPARE(text, QString::fromUtf8(bytes));
+    else
+        QVERIFY(!text.contains(QChar::ReplacementCharacter));
+}
+
+void TZelkResultsListTest::UndecodableNamesStayReachable()
+{
+    // A name that is not valid UTF-8 keeps its bytes through the list: its
+    // details are read, and its URL names the very file.
+    TFixtureTree tree;
+    const QByteArray folder = QFile::encodeName(tree.Root());
+    const QByteArray name("caf\xe9\xff.txt");
+    const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
+    ::close(fd);
+    // QTemporaryDir cannot name this file to remove it.
+    const struct TUnlink {
+        QByteArray Path;
+        ~TUnlink() { ::unlink(Path.constData()); }
+    } removeAtEnd{folder + name};
+
+    TZelkExplorerListView list;
+    list.AddResultItems({{tree.Root(), ZelkDecodePath(std::string(name.constData(), size_t(name.size())))}});
+    QTRY_VERIFY(!list.Model()->DetailsPending());
+    QCOMPARE(list.Count(), 1);
+    QVERIFY(!list.Model()->data(list.Model()->index(0, rcSize)).toString().isEmpty());
+    QCOMPARE(ZelkEncodePath(list.PathAt(0)), folder + name);
+
+    std::unique_ptr<QMimeData> mime(list.Model()->mimeData({list.Model()->index(0, rcName)}));
+    QVERIFY(mime);
+    QCOMPARE(mime->urls().size(), 1);
+    QCOMPARE(mime->urls().first().toEncoded(), "file://" + (folder + name).toPercentEncoding("/"));
 }
 
 QTEST_MAIN(TZelkResultsListTest)

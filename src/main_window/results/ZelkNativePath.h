@@ -1,0 +1,20 @@
+#pragma once
+// File names as the file system holds them (bytes, normally UTF-8) and as the
+// results list holds them (QString), without losing a byte either way.
+//
+// QFile::decodeName turns bytes that are not valid UTF-8 into U+FFFD, so such
+// a file could be listed but never opened again. Here every such byte B
+// becomes the lone surrogate U+DC00 + B (B >= 0x80), which no valid text
+// contains, and encoding gives the very byte back.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <string_view>
+
+QString ZelkDecodePath(std::string_view bytes);
+QByteArray ZelkEncodePath(QStringView path);
+// The file: URL of a path; bytes that are not valid UTF-8 stay percent-encoded.
+QUrl ZelkFileUrl(const QString& path);
