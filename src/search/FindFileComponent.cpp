@@ -159,11 +159,16 @@ void TZelkFindFile::DoSearchAbort()
     OnSearchAbort(this);
 }
 
+// The walk's events test Aborted again once they hold the lock: an abort that
+// took the lock while they waited for it has already delivered OnSearchAbort,
+// and nothing of the walk may follow it.
+
 void TZelkFindFile::DoSearchProgress()
 {
   if (Total() > 0 && !Aborted() && OnSearchProgress) {
     TReentrantLockGuard Held(FLock);
-    OnSearchProgress(this, Total(), Done());
+    if (!Aborted())
+      OnSearchProgress(this, Total(), Done());
   }
 }
 
@@ -172,7 +177,8 @@ TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder)
   TFolderIgnore Answer = fiNone;
   if (!Aborted() && OnFolderChange) {
     TReentrantLockGuard Held(FLock);
-    OnFolderChange(this, Folder, FLevel, Answer);
+    if (!Aborted())
+      OnFolderChange(this, Folder, FLevel, Answer);
   }
   return Answer;
 }
@@ -182,7 +188,8 @@ void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
   if (!Aborted() && OnFileMatch) {
     const TFileDetails Details = TFileDetails::FromFindData(Folder, FindData.FindData());
     TReentrantLockGuard Held(FLock);
-    OnFileMatch(this, Details);
+    if (!Aborted())
+      OnFileMatch(this, Details);
   }
 }
 

@@ -204,6 +204,22 @@ TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing)
   EXPECT_THAT(Log.Lines(), Not(Contains("abort")));
 }
 
+// An event of the walk that was already waiting for the lock when Abort took
+// it is not delivered after OnSearchAbort.
+TEST_F(SearchThreadTest, NoWalkEventAfterTheAbortEventEvenWhenItWaitedForTheLock)
+{
+  FindFile->OnSearchAbort = [&](TZelkFindFile*) { Log.Add("abort"); };
+  FindFile->Lock().Enter();  // the worker's first event waits for it
+  FindFile->Execute();
+  // Give the worker time to reach that wait; earlier, it would see the abort
+  // before its event, which this test must accept too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  FindFile->Abort();  // re-entrant: takes the lock at once
+  FindFile->Lock().Leave();
+  RunUntilFinished();
+  EXPECT_THAT(Log.Lines(), ElementsAre("begin", "abort", "finish"));
+}
+
 // A queue that tells when something was posted to it.
 class TSignallingDispatcher final : public TDispatcher {
 public:
