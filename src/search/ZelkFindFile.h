@@ -188,7 +188,7 @@ private:
 
   std::atomic<bool> FSearching{false};
   std::atomic<bool> FAborted{false};
-  bool FDestroying = false;
+  std::atomic<bool> FDestroying{false};  // read by Abort in whichever thread calls it
   std::atomic<int32_t> FDone{0};
   uint16_t FLevel = 0;
   std::unique_ptr<TSearchCriteria> FActiveCriteria;

@@ -220,6 +220,28 @@ TEST_F(SearchThreadTest, NoWalkEventAfterTheAbortEventEvenWhenItWaitedForTheLock
   EXPECT_THAT(Log.Lines(), ElementsAre("begin", "abort", "finish"));
 }
 
+// A worker handler that aborts while the owner destroys the component: the
+// abort reads whether events are still allowed as the destructor changes it
+// (a data race for ThreadSanitizer unless that state is atomic).
+TEST_F(SearchThreadTest, HandlerAbortsWhileTheOwnerDestroysTheComponent)
+{
+  TSignal HandlerEntered, Go;
+  std::atomic<bool> First{true}, AbortReturned{false};
+  FindFile->OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails&) {
+    if (!First.exchange(false))
+      return;
+    HandlerEntered.Raise();
+    Go.Wait();
+    Sender->Abort();
+    AbortReturned = true;
+  };
+  FindFile->Execute();
+  HandlerEntered.Wait();
+  Go.Raise();
+  FindFile.reset();
+  EXPECT_TRUE(AbortReturned);
+}
+
 // A queue that tells when something was posted to it.
 class TSignallingDispatcher final : public TDispatcher {
 public:
