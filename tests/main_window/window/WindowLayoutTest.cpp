@@ -213,6 +213,8 @@ private slots:
             Header->click();
         QTRY_VERIFY(Form->Scroll_Left->verticalScrollBar()->isVisible());
         QTRY_VERIFY(Form->Panel_Left->width() > LeftWidth);
+        // The user lets go of the splitter where it is: it keeps that width.
+        Form->Splitter1->setSizes({Form->Panel_Left->width(), Form->Panel_Right->width()});
         for (QCheckBox* Header : {Form->Check_FileSize, Form->Check_Time, Form->Check_Properties, Form->Check_Advance})
             Header->click();
         Form->Panel_Options->SetPanelStatus(dtClosed);
