@@ -6,6 +6,8 @@
 #include <map>
 #include <string_view>
 
+#include "platform/FileTime.h"
+
 namespace zelk::cli {
 namespace {
 
@@ -34,17 +36,6 @@ std::optional<T> ParseNumber(std::string_view Text)
   if (Ec != std::errc() || End != Text.data() + Text.size() || Text.empty())
     return std::nullopt;
   return Value;
-}
-
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t Y, unsigned M, unsigned D)
-{
-  Y -= M <= 2;
-  const std::int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-  const unsigned Yoe = static_cast<unsigned>(Y - Era * 400);
-  const unsigned Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-  const unsigned Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-  return Era * 146097 + static_cast<std::int64_t>(Doe) - 719468;
 }
 
 bool IsLeap(int Y) { return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0; }
@@ -257,7 +248,7 @@ std::optional<double> ParseDateTime(const std::string& Text)
   if (!Y || !M || !D || *M < 1 || *M > 12 || *D < 1 || *D > DaysInMonth(*Y, *M))
     return std::nullopt;
   // 1899-12-30 is day 0 of the date-time scale.
-  double Value = static_cast<double>(DaysFromCivil(*Y, *M, *D) - DaysFromCivil(1899, 12, 30));
+  double Value = EncodeDate(*Y, static_cast<int>(*M), static_cast<int>(*D));
   if (!TimePart.empty()) {
     const auto Time = ParseTimeOfDay(TimePart);
     if (!Time)

@@ -3,29 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/FileTime.h"
+
 namespace zelk::cli {
-namespace {
-
-struct TCivil {
-  int64_t Year;
-  unsigned Month, Day;
-};
-
-// Calendar date of a day count since 1970-01-01 (proleptic Gregorian).
-TCivil CivilFromDays(int64_t Z)
-{
-  Z += 719468;
-  const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const auto Doe = static_cast<unsigned>(Z - Era * 146097);
-  const unsigned Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-  const unsigned Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-  const unsigned Mp = (5 * Doy + 2) / 153;
-  const unsigned D = Doy - (153 * Mp + 2) / 5 + 1;
-  const unsigned M = Mp < 10 ? Mp + 3 : Mp - 9;
-  return {static_cast<int64_t>(Yoe) + Era * 400 + (M <= 2), M, D};
-}
-
-} // namespace
 
 std::string AttributeLetters(uint32_t Attributes)
 {
@@ -50,7 +30,7 @@ std::string FormatDateTime(TDateTime Value)
     Seconds += 86400;
     --Days;
   }
-  const TCivil Date = CivilFromDays(Days - 25569);  // 1899-12-30 is 25569 days before 1970
+  const TCivilDate Date = CivilDateOfDay(Days);
   char Buffer[48];
   std::snprintf(Buffer, sizeof Buffer, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(Date.Year),
                 Date.Month, Date.Day, static_cast<int>(Seconds / 3600), static_cast<int>(Seconds / 60 % 60),

@@ -62,16 +62,11 @@ FILETIME LocalDateTimeToFileTime(TDateTime Value) {
   }
   // Civil date of Days, for mktime, which applies the local zone and its
   // daylight-saving rule.
-  const int64_t Z = Days + 719468;
-  const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const unsigned Doe = static_cast<unsigned>(Z - Era * 146097);
-  const unsigned Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-  const unsigned Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-  const unsigned Mp = (5 * Doy + 2) / 153;
+  const TCivilDate Date = CivilDateOfDay(Days + DateTimeUnixEpoch);
   struct tm Local {};
-  Local.tm_mday = static_cast<int>(Doy - (153 * Mp + 2) / 5 + 1);
-  Local.tm_mon = static_cast<int>(Mp < 10 ? Mp + 3 : Mp - 9) - 1;
-  Local.tm_year = static_cast<int>(static_cast<int64_t>(Yoe) + Era * 400 + (Local.tm_mon + 1 <= 2)) - 1900;
+  Local.tm_mday = static_cast<int>(Date.Day);
+  Local.tm_mon = static_cast<int>(Date.Month) - 1;
+  Local.tm_year = static_cast<int>(Date.Year - 1900);
   const int64_t SecondsOfDay = DayMs / 1000;
   Local.tm_hour = static_cast<int>(SecondsOfDay / 3600);
   Local.tm_min = static_cast<int>(SecondsOfDay / 60 % 60);
@@ -89,6 +84,19 @@ TDateTime EncodeDate(int Year, int Month, int Day) {
 TDateTime EncodeTime(int Hour, int Minute, int Second, int Millisecond) {
   return static_cast<double>(((Hour * 60 + Minute) * 60 + Second) * 1000 + Millisecond) /
          static_cast<double>(MsPerDay);
+}
+
+TCivilDate CivilDateOfDay(int64_t Day) {
+  // Days since 1970-01-01, shifted to an era that starts on 0000-03-01
+  // (H. Hinnant's algorithm).
+  const int64_t Z = Day - DateTimeUnixEpoch + 719468;
+  const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
+  const auto Doe = static_cast<unsigned>(Z - Era * 146097);
+  const unsigned Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
+  const unsigned Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
+  const unsigned Mp = (5 * Doy + 2) / 153;
+  const unsigned Month = Mp < 10 ? Mp + 3 : Mp - 9;
+  return {static_cast<int64_t>(Yoe) + Era * 400 + (Month <= 2), Month, Doy - (153 * Mp + 2) / 5 + 1};
 }
 
 }  // namespace zelk

@@ -30,4 +30,12 @@ FILETIME LocalDateTimeToFileTime(TDateTime Value);
 TDateTime EncodeDate(int Year, int Month, int Day);
 TDateTime EncodeTime(int Hour, int Minute, int Second, int Millisecond = 0);
 
+// The calendar date (proleptic Gregorian) of a whole day of the TDateTime
+// scale, day 0 being 1899-12-30.
+struct TCivilDate {
+  int64_t Year;
+  unsigned Month, Day;
+};
+TCivilDate CivilDateOfDay(int64_t Day);
+
 }  // namespace zelk

@@ -61,4 +61,19 @@ TEST(FileTime, LocalRoundTripToTheMillisecond) {
   }
 }
 
+TEST(FileTime, CivilDateOfDayInvertsEncodeDate) {
+  EXPECT_EQ(CivilDateOfDay(0).Year, 1899);
+  EXPECT_EQ(CivilDateOfDay(0).Month, 12u);
+  EXPECT_EQ(CivilDateOfDay(0).Day, 30u);
+  const struct {
+    int Year, Month, Day;
+  } Dates[] = {{1970, 1, 1}, {2000, 2, 29}, {2024, 12, 31}, {2100, 3, 1}, {1600, 2, 29}, {1, 1, 1}, {9999, 12, 31}};
+  for (const auto& D : Dates) {
+    const TCivilDate Back = CivilDateOfDay(static_cast<int64_t>(EncodeDate(D.Year, D.Month, D.Day)));
+    EXPECT_EQ(Back.Year, D.Year);
+    EXPECT_EQ(Back.Month, static_cast<unsigned>(D.Month));
+    EXPECT_EQ(Back.Day, static_cast<unsigned>(D.Day)) << D.Year << "-" << D.Month;
+  }
+}
+
 }  // namespace
