@@ -139,8 +139,11 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
   const uint64_t TextSize = Size - Plan.Skip;
   const size_t Window = (std::max<size_t>(GMapWindow.load(std::memory_order_relaxed), 1) + Page - 1) / Page * Page;
   const uint64_t Slack = Longest + RegionLookAround;
+  // The abort question remembers its answer, so that a stop inside one window
+  // ends the search without asking again.
+  bool Stopped = false;
+  const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
   for (uint64_t CandFrom = 0; CandFrom < TextSize; CandFrom += Window) {
-    if (Abort()) return TMappedAnswer::False;
     const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
     const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
     const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
@@ -152,11 +155,12 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
     }
     const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
                          static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First == 0};
-    TMappedSearch Search{Region, Plan, &Variants, Options, &Abort};
+    TMappedSearch Search{Region, Plan, &Variants, Options, &AskAbort};
     const TGuardedResult Result =
         RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
     if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
     if (Result == TGuardedResult::True) return TMappedAnswer::True;
+    if (Stopped) return TMappedAnswer::False;
   }
   return TMappedAnswer::False;
 }
