@@ -26,6 +26,16 @@ void TZelkCustomCtrl::SetCaption(const QString& Value)
     CaptionChanged();
 }
 
+void TZelkCustomCtrl::SetShowAccelChar(bool Value)
+{
+    if (Value == FShowAccelChar)
+        return;
+    FShowAccelChar = Value;
+    UpdateAccelerator();
+    Invalidate();
+    CaptionChanged(); // the drawn text, and so its extent, changes
+}
+
 void TZelkCustomCtrl::Invalidate()
 {
     QWidget* Parent = parentWidget();
@@ -53,9 +63,9 @@ void TZelkCustomCtrl::DoClick()
 
 namespace {
 
-int QtTextFlags(int Flags)
+int QtTextFlags(int Flags, bool ShowAccelChar)
 {
-    int QtFlags = Qt::AlignLeft | Qt::TextShowMnemonic;
+    int QtFlags = Qt::AlignLeft | (ShowAccelChar ? Qt::TextShowMnemonic : 0);
     QtFlags |= (Flags & TZelkCustomCtrl::tfSingleLine) ? Qt::TextSingleLine : 0;
     QtFlags |= (Flags & TZelkCustomCtrl::tfVCenter) && (Flags & TZelkCustomCtrl::tfSingleLine) ? Qt::AlignVCenter
                                                                                                 : Qt::AlignTop;
@@ -70,9 +80,9 @@ QSize TZelkCustomCtrl::CaptionExtent(const QFont& Font, int Flags) const
     QString Text = FCaption;
     // A lone "&" would measure as nothing at all; measured as "& " it gives
     // the extent of one (underlined) space, as the platform's own labels do.
-    if ((Flags & tfCalcRect) && Text == QLatin1String("&"))
+    if ((Flags & tfCalcRect) && FShowAccelChar && Text == QLatin1String("&"))
         Text += QLatin1Char(' ');
-    const int QtFlags = QtTextFlags(Flags) & ~(Qt::AlignVCenter | Qt::AlignTop);
+    const int QtFlags = QtTextFlags(Flags, FShowAccelChar) & ~(Qt::AlignVCenter | Qt::AlignTop);
     return QFontMetrics(Font).size(QtFlags, Text);
 }
 
@@ -84,7 +94,7 @@ void TZelkCustomCtrl::DrawCaptionText(QPainter* Painter, QRect& Rect, int Flags)
     }
     if (!Painter)
         return;
-    const int QtFlags = QtTextFlags(Flags);
+    const int QtFlags = QtTextFlags(Flags, FShowAccelChar);
     if (isEnabled()) {
         Painter->drawText(Rect, QtFlags, FCaption);
         return;
@@ -161,6 +171,8 @@ void TZelkCustomCtrl::UpdateAccelerator()
         releaseShortcut(FAcceleratorId);
         FAcceleratorId = 0;
     }
+    if (!FShowAccelChar)
+        return;
     const QKeySequence Accelerator = QKeySequence::mnemonic(FCaption);
     if (!Accelerator.isEmpty())
         FAcceleratorId = grabShortcut(Accelerator);

@@ -46,6 +46,11 @@ public:
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
+    // Whether "&" in the caption marks an accelerator (the default). Off, the
+    // caption is drawn as the plain text it is and grabs no key: for text
+    // that comes from outside the program.
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool Value);
 
     // Requests a repaint through the parent; see the header comment.
     virtual void Invalidate();
@@ -88,4 +93,5 @@ private:
 
     QString FCaption;
     int FAcceleratorId = 0;
+    bool FShowAccelChar = true;
 };

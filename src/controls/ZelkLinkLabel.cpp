@@ -136,6 +136,9 @@ void TZelkLinkLabel::SetAdItem(int /*Slot*/, const QString& Caption, const QStri
     FLinkUrl = LinkUrl;
     SetHint(Hint);
     UpdateAutoSize();
+    // An ad's caption comes from the network: its "&" is a plain character
+    // and never binds a key of the window to the ad.
+    SetShowAccelChar(false);
     SetCaption(Caption);
 }
 

@@ -292,6 +292,24 @@ private slots:
         QVERIFY(FOpened.isEmpty());
     }
 
+    void adCaptionBindsNoKey()
+    {
+        FLabel->SetAutoSize(true);
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        FWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        FLabel->SetAdItem(0, QStringLiteral("A&B 特价(&Q)"), QStringLiteral("https://127.0.0.1/ad"), QString(), nullptr);
+        QCOMPARE(FLabel->Caption(), QStringLiteral("A&B 特价(&Q)"));
+        QTest::keyClick(FWindow.get(), Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(FWindow.get(), Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(FClicks, 0);
+        QVERIFY(FOpened.isEmpty());
+        // Every "&" is drawn, so it is measured too.
+        QCOMPARE(FLabel->size(),
+                 QFontMetrics(FLabel->font()).size(Qt::TextExpandTabs, QStringLiteral("A&B 特价(&Q)")) + QSize(4, 2));
+    }
+
 private:
     std::unique_ptr<QWidget> FWindow;
     TZelkLinkLabel* FLabel = nullptr;
