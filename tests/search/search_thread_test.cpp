@@ -227,6 +227,8 @@ TEST_F(SearchThreadTest, HandlerAbortsWhileTheOwnerDestroysTheComponent)
 {
   TSignal HandlerEntered, Go;
   std::atomic<bool> First{true}, AbortReturned{false};
+  std::atomic<int> AbortEvents{0};
+  FindFile->OnSearchAbort = [&](TZelkFindFile*) { ++AbortEvents; };
   FindFile->OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails&) {
     if (!First.exchange(false))
       return;
@@ -238,8 +240,12 @@ TEST_F(SearchThreadTest, HandlerAbortsWhileTheOwnerDestroysTheComponent)
   FindFile->Execute();
   HandlerEntered.Wait();
   Go.Raise();
+  // Let the handler's abort come first, with nothing ordering it before the
+  // destructor.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   FindFile.reset();
   EXPECT_TRUE(AbortReturned);
+  EXPECT_LE(AbortEvents.load(), 1);  // one abort only, and none once destroying
 }
 
 // A queue that tells when something was posted to it.
