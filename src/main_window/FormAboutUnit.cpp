@@ -5,10 +5,7 @@
 #include "ads/ZelkWebUtils.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -83,16 +80,10 @@ void TForm_About::FormCreate()
     Label_Title->setText(QGuiApplication::applicationDisplayName());
 
     // The picture is decoration: whatever goes wrong leaves the 32 x 32 space empty.
-    QBuffer stream;
-    stream.open(QIODevice::ReadWrite);
-    if (LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &stream)) {
-        stream.seek(0);
-        QImageReader decoder(&stream, "GIF");
-        const QImage picture = decoder.read();
-        if (!picture.isNull()) {
-            Image_Zelkware->setPixmap(QPixmap::fromImage(picture));
-            Image_Zelkware->resize(picture.size());
-        }
+    const QPixmap picture = LoadGifResource(QStringLiteral("imgzelkware"));
+    if (!picture.isNull()) {
+        Image_Zelkware->setPixmap(picture);
+        Image_Zelkware->resize(picture.size());
     }
 
     QFont titleFont = Label_Title->font();

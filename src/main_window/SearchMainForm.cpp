@@ -22,11 +22,9 @@
 #include "settings/GlobalFuncs.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -493,16 +491,10 @@ void TForm_SearchMain::LayoutCreationSteps()
 
 void TForm_SearchMain::LoadPictures()
 {
-    QBuffer Stream;
-    Stream.open(QIODevice::ReadWrite);
-    if (LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &Stream)) {
-        Stream.seek(0);
-        QImageReader Reader(&Stream, "gif");
-        const QImage Picture = Reader.read();
-        if (!Picture.isNull()) {
-            Image_HomePage->setPixmap(QPixmap::fromImage(Picture));
-            Image_HomePage->resize(Picture.size());
-        }
+    const QPixmap Picture = LoadGifResource(QStringLiteral("imgzelkware"));
+    if (!Picture.isNull()) {
+        Image_HomePage->setPixmap(Picture);
+        Image_HomePage->resize(Picture.size());
     }
     const QPixmap TitleA = LoadBitmapResource(QStringLiteral("winpanelimg1"));
     const QPixmap TitleB = LoadBitmapResource(QStringLiteral("winpanelimg2"));

@@ -1,8 +1,10 @@
 #include "ZelkRtlUtils.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QIcon>
+#include <QImageReader>
 
 QString ZelkResourcePath(const QString& ResType, const QString& ResName)
 {
@@ -33,6 +35,18 @@ QPixmap LoadBitmapResource(const QString& Name)
     // of being guessed at.
     bitmap.load(ZelkResourcePath(QStringLiteral("BITMAP"), Name), "BMP");
     return bitmap;
+}
+
+QPixmap LoadGifResource(const QString& Name)
+{
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    if (!LoadResourceStream(QStringLiteral("GIFIMAGE"), Name, &stream))
+        return {};
+    stream.seek(0);
+    QImageReader decoder(&stream, "gif");
+    const QImage picture = decoder.read();
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
 }
 
 QIcon ZelkAppIcon()

@@ -51,5 +51,10 @@ bool LoadResourceStream(const QString& ResType, const QString& ResName, QIODevic
 // is no such resource or it does not decode. Needs a QGuiApplication.
 QPixmap LoadBitmapResource(const QString& Name);
 
+// The GIF resource Name (type GIFIMAGE), read through LoadResourceStream and
+// decoded; a null pixmap when it is missing or does not decode. Needs a
+// QGuiApplication.
+QPixmap LoadGifResource(const QString& Name);
+
 // The program's icon in all its drawn sizes. Needs a QGuiApplication.
 QIcon ZelkAppIcon();
