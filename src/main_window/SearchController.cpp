@@ -231,7 +231,8 @@ void TForm_SearchMain::FindFileFolderChange(const std::string& Folder)
         std::lock_guard Guard(FMatchLock);
         FCurrentFolder = QString::fromLocal8Bit(Folder);
     }
-    QCoreApplication::postEvent(this, new QEvent(SearchFolderEvent));
+    if (!FFolderMessagePending.exchange(true))
+        QCoreApplication::postEvent(this, new QEvent(SearchFolderEvent));
 }
 
 void TForm_SearchMain::FindFileSearchAbort()
@@ -253,6 +254,8 @@ void TForm_SearchMain::FindFileSearchFinish()
 
 void TForm_SearchMain::WMSearchFolder()
 {
+    // Cleared before the folder is read: a folder noted after this posts anew.
+    FFolderMessagePending = false;
     QString Folder;
     {
         std::lock_guard Guard(FMatchLock);

@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,10 @@ private:
     // being searched.
     TZelkResultBatch FMatches;
     QString FCurrentFolder;
+    // A folder message is waiting in the event queue. The worker posts only
+    // when none is: the one waiting shows the folder current when it is
+    // handled, so a walk through many small folders does not flood the queue.
+    std::atomic<bool> FFolderMessagePending{false};
     // The last match's folder in both forms, so that the matches of one
     // folder share one string. Used only by the match handler, which runs on
     // one worker at a time (handler calls never overlap).
