@@ -20,7 +20,7 @@ constexpr size_t MaxRemovalRanges = 64;
 
 QString SizeText(int64_t bytes)
 {
-    // As file managers on the original platform show it: whole kilobytes,
+    // As details views of desktop file managers show it: whole kilobytes,
     // rounded up, with group separators.
     const int64_t kib = (bytes + 1023) / 1024;
     return QLocale().toString(qlonglong(kib)) + QStringLiteral(" KB");
