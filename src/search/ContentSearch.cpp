@@ -122,7 +122,8 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
   uint8_t Head[3] = {0, 0, 0};
   const ssize_t Got = pread(Fd, Head, sizeof Head, 0);
   if (Got < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
-  const TPlan Plan = PlanFor(Head, static_cast<size_t>(Got));
+  // Within the size examined: a file that grew since then is searched no further.
+  const TPlan Plan = PlanFor(Head, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(Got), Size)));
   size_t Length = 0, Longest = 0;  // bytes of the phrase, and of the longest form searched
   switch (Plan.Kind) {
     case TPlan::TKind::Wide: Length = Longest = 2 * Variants.Wide.size(); break;
