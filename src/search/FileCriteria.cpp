@@ -88,7 +88,9 @@ std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool
 
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel) {
   std::string_view Path = Spec;
-  if (const size_t Gt = Spec.find('>'); Gt != std::string_view::npos) {
+  // Marks are looked for only in front of the folder's first "/".
+  const std::string_view Marks = Spec.substr(0, Spec.find('/'));
+  if (const size_t Gt = Marks.find('>'); Gt != std::string_view::npos) {
     Path = Spec.substr(Gt + 1);
     Subfolders = true;
     if (Gt > 0) {
@@ -101,7 +103,7 @@ std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& Min
         MinLevel = 0;
       }
     }
-  } else if (const size_t Lt = Spec.find('<'); Lt != std::string_view::npos) {
+  } else if (const size_t Lt = Marks.find('<'); Lt != std::string_view::npos) {
     Path = Spec.substr(Lt + 1);
     Subfolders = false;
   }

@@ -40,6 +40,8 @@ struct TTargetPath {
 //   "N>folder"          Subfolders := true, MaxLevel := N, MinLevel := 0
 //   "A-B>folder"        Subfolders := true, MinLevel := A, MaxLevel := B
 //   "...<folder"        Subfolders := false (text before "<" ignored)
+// A mark stands before the folder, so a ">" or "<" after the first "/" is part
+// of the folder's name (POSIX names may hold both).
 // A number that is not a valid integer leaves its bound as it was; numbers are
 // cut to their low 16 bits. The path is trimmed, "~" at its start means the
 // home folder, it is made absolute against the current folder and lexically

@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParsePathSpecTable,
                                          TSpecCase{"<  /d", "/d/", false, 7, 9},
                                          TSpecCase{"5<  /d", "/d/", false, 7, 9},
                                          TSpecCase{"70000>/d", "/d/", true, 0, 70000 % 65536},
-                                         TSpecCase{"/a/./b/../c//", "/a/c/", false, 7, 9}));
+                                         TSpecCase{"/a/./b/../c//", "/a/c/", false, 7, 9},
+                                         // Marks stand before the folder; later ones are part of its name.
+                                         TSpecCase{"/data/a>b", "/data/a>b/", false, 7, 9},
+                                         TSpecCase{"2>/data/x<y", "/data/x<y/", true, 0, 2},
+                                         TSpecCase{"</data/<in>", "/data/<in>/", false, 7, 9}));
 
 TEST(ParsePathSpec, RelativeAndHomePathsBecomeAbsolute) {
   bool Subfolders = true;
