@@ -56,17 +56,6 @@ std::string NormaliseFolder(std::string_view Text) {
   return Result;
 }
 
-bool SameAsciiText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
-    if (X >= 'A' && X <= 'Z') X = static_cast<unsigned char>(X + 32);
-    if (Y >= 'A' && Y <= 'Z') Y = static_cast<unsigned char>(Y + 32);
-    if (X != Y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool CaseSensitive) {
@@ -114,7 +103,7 @@ std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& Min
 
 TTargetPath* TTargetPaths::FindPath(std::string_view Path) {
   for (const auto& Item : FItems)
-    if (PathsCaseSensitive ? Item->Path == Path : SameAsciiText(Item->Path, Path)) return Item.get();
+    if (PathsCaseSensitive ? Item->Path == Path : SameText(Item->Path, Path)) return Item.get();
   return nullptr;
 }
 
