@@ -24,6 +24,7 @@
 // OnSearchProgress call and around OnSearchAbort, so handler calls never
 // overlap. Abort waits for a running handler to return, running the owning
 // thread's pending dispatcher work meanwhile; it does not wait for the worker.
+// No folder, match or progress event follows OnSearchAbort.
 //
 // Handlers and settings (Threaded, ThreadPriority, event members) are set
 // while no search runs. Criteria() may be changed during a search: the search
