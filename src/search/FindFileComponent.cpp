@@ -118,8 +118,14 @@ void TZelkFindFile::EndSearch()
 void TZelkFindFile::HandleSearchDone(std::exception_ptr Error)
 {
   FWorker.reset();  // the worker has posted this as its last act: joining is quick
-  if (Error && EventsAllowed())
-    DoShowException(Error);
+  if (Error && EventsAllowed()) {
+    try {
+      DoShowException(Error);
+    } catch (...) {
+      EndSearch();  // a failing display must not leave the search running
+      throw;
+    }
+  }
   EndSearch();
 }
 

@@ -183,6 +183,21 @@ TEST_F(SearchThreadTest, WorkerExceptionIsShownOnceOnTheOwnerThenTheSearchFinish
   FindFile->Lock().Leave();
 }
 
+TEST_F(SearchThreadTest, AFailingExceptionDisplayStillEndsTheSearch)
+{
+  FindFile->OnFolderChange = [](TZelkFindFile*, const std::string&, int32_t, TFolderIgnore&) {
+    throw std::runtime_error("folder handler failed");
+  };
+  FindFile->OnShowException = [](TZelkFindFile*, std::exception_ptr) { throw std::logic_error("display failed"); };
+  FindFile->Execute();
+  EXPECT_THROW(RunUntilFinished(), std::logic_error);  // passed on by the dispatcher
+  ASSERT_FALSE(FindFile->Searching());
+  EXPECT_THAT(Log.Lines(), ElementsAre("begin", "finish"));
+  FindFile->Execute();  // and the next search runs
+  EXPECT_THROW(RunUntilFinished(), std::logic_error);
+  EXPECT_FALSE(FindFile->Searching());
+}
+
 TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing)
 {
   TSignal HandlerEntered, OwnerWorkRan;
