@@ -70,8 +70,8 @@ Output:
       --version           show the version and exit
 
 Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error
-or when the search failed, 130 when stopped by Ctrl-C (the matches found
-until then are printed).
+or when the search failed, 130 when stopped by Ctrl-C and 143 by SIGTERM (the
+matches found until then are printed).
 )";
 }
 

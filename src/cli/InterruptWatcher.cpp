@@ -41,8 +41,9 @@ void TInterruptWatcher::Run()
     int Signal = 0;
     if (sigwait(&Set, &Signal) != 0 || FStopping)
       return;
-    if (FInterrupted.exchange(true))
-      std::_Exit(130);  // second request: do not wait any longer
+    int First = 0;
+    if (!FSignal.compare_exchange_strong(First, Signal))
+      std::_Exit(128 + Signal);  // second request: do not wait any longer
     FOnInterrupt();
   }
 }

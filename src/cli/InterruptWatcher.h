@@ -6,7 +6,7 @@
 // A thread of its own waits for them with sigwait: the first one calls
 // OnInterrupt there (which may do anything an ordinary thread may do, such as
 // posting work to a dispatcher); a second one ends the process at once with
-// the status 130, for a search that does not stop quickly enough.
+// the status 128 + its number, for a search that does not stop quickly enough.
 
 #include <atomic>
 #include <functional>
@@ -21,13 +21,15 @@ public:
   TInterruptWatcher(const TInterruptWatcher&) = delete;
   TInterruptWatcher& operator=(const TInterruptWatcher&) = delete;
 
-  bool Interrupted() const { return FInterrupted.load(); }
+  bool Interrupted() const { return FSignal.load() != 0; }
+  // The first signal received (SIGINT or SIGTERM), or 0.
+  int Signal() const { return FSignal.load(); }
 
 private:
   void Run();
 
   std::function<void()> FOnInterrupt;
-  std::atomic<bool> FInterrupted{false};
+  std::atomic<int> FSignal{0};
   std::atomic<bool> FStopping{false};
   std::thread FThread;
 };

@@ -21,7 +21,8 @@ using namespace zelk::cli;
 constexpr int ExitMatched = 0;
 constexpr int ExitNoMatch = 1;
 constexpr int ExitError = 2;
-constexpr int ExitInterrupted = 130;
+// Stopped by a signal: 128 + its number, as a shell reports it.
+constexpr int ExitSignalBase = 128;
 
 void WarnAboutMissingFolders(TSearchCriteria& Criteria)
 {
@@ -74,7 +75,7 @@ int Run(const TCliOptions& Options)
   if (SearchFailed)
     return ExitError;
   if (Interrupts.Interrupted())
-    return ExitInterrupted;
+    return ExitSignalBase + Interrupts.Signal();
   return Matched ? ExitMatched : ExitNoMatch;
 }
 

@@ -338,7 +338,9 @@ bool HasOpen(pid_t Pid, const std::string& File)
   return false;
 }
 
-TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile)
+// Starts a phrase search in a huge sparse file, sends Signal once the file is
+// being read, and checks that zelkfind stops soon with Status.
+void StopsAPhraseSearchInAHugeFile(int Signal, int Status)
 {
   std::string Template = fs::temp_directory_path() / "zelkfind-huge-XXXXXX";
   ASSERT_NE(::mkdtemp(Template.data()), nullptr);
@@ -368,15 +370,19 @@ TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile)
     ::usleep(2000);
   ASSERT_TRUE(HasOpen(Pid, Huge)) << "zelkfind did not open the file";
   const auto Interrupted = std::chrono::steady_clock::now();
-  ::kill(Pid, SIGINT);
-  int Status = 0;
-  ::waitpid(Pid, &Status, 0);
+  ::kill(Pid, Signal);
+  int WaitStatus = 0;
+  ::waitpid(Pid, &WaitStatus, 0);
   const auto Stopped = std::chrono::steady_clock::now();
   fs::remove_all(Template);
   // Reading 256 GiB would take minutes; a stop that works takes a block.
   EXPECT_LT(Stopped - Interrupted, std::chrono::seconds(20));
-  ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
-  EXPECT_EQ(WEXITSTATUS(Status), 130);
+  ASSERT_TRUE(WIFEXITED(WaitStatus)) << "ended by signal " << WTERMSIG(WaitStatus);
+  EXPECT_EQ(WEXITSTATUS(WaitStatus), Status);
 }
+
+TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile) { StopsAPhraseSearchInAHugeFile(SIGINT, 130); }
+
+TEST(ZelkfindInterrupt, SigtermStopsItWithItsOwnStatus) { StopsAPhraseSearchInAHugeFile(SIGTERM, 143); }
 
 } // namespace
