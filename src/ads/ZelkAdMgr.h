@@ -117,7 +117,6 @@ protected:
 
 private:
     IZelkAdView* View() const;
-    void ReadAds(const pugi::xml_node& Root, const QString& AdPath);
 
     TZelkAdProvider* FProvider; // child
     QTimer* FTimer;             // child
