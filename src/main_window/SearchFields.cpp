@@ -1,5 +1,6 @@
 #include "SearchFields.h"
 
+#include "results/ZelkNativePath.h"
 #include "search/SearchCriteria.h"
 
 #include <algorithm>
@@ -100,7 +101,9 @@ void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Crite
         Criteria.Content().SetOptions(Options);
     }
     Criteria.Files().SetFileName(NamePattern(Fields.Mask, Fields.Accurate).toLocal8Bit().toStdString());
-    Criteria.Files().SetLocation(Fields.Location.toLocal8Bit().toStdString());
+    // Folders keep bytes that are not valid text (a folder handed over on
+    // the command line, say) as the file system holds them.
+    Criteria.Files().SetLocation(ZelkEncodePath(Fields.Location).toStdString());
     Criteria.Files().SetSubfolders(Fields.Subfolders);
     Criteria.Content().SetPhrase(Fields.Phrase.toLocal8Bit().toStdString());
 }

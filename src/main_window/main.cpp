@@ -4,6 +4,7 @@
 #include "SignalCloser.h"
 #include "ZelkRtlUtils.h"
 #include "ZelkSearchMain.h"
+#include "results/ZelkNativePath.h"
 
 #include "controls/ZelkHint.h"
 #include "search/CharTables.h"
@@ -27,8 +28,8 @@ int main(int argc, char* argv[])
     InstallBalloonHints();
 
     TGlobalFuncsScope Globals;
-    const QStringList Arguments = QApplication::arguments();
-    StartupFolder = Arguments.size() > 1 ? Arguments.at(1) : QString();
+    // The folder as the file system names it, even when it is not valid text.
+    StartupFolder = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
 
     int ExitCode = 0;
     {

@@ -4,6 +4,7 @@
 #include "HistoryLists.h"
 #include "ScreenFit.h"
 #include "SearchFields.h"
+#include "results/ZelkNativePath.h"
 
 #include "search/SearchCriteria.h"
 
@@ -164,6 +165,14 @@ private slots:
         QCOMPARE(QString::fromStdString(Criteria->Files().Location()), QStringLiteral("/tmp/甲;/home"));
         QCOMPARE(Criteria->Files().Subfolders(), false);
         QCOMPARE(QString::fromStdString(Criteria->Content().Phrase()), QStringLiteral("文字"));
+    }
+
+    void locationKeepsUndecodableBytes()
+    {
+        const std::string Folder = "/tmp/caf\xe9;/home/\xe7\x94\xb2";
+        TSearchFields Fields;
+        Fields.Location = ZelkDecodePath(Folder);
+        QCOMPARE(Mapped(Fields)->Files().Location(), Folder);
     }
 
     void sizeText_data()
