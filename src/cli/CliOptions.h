@@ -21,7 +21,7 @@ struct TDateRange {
 struct TCliOptions {
   std::string Pattern;                 // name pattern; wrapped in "*" unless Exact
   bool Exact = false;
-  std::string Location;                // ";"-separated folder specifications
+  std::string Location;                // ";"-separated folders, each with an optional level mark
   std::string Phrase;                  // content phrase
   bool CaseSensitive = false;
   bool WholeWord = false;

@@ -1,5 +1,5 @@
 #pragma once
-// Name and location of a search: the name masks, the folder specifications
+// Name and location of a search: the name masks, the folder entries
 // and what they turn into (the target paths), folder and name filters.
 
 #include <cstdint>
@@ -34,7 +34,8 @@ struct TTargetPath {
   uint16_t MaxLevel = 0;
 };
 
-// Turns one folder specification into a folder path and its walk settings:
+// Turns one folder entry (a folder with an optional level mark) into a folder
+// path and its walk settings:
 //   "folder"            the given Subfolders/MinLevel/MaxLevel stay
 //   ">folder"           Subfolders := true
 //   "N>folder"          Subfolders := true, MaxLevel := N, MinLevel := 0
@@ -75,7 +76,7 @@ public:
   // Name masks separated by ";"; none means "*.*".
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& Value);
-  // Folder specifications separated by ";" (ParsePathSpec).
+  // Folder entries separated by ";" (ParsePathSpec).
   const std::string& Location() const { return FLocation; }
   void SetLocation(const std::string& Value);
   // Folder filters: ">pattern" (folder must match) or "<pattern" (must not).

@@ -208,7 +208,7 @@ TEST_F(FindFileTest, EachMaskReportsItsOwnMatches)
   std::sort(Matches.begin(), Matches.begin() + 2);
   EXPECT_THAT(Matches, ElementsAre("abc.txt", "other.txt", "abc.txt"));
 
-  // The same folder named by two specifications carries every mask twice.
+  // The same folder named by two entries carries every mask twice.
   Files.SetLocation(">" + Tree.Root() + ";" + Tree.Root());
   Run();
   const auto Lines = Log.Lines();
