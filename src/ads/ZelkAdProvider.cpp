@@ -1,6 +1,7 @@
 #include "ZelkAdProvider.h"
 
 #include "ZelkAdResponse.h"
+#include "ZelkWebUrl.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -19,13 +20,6 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
-
-bool IsWebUrl(const QUrl& Url)
-{
-    const QString Scheme = Url.scheme();
-    return Url.isValid() && !Url.isRelative() && !Url.host().isEmpty() &&
-           (Scheme == QLatin1String("http") || Scheme == QLatin1String("https"));
-}
 
 // The method as it goes on the wire, or empty when it is not an HTTP token.
 // The standard methods are upper-cased in any spelling, as browsers do with

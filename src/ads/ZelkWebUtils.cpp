@@ -1,4 +1,5 @@
 #include "ads/ZelkWebUtils.h"
+#include "ads/ZelkWebUrl.h"
 
 #include <QDesktopServices>
 
@@ -34,12 +35,7 @@ QUrl WebUrlToOpen(const QString& Url)
     if (Text.isEmpty() || HasBlankOrControl(Text))
         return {};
     const QUrl Parsed(Text, QUrl::StrictMode);
-    if (!Parsed.isValid() || Parsed.isRelative())
-        return {};
-    const QString Scheme = Parsed.scheme();  // QUrl keeps schemes in lower case
-    if (Scheme != QLatin1String("http") && Scheme != QLatin1String("https"))
-        return {};
-    if (Parsed.host().isEmpty())
+    if (!IsWebUrl(Parsed))
         return {};
     return Parsed;
 }

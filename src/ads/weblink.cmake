@@ -1,5 +1,6 @@
 # Opening web addresses in the browser (OpenURL).
 add_library(zelk_weblink STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ZelkWebUrl.h
   ${CMAKE_CURRENT_LIST_DIR}/ZelkWebUtils.h
   ${CMAKE_CURRENT_LIST_DIR}/ZelkWebUtils.cpp)
 target_include_directories(zelk_weblink PUBLIC ${PROJECT_SOURCE_DIR}/src)
