@@ -1,5 +1,6 @@
-# The results list widget and its model (zelk_resultslist). Qt only; it knows
-# nothing of the search engine. Included from src/main_window/CMakeLists.txt.
+# The results list widget and its model (zelk_resultslist). It knows nothing
+# of the search engine; it shares the platform layer's attribute bits.
+# Included from src/main_window/CMakeLists.txt.
 set(ZELK_RESULTS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/results)
 add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkResultTypes.h
@@ -25,5 +26,5 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkExplorerListActions.cpp
 )
 target_include_directories(zelk_resultslist PUBLIC ${ZELK_RESULTS_DIR})
-target_link_libraries(zelk_resultslist PUBLIC Qt6::Widgets PRIVATE Qt6::Concurrent Qt6::DBus ICU::i18n ICU::uc)
+target_link_libraries(zelk_resultslist PUBLIC Qt6::Widgets zelk_platform PRIVATE Qt6::Concurrent Qt6::DBus ICU::i18n ICU::uc)
 zelk_warnings(zelk_resultslist)

@@ -6,17 +6,19 @@
 #include <QByteArray>
 #include <cstdint>
 
-// Attribute bits, the same values the search engine reports.
+#include "platform/FileAttributes.h"
+
+// Attribute bits, the values of the platform layer that the search reports.
 enum TZelkFileAttribute : uint32_t {
-    faReadonly = 0x1,
-    faHidden = 0x2,
-    faDirectory = 0x10,
-    faArchive = 0x20,
-    faDevice = 0x40,
-    faNormal = 0x80,
-    faReparsePoint = 0x400,
-    faCompressed = 0x800,
-    faEncrypted = 0x4000,
+    faReadonly = zelk::FILE_ATTRIBUTE_READONLY,
+    faHidden = zelk::FILE_ATTRIBUTE_HIDDEN,
+    faDirectory = zelk::FILE_ATTRIBUTE_DIRECTORY,
+    faArchive = zelk::FILE_ATTRIBUTE_ARCHIVE,
+    faDevice = zelk::FILE_ATTRIBUTE_DEVICE,
+    faNormal = zelk::FILE_ATTRIBUTE_NORMAL,
+    faReparsePoint = zelk::FILE_ATTRIBUTE_REPARSE_POINT,
+    faCompressed = zelk::FILE_ATTRIBUTE_COMPRESSED,
+    faEncrypted = zelk::FILE_ATTRIBUTE_ENCRYPTED,
 };
 
 struct TZelkFileDetails {
