@@ -222,6 +222,7 @@ void TZelkExplorerListView::BuildColumnMenu()
 void TZelkExplorerListView::BuildItemMenu()
 {
     FItemMenu = new QMenu(this);
+    FItemMenu->setObjectName(QStringLiteral("List_FilesItemMenu"));
     QAction* open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
     QFont bold = open->font();
     bold.setBold(true);

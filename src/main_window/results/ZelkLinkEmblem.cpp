@@ -8,7 +8,7 @@ namespace {
 
 // The emblem covers this share of the icon's edge, but never less than
 // MinEmblemEdge pixels, so that it stays visible on a 16-pixel icon.
-constexpr qreal EmblemShare = 0.5;
+constexpr qreal EmblemShare = 0.4;
 constexpr int MinEmblemEdge = 8;
 
 // A white tile with a curved arrow pointing up and right.
