@@ -112,6 +112,7 @@ private:
         int64_t Created = 0;
         int64_t Accessed = 0;
     };
+    static_assert(sizeof(TItem) == 48, "a million rows cost about 48 MB of records");
     struct TDetailsJob;
 
     const TItem& ItemAt(int row) const { return FItems[FOrder[size_t(row)]]; }
