@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-microhei
-          xvfb xauth)
+          xvfb xauth xdotool xclip python3)
 packages+=("$@")
 
 missing=()

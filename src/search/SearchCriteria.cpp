@@ -30,7 +30,9 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
     if (!FAttributes->Matches(Entry.Attributes(Relevant))) return false;
   }
   if (FSize->IsActive()) {
-    if (!Entry.EnsureStat() || !FSize->Matches(Entry.Size())) return false;
+    // A folder has no size of its own (the list shows it blank), whatever
+    // the bytes its directory file occupies.
+    if (!Entry.EnsureStat() || !FSize->Matches(Entry.IsDirectory() ? 0 : Entry.Size())) return false;
   }
   if (FTimeStamp->IsActive()) {
     if (!Entry.EnsureStat() ||
