@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,16 @@ std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool
   return Result;
 }
 
+std::string NameMasksOfText(std::string_view Text, bool Exact) {
+  if (Exact) return std::string(Text);
+  std::string Result;
+  for (const std::string& Pattern : SplitUnique(Text, ';')) {
+    if (!Result.empty()) Result += ';';
+    Result += '*' + Pattern + '*';
+  }
+  return Result.empty() ? std::string("**") : Result;
+}
+
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel) {
   std::string_view Path = Spec;
   // Marks are looked for only in front of the folder's first "/".
@@ -110,14 +121,23 @@ TTargetPath* TTargetPaths::FindPath(std::string_view Path) {
 TTargetPath& TTargetPaths::AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
                                    uint16_t MinLevel, uint16_t MaxLevel) {
   std::string Path = ParsePathSpec(Spec, Subfolders, MinLevel, MaxLevel);
+  const std::vector<std::string> Added = Masks.empty() ? std::vector<std::string>{"*.*"} : Masks;
   TTargetPath* Entry = FindPath(Path);
+  if (Entry != nullptr && Entry->Subfolders == Subfolders && Entry->MinLevel == MinLevel &&
+      Entry->MaxLevel == MaxLevel) {
+    // The same folder named again with the same walk ("d", "d/", "./d"):
+    // masks it already holds would only report its entries twice.
+    for (const std::string& Mask : Added)
+      if (std::find(Entry->Masks.begin(), Entry->Masks.end(), Mask) == Entry->Masks.end())
+        Entry->Masks.push_back(Mask);
+    return *Entry;
+  }
   if (Entry == nullptr) Entry = FItems.emplace_back(std::make_unique<TTargetPath>()).get();
   Entry->Path = std::move(Path);
   Entry->Subfolders = Subfolders;
   Entry->MinLevel = MinLevel;
   Entry->MaxLevel = MaxLevel;
-  if (Masks.empty()) Entry->Masks.emplace_back("*.*");
-  else Entry->Masks.insert(Entry->Masks.end(), Masks.begin(), Masks.end());
+  Entry->Masks.insert(Entry->Masks.end(), Added.begin(), Added.end());
   return *Entry;
 }
 
@@ -171,15 +191,20 @@ const TTargetPaths& TFileCriteria::GetTargetPaths() {
 
 bool TFileCriteria::PassesFilters(const std::string& /*Folder*/, const std::string& Name) const {
   if (FFilters.IsEmpty()) return true;
-  std::string TestName = Name;
-  if (TestName.find('.') == std::string::npos) TestName += '.';
+  // A name without "." is tried with one appended ("*." means "no
+  // extension") and as it is ("Makefile"), as the name masks do.
+  const bool Dotless = Name.find('.') == std::string::npos;
+  const std::string Dotted = Dotless ? Name + '.' : std::string();
+  const auto Hits = [&](std::string_view Pattern) {
+    return Dotless ? WildcardMatch(Dotted, Pattern) || WildcardMatch(Name, Pattern) : WildcardMatch(Name, Pattern);
+  };
   for (const std::string& Pattern : FFilters) {
     if (!Pattern.empty() && Pattern[0] == '>') {
-      if (WildcardMatch(TestName, std::string_view(Pattern).substr(1))) return true;
+      if (Hits(std::string_view(Pattern).substr(1))) return true;
     } else {
       const std::string_view Exclusion =
           !Pattern.empty() && Pattern[0] == '<' ? std::string_view(Pattern).substr(1) : std::string_view(Pattern);
-      if (WildcardMatch(TestName, Exclusion)) return false;
+      if (Hits(Exclusion)) return false;
     }
   }
   return true;

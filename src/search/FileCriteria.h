@@ -25,6 +25,12 @@ inline constexpr bool PathsCaseSensitive = true;
 // when CaseSensitive). First text wins.
 std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool CaseSensitive = false);
 
+// The FileName for a name text as a user types it: each ";"-separated
+// pattern, trimmed, is wrapped in "*" so that it matches anywhere in a name
+// ("hidden;c.t" gives "*hidden*;*c.t*"); empty pieces and repeats are dropped
+// and a text without patterns gives "**" (every name). With Exact the text is kept as it is.
+std::string NameMasksOfText(std::string_view Text, bool Exact);
+
 // One folder to walk.
 struct TTargetPath {
   std::string Path;                // absolute, ends in exactly one "/"
@@ -60,7 +66,9 @@ public:
   // paths are not case-sensitive); or null.
   TTargetPath* FindPath(std::string_view Path);
   // Adds (or updates, when its folder is already listed) the target of Spec,
-  // starting from the given settings; appends Masks ("*.*" when empty).
+  // starting from the given settings; appends Masks ("*.*" when empty). A
+  // folder listed again with the same settings (the same folder written
+  // another way, "d", "d/", "./d//") takes only the masks it lacks.
   TTargetPath& AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
                        uint16_t MinLevel, uint16_t MaxLevel);
   void Clear() { FItems.clear(); }
