@@ -23,8 +23,8 @@ namespace zelk::cli {
 class TInterruptWatcher {
 public:
   using TClock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds GracePeriod{60};
-  static constexpr std::chrono::milliseconds LastWriteTime{25};
+  static constexpr std::chrono::milliseconds GracePeriod{40};
+  static constexpr std::chrono::milliseconds LastWriteTime{20};
 
   static void BlockSignals();
 

@@ -45,6 +45,18 @@ std::string HomeFolder() {
   return Entry != nullptr && Entry->pw_dir != nullptr ? Entry->pw_dir : "/";
 }
 
+// Marks are looked for only in front of the folder's first "/".
+std::string_view MarkRegion(std::string_view Spec) { return Spec.substr(0, Spec.find('/')); }
+
+// The mark of a folder entry with what stands before it ("2-4>", "<"), without
+// blanks around it; empty for a folder without a mark.
+std::string_view MarkOf(std::string_view Spec) {
+  const std::string_view Marks = MarkRegion(Spec);
+  size_t End = Marks.find('>');
+  if (End == std::string_view::npos) End = Marks.find('<');
+  return End == std::string_view::npos ? std::string_view() : Trim(Spec.substr(0, End + 1));
+}
+
 std::string NormaliseFolder(std::string_view Text) {
   std::string Path(Text);
   if (Path == "~" || Path.starts_with("~/")) Path = HomeFolder() + Path.substr(1);
@@ -88,8 +100,7 @@ std::string NameMasksOfText(std::string_view Text, bool Exact) {
 
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel) {
   std::string_view Path = Spec;
-  // Marks are looked for only in front of the folder's first "/".
-  const std::string_view Marks = Spec.substr(0, Spec.find('/'));
+  const std::string_view Marks = MarkRegion(Spec);
   if (const size_t Gt = Marks.find('>'); Gt != std::string_view::npos) {
     Path = Spec.substr(Gt + 1);
     Subfolders = true;
@@ -121,23 +132,14 @@ TTargetPath* TTargetPaths::FindPath(std::string_view Path) {
 TTargetPath& TTargetPaths::AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
                                    uint16_t MinLevel, uint16_t MaxLevel) {
   std::string Path = ParsePathSpec(Spec, Subfolders, MinLevel, MaxLevel);
-  const std::vector<std::string> Added = Masks.empty() ? std::vector<std::string>{"*.*"} : Masks;
   TTargetPath* Entry = FindPath(Path);
-  if (Entry != nullptr && Entry->Subfolders == Subfolders && Entry->MinLevel == MinLevel &&
-      Entry->MaxLevel == MaxLevel) {
-    // The same folder named again with the same walk ("d", "d/", "./d"):
-    // masks it already holds would only report its entries twice.
-    for (const std::string& Mask : Added)
-      if (std::find(Entry->Masks.begin(), Entry->Masks.end(), Mask) == Entry->Masks.end())
-        Entry->Masks.push_back(Mask);
-    return *Entry;
-  }
   if (Entry == nullptr) Entry = FItems.emplace_back(std::make_unique<TTargetPath>()).get();
   Entry->Path = std::move(Path);
   Entry->Subfolders = Subfolders;
   Entry->MinLevel = MinLevel;
   Entry->MaxLevel = MaxLevel;
-  Entry->Masks.insert(Entry->Masks.end(), Added.begin(), Added.end());
+  if (Masks.empty()) Entry->Masks.emplace_back("*.*");
+  else Entry->Masks.insert(Entry->Masks.end(), Masks.begin(), Masks.end());
   return *Entry;
 }
 
@@ -183,8 +185,18 @@ const TTargetPaths& TFileCriteria::GetTargetPaths() {
   std::vector<std::string> Masks = SplitUnique(FFileName, ';');
   if (Masks.empty()) Masks.emplace_back("*.*");
   // Folders differing in case are different folders here: none is dropped.
-  for (const std::string& Spec : SplitUnique(FLocation, ';', PathsCaseSensitive))
+  // An entry that names the same folder as an earlier one with the same mark
+  // ("d", "d/", "./d//") is a repeat, dropped like a repeated text, so that
+  // the folder's masks are not doubled and its entries not reported twice.
+  std::vector<std::string> SeenSpecs;
+  for (const std::string& Spec : SplitUnique(FLocation, ';', PathsCaseSensitive)) {
+    bool Subfolders = FSubfolders;
+    uint16_t MinLevel = FMinLevel, MaxLevel = FMaxLevel;
+    std::string Key = std::string(MarkOf(Spec)) + '\0' + ParsePathSpec(Spec, Subfolders, MinLevel, MaxLevel);
+    if (std::find(SeenSpecs.begin(), SeenSpecs.end(), Key) != SeenSpecs.end()) continue;
+    SeenSpecs.push_back(std::move(Key));
     Paths->AddPath(Spec, Masks, FSubfolders, FMinLevel, FMaxLevel);
+  }
   FTargetPaths = std::move(Paths);
   return *FTargetPaths;
 }

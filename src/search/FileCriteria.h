@@ -66,9 +66,7 @@ public:
   // paths are not case-sensitive); or null.
   TTargetPath* FindPath(std::string_view Path);
   // Adds (or updates, when its folder is already listed) the target of Spec,
-  // starting from the given settings; appends Masks ("*.*" when empty). A
-  // folder listed again with the same settings (the same folder written
-  // another way, "d", "d/", "./d//") takes only the masks it lacks.
+  // starting from the given settings; appends Masks ("*.*" when empty).
   TTargetPath& AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
                        uint16_t MinLevel, uint16_t MaxLevel);
   void Clear() { FItems.clear(); }
@@ -105,7 +103,9 @@ public:
   void SetFilters(const TStringList& Value) { FFilters.Assign(Value); }
 
   // The target folders of Location with the masks of FileName, built on first
-  // use and kept until a setting they depend on changes.
+  // use and kept until a setting they depend on changes. An entry that names
+  // the same folder with the same mark as an earlier one ("d", "d/", "./d//")
+  // is dropped as a repeat.
   const TTargetPaths& GetTargetPaths();
   void InvalidateTargetPaths() { FTargetPaths.reset(); }
   bool HasTargetPaths() const { return FTargetPaths != nullptr; }
