@@ -4,7 +4,7 @@
 // a pipe nobody reads), and the program can always end when it is told to.
 //
 // Write queues text and returns at once; only when MaxQueued bytes already
-// wait does it wait for room, so that a stalled reader holds the search back
+// wait (besides a batch of up to as many being written) does it wait for room, so that a stalled reader holds the search back
 // instead of memory growing, until Hurry is called. Queued text goes out at
 // once to a terminal; to a pipe or a file it is gathered for at most
 // BatchDelay or until BatchSize bytes wait, so `zelkfind ... | head -1` sees
