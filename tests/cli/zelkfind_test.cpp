@@ -544,7 +544,9 @@ TEST_F(ZelkfindBusySearch, TheFirstMatchReachesAPipeBeforeTheSearchEnds)
   EXPECT_EQ(WaitAtMost(Pid, std::chrono::seconds(20)), 143);
 }
 
-// Ctrl-C twice in a row: what was found before is printed all the same.
+// A second stop request at once: what was found before is printed all the
+// same, and the status names the first request. (Two SIGINTs sent at once
+// may merge into one pending signal; SIGINT and SIGTERM stay two.)
 TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound)
 {
   TPipe Out;
@@ -556,7 +558,7 @@ TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound)
     ::usleep(2000);
   ASSERT_TRUE(HasOpen(Pid, Huge)) << "zelkfind did not reach the huge file";
   ::kill(Pid, SIGINT);
-  ::kill(Pid, SIGINT);
+  ::kill(Pid, SIGTERM);
   EXPECT_EQ(WaitAtMost(Pid, std::chrono::seconds(20)), 130);
   EXPECT_EQ(Out.ReadAll(), Folder + "match.txt\n");
 }
@@ -576,7 +578,7 @@ TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
     const char* What;
     std::vector<int> Signals;
     int Status;
-  } Cases[] = {{"SIGINT", {SIGINT}, 130}, {"SIGTERM", {SIGTERM}, 143}, {"SIGINT twice", {SIGINT, SIGINT}, 130}};
+  } Cases[] = {{"SIGINT", {SIGINT}, 130}, {"SIGTERM", {SIGTERM}, 143}, {"SIGINT, SIGTERM", {SIGINT, SIGTERM}, 130}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
     TPipe Out;
