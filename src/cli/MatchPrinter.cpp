@@ -44,6 +44,12 @@ std::string FormatDateTime(TDateTime Value)
 std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Details)
 {
   std::string Line;
+  AppendMatch(Line, Match, NulSeparated, Details);
+  return Line;
+}
+
+void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details)
+{
   if (Details) {
     if (Match.Examined) {
       Line += std::to_string(Match.Size);
@@ -59,7 +65,6 @@ std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Detai
   Line += Match.Location;
   Line += Match.Name;
   Line += NulSeparated ? '\0' : '\n';
-  return Line;
 }
 
 } // namespace zelk::cli

@@ -15,6 +15,8 @@ namespace zelk::cli {
 std::string AttributeLetters(uint32_t Attributes);
 // "YYYY-MM-DD HH:MM:SS" of a local TDateTime, cut to the second as ls does.
 std::string FormatDateTime(TDateTime Value);
+// Appends the line of one match, with its end, to Line.
+void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details);
 // The line of one match, with its end.
 std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Details);
 
@@ -24,12 +26,18 @@ public:
     : FOut(Out), FNulSeparated(NulSeparated), FDetails(Details) {}
 
   // False once writing failed (the reader went away, the disk is full).
-  bool Print(const TFileDetails& Match) { return FOut.Write(FormatMatch(Match, FNulSeparated, FDetails)); }
+  bool Print(const TFileDetails& Match)
+  {
+    FLine.clear();
+    AppendMatch(FLine, Match, FNulSeparated, FDetails);
+    return FOut.Write(FLine);
+  }
 
 private:
   TOutputWriter& FOut;
   bool FNulSeparated;
   bool FDetails;
+  std::string FLine;  // reused: one allocation for the whole search
 };
 
 } // namespace zelk::cli
