@@ -37,19 +37,49 @@ FILETIME UnixTimeToFileTime(int64_t Seconds, uint32_t Nanoseconds) {
   return static_cast<FILETIME>((Seconds + EpochSeconds) * TicksPerSecond + Nanoseconds % 1'000'000'000u / 100);
 }
 
-TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+namespace {
+
+struct TLocalTime {
+  int64_t Days = 0;   // since 1899-12-30
+  int64_t DayMs = 0;  // milliseconds since local midnight
+  bool Valid = false;
+};
+
+TLocalTime ToLocalTime(FILETIME Time) {
   if (Time > static_cast<FILETIME>(INT64_MAX)) Time = static_cast<FILETIME>(INT64_MAX);
   const int64_t Ticks = static_cast<int64_t>(Time) - static_cast<int64_t>(UnixEpochAsFileTime);
   const int64_t Seconds = FloorDiv(Ticks, TicksPerSecond);
   const int64_t Millis = (Ticks - Seconds * TicksPerSecond) / 10'000;
   const time_t UnixSeconds = static_cast<time_t>(Seconds);
   struct tm Local {};
-  if (localtime_r(&UnixSeconds, &Local) == nullptr) return 0;
-  const int64_t Days = DaysFromCivil(Local.tm_year + 1900, static_cast<unsigned>(Local.tm_mon + 1),
-                                     static_cast<unsigned>(Local.tm_mday)) +
-                       DateTimeUnixEpoch;
-  const int64_t DayMs = ((Local.tm_hour * 60 + Local.tm_min) * 60 + Local.tm_sec) * 1000 + Millis;
-  return static_cast<double>(Days) + static_cast<double>(DayMs) / static_cast<double>(MsPerDay);
+  if (localtime_r(&UnixSeconds, &Local) == nullptr) return {};
+  TLocalTime Result;
+  Result.Days = DaysFromCivil(Local.tm_year + 1900, static_cast<unsigned>(Local.tm_mon + 1),
+                              static_cast<unsigned>(Local.tm_mday)) +
+                DateTimeUnixEpoch;
+  Result.DayMs = ((Local.tm_hour * 60 + Local.tm_min) * 60 + Local.tm_sec) * 1000 + Millis;
+  Result.Valid = true;
+  return Result;
+}
+
+}  // namespace
+
+TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+  const TLocalTime Local = ToLocalTime(Time);
+  if (!Local.Valid) return 0;
+  return static_cast<double>(Local.Days) + static_cast<double>(Local.DayMs) / static_cast<double>(MsPerDay);
+}
+
+int64_t FileTimeToLocalSeconds(FILETIME Time) {
+  const TLocalTime Local = ToLocalTime(Time);
+  if (!Local.Valid) return 0;
+  return Local.Days * SecondsPerDay + Local.DayMs / 1000;
+}
+
+int64_t DateTimeToSeconds(TDateTime Value) {
+  constexpr double Limit = static_cast<double>(INT64_MAX / SecondsPerDay / 2);
+  if (!(Value > -Limit && Value < Limit)) return Value > 0 ? INT64_MAX : INT64_MIN;  // NaN too
+  return std::llround(Value * static_cast<double>(SecondsPerDay));
 }
 
 FILETIME LocalDateTimeToFileTime(TDateTime Value) {

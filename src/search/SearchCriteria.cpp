@@ -14,6 +14,12 @@ TFileDetails TFileDetails::FromFindData(const std::string& Folder, const TFindDa
   return D;
 }
 
+TFileDetails TFileDetails::FromEntry(const std::string& Folder, TDirEntry& Entry) {
+  TFileDetails D = FromFindData(Folder, Entry.FindData());
+  D.Examined = !Entry.StatFailed();
+  return D;
+}
+
 TSearchCriteria::TSearchCriteria()
     : FFiles(std::make_unique<TFileCriteria>()),
       FAttributes(std::make_unique<TAttributesCriteria>()),
