@@ -85,7 +85,10 @@ TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
       EXPECT_TRUE(Contains(File, "搜索")) << Block;
       EXPECT_TRUE(Contains(File, "测试 END"));
       EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
-      EXPECT_TRUE(Contains(File, "测试", csoWholeWord));  // "end" follows after a blank
+      // CJK ideographs are letters: 测试 follows 索, so it is no whole word;
+      // the whole sentence is one (the file's start, a blank after it).
+      EXPECT_FALSE(Contains(File, "测试", csoWholeWord));
+      EXPECT_TRUE(Contains(File, "这是中文搜索测试", csoWholeWord));
       EXPECT_FALSE(Contains(File, "文件"));
       SetLegacyCodePage("");
       EXPECT_FALSE(Contains(File, "搜索"));
