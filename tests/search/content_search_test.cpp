@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CharTables.h"
+#include "ContentScanners.h"
 #include "ContentSearch.h"
 #include "platform/CodePage.h"
 
@@ -491,6 +492,86 @@ TEST(ContentMatchers, StopWithinABlockOfAnAbort) {
   std::atomic<bool> Stopped{true};
   TMemoryInputStream Stream("needle");
   EXPECT_FALSE(SearchAnsiStream(Stream, "needle", 0, TAbortTest(&Stopped)));
+}
+
+// --- Linear time whatever the phrase ---------------------------------------------
+
+// A codec that counts the characters its scanner reads.
+template <typename TCodec>
+struct TCountingCodec : TCodec {
+  size_t* Reads;
+  content::TTextChar Read(const uint8_t* Buf, size_t P, size_t Len) const {
+    ++*Reads;
+    return TCodec::Read(Buf, P, Len);
+  }
+};
+
+// Characters read to search Text with Scanner, each block handed on as the
+// file reader does.
+template <typename TCodec>
+size_t ReadsToSearch(const content::TPhraseScanner<TCodec>& Made, const std::string& Text) {
+  size_t Reads = 0;
+  content::TPhraseScanner<TCountingCodec<TCodec>> Scanner;
+  Scanner.Codec = TCountingCodec<TCodec>{Made.Codec, &Reads};
+  Scanner.Phrase = Made.Phrase;
+  Scanner.MinSpan = Made.MinSpan;
+  Scanner.MaxSpan = Made.MaxSpan;
+  TMemoryInputStream Stream(Text);
+  EXPECT_FALSE(content::RunBlocks(Stream, Scanner, {}, content::TStopAtFirst{}));
+  return Reads;
+}
+
+std::string Repeat(std::string_view Piece, size_t Times) {
+  std::string Out;
+  for (size_t I = 0; I < Times; ++I) Out += Piece;
+  return Out;
+}
+
+// A phrase that almost matches at every other position ("abab...ab" + "ba"
+// over "abab...") costs a naive matcher text size times phrase length; every
+// scanner must read each character of the text a bounded number of times, in
+// every encoding, with and without case and whole word, whatever the blocks.
+TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
+  TBlockSizeGuard Guard;
+  using namespace content;
+  const size_t Times = 20000, PhraseTimes = 500;
+  const std::string AsciiText = Repeat("aB", Times), AsciiPhrase = Repeat("Ab", PhraseTimes) + "ba";
+  const std::string FoldText = Repeat("Éa", Times), FoldPhrase = Repeat("éA", PhraseTimes) + "aé";
+  const std::string HanText = Repeat("中文", Times), HanPhrase = Repeat("中文", PhraseTimes) + "文中";
+  const std::u16string WideText = Utf8ToWide(AsciiText), WidePhrase = Utf8ToWide(AsciiPhrase);
+  for (size_t Block : {size_t{100}, DefaultContentBlockSize}) {
+    SetContentBlockSize(Block);
+    for (TContentSearchOptions Options : {0, int{csoCaseSensitive}, int{csoWholeWord}}) {
+      const auto Bound = [](const std::string& Text, const std::string& Phrase) {
+        return 4 * (Text.size() + Phrase.size());
+      };
+      const std::string What = "block " + std::to_string(Block) + " options " + std::to_string(Options);
+      const std::string Ascii = Options & csoCaseSensitive ? Repeat("ab", Times) : AsciiText;
+      EXPECT_LE(ReadsToSearch(MakeAnsiScanner(AsciiPhrase, Options), AsciiText), Bound(AsciiText, AsciiPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(Repeat("ab", PhraseTimes) + "ba", Options), Ascii),
+                Bound(Ascii, AsciiPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(FoldPhrase, Options), FoldText), Bound(FoldText, FoldPhrase)) << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(HanPhrase, Options), HanText), Bound(HanText, HanPhrase)) << What;
+      for (bool Swap : {false, true}) {
+        std::string Bytes;
+        for (char16_t U : WideText) {
+          Bytes += static_cast<char>(Swap ? U >> 8 : U & 0xFF);
+          Bytes += static_cast<char>(Swap ? U & 0xFF : U >> 8);
+        }
+        EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes), Bound(Bytes, AsciiPhrase))
+            << What;
+      }
+      const std::string LegacyFold = ToLegacy(FoldText), LegacyHan = ToLegacy(HanText);
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(FoldPhrase), Options), LegacyFold),
+                Bound(LegacyFold, FoldPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(HanPhrase), Options), LegacyHan),
+                Bound(LegacyHan, HanPhrase))
+          << What;
+    }
+  }
 }
 
 }  // namespace
