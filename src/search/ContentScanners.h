@@ -368,7 +368,7 @@ struct TUtf8Codec {
   bool Accept(const uint8_t* Buf, size_t Len, size_t S, size_t E, uint64_t Origin) const {
     // A match starts on a character: not on a continuation byte of a
     // sequence (a stray one right after an ASCII byte is a character).
-    if ((S > 0 || Origin > 0) && IsContinuation(Buf[S]) && Buf[S - 1] >= 0x80) return false;
+    if (S > 0 && IsContinuation(Buf[S]) && Buf[S - 1] >= 0x80) return false;
     if (!WholeWord) return true;
     return NonWord[CharBefore(Buf, S, Origin)] != 0 && NonWord[CharAt(Buf, E, Len)] != 0;
   }
