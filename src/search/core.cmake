@@ -5,6 +5,7 @@ add_library(zelk_search STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ByteScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentCriteria.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ContentOccurrences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentScanners.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateTimeCriteria.cpp

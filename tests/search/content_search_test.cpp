@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CharTables.h"
+#include "ContentOccurrences.h"
 #include "ContentScanners.h"
 #include "ContentSearch.h"
 #include "platform/CodePage.h"
@@ -44,22 +45,27 @@ struct TNoLegacyGuard {
 
 // --- The reference: whole text in memory, every start position tried --------
 
-bool ReferenceBytes(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
+// Each reference lists every occurrence as [first byte, end) of the text; the
+// yes-or-no answer is whether there is one.
+using TSpans = std::vector<std::pair<uint64_t, uint64_t>>;
+
+TSpans ReferenceBytesAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
   const uint8_t* Map = (Options & csoCaseSensitive) ? T.AnsiExactMap : T.AnsiFoldMap;
   const auto At = [&Text](size_t I) { return static_cast<uint8_t>(Text[I]); };
+  TSpans Out;
   for (size_t S = 0; S + Phrase.size() <= Text.size(); ++S) {
     bool Equal = true;
     for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map[At(S + I)] == Map[static_cast<uint8_t>(Phrase[I])];
     if (!Equal) continue;
-    if (!(Options & csoWholeWord)) return true;
     const uint8_t Prev = S == 0 ? 0 : At(S - 1);
     const size_t E = S + Phrase.size();
     const uint8_t Next = E < Text.size() ? At(E) : 0;
-    if (T.AnsiNonWord[Prev] && T.AnsiNonWord[Next]) return true;
+    if (!(Options & csoWholeWord) || (T.AnsiNonWord[Prev] && T.AnsiNonWord[Next])) Out.emplace_back(S, E);
   }
-  return false;
+  return Out;
 }
+
 
 // A text cut into characters from the front. Code is the character's code
 // point, InvalidCode + the byte for a byte that begins no character (an
@@ -130,53 +136,57 @@ std::vector<TChar> LegacyCharacters(const std::string& Text) {
 // Whole characters compared through Fold; the word rule on the characters
 // around an occurrence.
 template <typename TFold>
-bool ReferenceChars(const std::vector<TChar>& Text, const std::vector<TChar>& Phrase, TFold&& Fold,
-                    TContentSearchOptions Options) {
+TSpans ReferenceCharsAll(const std::vector<TChar>& Text, const std::vector<TChar>& Phrase, TFold&& Fold,
+                         TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
+  TSpans Out;
   for (size_t K = 0; K + Phrase.size() <= Text.size(); ++K) {
     bool Equal = true;
     for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Fold(Text[K + I].Code) == Fold(Phrase[I].Code);
     if (!Equal) continue;
-    if (!(Options & csoWholeWord)) return true;
     const char16_t Prev = K == 0 ? 0 : Text[K - 1].Value;
     const char16_t Next = K + Phrase.size() < Text.size() ? Text[K + Phrase.size()].Value : 0;
-    if (T.WideNonWord[Prev] && T.WideNonWord[Next]) return true;
+    if (!(Options & csoWholeWord) || (T.WideNonWord[Prev] && T.WideNonWord[Next])) {
+      const TChar& Last = Text[K + Phrase.size() - 1];
+      Out.emplace_back(Text[K].Start, Last.Start + Last.Length);
+    }
   }
-  return false;
+  return Out;
 }
 
 // UTF-8: Unicode simple case folding of characters of the basic plane.
-bool ReferenceUtf8(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
+TSpans ReferenceUtf8All(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
   const char16_t* Fold = CharTables().WideFoldMap;
   const bool Exact = (Options & csoCaseSensitive) != 0;
-  return ReferenceChars(Characters(Text), Characters(Phrase),
-                        [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+  return ReferenceCharsAll(Characters(Text), Characters(Phrase),
+                           [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
 }
 
 // Legacy: the characters decoded, folded as in UTF-8.
-bool ReferenceLegacy(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
+TSpans ReferenceLegacyAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
   const char16_t* Fold = CharTables().WideFoldMap;
   const bool Exact = (Options & csoCaseSensitive) != 0;
-  return ReferenceChars(LegacyCharacters(Text), LegacyCharacters(Phrase),
-                        [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+  return ReferenceCharsAll(LegacyCharacters(Text), LegacyCharacters(Phrase),
+                           [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
 }
 
 std::string ToLegacy(const std::string& Utf8) { return ConvertCodePage(Utf8, "UTF-8", "GB18030").value(); }
 
-bool ReferenceWide(const std::u16string& Text, const std::u16string& Phrase, TContentSearchOptions Options) {
+// UTF-16: units; the spans in bytes.
+TSpans ReferenceWideAll(const std::u16string& Text, const std::u16string& Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
   const char16_t* Map = (Options & csoCaseSensitive) ? T.WideExactMap : T.WideFoldMap;
+  TSpans Out;
   for (size_t S = 0; S + Phrase.size() <= Text.size(); ++S) {
     bool Equal = true;
     for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map[Text[S + I]] == Map[Phrase[I]];
     if (!Equal) continue;
-    if (!(Options & csoWholeWord)) return true;
     const char16_t Prev = S == 0 ? 0 : Text[S - 1];
     const size_t E = S + Phrase.size();
     const char16_t Next = E < Text.size() ? Text[E] : 0;
-    if (T.WideNonWord[Prev] && T.WideNonWord[Next]) return true;
+    if (!(Options & csoWholeWord) || (T.WideNonWord[Prev] && T.WideNonWord[Next])) Out.emplace_back(2 * S, 2 * E);
   }
-  return false;
+  return Out;
 }
 
 std::string WideBytes(const std::u16string& Text, bool BigEndian) {
@@ -200,6 +210,28 @@ bool Search(TEncoding Encoding, const std::string& Bytes, const std::string& Phr
     case TEncoding::Legacy: return SearchLegacyStream(Stream, Phrase8, Options);
   }
   return false;
+}
+
+// Every occurrence, as FindOccurrencesInStream lists it.
+TSpans Occurrences(TEncoding Encoding, const std::string& Bytes, const std::string& Phrase8,
+                   const std::u16string& Phrase16, TContentSearchOptions Options, size_t MaxCount = SIZE_MAX) {
+  TStringVariants Variants;
+  Variants.Ansi = Variants.Utf8 = Variants.Legacy = Phrase8;
+  Variants.Wide = Phrase16;
+  TTextEncoding As = TTextEncoding::Utf8;
+  switch (Encoding) {
+    case TEncoding::Ansi: As = TTextEncoding::Plain; break;
+    case TEncoding::Utf8: As = TTextEncoding::Utf8; break;
+    case TEncoding::Utf16LE: As = TTextEncoding::Utf16LE; break;
+    case TEncoding::Utf16BE: As = TTextEncoding::Utf16BE; break;
+    case TEncoding::Legacy: As = TTextEncoding::Legacy; break;
+  }
+  TMemoryInputStream Stream(Bytes);
+  std::vector<TOccurrence> Found;
+  FindOccurrencesInStream(Stream, As, Variants, Options, MaxCount, Found);
+  TSpans Out;
+  for (const TOccurrence& O : Found) Out.emplace_back(O.Offset, O.Offset + O.Length);
+  return Out;
 }
 
 // Pieces texts and phrases are made of: letters in both cases, KELVIN SIGN
@@ -258,19 +290,24 @@ TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
       case TEncoding::Utf16BE: Bytes = WideBytes(Text16, true) + (Round % 3 == 0 ? "a" : ""); break;
     }
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
-      bool Expected = false;
+      TSpans Spans;
       switch (Encoding) {
-        case TEncoding::Ansi: Expected = ReferenceBytes(Bytes, Phrase8, Options); break;
-        case TEncoding::Utf8: Expected = ReferenceUtf8(Bytes, Phrase8, Options); break;
+        case TEncoding::Ansi: Spans = ReferenceBytesAll(Bytes, Phrase8, Options); break;
+        case TEncoding::Utf8: Spans = ReferenceUtf8All(Bytes, Phrase8, Options); break;
         case TEncoding::Utf16LE:
-        case TEncoding::Utf16BE: Expected = ReferenceWide(Text16, Phrase16, Options); break;
-        case TEncoding::Legacy: Expected = ReferenceLegacy(Bytes, Phrase8, Options); break;
+        case TEncoding::Utf16BE: Spans = ReferenceWideAll(Text16, Phrase16, Options); break;
+        case TEncoding::Legacy: Spans = ReferenceLegacyAll(Bytes, Phrase8, Options); break;
       }
+      const bool Expected = !Spans.empty();
       Found += Expected;
       ++Total;
       for (size_t Block : BlockSizes) {
         SetContentBlockSize(Block);
         ASSERT_EQ(Search(Encoding, Bytes, Phrase8, Phrase16, Options), Expected)
+            << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
+            << " block " << Block;
+        if (Encoding == TEncoding::Ansi) continue;  // no file of a UTF-8 locale is read so
+        ASSERT_EQ(Occurrences(Encoding, Bytes, Phrase8, Phrase16, Options), Spans)
             << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
             << " block " << Block;
       }
@@ -336,17 +373,41 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
     std::ofstream(Template, std::ios::binary | std::ios::trunc) << Bytes;
     const TStringVariants Variants = PrepareVariants(Phrase8);
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
-      bool Expected = false;
+      // The occurrences in the encoding the file is read in, from the file's start.
+      TSpans Spans;
+      TTextEncoding Encoding = TTextEncoding::Plain;
+      uint64_t Mark = 0;
       switch (Kind) {
-        case TFileKind::NoMark:
-        case TFileKind::Utf8Mark: Expected = ReferenceUtf8(WideToUtf8(Text16), Phrase8, Options); break;
+        case TFileKind::NoMark: Spans = ReferenceUtf8All(Bytes, Phrase8, Options); break;
+        case TFileKind::Utf8Mark:
+          Spans = ReferenceUtf8All(WideToUtf8(Text16), Phrase8, Options);
+          Encoding = TTextEncoding::Utf8;
+          Mark = 3;
+          break;
         case TFileKind::Utf16LEMark:
-        case TFileKind::Utf16BEMark: Expected = ReferenceWide(Text16, Phrase16, Options); break;
+        case TFileKind::Utf16BEMark:
+          Spans = ReferenceWideAll(Text16, Phrase16, Options);
+          Encoding = Kind == TFileKind::Utf16LEMark ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
+          Mark = 2;
+          break;
         case TFileKind::LegacyText:
-          Expected = ReferenceUtf8(Bytes, Phrase8, Options) ||
-                     (!Variants.Legacy.empty() && ReferenceLegacy(Bytes, Variants.Legacy, Options));
+          Spans = ReferenceUtf8All(Bytes, Phrase8, Options);
+          if (Spans.empty() && !Variants.Legacy.empty()) {
+            Spans = ReferenceLegacyAll(Bytes, Variants.Legacy, Options);
+            if (!Spans.empty()) Encoding = TTextEncoding::Legacy;
+          }
           break;
       }
+      const bool Expected = !Spans.empty();
+      for (auto& [Start, End] : Spans) Start += Mark, End += Mark;
+      const TFileOccurrences Occurrences = FindOccurrencesInFile(Template, Variants, Options);
+      TSpans Listed;
+      for (const TOccurrence& O : Occurrences.Items) Listed.emplace_back(O.Offset, O.Offset + O.Length);
+      ASSERT_EQ(Listed, Spans) << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options "
+                               << int(Options);
+      EXPECT_EQ(Occurrences.Encoding, Encoding);
+      EXPECT_EQ(Occurrences.TextOffset, Mark);
+      EXPECT_TRUE(Occurrences.Complete);
       for (size_t Threshold : {size_t{0}, SIZE_MAX}) {
         SetContentMapThreshold(Threshold);
         for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
@@ -442,6 +503,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentTable,
                                          TContentCase{"这是 中文，内容", "中文", csoWholeWord, true},
                                          TContentCase{"中文", "中文", csoWholeWord, true},
                                          TContentCase{"x中文1", "中文", csoWholeWord, false}));
+
+TEST(Occurrences, ListStopsAtMaxCountAndOverlapsAreListed) {
+  EXPECT_EQ(Occurrences(TEncoding::Utf8, "aaa", "aa", u"aa", 0), (TSpans{{0, 2}, {1, 3}}));
+  EXPECT_EQ(Occurrences(TEncoding::Utf8, "xAx ax", "a", u"a", 0, 1), (TSpans{{1, 2}}));
+  TMemoryInputStream Stream("xAx ax");
+  std::vector<TOccurrence> Found;
+  EXPECT_FALSE(FindOccurrencesInStream(Stream, TTextEncoding::Utf8, PrepareVariants("a"), 0, 1, Found));
+  TMemoryInputStream Again("xAx ax");
+  EXPECT_TRUE(FindOccurrencesInStream(Again, TTextEncoding::Utf8, PrepareVariants("a"), 0, 5, Found));
+  EXPECT_EQ(Found.size(), 3u);  // appended
+}
+
+TEST(Occurrences, FileCutAtMaxBytesIsIncomplete) {
+  std::string Template = (std::filesystem::temp_directory_path() / "zelk-occ-XXXXXX").string();
+  const int Fd = mkstemp(Template.data());
+  ASSERT_GE(Fd, 0);
+  close(Fd);
+  std::ofstream(Template, std::ios::binary | std::ios::trunc) << "needle hay needle";
+  const TFileOccurrences Cut = FindOccurrencesInFile(Template, PrepareVariants("needle"), 0, SIZE_MAX, 12);
+  EXPECT_FALSE(Cut.Complete);
+  ASSERT_EQ(Cut.Items.size(), 1u);
+  EXPECT_EQ(Cut.Items[0].Offset, 0u);
+  std::filesystem::remove(Template);
+  EXPECT_THROW(FindOccurrencesInFile(Template, PrepareVariants("needle"), 0), EFOpenError);
+  EXPECT_TRUE(FindOccurrencesInFile(std::filesystem::temp_directory_path().string(), PrepareVariants("x"), 0)
+                  .Items.empty());  // a folder
+}
 
 TEST(Utf8Matcher, AsciiAfterAMultiByteCharacterStartsAMatch) {
   for (TContentSearchOptions Options : {0, 2}) {
