@@ -127,6 +127,23 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
     Result.Complete = FindOccurrencesInStream(Stream, Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
                       Size <= MaxBytes;
   };
+  if (Result.Encoding == TTextEncoding::Plain && Variants.Legacy.empty() && !LegacyCodePage().empty() &&
+      LocaleIsUtf8()) {
+    // A phrase with no legacy form of its own (an ASCII one) in a text that is
+    // no UTF-8 is looked for in the text's legacy characters, so that its
+    // places and lines are those of the legacy text.
+    if (!HeadLooksLikeUtf8(File.Fd(), Readable)) {
+      TStringVariants AsLegacy = Variants;
+      AsLegacy.Legacy = Variants.Ansi;
+      Result.Encoding = TTextEncoding::Legacy;
+      SeekTo(File.Fd(), 0);
+      TCappedStream Stream(Raw, Readable);
+      Result.Complete =
+          FindOccurrencesInStream(Stream, TTextEncoding::Legacy, AsLegacy, Options, MaxCount, Result.Items, Abort) &&
+          Size <= MaxBytes;
+      return Result;
+    }
+  }
   Search(Result.Encoding);
   if (Result.Encoding == TTextEncoding::Plain && Result.Items.empty() && !Variants.Legacy.empty() && !Abort()) {
     Search(TTextEncoding::Legacy);

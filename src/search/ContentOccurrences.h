@@ -51,7 +51,9 @@ struct TFileOccurrences {
 
 // The occurrences in a regular file, its encoding chosen as FileContainsPhrase
 // chooses it. A file without a mark is the locale's text when the phrase as
-// typed occurs in it, else legacy text when the legacy form does. At most
+// typed occurs in it, else legacy text when the legacy form does; a phrase
+// without a legacy form of its own (ASCII) is looked for in the legacy text
+// when the file's first 64 KiB are no UTF-8 (in a UTF-8 locale). At most
 // MaxBytes of the file are read (the rest is not searched: Complete is false).
 // Throws EFOpenError when the file cannot be opened, EReadError on a read
 // error; anything but a regular file has no occurrences.

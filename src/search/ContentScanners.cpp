@@ -1,6 +1,11 @@
 #include "ContentScanners.h"
 
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "CharTables.h"
@@ -118,6 +123,25 @@ TTextChar DecodeUtf8(const uint8_t* Text, size_t Count) {
   static constexpr uint32_t MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (C < MinOfLength[Need] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return Invalid;
   return {C, Need};
+}
+
+bool HeadLooksLikeUtf8(int Fd, uint64_t Size) {
+  std::vector<uint8_t> Head(static_cast<size_t>(std::min<uint64_t>(Size, uint64_t{1} << 16)));
+  size_t Got = 0;
+  while (Got < Head.size()) {
+    const ssize_t N = pread(Fd, Head.data() + Got, Head.size() - Got, static_cast<off_t>(Got));
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+    if (N == 0) break;
+    Got += static_cast<size_t>(N);
+  }
+  const bool Whole = Got == Size;
+  for (size_t I = 0; I < Got;) {
+    const TTextChar C = DecodeUtf8(Head.data() + I, Got - I);
+    if (C.Code >= InvalidByteCode && (Whole || Got - I >= 4)) return false;
+    I += C.Length;
+  }
+  return true;
 }
 
 namespace {

@@ -285,6 +285,10 @@ inline size_t Utf8SequenceLength(uint8_t Lead) {
 // valid character.
 TTextChar DecodeUtf8(const uint8_t* Text, size_t Count);
 
+// Whether the first 64 KiB of the Size bytes of the file Fd are UTF-8 (a
+// sequence cut at their end counts as one). Throws EReadError.
+bool HeadLooksLikeUtf8(int Fd, uint64_t Size);
+
 // The first UTF-16 unit of the character that is exactly Bytes[0, Count), or
 // U+FFFD when those bytes are not one valid character.
 inline char16_t DecodeExact(const uint8_t* Bytes, size_t Count) {

@@ -184,7 +184,7 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
   return TMappedAnswer::False;
 }
 
-bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
+bool SearchOpenFileForms(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
                     const TAbortTest& Abort) {
   struct stat Info {};
   if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
@@ -216,6 +216,27 @@ bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptio
   if (Found || !HasLegacyForm(Variants) || Abort()) return Found;
   Rewind(Fd, 0);
   return SearchLegacyStream(Stream, Variants.Legacy, Options, Abort);
+}
+
+// An ASCII phrase has no legacy form of its own, so a text without a mark is
+// searched for it once, by the locale's rules. When that finds it in a file
+// that is no UTF-8 (legacy text), the answer is the legacy matcher's, so
+// that a trail byte that looks like the phrase does not count.
+bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
+                    const TAbortTest& Abort) {
+  if (!SearchOpenFileForms(Fd, Variants, Options, Abort)) return false;
+  if (!Variants.Legacy.empty() || Variants.Ansi.empty() || !LocaleIsUtf8() || LegacyCodePage().empty()) return true;
+  struct stat Info {};
+  if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
+  uint8_t Head[3] = {0, 0, 0};
+  const ssize_t Got = pread(Fd, Head, sizeof Head, 0);
+  if (Got < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+  if (PlanFor(Head, static_cast<size_t>(Got)).Kind != TPlan::TKind::Plain) return true;
+  const auto Size = static_cast<uint64_t>(Info.st_size);
+  if (HeadLooksLikeUtf8(Fd, Size)) return true;
+  Rewind(Fd, 0);
+  TFdInputStream Stream(Fd);
+  return SearchLegacyStream(Stream, Variants.Ansi, Options, Abort);
 }
 
 constexpr int ContentOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

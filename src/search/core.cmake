@@ -11,6 +11,7 @@ add_library(zelk_search STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DateTimeCriteria.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCriteria.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LegacyText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatchingLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Persistent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchCriteria.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeCriteria.cpp

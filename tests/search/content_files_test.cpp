@@ -97,6 +97,21 @@ TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
   }
 }
 
+// An ASCII phrase is searched once in a file without a mark; in legacy text
+// (no UTF-8) a trail byte that looks like it does not count: 緒 is BE 77.
+TEST(ContentFiles, AsciiPhraseInLegacyTextIsNotFoundInATrailByte) {
+  TTempFolder Folder;
+  const std::string Legacy = Folder.Write("gb.txt", "\xBE\x77 say \xD6\xD0");  // 緒 say 中
+  const std::string Utf8 = Folder.Write("utf8.txt", "\xE7\xB7\x92 say w");
+  for (size_t Mode : Modes) {
+    TModeGuard Guard(Mode);
+    EXPECT_FALSE(Contains(Legacy, "w"));
+    EXPECT_FALSE(Contains(Legacy, "W"));
+    EXPECT_TRUE(Contains(Legacy, "SAY"));
+    EXPECT_TRUE(Contains(Utf8, "W"));
+  }
+}
+
 TEST(ContentFiles, WholeWordDecidedAcrossTheDefaultBlockEnd) {
   TTempFolder Folder;
   const std::string Head(DefaultContentBlockSize - 4, '.');

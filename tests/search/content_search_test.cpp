@@ -170,6 +170,11 @@ TSpans ReferenceLegacyAll(const std::string& Text, const std::string& Phrase, TC
                            [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
 }
 
+bool IsUtf8(const std::string& Text) {
+  const std::vector<TChar> Chars = Characters(Text);
+  return std::none_of(Chars.begin(), Chars.end(), [](const TChar& C) { return C.Code >= InvalidCode; });
+}
+
 std::string ToLegacy(const std::string& Utf8) { return ConvertCodePage(Utf8, "UTF-8", "GB18030").value(); }
 
 // UTF-16: units; the spans in bytes.
@@ -391,6 +396,11 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
           Mark = 2;
           break;
         case TFileKind::LegacyText:
+          if (Variants.Legacy.empty() && !IsUtf8(Bytes)) {  // ASCII phrases: the legacy text's places
+            Spans = ReferenceLegacyAll(Bytes, Phrase8, Options);
+            Encoding = TTextEncoding::Legacy;
+            break;
+          }
           Spans = ReferenceUtf8All(Bytes, Phrase8, Options);
           if (Spans.empty() && !Variants.Legacy.empty()) {
             Spans = ReferenceLegacyAll(Bytes, Variants.Legacy, Options);
