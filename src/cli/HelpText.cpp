@@ -65,6 +65,10 @@ Output:
                           the order RHSDAVNTPLCE (read-only, hidden, system,
                           directory, archive, device, normal, temporary,
                           sparse, link, compressed, encrypted), "-" if unset
+      --lines             with -c: print each line that holds the phrase as
+                          PATH:LINE:TEXT (LINE from 1), in UTF-8 whatever the
+                          file's encoding; "Binary file PATH matches" for a
+                          file that is no text
   -q, --quiet             no warnings about folders that do not exist
   -h, --help              show this help and exit
       --version           show the version and exit

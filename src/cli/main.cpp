@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "CriteriaBuilder.h"
 #include "InterruptWatcher.h"
+#include "LinePrinter.h"
 #include "MatchPrinter.h"
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"
@@ -47,12 +48,14 @@ int Run(const TCliOptions& Options)
     WarnAboutMissingFolders(FindFile.Criteria());
 
   TMatchPrinter Printer(stdout, Options.NulSeparated, Options.Details);
+  const TContentCriteria& Content = FindFile.Criteria().Content();
+  TLinePrinter LinePrinter(stdout, Content.Variants(), Content.Options());
   bool Matched = false;
   bool OutputFailed = false;
   bool SearchFailed = false;
   FindFile.OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Match) {
     Matched = true;
-    if (!Printer.Print(Match)) {
+    if (Options.Lines ? !LinePrinter.Print(Match.Location + Match.Name) : !Printer.Print(Match)) {
       OutputFailed = true;
       Sender->Abort();
     }
@@ -66,7 +69,7 @@ int Run(const TCliOptions& Options)
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();
 
-  if (!Printer.Flush())
+  if (!Printer.Flush() || !LinePrinter.Flush())
     OutputFailed = true;
   if (OutputFailed) {
     std::fprintf(stderr, "zelkfind: could not write the results\n");
@@ -99,6 +102,10 @@ int main(int argc, char** argv)
   if (Parsed.Options.ShowVersion) {
     std::printf("zelkfind %s\n", ZELK_VERSION);
     return ExitMatched;
+  }
+  if (Parsed.Options.Lines && Parsed.Options.Phrase.empty()) {
+    std::fprintf(stderr, "zelkfind: --lines needs a phrase (-c)\nTry 'zelkfind --help' for more information.\n");
+    return ExitError;
   }
   try {
     return Run(Parsed.Options);
