@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ContentScanners.h"
+#include "FileHandle.h"
 #include "platform/CodePage.h"
 
 namespace zelk {
@@ -42,20 +43,6 @@ public:
 private:
   TInputStream& FInner;
   uint64_t FLeft;
-};
-
-class TFileHandle {
-public:
-  explicit TFileHandle(int Fd) : FFd(Fd) {}
-  ~TFileHandle() {
-    if (FFd >= 0) close(FFd);
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  int Fd() const { return FFd; }
-
-private:
-  int FFd;
 };
 
 void SeekTo(int Fd, off_t Offset) {

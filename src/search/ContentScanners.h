@@ -4,7 +4,8 @@
 // unscanned tail, so that an occurrence straddling two blocks is seen whole)
 // or a window of a mapped file chunk by chunk, and the scanners that confirm
 // candidates with the case and whole-word rules of each encoding.
-// Internal to ContentSearch.cpp; ContentSearch.h is the public face.
+// Internal to the content search (ContentSearch.cpp, ContentOccurrences.cpp,
+// MatchingLines.cpp); ContentSearch.h and ContentOccurrences.h are its public face.
 //
 // Every scanner compares characters, not bytes: a codec cuts the text into
 // characters from a character start and gives each a 32-bit code (its folded

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ContentScanners.h"
+#include "FileHandle.h"
 #include "platform/CodePage.h"
 #include "platform/MappedFile.h"
 
@@ -23,21 +24,6 @@ namespace {
 std::atomic<size_t> GBlockSize{DefaultContentBlockSize};
 
 // --- Files --------------------------------------------------------------------
-
-// An open descriptor, closed on every way out.
-class TFileHandle {
-public:
-  explicit TFileHandle(int Fd) : FFd(Fd) {}
-  ~TFileHandle() {
-    if (FFd >= 0) close(FFd);
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  int Fd() const { return FFd; }
-
-private:
-  int FFd;
-};
 
 size_t ReadUpTo(TInputStream& Stream, uint8_t* Buffer, size_t Count) {
   size_t Done = 0;

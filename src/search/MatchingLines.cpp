@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ContentScanners.h"
+#include "FileHandle.h"
 #include "ContentSearch.h"
 #include "LegacyText.h"
 #include "platform/CodePage.h"
@@ -76,20 +77,6 @@ void DecodeUtf16Text(std::string_view Text, bool BigEndian, std::string& Out) {
     AppendUtf8(Out, U);
   }
 }
-
-class TFileHandle {
-public:
-  explicit TFileHandle(int Fd) : FFd(Fd) {}
-  ~TFileHandle() {
-    if (FFd >= 0) close(FFd);
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  int Fd() const { return FFd; }
-
-private:
-  int FFd;
-};
 
 // Up to Count bytes at Offset; fewer at the end of the file.
 size_t ReadAt(int Fd, uint8_t* Buffer, size_t Count, uint64_t Offset) {

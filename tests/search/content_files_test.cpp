@@ -214,8 +214,8 @@ TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
   std::mt19937 Rng(4242u);
   int Found = 0, Total = 0;
   for (int Round = 0; Round < 120; ++Round) {
-    const int Kind = Round % 4;  // no mark, UTF-8 mark, UTF-16 LE, UTF-16 BE
-    const size_t CharBytes = Kind >= 2 ? 2 : 1;
+    const int Kind = Round % 5;  // no mark, UTF-8 mark, UTF-16 LE, UTF-16 BE, GB18030
+    const size_t CharBytes = (Kind == 2 || Kind == 3) ? 2 : 1;
     std::u16string Text;
     while (Text.size() * CharBytes < 3 * Page + 64) Text += Filler[Rng() % Filler.size()];
     const std::u16string& Phrase = Phrases[Rng() % std::size(Phrases)];
@@ -230,7 +230,9 @@ TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
     if (Rng() % 2 == 0 && At > 0) Text[At - 1] = Neighbours[Rng() % std::size(Neighbours)][0];
 
     std::string Bytes;
-    if (Kind < 2) {
+    if (Kind == 4) {
+      Bytes = ConvertCodePage(WideToUtf8(Text), "UTF-8", "GB18030").value();
+    } else if (Kind < 2) {
       Bytes = (Kind == 1 ? "\xEF\xBB\xBF" : "") + WideToUtf8(Text);
     } else {
       Bytes = Kind == 2 ? "\xFF\xFE" : "\xFE\xFF";
