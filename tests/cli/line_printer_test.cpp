@@ -68,7 +68,7 @@ TEST_F(LinePrinterTest, LinesOfEveryEncodingInUtf8)
   const std::string Utf8 = Write("u.txt", "one\r\n这是中文\r\nthree 中文\n");
   // The same lines in GB18030 and in UTF-16 BE with its mark.
   const std::string Gb = Write("g.txt", "one\r\n\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\r\nthree \xD6\xD0\xCE\xC4\n");
-  const std::string Be = Write("b.txt", std::string("\xFE\xFF\0o\0n\0e\0\n\x8F\xD9\x66\x2F\x4E\x2D\x65\x87\0\n", 22));
+  const std::string Be = Write("b.txt", std::string("\xFE\xFF\0o\0n\0e\0\n\x8F\xD9\x66\x2F\x4E\x2D\x65\x87\0\n", 20));
   EXPECT_EQ(Printed({Utf8, Gb, Be}, "中文"), Utf8 + ":2:这是中文\n" + Utf8 + ":3:three 中文\n" + Gb + ":2:这是中文\n" +
                                                 Gb + ":3:three 中文\n" + Be + ":2:这是中文\n");
   EXPECT_EQ(Printed({Utf8}, "中文", zelk::csoWholeWord), Utf8 + ":3:three 中文\n");
