@@ -258,18 +258,9 @@ size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }
 
 char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
   if (Count == 0) return 0;
-  const auto* P = reinterpret_cast<const uint8_t*>(Bytes);
-  const size_t Need = Utf8SequenceLength(P[0]);
-  if (Need == 0 || Need > Count) return NotACharacter;
-  if (Need == 1) return P[0];
-  char32_t C = P[0] & (0xFF >> (Need + 1));
-  for (size_t I = 1; I < Need; ++I) {
-    if (!IsContinuation(P[I])) return NotACharacter;
-    C = (C << 6) | (P[I] & 0x3F);
-  }
-  static constexpr char32_t MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (C < MinOfLength[Need] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return NotACharacter;
-  return C >= 0x10000 ? static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)) : static_cast<char16_t>(C);
+  const TTextChar C = DecodeUtf8(reinterpret_cast<const uint8_t*>(Bytes), Count);
+  if (C.Code >= InvalidByteCode) return NotACharacter;
+  return C.Code >= 0x10000 ? static_cast<char16_t>(0xD800 + ((C.Code - 0x10000) >> 10)) : static_cast<char16_t>(C.Code);
 }
 
 // --- Matchers -------------------------------------------------------------------

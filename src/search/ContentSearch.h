@@ -21,6 +21,9 @@
 // AnsiFoldMap; csoCaseSensitive compares exactly. Whole word (csoWholeWord): the character before and the one
 // after the occurrence, decoded, must not be letters or digits (start and end
 // of the file count as boundaries); CJK ideographs are letters everywhere.
+// An ASCII phrase (the same bytes in every code page) is searched once in a
+// file without a mark; when it is found in a file that is no UTF-8, the
+// legacy matcher confirms it, so a trail byte that looks like it does not count.
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
 // byte of the phrase, then a check), time linear in text plus phrase whatever
