@@ -8,27 +8,27 @@ namespace zelk::cli {
 
 bool TLinePrinter::Print(const std::string& Path)
 {
-  TMatchingLines Found;
+  bool Written = true;
+  const auto PrintLine = [&](const TMatchingLine& Line) {
+    FText.clear();
+    FText += Path;
+    FText += ':';
+    FText += std::to_string(Line.Number);
+    FText += ':';
+    FText += Line.Text;
+    FText += '\n';
+    Written = std::fwrite(FText.data(), 1, FText.size(), FOut) == FText.size();
+    return Written;
+  };
   try {
-    Found = FindMatchingLines(Path, FVariants, FOptions);
+    if (ForEachMatchingLine(Path, FVariants, FOptions, PrintLine).Binary) {
+      FText = "Binary file " + Path + " matches\n";
+      Written = std::fwrite(FText.data(), 1, FText.size(), FOut) == FText.size();
+    }
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "zelkfind: %s\n", Error.what());
-    return true;
   }
-  FText.clear();
-  if (Found.Binary) {
-    FText += "Binary file " + Path + " matches\n";
-  } else {
-    for (const TMatchingLine& Line : Found.Lines) {
-      FText += Path;
-      FText += ':';
-      FText += std::to_string(Line.Number);
-      FText += ':';
-      FText += Line.Text;
-      FText += '\n';
-    }
-  }
-  return std::fwrite(FText.data(), 1, FText.size(), FOut) == FText.size();
+  return Written;
 }
 
 bool TLinePrinter::Flush()

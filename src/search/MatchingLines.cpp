@@ -91,6 +91,29 @@ size_t ReadAt(int Fd, uint8_t* Buffer, size_t Count, uint64_t Offset) {
   return Done;
 }
 
+// Byte ranges of a file read in increasing order through one buffer, so
+// that many short lines cost few reads.
+class TWindowReader {
+public:
+  explicit TWindowReader(int Fd) : FFd(Fd), FBuffer(size_t{1} << 20) {}
+  // Up to Length bytes at Start (fewer at the end of the file); valid until the next call.
+  std::string_view Get(uint64_t Start, size_t Length) {
+    if (Start < FStart || Start + Length > FStart + FLength) {
+      if (Length > FBuffer.size()) FBuffer.resize(Length);
+      FStart = Start;
+      FLength = ReadAt(FFd, FBuffer.data(), FBuffer.size(), Start);
+    }
+    const size_t Offset = static_cast<size_t>(Start - FStart);
+    return {reinterpret_cast<const char*>(FBuffer.data()) + Offset, std::min(Length, FLength - Offset)};
+  }
+
+private:
+  int FFd;
+  std::vector<uint8_t> FBuffer;
+  uint64_t FStart = 0;
+  size_t FLength = 0;
+};
+
 // A line holding occurrences First to Last - 1: bytes [Start, End) of the file.
 struct TLineSpan {
   uint64_t Number;
@@ -130,9 +153,13 @@ std::vector<TLineSpan> SpanLines(int Fd, const TFileOccurrences& Found, uint64_t
       return {};
     }
     for (size_t I = 0; I < Usable && Next < Items.size(); I += Unit) {
-      const bool Feed = Wide ? (BigEndian ? Block[I] == 0 && Block[I + 1] == '\n' : Block[I] == '\n' && Block[I + 1] == 0)
-                             : Block[I] == '\n';
-      if (!Feed) continue;
+      if (!Wide) {  // straight to the next line feed
+        const void* Feed = std::memchr(Block.data() + I, '\n', Usable - I);
+        if (Feed == nullptr) break;
+        I = static_cast<size_t>(static_cast<const uint8_t*>(Feed) - Block.data());
+      } else if (BigEndian ? !(Block[I] == 0 && Block[I + 1] == '\n') : !(Block[I] == '\n' && Block[I + 1] == 0)) {
+        continue;
+      }
       EndLine(Pos + I);
       LineStart = Pos + I + Unit;
       ++Number;
@@ -160,14 +187,15 @@ std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding) {
   return Out;
 }
 
-TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
-                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes,
+namespace {
+
+// MaxCount: the occurrences looked for at most.
+TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, size_t MaxCount,
+                                 const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes,
                                  size_t MaxLineBytes, const TAbortTest& Abort) {
   TMatchingLines Result;
   if (MaxLines == 0) return Result;
-  // Enough occurrences for MaxLines lines of a few each; more lines than that
-  // with many each end the list early (Complete is then false).
-  const size_t MaxCount = MaxLines > SIZE_MAX / 64 ? SIZE_MAX : MaxLines * 64;
   const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort);
   Result.Encoding = Found.Encoding;
   Result.Complete = Found.Complete;
@@ -186,7 +214,7 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
   }
 
   const size_t Unit = IsWide(Found.Encoding) ? 2 : 1;
-  std::string Raw;
+  TWindowReader Reader(File.Fd());
   for (const TLineSpan& Span : Spans) {
     if (Abort()) {
       Result.Complete = false;
@@ -194,15 +222,14 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
     }
     size_t Length = static_cast<size_t>(std::min<uint64_t>(Span.End - Span.Start, MaxLineBytes));
     Length -= Length % Unit;
-    Raw.resize(Length);
-    Raw.resize(ReadAt(File.Fd(), reinterpret_cast<uint8_t*>(Raw.data()), Length, Span.Start));
+    std::string_view Raw = Reader.Get(Span.Start, Length);
     // A carriage return before the line feed is no part of the line.
     const bool EndsWithCr =
         Span.End - Span.Start == Raw.size() && Raw.size() >= Unit &&
         (Unit == 1 ? Raw.back() == '\r'
                    : (Found.Encoding == TTextEncoding::Utf16BE ? Raw[Raw.size() - 2] == 0 && Raw.back() == '\r'
                                                                 : Raw[Raw.size() - 2] == '\r' && Raw.back() == 0));
-    if (EndsWithCr) Raw.resize(Raw.size() - Unit);
+    if (EndsWithCr) Raw.remove_suffix(Unit);
 
     TMatchingLine Line;
     Line.Number = Span.Number;
@@ -212,19 +239,48 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
       const size_t HitStart = std::max(static_cast<size_t>(O.Offset - Span.Start), Done);
       const size_t HitEnd = std::min(static_cast<size_t>(O.Offset + O.Length - Span.Start), Raw.size());
       if (HitStart >= HitEnd) continue;
-      Line.Text += DecodeToUtf8(std::string_view(Raw).substr(Done, HitStart - Done), Found.Encoding);
+      Line.Text += DecodeToUtf8(Raw.substr(Done, HitStart - Done), Found.Encoding);
       const size_t From = Line.Text.size();
-      Line.Text += DecodeToUtf8(std::string_view(Raw).substr(HitStart, HitEnd - HitStart), Found.Encoding);
+      Line.Text += DecodeToUtf8(Raw.substr(HitStart, HitEnd - HitStart), Found.Encoding);
       if (!Line.Hits.empty() && Line.Hits.back().second == From && O.Offset - Span.Start < Done)
         Line.Hits.back().second = Line.Text.size();  // overlaps the one before
       else
         Line.Hits.emplace_back(From, Line.Text.size());
       Done = HitEnd;
     }
-    Line.Text += DecodeToUtf8(std::string_view(Raw).substr(Done), Found.Encoding);
-    Result.Lines.push_back(std::move(Line));
+    Line.Text += DecodeToUtf8(Raw.substr(Done), Found.Encoding);
+    if (!OnLine(Line)) {
+      Result.Complete = false;
+      break;
+    }
   }
   return Result;
+}
+
+}  // namespace
+
+TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes,
+                                 size_t MaxLineBytes, const TAbortTest& Abort) {
+  // Enough occurrences for MaxLines lines of a few each; more lines than that
+  // with many each end the list early (Complete is then false).
+  const size_t MaxCount = MaxLines > SIZE_MAX / 64 ? SIZE_MAX : MaxLines * 64;
+  std::vector<TMatchingLine> Lines;
+  TMatchingLines Result = WalkMatchingLines(
+      FileName, Variants, Options, MaxLines, MaxCount,
+      [&Lines](TMatchingLine& Line) {
+        Lines.push_back(std::move(Line));
+        return true;
+      },
+      MaxBytes, MaxLineBytes, Abort);
+  Result.Lines = std::move(Lines);
+  return Result;
+}
+
+TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
+                                   TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
+                                   uint64_t MaxBytes, size_t MaxLineBytes, const TAbortTest& Abort) {
+  return WalkMatchingLines(FileName, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes, Abort);
 }
 
 }  // namespace zelk

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,14 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
                                  TContentSearchOptions Options, size_t MaxLines = SIZE_MAX,
                                  uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
                                  const TAbortTest& Abort = {});
+
+// The same, handing each line to OnLine as it is decoded instead of keeping
+// them (Result.Lines stays empty); OnLine answers false to stop (Complete is
+// then false).
+TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
+                                   TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
+                                   uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
+                                   const TAbortTest& Abort = {});
 
 // Text of Encoding decoded into UTF-8 (U+FFFD for what stands for no character).
 std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding);
