@@ -35,12 +35,16 @@ void Build(TCharTables& T) {
       T.AnsiNonWord[C] = IsAsciiAlnum(C) ? 0 : 1;
     }
   }
+  std::vector<uint16_t> ClassSize(65536, 0);
   for (UChar32 U = 0; U < 65536; ++U) {
     T.WideExactMap[U] = static_cast<char16_t>(U);
-    const UChar32 Lower = u_tolower(U);
-    T.WideFoldMap[U] = static_cast<char16_t>(Lower < 0x10000 ? Lower : U);
+    const UChar32 Folded = u_foldCase(U, U_FOLD_CASE_DEFAULT);
+    const bool Keep = Folded >= 0x10000 || (U >= 0x80 && Folded < 0x80);
+    T.WideFoldMap[U] = static_cast<char16_t>(Keep ? U : Folded);
     T.WideNonWord[U] = (U != 0 && u_isalnum(U)) ? 0 : 1;
+    ++ClassSize[T.WideFoldMap[U]];
   }
+  for (UChar32 U = 0; U < 65536; ++U) T.WideFoldAlone[U] = ClassSize[T.WideFoldMap[U]] == 1 ? 1 : 0;
 }
 
 const TCharTables* BuildAndPublish() {
