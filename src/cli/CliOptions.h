@@ -11,6 +11,9 @@ namespace zelk::cli {
 // An attribute condition as the window's tri-state boxes give it.
 enum class TAttributeChoice { Ignore, Set, Unset };
 
+// --format: paths (plain, with -0 or -l as asked) or CSV rows.
+enum class TOutputFormat { Plain, Csv };
+
 struct TDateRange {
   // Days since 1899-12-30, local time; 0 means no bound (a date-only value
   // covers its whole day, a time-only value compares the time of day).
@@ -37,6 +40,7 @@ struct TCliOptions {
   std::vector<std::string> NameFilters;
   bool NulSeparated = false;
   bool Details = false;
+  TOutputFormat Format = TOutputFormat::Plain;
   bool Quiet = false;                  // no warnings about missing folders
   bool ShowHelp = false;
   bool ShowVersion = false;

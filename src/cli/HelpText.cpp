@@ -65,6 +65,10 @@ Output:
                           the order RHSDAVNTPLCE (read-only, hidden, system,
                           directory, archive, device, normal, temporary,
                           sparse, link, compressed, encrypted), "-" if unset
+      --format FORMAT     plain (the default) or csv: a header row and one
+                          row per match with path, size, modified
+                          (YYYY-MM-DDTHH:MM:SS) and attributes, RFC 4180
+                          quoting, rows ending in CRLF
   -q, --quiet             no warnings about folders that do not exist
   -h, --help              show this help and exit
       --version           show the version and exit

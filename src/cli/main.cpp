@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "CsvPrinter.h"
 #include "CriteriaBuilder.h"
 #include "InterruptWatcher.h"
 #include "MatchPrinter.h"
@@ -47,12 +48,14 @@ int Run(const TCliOptions& Options)
     WarnAboutMissingFolders(FindFile.Criteria());
 
   TMatchPrinter Printer(stdout, Options.NulSeparated, Options.Details);
+  TCsvPrinter CsvPrinter(stdout);
+  const bool Csv = Options.Format == TOutputFormat::Csv;
   bool Matched = false;
   bool OutputFailed = false;
   bool SearchFailed = false;
   FindFile.OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Match) {
     Matched = true;
-    if (!Printer.Print(Match)) {
+    if (!(Csv ? CsvPrinter.Print(Match) : Printer.Print(Match))) {
       OutputFailed = true;
       Sender->Abort();
     }
@@ -66,7 +69,7 @@ int Run(const TCliOptions& Options)
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();
 
-  if (!Printer.Flush())
+  if (!(Csv ? CsvPrinter.Flush() : Printer.Flush()))
     OutputFailed = true;
   if (OutputFailed) {
     std::fprintf(stderr, "zelkfind: could not write the results\n");

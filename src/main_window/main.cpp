@@ -1,6 +1,8 @@
 // zelksearch: the search window. The first argument, when given, is the
-// folder to search; it only fills the folder field.
+// folder to search; it only fills the folder field. A saved search file
+// (*.zelksearch) given instead is opened.
 
+#include "SaveSearchCommands.h"
 #include "SignalCloser.h"
 #include "ZelkRtlUtils.h"
 #include "ZelkSearchMain.h"
@@ -11,6 +13,7 @@
 #include "settings/GlobalFuncs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <clocale>
@@ -29,13 +32,18 @@ int main(int argc, char* argv[])
 
     TGlobalFuncsScope Globals;
     // The folder as the file system names it, even when it is not valid text.
-    StartupFolder = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
+    const QString Argument = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
+    const bool IsSearchFile = Argument.endsWith(QStringLiteral(".zelksearch"), Qt::CaseInsensitive) &&
+                              QFileInfo(Argument).isFile();
+    StartupFolder = IsSearchFile ? QString() : Argument;
 
     int ExitCode = 0;
     {
         TForm_SearchMain Form;
         TSignalCloser Closer(&Form);
         Form.show();
+        if (IsSearchFile)
+            Form.SaveSearchCommands->OpenFile(Argument);
         ExitCode = QApplication::exec();
     } // the window writes its settings here, before the settings object goes
     return ExitCode;

@@ -16,6 +16,7 @@
 #include "ZelkChunkedArray.h"
 #include "ZelkFileDetails.h"
 #include "ZelkResultTypes.h"
+#include "ZelkResultsSnapshot.h"
 #include "ZelkTypeCache.h"
 
 #include <QAbstractTableModel>
@@ -57,6 +58,11 @@ public:
     bool DetailsPending() const { return FDetailsKnownUpTo < FItems.size(); }
     // Reads the missing details now, on this thread, and drops vanished rows.
     void EnsureDetails();
+    // A copy of the given rows (all rows when empty), in that order, with the
+    // details known now. About 50 bytes and the name per row; a million rows
+    // take some tens of milliseconds. Names with more than 65535 characters
+    // never get into the model, so the copy's names fit its row records.
+    std::shared_ptr<const TZelkResultsSnapshot> Snapshot(const std::vector<int>& rows = {}) const;
 
     // --- Sorting -------------------------------------------------------------
     // Stable sort by the column; folders always first. sdNone or a column out
