@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace zelk::saved {
