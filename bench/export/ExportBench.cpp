@@ -26,6 +26,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -49,20 +50,30 @@ TZelkResultBatch MakeBatch(int Rows)
     return Batch;
 }
 
-// Gives every row of the copy details, as if the list had read them.
-std::shared_ptr<TZelkResultsSnapshot> WithDetails(std::shared_ptr<const TZelkResultsSnapshot> Rows)
+// The rows with details, as if the list had read them.
+std::shared_ptr<TZelkPlainRows> WithDetails(const TZelkResultsSnapshot& Snapshot)
 {
-    auto Copy = std::make_shared<TZelkResultsSnapshot>(*Rows);
+    auto Rows = std::make_shared<TZelkPlainRows>();
     int64_t Time = 1600000000;
-    for (size_t I = 0; I < Copy->Rows.size(); ++I) {
-        TZelkSnapshotRow& Row = Copy->Rows[I];
+    for (size_t I = 0; I < Snapshot.Count(); ++I) {
+        const TZelkSnapshotRow From = Snapshot.Row(I);
+        TZelkSnapshotRow& Row = Rows->Append(Snapshot.Folders()[From.Folder], Snapshot.Name(From));
         Row.Known = true;
         Row.Attributes = faArchive;
         Row.Size = int64_t(I * 7919 % 100000000);
         Time += 37;
         Row.Modified = Row.Created = Row.Accessed = Time;
     }
-    return Copy;
+    return Rows;
+}
+
+// CPU time of this thread: on a machine shared with others the wall clock
+// also counts the time the thread waited for a processor.
+double ThreadSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + Now.tv_nsec / 1e9;
 }
 
 QString Quoted(QStringView Field)
@@ -74,8 +85,9 @@ QString Quoted(QStringView Field)
     return u'"' + Text + u'"';
 }
 
-// The peer: the rows written with QTextStream, as one would at first.
-double PeerCsvSeconds(const TZelkResultsSnapshot& Rows, const QString& FileName)
+// The peer: the rows written with QTextStream, as one would at first; with
+// Utc the times are given in UTC, which spares Qt's zone look-ups.
+double PeerCsvSeconds(const TZelkPlainRows& Rows, const QString& FileName, bool Utc)
 {
     QElapsedTimer Timer;
     Timer.start();
@@ -93,10 +105,9 @@ double PeerCsvSeconds(const TZelkResultsSnapshot& Rows, const QString& FileName)
         auto Type = Types.find(Extension);
         if (Type == Types.end())
             Type = Types.insert(Extension, TZelkTypeCache::Describe(Name, false, MimeDb));
+        const QDateTime Modified = QDateTime::fromSecsSinceEpoch(Row.Modified, Utc ? Qt::UTC : Qt::LocalTime);
         Out << Quoted(Name) << ',' << Row.Size << ',' << Quoted(*Type) << ','
-            << QDateTime::fromSecsSinceEpoch(Row.Modified).toOffsetFromUtc(
-                   QDateTime::fromSecsSinceEpoch(Row.Modified).offsetFromUtc()).toString(Qt::ISODate)
-            << "\r\n";
+            << (Utc ? Modified : Modified.toOffsetFromUtc(Modified.offsetFromUtc())).toString(Qt::ISODate) << "\r\n";
     }
     Out.flush();
     return File.commit() ? Timer.nsecsElapsed() / 1e9 : -1;
@@ -120,49 +131,73 @@ int main(int argc, char** argv)
     Model.AppendBatch(Batch);
 
     // 1. The copy on the window's thread.
+    // The list reads the (made-up) entries' details on a thread of its own
+    // meanwhile, as it does after a search; hence the processor times too.
     QElapsedTimer Timer;
     Timer.start();
+    double Cpu = ThreadSeconds();
     const auto Snapshot = Model.Snapshot();
-    const double SnapshotMs = Timer.nsecsElapsed() / 1e6;
     std::printf("rows: %d\n", RowCount);
-    std::printf("copy of the list on the window's thread: %.1f ms\n", SnapshotMs);
+    std::printf("copy of the list on the window's thread: %.1f ms (%.1f ms of processor time)\n",
+                Timer.nsecsElapsed() / 1e6, (ThreadSeconds() - Cpu) * 1e3);
 
-    // 2. CSV: ours beside QTextStream (the peer first, then ours, then both
-    // again; the better of each is kept, so that the page cache treats both alike).
-    const auto Rows = WithDetails(Snapshot);
+    // 2. CSV: ours beside QTextStream (the better of two runs of ours; the
+    // peer is slow enough to run once).
+    const auto Rows = WithDetails(*Snapshot);
     TExportRequest Request;
     Request.Format = TExportFormat::Csv;
     Request.FileName = Dir.filePath(QStringLiteral("ours.csv"));
     Request.Rows = Rows;
     Request.Columns = {rcName, rcSize, rcType, rcModified};
-    double Ours = 1e9, Peer = 1e9;
+    double Ours = 1e9, OursCpu = 1e9;
     for (int Round = 0; Round < 2; ++Round) {
-        Peer = std::min(Peer, PeerCsvSeconds(*Rows, Dir.filePath(QStringLiteral("peer.csv"))));
         Timer.start();
+        Cpu = ThreadSeconds();
         if (!WriteResults(Request).isEmpty())
             return 1;
         Ours = std::min(Ours, Timer.nsecsElapsed() / 1e9);
+        OursCpu = std::min(OursCpu, ThreadSeconds() - Cpu);
     }
-    std::printf("CSV, %d rows x 4 columns: ours %.3f s, QTextStream loop %.3f s, ratio %.2f (%.0f MB)\n", RowCount,
-                Ours, Peer, Ours / Peer, QFileInfo(Request.FileName).size() / 1e6);
+    Cpu = ThreadSeconds();
+    const double PeerUtc = PeerCsvSeconds(*Rows, Dir.filePath(QStringLiteral("peer-utc.csv")), true);
+    const double PeerUtcCpu = ThreadSeconds() - Cpu;
+    Cpu = ThreadSeconds();
+    const double Peer = PeerCsvSeconds(*Rows, Dir.filePath(QStringLiteral("peer.csv")), false);
+    const double PeerCpu = ThreadSeconds() - Cpu;
+    std::printf("CSV, %d rows x 4 columns (%.0f MB), wall (processor) seconds:\n", RowCount,
+                QFileInfo(Request.FileName).size() / 1e6);
+    std::printf("  ours                                   %7.3f (%7.3f)\n", Ours, OursCpu);
+    std::printf("  QTextStream loop, local times          %7.3f (%7.3f)  ratio ours/peer %.3f (%.3f)\n", Peer, PeerCpu,
+                Ours / Peer, OursCpu / PeerCpu);
+    std::printf("  QTextStream loop, UTC times (no zones) %7.3f (%7.3f)  ratio ours/peer %.3f (%.3f)\n", PeerUtc,
+                PeerUtcCpu, Ours / PeerUtc, OursCpu / PeerUtcCpu);
 
     // 3. Opening a search file of the same results.
     Request.Format = TExportFormat::SearchFile;
     Request.FileName = Dir.filePath(QStringLiteral("many.zelksearch"));
+    Request.SavedAt = QDateTime::currentDateTime();
     Timer.start();
-    if (!WriteResults(Request).isEmpty())
+    if (const QString Error = WriteResults(Request); !Error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(Error));
         return 1;
+    }
     const double SaveSeconds = Timer.nsecsElapsed() / 1e9;
     Timer.start();
+    Cpu = ThreadSeconds();
     const TSearchFileReadResult Read = ReadSearchFile(Request.FileName);
     const double ParseSeconds = Timer.nsecsElapsed() / 1e9;
-    if (!Read.Search)
+    if (!Read.Search) {
+        std::fprintf(stderr, "the search file did not open: %s\n", qPrintable(Read.Error));
         return 1;
-    TZelkResultsModel Opened;
+    }
+    TZelkResultsModel& Opened = Model;
+    Opened.Clear();
     Timer.start();
     Opened.AppendBatch(Read.Search->Results);
     const double ShowSeconds = Timer.nsecsElapsed() / 1e9;
-    std::printf("search file: saved in %.3f s; opened in %.3f s (read and parse %.3f s, into the list %.3f s)\n",
-                SaveSeconds, ParseSeconds + ShowSeconds, ParseSeconds, ShowSeconds);
+    const double OpenCpu = ThreadSeconds() - Cpu;
+    std::printf("search file: saved in %.3f s; opened in %.3f s, %.3f s of processor time (read and parse %.3f s, "
+                "into the list %.3f s)\n",
+                SaveSeconds, ParseSeconds + ShowSeconds, OpenCpu, ParseSeconds, ShowSeconds);
     return Opened.Count() == RowCount ? 0 : 1;
 }

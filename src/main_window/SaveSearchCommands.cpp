@@ -27,6 +27,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -220,7 +221,7 @@ bool TSaveSearchCommands::SaveTo(const QString& FileName, bool SelectionOnly)
     Request.Fields = FForm->ReadSearchFields();
     Request.SavedAt = QDateTime::currentDateTime();
     FSaveFileName = FileName;
-    FSaveRowCount = int(Request.Rows->Rows.size());
+    FSaveRowCount = int(std::min<size_t>(Request.Rows->Count(), INT_MAX));
     FForm->Status_Progress->SetPanelText(0, QStringLiteral("正在保存 %1...").arg(QDir::toNativeSeparators(FileName)));
     const QRect Panel = FForm->Status_Progress->PanelRect(1);
     FCancelButton->setGeometry(Panel.right() - 60, Panel.top() + 1, 58, Panel.height() - 2);

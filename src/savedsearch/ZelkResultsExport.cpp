@@ -34,7 +34,7 @@ void AppendBytes(std::string& Out, QStringView Text)
 class TCsvRowWriter {
 public:
     TCsvRowWriter(const TZelkResultsSnapshot& Rows, const std::vector<int>& Columns)
-        : FRows(Rows), FColumns(Columns), FFolderBytes(size_t(Rows.Folders.size()))
+        : FRows(Rows), FColumns(Columns), FFolderBytes(size_t(Rows.Folders().size()))
     {
     }
 
@@ -106,7 +106,7 @@ private:
     {
         std::string& Bytes = FFolderBytes[Folder];
         if (Bytes.empty())
-            AppendBytes(Bytes, FRows.Folders[Folder]);
+            AppendBytes(Bytes, FRows.Folders()[Folder]);
         return Bytes;
     }
 
@@ -156,7 +156,7 @@ TExportFormat FormatOfFileName(const QString& FileName)
 
 QString WriteResults(const TExportRequest& Request, const TExportProgress& Progress)
 {
-    static const TZelkResultsSnapshot NoRows;
+    static const TZelkPlainRows NoRows;
     const TZelkResultsSnapshot& Rows = Request.Rows ? *Request.Rows : NoRows;
     QSaveFile File(Request.FileName);
     if (!File.open(QIODevice::WriteOnly))
@@ -172,7 +172,7 @@ QString WriteResults(const TExportRequest& Request, const TExportProgress& Progr
     std::unique_ptr<TCsvRowWriter> Csv;
     switch (Request.Format) {
     case TExportFormat::SearchFile:
-        Buffer = SearchFileHeader(Request.Fields, Request.SavedAt, Rows.Rows.size());
+        Buffer = SearchFileHeader(Request.Fields, Request.SavedAt, Rows.Count());
         break;
     case TExportFormat::Csv:
         Csv = std::make_unique<TCsvRowWriter>(Rows, Request.Columns);
@@ -184,8 +184,9 @@ QString WriteResults(const TExportRequest& Request, const TExportProgress& Progr
     }
 
     bool Failed = false;
-    for (size_t I = 0; I < Rows.Rows.size() && !Failed; ++I) {
-        const TZelkSnapshotRow& Row = Rows.Rows[I];
+    const size_t Count = Rows.Count();
+    for (size_t I = 0; I < Count && !Failed; ++I) {
+        const TZelkSnapshotRow Row = Rows.Row(I);
         switch (Request.Format) {
         case TExportFormat::SearchFile:
             AppendResultLine(Buffer, Rows.Folder(Row), Rows.Name(Row));
@@ -211,14 +212,14 @@ QString WriteResults(const TExportRequest& Request, const TExportProgress& Progr
     if (Failed || !File.commit())
         return QStringLiteral("无法写入 %1: %2").arg(Request.FileName, File.errorString());
     if (Progress)
-        Progress(Rows.Rows.size());
+        Progress(Count);
     return {};
 }
 
 QFuture<QString> StartWriteResults(TExportRequest Request)
 {
     return QtConcurrent::run([Request = std::move(Request)](QPromise<QString>& Promise) {
-        Promise.setProgressRange(0, int(std::min<size_t>(Request.Rows ? Request.Rows->Rows.size() : 0, INT_MAX)));
+        Promise.setProgressRange(0, int(std::min<size_t>(Request.Rows ? Request.Rows->Count() : 0, INT_MAX)));
         Promise.addResult(WriteResults(Request, [&Promise](size_t Done) {
             Promise.setProgressValue(int(std::min<size_t>(Done, INT_MAX)));
             return !Promise.isCanceled();

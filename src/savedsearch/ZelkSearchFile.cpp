@@ -76,11 +76,20 @@ std::optional<T> ParseNumber(QByteArrayView Text)
     return Value;
 }
 
-// Applies the [Search] keys to Fields; returns the name of the first key
-// whose value is bad, or empty.
-QString ApplySearchKeys(const std::map<QByteArray, QByteArray>& Keys, TSearchFields& Fields)
+// A value with the number of its line.
+struct TValue {
+    QByteArray Text;
+    int Line = 0;
+};
+using TSection = std::map<QByteArray, TValue>;
+
+// Applies the [Search] keys to Fields; returns the first key whose value is
+// bad, or nothing.
+const TSection::value_type* ApplySearchKeys(const TSection& Keys, TSearchFields& Fields)
 {
-    for (const auto& [Key, Value] : Keys) {
+    for (const auto& Entry : Keys) {
+        const QByteArray& Key = Entry.first;
+        const QByteArray& Value = Entry.second.Text;
         bool Ok = true;
         const auto Bool = [&](bool& Target) {
             Ok = Value == "0" || Value == "1";
@@ -137,9 +146,9 @@ QString ApplySearchKeys(const std::map<QByteArray, QByteArray>& Keys, TSearchFie
         // Keys this program does not know were added by a later program of
         // the same format; they are left alone.
         if (!Ok)
-            return QString::fromUtf8(Key);
+            return &Entry;
     }
-    return {};
+    return nullptr;
 }
 
 TSearchFileReadResult Refuse(const QString& Reason)
@@ -161,7 +170,8 @@ std::string SearchFileHeader(const TSearchFields& F, const QDateTime& SavedAt, s
     std::string Out;
     Out += "[ZelkSearch]\n";
     AppendKey(Out, "Format", std::to_string(SearchFileFormat));
-    AppendKey(Out, "Saved", SavedAt.toOffsetFromUtc(SavedAt.offsetFromUtc()).toString(Qt::ISODate).toStdString());
+    if (SavedAt.isValid())
+        AppendKey(Out, "Saved", SavedAt.toOffsetFromUtc(SavedAt.offsetFromUtc()).toString(Qt::ISODate).toStdString());
     Out += "[Search]\n";
     AppendKey(Out, "Mask", F.Mask);
     AppendKey(Out, "Contains", F.Phrase);
@@ -205,7 +215,7 @@ TSearchFileReadResult ParseSearchFile(QByteArrayView Content)
         return Refuse(QStringLiteral("这不是ZelkSearch的搜索文件."));
 
     // The sections before [Results], key by key.
-    std::map<QByteArray, std::map<QByteArray, QByteArray>> Sections;
+    std::map<QByteArray, TSection> Sections;
     QByteArray Section = "ZelkSearch";
     bool InResults = false;
     while (!InResults && Lines.Next(Line)) {
@@ -219,7 +229,7 @@ TSearchFileReadResult ParseSearchFile(QByteArrayView Content)
         const qsizetype Equals = Line.indexOf('=');
         if (Equals <= 0)
             return Corrupt(Lines.Number(), QStringLiteral("应为 \"键=值\""));
-        Sections[Section][Line.first(Equals).toByteArray()] = Line.sliced(Equals + 1).toByteArray();
+        Sections[Section][Line.first(Equals).toByteArray()] = {Line.sliced(Equals + 1).toByteArray(), Lines.Number()};
         // The format is checked as soon as it is known, so that a newer file
         // is named as such rather than as corrupt.
         if (Section == "ZelkSearch" && Line.first(Equals) == "Format") {
@@ -240,12 +250,12 @@ TSearchFileReadResult ParseSearchFile(QByteArrayView Content)
 
     TSavedSearch Search;
     if (const auto Saved = Header.find("Saved"); Saved != Header.end()) {
-        Search.SavedAt = QDateTime::fromString(QString::fromUtf8(Saved->second), Qt::ISODate);
+        Search.SavedAt = QDateTime::fromString(QString::fromUtf8(Saved->second.Text), Qt::ISODate);
         if (!Search.SavedAt.isValid())
-            return Corrupt(Lines.Number(), QStringLiteral("保存时间无效"));
+            return Corrupt(Saved->second.Line, QStringLiteral("保存时间无效"));
     }
-    if (const QString BadKey = ApplySearchKeys(Sections["Search"], Search.Fields); !BadKey.isEmpty())
-        return Corrupt(Lines.Number(), QStringLiteral("%1 的值无效").arg(BadKey));
+    if (const auto* Bad = ApplySearchKeys(Sections["Search"], Search.Fields))
+        return Corrupt(Bad->second.Line, QStringLiteral("%1 的值无效").arg(QString::fromUtf8(Bad->first)));
 
     if (!Lines.Next(Line) || !Line.startsWith("Count="))
         return Corrupt(Lines.Number(), QStringLiteral("缺少结果数目"));

@@ -29,22 +29,15 @@ struct TRow {
     int64_t Size, Modified;
 };
 
-std::shared_ptr<TZelkResultsSnapshot> SnapshotOf(const std::vector<TRow>& Rows)
+std::shared_ptr<TZelkPlainRows> SnapshotOf(const std::vector<TRow>& Rows)
 {
-    auto Snapshot = std::make_shared<TZelkResultsSnapshot>();
+    auto Snapshot = std::make_shared<TZelkPlainRows>();
     for (const TRow& R : Rows) {
-        if (!Snapshot->Folders.contains(R.Folder))
-            Snapshot->Folders.append(R.Folder);
-        TZelkSnapshotRow Row;
-        Row.Folder = uint32_t(Snapshot->Folders.indexOf(R.Folder));
-        Row.NameOffset = uint32_t(Snapshot->Names.size());
-        Row.NameLength = uint16_t(R.Name.size());
-        Snapshot->Names.insert(Snapshot->Names.end(), R.Name.utf16(), R.Name.utf16() + R.Name.size());
+        TZelkSnapshotRow& Row = Snapshot->Append(R.Folder, R.Name);
         Row.Known = true;
         Row.Attributes = R.Attributes;
         Row.Size = R.Size;
         Row.Modified = Row.Created = Row.Accessed = R.Modified;
-        Snapshot->Rows.push_back(Row);
     }
     return Snapshot;
 }
@@ -186,7 +179,7 @@ TEST(ResultsExport, RowsWithoutDetailsAreLookedUpWhileWriting)
     auto Rows = SnapshotOf({{Dir.path() + u'/', QStringLiteral("five.bin"), 0, 0, 0},
                             {Dir.path() + u'/', QStringLiteral("gone.bin"), 0, 0, 0}});
     for (TZelkSnapshotRow& Row : Rows->Rows)
-        Row.Known = false;
+        Row.Known = false;  // as for rows whose details the list is still reading
     TExportRequest Request;
     Request.Format = TExportFormat::Csv;
     Request.Columns = {rcName, rcSize};

@@ -43,24 +43,15 @@ TSearchFields AllOptions()
     return F;
 }
 
-// A snapshot of the given full paths, without details.
-std::shared_ptr<TZelkResultsSnapshot> SnapshotOf(const QStringList& Paths)
+// Rows of the given full paths, without details.
+std::shared_ptr<TZelkPlainRows> SnapshotOf(const QStringList& Paths)
 {
-    auto Snapshot = std::make_shared<TZelkResultsSnapshot>();
+    auto Rows = std::make_shared<TZelkPlainRows>();
     for (const QString& Path : Paths) {
         const qsizetype Slash = Path.lastIndexOf(u'/');
-        const QString Folder = Path.left(Slash + 1);
-        if (Snapshot->Folders.isEmpty() || Snapshot->Folders.last() != Folder)
-            Snapshot->Folders.append(Folder);
-        TZelkSnapshotRow Row;
-        Row.Folder = uint32_t(Snapshot->Folders.size() - 1);
-        Row.NameOffset = uint32_t(Snapshot->Names.size());
-        const QString Name = Path.mid(Slash + 1);
-        Row.NameLength = uint16_t(Name.size());
-        Snapshot->Names.insert(Snapshot->Names.end(), Name.utf16(), Name.utf16() + Name.size());
-        Snapshot->Rows.push_back(Row);
+        Rows->Append(Path.left(Slash + 1), QStringView(Path).mid(Slash + 1));
     }
-    return Snapshot;
+    return Rows;
 }
 
 void ExpectSameFields(const TSearchFields& A, const TSearchFields& B)
@@ -154,7 +145,7 @@ TEST(SearchFile, RefusesFilesThatAreNotOursNewerOrCorruptWithAReason)
         {Replace("Format=1", "Format=2"), "较新版本"},
         {Replace("Format=1", "Format=x"), "格式版本无效"},
         {Replace("Format=1\n", ""), "缺少格式版本"},
-        {Replace("SizeType=0", "SizeType=7"), "SizeType 的值无效"},
+        {Replace("SizeType=0", "SizeType=7"), "(第 11 行): SizeType 的值无效"},
         {Replace("Subfolders=1", "Subfolders=yes"), "Subfolders 的值无效"},
         {Replace("Archive=grayed", "Archive=maybe"), "Archive 的值无效"},
         {Replace("TimeBegin=", "TimeBegin=x"), "TimeBegin 的值无效"},
@@ -175,6 +166,15 @@ TEST(SearchFile, RefusesFilesThatAreNotOursNewerOrCorruptWithAReason)
         EXPECT_FALSE(Read.Search) << Case.Reason;
         EXPECT_TRUE(Read.Error.contains(QString::fromUtf8(Case.Reason))) << Read.Error.toStdString();
     }
+}
+
+TEST(SearchFile, ATimeOfSavingIsOptional)
+{
+    const std::string Text = SearchFileHeader(AllOptions(), QDateTime(), 0);
+    EXPECT_EQ(Text.find("Saved="), std::string::npos);
+    const TSearchFileReadResult Read = ParseSearchFile(QByteArrayView(Text.data(), qsizetype(Text.size())));
+    ASSERT_TRUE(Read.Search) << Read.Error.toStdString();
+    EXPECT_FALSE(Read.Search->SavedAt.isValid());
 }
 
 TEST(SearchFile, UnknownKeysOfTheSameFormatAreIgnored)

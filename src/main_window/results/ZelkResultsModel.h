@@ -58,10 +58,10 @@ public:
     bool DetailsPending() const { return FDetailsKnownUpTo < FItems.size(); }
     // Reads the missing details now, on this thread, and drops vanished rows.
     void EnsureDetails();
-    // A copy of the given rows (all rows when empty), in that order, with the
-    // details known now. About 50 bytes and the name per row; a million rows
-    // take some tens of milliseconds. Names with more than 65535 characters
-    // never get into the model, so the copy's names fit its row records.
+    // The given rows (all rows when empty) as they are now, in that order,
+    // for reading on another thread: shares the records and names, copies
+    // four bytes a row. Rows whose details are still being read come without
+    // them.
     std::shared_ptr<const TZelkResultsSnapshot> Snapshot(const std::vector<int>& rows = {}) const;
 
     // --- Sorting -------------------------------------------------------------
@@ -102,6 +102,7 @@ signals:
     void DetailsArrived();
 
 private:
+    friend class TZelkModelRows;
     // isUnverifiable: the entry could not be found, but its path holds text
     // that was not valid in the file system's encoding, so this path cannot
     // tell whether the entry still exists; such rows are kept.

@@ -1,32 +1,24 @@
-// TZelkResultsModel: copying rows out for a save or an export.
+// TZelkResultsModel: the rows handed to a save or an export.
 
 #include "ZelkResultsModel.h"
 
-#include <algorithm>
+// Shares the model's chunks of records and names. A record below
+// FDetailsKnownUpTo is never written again, so its details are read here on
+// any thread; of a record above it only the folder and name are read (the
+// UI thread may be storing its details meanwhile, in other members).
+class TZelkModelRows final : public TZelkResultsSnapshot {
+public:
+    using TItem = TZelkResultsModel::TItem;
 
-std::shared_ptr<const TZelkResultsSnapshot> TZelkResultsModel::Snapshot(const std::vector<int>& rows) const
-{
-    auto snapshot = std::make_shared<TZelkResultsSnapshot>();
-    // Folders are shared strings: copying the list copies no text.
-    snapshot->Folders = FFolders;
-    const size_t count = rows.empty() ? FOrder.size() : rows.size();
-    snapshot->Rows.reserve(count);
-    size_t nameChars = 0;
-    const auto itemOfRow = [&](size_t i) -> const TItem& {
-        return FItems[FOrder[rows.empty() ? i : size_t(rows[i])]];
-    };
-    for (size_t i = 0; i < count; ++i)
-        nameChars += itemOfRow(i).NameLength;
-    snapshot->Names.reserve(nameChars);
-    for (size_t i = 0; i < count; ++i) {
-        const TItem& item = itemOfRow(i);
+    TZelkSnapshotRow Row(size_t index) const override
+    {
+        const uint32_t itemIndex = FItemOfRow[index];
+        const TItem& item = FItems[itemIndex];
         TZelkSnapshotRow row;
         row.Folder = item.Folder;
-        row.NameOffset = uint32_t(snapshot->Names.size());
+        row.NameOffset = item.NameOffset;
         row.NameLength = item.NameLength;
-        const char16_t* name = FNames.Data(item.NameOffset);
-        snapshot->Names.insert(snapshot->Names.end(), name, name + item.NameLength);
-        row.Known = item.State == isKnown;
+        row.Known = itemIndex < FDetailsKnownUpTo && item.State == TZelkResultsModel::isKnown;
         if (row.Known) {
             row.Attributes = item.Attributes;
             row.Size = item.Size;
@@ -34,7 +26,35 @@ std::shared_ptr<const TZelkResultsSnapshot> TZelkResultsModel::Snapshot(const st
             row.Created = item.Created;
             row.Accessed = item.Accessed;
         }
-        snapshot->Rows.push_back(row);
+        return row;
+    }
+    size_t Count() const override { return FItemOfRow.size(); }
+    QStringView Name(const TZelkSnapshotRow& row) const override
+    {
+        return QStringView(FNames.Data(row.NameOffset), qsizetype(row.NameLength));
+    }
+    const QStringList& Folders() const override { return FFolders; }
+
+    TZelkChunkedView<TItem, 14> FItems;
+    TZelkChunkedView<char16_t, 20> FNames;
+    QStringList FFolders;  // shared strings: copying the list copies no text
+    std::vector<uint32_t> FItemOfRow;
+    size_t FDetailsKnownUpTo = 0;
+};
+
+std::shared_ptr<const TZelkResultsSnapshot> TZelkResultsModel::Snapshot(const std::vector<int>& rows) const
+{
+    auto snapshot = std::make_shared<TZelkModelRows>();
+    snapshot->FItems = FItems.View();
+    snapshot->FNames = FNames.View();
+    snapshot->FFolders = FFolders;
+    snapshot->FDetailsKnownUpTo = FDetailsKnownUpTo;
+    if (rows.empty()) {
+        snapshot->FItemOfRow = FOrder;
+    } else {
+        snapshot->FItemOfRow.reserve(rows.size());
+        for (int row : rows)
+            snapshot->FItemOfRow.push_back(FOrder[size_t(row)]);
     }
     return snapshot;
 }

@@ -249,7 +249,8 @@ private slots:
         ChoiceAnswer = 0;
         QVERIFY(Save());
         const QByteArray Csv = ReadAll(SaveAnswer + QStringLiteral(".csv"));
-        QVERIFY(Csv.startsWith("\xEF\xBB\xBF名称,大小,类型,修改日期\r\n"));
+        // The columns the list shows, in its order.
+        QVERIFY2(Csv.startsWith("\xEF\xBB\xBF名称,大小,类型,修改日期,位置\r\n"), Csv.left(80).constData());
         QCOMPARE(Csv.count("\r\n"), 4);
         QVERIFY(Csv.contains("\"b,c.txt\",4,"));
 
