@@ -189,8 +189,10 @@ bool TSaveSearchCommands::Saving() const
 
 void TSaveSearchCommands::SaveSearch()
 {
-    if (Saving())
+    if (Saving()) {
+        FForm->Status_Progress->SetPanelText(0, QStringLiteral("正在保存 %1, 请稍候...").arg(QDir::toNativeSeparators(FSaveFileName)));
         return;
+    }
     bool SelectionOnly = false;
     const int Selected = int(SelectedRows(FForm->List_Files).size());
     if (Selected > 1) {
