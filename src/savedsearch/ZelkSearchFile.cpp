@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <charconv>
+#include <cstring>
 #include <map>
 
 namespace zelk::saved {
@@ -265,21 +266,32 @@ TSearchFileReadResult ParseSearchFile(QByteArrayView Content)
     // The count is not trusted for the reservation: a damaged file must not
     // make the reader reserve more than the file can hold.
     Search.Results.reserve(std::min<qsizetype>(*Count, Content.size() / 2 + 1));
+    // The escapes never write "/", so a line splits into folder and name at
+    // its last "/" before it is decoded. Results of one folder share one
+    // folder string, as after a search, and its text is decoded once.
+    QByteArrayView LastFolderBytes;
     QString LastFolder;
     for (qsizetype I = 0; I < *Count; ++I) {
         if (!Lines.Next(Line))
             return Corrupt(Lines.Number() + 1, QStringLiteral("文件不完整: 应有 %1 个结果, 只有 %2 个").arg(*Count).arg(I));
-        const auto Path = Unescape(Line);
-        if (!Path)
-            return Corrupt(Lines.Number(), QStringLiteral("转义序列无效"));
-        const qsizetype Slash = Path->lastIndexOf(u'/');
-        if (Slash < 0 || Slash + 1 == Path->size())
+        const qsizetype Slash = Line.lastIndexOf('/');
+        if (Slash < 0 || Slash + 1 == Line.size())
             return Corrupt(Lines.Number(), QStringLiteral("不是文件的完整路径"));
-        // Results of one folder share one folder string, as after a search.
-        const QStringView Folder = QStringView(*Path).first(Slash + 1);
-        if (Folder != LastFolder)
-            LastFolder = Folder.toString();
-        Search.Results.append({LastFolder, Path->sliced(Slash + 1)});
+        const QByteArrayView FolderBytes = Line.first(Slash + 1);
+        if (I == 0 || FolderBytes.size() != LastFolderBytes.size() ||
+            std::memcmp(FolderBytes.data(), LastFolderBytes.data(), size_t(FolderBytes.size())) != 0) {
+            auto Folder = Unescape(FolderBytes);
+            if (!Folder)
+                return Corrupt(Lines.Number(), QStringLiteral("转义序列无效"));
+            LastFolder = std::move(*Folder);
+            LastFolderBytes = FolderBytes;
+        }
+        auto Name = Unescape(Line.sliced(Slash + 1));
+        if (!Name)
+            return Corrupt(Lines.Number(), QStringLiteral("转义序列无效"));
+        if (Name->contains(u'/'))
+            return Corrupt(Lines.Number(), QStringLiteral("名称中有 \"/\""));
+        Search.Results.append({LastFolder, std::move(*Name)});
     }
     while (Lines.Next(Line))
         if (!Line.isEmpty())
