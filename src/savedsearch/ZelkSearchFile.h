@@ -8,7 +8,7 @@
 //     Saved=2024-05-01T12:34:56+08:00
 //     [Search]
 //     Mask=*.txt
-//     ...                       one key per field, see WriteSearchHeader
+//     ...                       one key per field, see SearchFileHeader
 //     [Results]
 //     Count=2
 //     /home/user/a.txt          one full path per line, escaped
