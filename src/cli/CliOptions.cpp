@@ -93,7 +93,7 @@ std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
 enum class TOpt {
   Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
   Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
-  Null, Details, Quiet, Help, Version, Lines
+  Null, Details, Quiet, Help, Version, Lines, Format
 };
 
 struct TOptSpec {
@@ -117,6 +117,7 @@ const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
     {"details", {TOpt::Details, false}},      {"quiet", {TOpt::Quiet, false}},
     {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
     {"lines", {TOpt::Lines, false}},
+    {"format", {TOpt::Format, true}},
   };
   return Options;
 }
@@ -208,6 +209,14 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
   case TOpt::Help: O.ShowHelp = true; return {};
   case TOpt::Version: O.ShowVersion = true; return {};
   case TOpt::Lines: O.Lines = true; return {};
+  case TOpt::Format:
+    if (Lower(Value) == "csv")
+      O.Format = TOutputFormat::Csv;
+    else if (Lower(Value) == "plain")
+      O.Format = TOutputFormat::Plain;
+    else
+      return Bad("format (plain or csv)");
+    return {};
   }
   return {};
 }
@@ -398,6 +407,8 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args)
   }
   if (O.MinSize > 0 && O.MaxSize > 0 && O.MinSize > O.MaxSize)
     Result.Error = "--min-size is larger than --max-size";
+  else if (O.Format == TOutputFormat::Csv && O.NulSeparated)
+    Result.Error = "--format csv cannot be combined with -0 (CSV quotes names with line breaks)";
   return Result;
 }
 

@@ -73,6 +73,10 @@ Output:
                           PATH:LINE:TEXT (LINE from 1), in UTF-8 whatever the
                           file's encoding; "Binary file PATH matches" for a
                           file that is no text
+      --format FORMAT     plain (the default) or csv: a header row and one
+                          row per match with path, size, modified
+                          (YYYY-MM-DDTHH:MM:SS) and attributes, RFC 4180
+                          quoting, rows ending in CRLF
   -q, --quiet             no warnings about folders that do not exist
   -h, --help              show this help and exit
       --version           show the version and exit

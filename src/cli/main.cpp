@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "CsvPrinter.h"
 #include "CriteriaBuilder.h"
 #include "InterruptWatcher.h"
 #include "LinePrinter.h"
@@ -61,12 +62,17 @@ int Run(const TCliOptions& Options)
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
   const TContentCriteria& Content = FindFile.Criteria().Content();
   TLinePrinter LinePrinter(Output, Content.Variants(), Content.Options());
+  TCsvPrinter CsvPrinter(Output);
+  const bool Csv = Options.Format == TOutputFormat::Csv;
   bool Matched = false;
   bool OutputFailed = false;
   bool SearchFailed = false;
   FindFile.OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Match) {
     Matched = true;
-    if (Options.Lines ? !LinePrinter.Print(Match.Location + Match.Name) : !Printer.Print(Match)) {
+    const bool Written = Options.Lines ? LinePrinter.Print(Match.Location + Match.Name)
+                         : Csv         ? CsvPrinter.Print(Match)
+                                       : Printer.Print(Match);
+    if (!Written) {
       OutputFailed = true;
       Sender->Abort();
     }
@@ -80,6 +86,8 @@ int Run(const TCliOptions& Options)
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();
 
+  if (Csv && !CsvPrinter.Finish())
+    OutputFailed = true;
   // After a signal the watcher ends the process if this takes too long.
   if (!Output.Drain(TOutputWriter::TClock::time_point::max()))
     OutputFailed = true;

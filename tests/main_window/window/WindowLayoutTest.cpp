@@ -6,6 +6,7 @@
 #include "ClickableImage.h"
 #include "StatusProgress.h"
 #include "UpDownControl.h"
+#include "SaveSearchCommands.h"
 #include "ZelkSearchMain.h"
 #include "results/ZelkExplorerListView.h"
 
@@ -298,7 +299,7 @@ private slots:
         QCOMPARE(Form->MenuItem_SaveSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(Form->MenuItem_File->title(), QStringLiteral("文件(&F)"));
         QCOMPARE(Form->MenuItem_Help->title(), QStringLiteral("帮助(&H)"));
-        QCOMPARE(Form->MenuItem_File->actions().size(), 4);
+        QCOMPARE(Form->MenuItem_File->actions().size(), 5); // with 打开搜索(&O)...
         QCOMPARE(Form->MenuItem_Help->actions().size(), 3);
         WindowTestEnv::OpenedUrls().clear();
         Form->MenuItem_HomePage->trigger();
@@ -307,12 +308,20 @@ private slots:
                  QStringList({QStringLiteral("https://zelkstudio.example/"), QStringLiteral("https://zelkstudio.example/")}));
     }
 
-    void ctrlSDoesNothing()
+    void ctrlSOpensTheSaveDialogAndNothingElse()
     {
         Form->Edit_Mask->setEditText(QStringLiteral("abc"));
+        int Asked = 0;
+        TSaveSearchDialogs Dialogs;
+        Dialogs.SaveFileName = [&](QWidget*, const QString&, const QString&, const QString&, QString*) {
+            ++Asked;
+            return QString(); // cancelled
+        };
+        Form->SaveSearchCommands->SetDialogs(std::move(Dialogs));
         const QString Panel0 = Form->Status_Progress->PanelText(0);
         QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
         QTest::qWait(50);
+        QCOMPARE(Asked, 1);
         QCOMPARE(Form->Edit_Mask->currentText(), QStringLiteral("abc"));
         QCOMPARE(Form->Status_Progress->PanelText(0), Panel0);
         QVERIFY(!Form->FindFile()->Searching());
