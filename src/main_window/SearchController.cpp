@@ -229,6 +229,11 @@ void TForm_SearchMain::MenuItem_NewSearchClick()
     if (FFindFile->Searching())
         DiscardRunningSearch();
     Timer1->stop();
+    {
+        std::lock_guard Guard(FMatchLock);
+        FMatches.clear();
+        FShownCount = 0;
+    }
     List_Files->Clear();
     List_Files->ArrangeByMenuTag(NoSortColumnTag);
     for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})

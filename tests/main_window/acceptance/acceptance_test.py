@@ -365,6 +365,24 @@ class SearchResults(WindowCase):
         self.assertEqual(w.text("Edit_Paths", state), "/tmp;" + target)
 
 
+    def test_11_ctrl_s_saves_the_results_as_csv(self):
+        w = self.w
+        self.search(mask="abc")
+        target = os.path.join(self.work, "results.csv")
+        w.key("ctrl+s")
+        state = w.wait_for(lambda s: "modal" in s, what="the save dialog")
+        self.assertEqual(state["modal"]["title"], "保存搜索")
+        w.key("ctrl+a")
+        w.type(target)
+        w.key("Return")
+        state = w.wait_for(lambda s: "modal" not in s and s["status"][0].startswith("已保存到"),
+                           what="the save to finish")
+        with open(target, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:20])
+        self.assertIn(b"abc.txt", data)
+
+
 class LongSearch(WindowCase):
     """Stop, Esc and 新建搜索 while a search runs over a large tree."""
 

@@ -87,10 +87,11 @@ private slots:
             Top += 27;
         }
         QVERIFY(!Form->Check_FileSize->isChecked());
-        // The pickers show a date and keep the laid-out time of day.
+        // The pickers show the laid-out date and keep no time of day: the
+        // range covers whole days (a whole number is a date-only bound).
         QCOMPARE(Form->DateTime_Begin->date(), QDate(2010, 1, 22));
-        QVERIFY(qAbs(Form->ReadSearchFields().TimeBegin - 40200.87550997685) < 1e-7);
-        QVERIFY(qAbs(Form->ReadSearchFields().TimeEnd - 40200.87550997685) < 1e-7);
+        QCOMPARE(Form->ReadSearchFields().TimeBegin, 40200.0);
+        QCOMPARE(Form->ReadSearchFields().TimeEnd, 40200.0);
         QVERIFY(!Form->Combox_SizeType->isEnabled());
         // The ad link sits over status panel 2 with its welcome text.
         const QRect Panel2 = Form->Status_Progress->PanelRect(2);
@@ -179,7 +180,10 @@ private slots:
 
         const int ColumnWidth = Form->Panel_Folders->width();
         QVERIFY(Form->Edit_Mask->width() > OldMaskWidth);
-        const QList<QWidget*> Stretched{Form->Edit_Mask, Form->Edit_Contains, Form->Edit_Paths,
+        // The folder field leaves room for 浏览... on its right.
+        QCOMPARE(Form->Edit_Paths->width(), ColumnWidth - 18 - Form->Btn_Browse->width() - 4);
+        QCOMPARE(Form->Btn_Browse->geometry().right(), ColumnWidth - 18 + Form->Edit_Paths->x() - 1);
+        const QList<QWidget*> Stretched{Form->Edit_Mask, Form->Edit_Contains,
                                         Form->Check_IncludeSubFolders, Form->Check_AccurateMatch,
                                         Form->Check_UseAnimateEffect, Form->Panel_OptionsContainer};
         for (QWidget* W : Stretched)
