@@ -330,6 +330,9 @@ void TForm_SearchMain::WMSearchFolder()
 {
     // Cleared before the folder is read: a folder noted after this posts anew.
     FFolderMessagePending = false;
+    // A message that arrives after a stop or a new search shows nothing.
+    if (!Btn_StopSearch->isEnabled() || FEnding != TSearchEnding::Finished)
+        return;
     QString Folder;
     {
         std::lock_guard Guard(FMatchLock);

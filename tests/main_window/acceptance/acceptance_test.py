@@ -396,7 +396,9 @@ class LongSearch(WindowCase):
             w.replace_text("Edit_Contains", phrase)
         w.replace_text("Edit_Mask", "")
         w.key("Return")
-        return w.wait_for(lambda s: s["widgets"]["Btn_StopSearch"]["enabled"], what="the search to run")
+        # While it runs, status panel 0 names the folder being searched.
+        return w.wait_for(lambda s: s["widgets"]["Btn_StopSearch"]["enabled"]
+                          and s["status"][0].startswith("正在搜索" + self.BIG), what="the search to run")
 
     def assert_stopped(self):
         state = self.w.wait_for(lambda s: self.w.idle(s), 10, "the search to stop")

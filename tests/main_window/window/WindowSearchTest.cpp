@@ -240,18 +240,17 @@ private slots:
         QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 
-    void folderMessageShowsTheCurrentFolder()
+    void lateFolderMessageKeepsTheFinishedState()
     {
         Form->Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
         Form->Btn_StartSearch->click();
         QCOMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
         WaitForIdle();
-        // The folder message shows the folder noted last by the worker.
+        // A folder message handled after the end does not bring back
+        // "正在搜索": the status keeps saying how the search ended.
         QEvent FolderMessage(static_cast<QEvent::Type>(QEvent::User + TForm_SearchMain::WM_SEARCHFOLDER));
         QCoreApplication::sendEvent(Form.get(), &FolderMessage);
-        const QString Text = Form->Status_Progress->PanelText(0);
-        QVERIFY2(Text.startsWith(QStringLiteral("正在搜索") + Root()), qPrintable(Text));
-        QVERIFY(Text.endsWith(QStringLiteral("/...")));
+        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 };
 
