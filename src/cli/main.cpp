@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -57,6 +58,11 @@ int Run(const TCliOptions& Options)
       Sender->Abort();
     }
   };
+  // Like find: each folder that could not be read is named, and the search
+  // goes on, but the exit status tells that the results may be incomplete.
+  FindFile.OnFolderError = [](TZelkFindFile*, const std::string& Folder, int Error) {
+    std::fprintf(stderr, "zelkfind: cannot read folder %s: %s\n", Folder.c_str(), std::strerror(Error));
+  };
   FindFile.OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
     SearchFailed = true;
     std::fprintf(stderr, "zelkfind: search failed: %s\n", ExceptionMessage(Error).c_str());
@@ -76,6 +82,8 @@ int Run(const TCliOptions& Options)
     return ExitError;
   if (Interrupts.Interrupted())
     return ExitSignalBase + Interrupts.Signal();
+  if (FindFile.UnreadableFolders() > 0)
+    return ExitError;
   return Matched ? ExitMatched : ExitNoMatch;
 }
 

@@ -100,6 +100,7 @@ void TZelkFindFile::BeginSearch()
 {
   FSearching = true;
   FAborted = false;
+  FUnreadableFolders = 0;
   FActiveCriteria = std::make_unique<TSearchCriteria>();
   FActiveCriteria->Assign(FCriteria.get());
   FFolderSkipMask = FActiveCriteria->Attributes().UnsetBits() & FolderSkippableBits;
@@ -196,6 +197,16 @@ void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
     TReentrantLockGuard Held(FLock);
     if (!Aborted())
       OnFileMatch(this, Details);
+  }
+}
+
+void TZelkFindFile::DoFolderError(const std::string& Folder, int Error)
+{
+  FUnreadableFolders.fetch_add(1, std::memory_order_relaxed);
+  if (!Aborted() && OnFolderError) {
+    TReentrantLockGuard Held(FLock);
+    if (!Aborted())
+      OnFolderError(this, Folder, Error);
   }
 }
 

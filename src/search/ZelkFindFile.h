@@ -10,6 +10,10 @@
 // that two masks select is reported twice), each accepted entry fires
 // OnFileMatch, and then every subfolder is walked in the order the folder
 // listed it. Symbolic links are never followed below a target folder.
+// Every folder is opened relative to its parent's open descriptor, so entries
+// are found at any depth and whatever the length of their paths. A folder that
+// is there but cannot be read fires OnFolderError and is counted
+// (UnreadableFolders); the walk goes on.
 //
 // Threads. With Threaded() false, Execute runs the whole search in the
 // calling thread. With Threaded() true, Execute fires OnSearchBegin and
@@ -20,7 +24,7 @@
 // work (a Qt event loop, or TQueueDispatcher::WaitAndProcess). OnSearchAbort
 // fires in the thread that calls Abort.
 //
-// Lock() is held around every OnFolderChange, OnFileMatch and
+// Lock() is held around every OnFolderChange, OnFileMatch, OnFolderError and
 // OnSearchProgress call and around OnSearchAbort, so handler calls never
 // overlap. Abort waits for a running handler to return, running the owning
 // thread's pending dispatcher work meanwhile; it does not wait for the worker.
@@ -77,6 +81,9 @@ using TFileMatchEvent = std::function<void(TZelkFindFile* Sender, const TFileDet
 // Folder ends in "/"; Level is 1 for a target folder.
 using TFolderChangeEvent =
     std::function<void(TZelkFindFile* Sender, const std::string& Folder, int32_t Level, TFolderIgnore& IgnoreFolder)>;
+// A folder that is there but could not be read (Error: the errno), wholly or
+// in part; Folder ends in "/".
+using TFolderErrorEvent = std::function<void(TZelkFindFile* Sender, const std::string& Folder, int Error)>;
 // An exception that ended a threaded search, on the owning thread.
 using TExceptionEvent = std::function<void(TZelkFindFile* Sender, std::exception_ptr Error)>;
 
@@ -100,6 +107,11 @@ public:
   TNotifyEvent OnSearchBegin;
   TNotifyEvent OnSearchFinish;
   TNotifyEvent OnSearchAbort;
+  // A folder of the walk that could not be read (no permission, an I/O error):
+  // fires after that folder's OnFolderChange, on the walking thread, with
+  // Lock() held, like OnFileMatch. A folder that vanished before it was read
+  // is not reported. UnreadableFolders() counts these folders.
+  TFolderErrorEvent OnFolderError;
   // Shows an exception that escaped the worker, once, on the owning thread,
   // before OnSearchFinish. Unset: its message goes to stderr.
   TExceptionEvent OnShowException;
@@ -132,6 +144,10 @@ public:
   // From Execute until OnSearchFinish (inclusive of an aborted search's wait).
   bool Searching() const { return FSearching.load(); }
   bool Aborted() const { return FAborted.load(std::memory_order_relaxed); }
+  // Folders of the current (or last) search that could not be read: the
+  // number of OnFolderError reports. Reset when a search begins; readable
+  // from any thread, final once OnSearchFinish fires.
+  int32_t UnreadableFolders() const { return FUnreadableFolders.load(std::memory_order_relaxed); }
   // Folders counted as progress since the component was created.
   int32_t Done() const { return FDone.load(std::memory_order_relaxed); }
   // Depth of the folder being walked; 0 outside a target. Walking thread only.
@@ -153,6 +169,7 @@ protected:
   virtual void DoSearchProgress();
   virtual TFolderIgnore DoFolderChange(const std::string& Folder);
   virtual void DoFileMatch(const std::string& Folder, TDirEntry& FindData);
+  virtual void DoFolderError(const std::string& Folder, int Error);
   virtual bool IsAcceptedFile(const std::string& Folder, TDirEntry& FindData);
   virtual void DoShowException(std::exception_ptr Error);
 
@@ -167,8 +184,9 @@ private:
   struct TOpenFolder;
 
   void SearchTarget();
-  bool EnterFolder(std::string Folder, const TDirListing* Parent, const std::string& Name,
+  bool EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
                    std::deque<TOpenFolder>& Path);
+  void ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index);
   void HandleSearchDone(std::exception_ptr Error);
   void WaitForWorker();
   bool OnOwningThread() const { return std::this_thread::get_id() == FOwningThread; }
@@ -191,6 +209,7 @@ private:
   std::atomic<bool> FAborted{false};
   std::atomic<bool> FDestroying{false};  // read by Abort in whichever thread calls it
   std::atomic<int32_t> FDone{0};
+  std::atomic<int32_t> FUnreadableFolders{0};
   uint16_t FLevel = 0;
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
   const TTargetPath* FCurrentTarget = nullptr;

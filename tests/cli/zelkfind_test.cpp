@@ -19,6 +19,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -384,5 +386,63 @@ void StopsAPhraseSearchInAHugeFile(int Signal, int Status)
 TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile) { StopsAPhraseSearchInAHugeFile(SIGINT, 130); }
 
 TEST(ZelkfindInterrupt, SigtermStopsItWithItsOwnStatus) { StopsAPhraseSearchInAHugeFile(SIGTERM, 143); }
+
+// Runs zelkfind as RunZelkfind does, but in a child that has given up the
+// capabilities that let root read any folder (for this process and what it
+// runs), so that a folder without permissions is unreadable even to root.
+TRunResult RunZelkfindWithoutReadOverride(const std::vector<std::string>& Args)
+{
+  const std::string OutFile = fs::temp_directory_path() / ("zelkfind-out-" + std::to_string(::getpid()));
+  const std::string ErrFile = OutFile + ".err";
+  std::vector<std::string> Argv = {ZELKFIND_PATH};
+  Argv.insert(Argv.end(), Args.begin(), Args.end());
+  std::vector<char*> Pointers;
+  for (auto& A : Argv)
+    Pointers.push_back(A.data());
+  Pointers.push_back(nullptr);
+  TRunResult Result;
+  const pid_t Pid = ::fork();
+  if (Pid == 0) {
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (Out < 0 || Err < 0 || ::dup2(Out, 1) < 0 || ::dup2(Err, 2) < 0)
+      ::_exit(127);
+    ::execv(ZELKFIND_PATH, Pointers.data());
+    ::_exit(127);
+  }
+  int Status = 0;
+  ::waitpid(Pid, &Status, 0);
+  Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+  for (auto [Path, Text] : {std::pair{&OutFile, &Result.Out}, std::pair{&ErrFile, &Result.Err}}) {
+    std::ifstream In(*Path, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    *Text = S.str();
+    fs::remove(*Path);
+  }
+  return Result;
+}
+
+TEST(ZelkfindUnreadable, AFolderThatCannotBeReadIsNamedAndTheStatusIs2)
+{
+  std::string Template = fs::temp_directory_path() / "zelkfind-locked-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  const std::string Root = Template + "/";
+  fs::create_directories(Root + "locked");
+  fs::create_directories(Root + "open");
+  std::ofstream(Root + "locked/secret.txt") << "x";
+  std::ofstream(Root + "open/visible.txt") << "x";
+  fs::permissions(Root + "locked", fs::perms::none);
+  const TRunResult R = RunZelkfindWithoutReadOverride({"-p", Root, ".txt"});
+  fs::permissions(Root + "locked", fs::perms::owner_all);
+  fs::remove_all(Root);
+  if (R.Out.find("secret.txt") != std::string::npos)
+    GTEST_SKIP() << "this process cannot make a folder unreadable to its child";
+  EXPECT_EQ(R.Out, Root + "open/visible.txt\n");
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("cannot read folder " + Root + "locked/"));
+  EXPECT_EQ(R.Status, 2);
+}
 
 } // namespace
