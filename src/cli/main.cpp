@@ -68,6 +68,7 @@ int Run(const TCliOptions& Options)
     std::fprintf(stderr, "zelkfind: search failed: %s\n", ExceptionMessage(Error).c_str());
   };
   FindFile.SetThreaded(true);
+  FindFile.SetWantDetails(Options.Details);  // paths alone need no statx
   FindFile.Execute();
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();

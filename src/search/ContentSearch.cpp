@@ -74,15 +74,18 @@ bool HasLegacyForm(const TStringVariants& Variants) {
 
 std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
 std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
+std::atomic<size_t> GReadWindow{DefaultContentReadWindow};
 
 // Bytes a scanner may look at before a candidate start and after the end of
 // an occurrence: at least the Before and After of every scanner, and a
 // multiple of the UTF-16 unit.
 constexpr size_t RegionLookAround = 4;
 
-// One window of a mapped file, searched in place. Nothing in here may own a
-// resource: a SIGBUS (the file shrank) leaves it with siglongjmp.
-struct TMappedSearch {
+// One window of a file in memory (read into a buffer, or mapped and searched
+// in place), searched with the matcher the plan picks. Nothing in here may
+// own a resource: in a mapped window a SIGBUS (the file shrank) leaves it
+// with siglongjmp.
+struct TRegionSearch {
   TRegion Region;
   TPlan Plan;
   const TStringVariants* Variants;
@@ -156,14 +159,87 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
     }
     const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
                          static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First == 0};
-    TMappedSearch Search{Region, Plan, &Variants, Options, &AskAbort};
+    TRegionSearch Search{Region, Plan, &Variants, Options, &AskAbort};
     const TGuardedResult Result =
-        RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
+        RunGuarded([](void* Context) { return (*static_cast<const TRegionSearch*>(Context))(); }, &Search);
     if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
     if (Result == TGuardedResult::True) return TMappedAnswer::True;
     if (Stopped) return TMappedAnswer::False;
   }
   return TMappedAnswer::False;
+}
+
+// The buffer a thread reads files into, kept for every file it searches: no
+// allocation per file. It grows to the largest size asked for.
+uint8_t* ReadBuffer(size_t Size) {
+  thread_local std::unique_ptr<uint8_t[]> Buffer;
+  thread_local size_t Capacity = 0;
+  if (Capacity < Size) {
+    Buffer.reset();  // never hold both
+    Buffer.reset(new uint8_t[Size]);
+    Capacity = Size;
+  }
+  return Buffer.get();
+}
+
+// Searches the first Size bytes of the file Fd (positioned at its start) by
+// reading them window by window into the thread's buffer, each window behind
+// the bytes of the previous one that an occurrence may straddle. A file that
+// fits in one window costs one read. A file that shrinks meanwhile ends
+// where it ends now; one that grows is searched up to Size.
+bool SearchRead(int Fd, uint64_t Size, const TStringVariants& Variants, TContentSearchOptions Options,
+                const TAbortTest& Abort) {
+  const auto Even = [](size_t N) { return N + N % 2; };  // keeps UTF-16 units whole
+  const size_t Longest = std::max({2 * Variants.Wide.size(), Variants.Utf8.size(), Variants.Ansi.size(),
+                                   HasLegacyForm(Variants) ? Variants.Legacy.size() : size_t{0}});
+  const size_t Slack = Even(Longest + RegionLookAround);  // kept after a window's candidates
+  const size_t Window = Even(std::max<size_t>(GReadWindow.load(std::memory_order_relaxed), 4));
+  const size_t Capacity =
+      static_cast<size_t>(std::min<uint64_t>(Size, Window + RegionLookAround + Slack));
+  if (Size > Capacity) posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  uint8_t* const Buffer = ReadBuffer(std::max<size_t>(Capacity, 1));
+
+  // The abort question remembers its answer, so that a stop inside one window
+  // ends the search without asking again.
+  bool Stopped = false;
+  const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
+  size_t Have = 0;       // bytes in Buffer
+  uint64_t Left = Size;  // bytes still to read
+  bool First = true;
+  TPlan Plan;
+  while (true) {
+    while (Have < Capacity && Left > 0) {
+      const ssize_t Got = read(Fd, Buffer + Have, static_cast<size_t>(std::min<uint64_t>(Capacity - Have, Left)));
+      if (Got < 0) {
+        if (errno == EINTR) continue;
+        throw EReadError(std::string("Read error: ") + std::strerror(errno));
+      }
+      if (Got == 0) Left = 0;  // the file shrank
+      Have += static_cast<size_t>(Got);
+      Left -= static_cast<uint64_t>(Got);
+    }
+    const bool End = Left == 0;
+    size_t Base = 0;  // where the text begins in Buffer
+    if (First) {
+      Plan = PlanFor(Buffer, Have);
+      Base = std::min(Plan.Skip, Have);
+      const size_t Length = Plan.Kind == TPlan::TKind::Wide   ? Variants.Wide.size()
+                            : Plan.Kind == TPlan::TKind::Utf8 ? Variants.Utf8.size()
+                                                              : Variants.Ansi.size();
+      if (Length == 0) return true;
+    }
+    const size_t Len = Have - Base;
+    const size_t To = End ? Len : Len - Slack;
+    const TRegion Region{Buffer + Base, Len, First ? size_t{0} : RegionLookAround, To, First};
+    if (TRegionSearch{Region, Plan, &Variants, Options, &AskAbort}()) return true;
+    if (End || Stopped) return false;
+    // The next window begins at To; keep what a test there looks back at and
+    // what was read beyond it.
+    const size_t Keep = To - RegionLookAround;
+    std::memmove(Buffer, Buffer + Base + Keep, Len - Keep);
+    Have = Len - Keep;
+    First = false;
+  }
 }
 
 bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
@@ -172,12 +248,14 @@ bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptio
   if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
   if (!S_ISREG(Info.st_mode)) return false;
 
-  // Large files are searched in place: no copy through a buffer.
   const auto Size = static_cast<uint64_t>(Info.st_size);
   if (sizeof(off_t) >= 8 && Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
     const TMappedAnswer Answer = SearchMapped(Fd, Size, Variants, Options, Abort);
     if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
   }
+  // A file whose size is 0 may still have content (a pseudo file): it is
+  // read as a stream.
+  if (Size > 0) return SearchRead(Fd, Size, Variants, Options, Abort);
 
   posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   TFdInputStream Stream(Fd);
@@ -227,6 +305,7 @@ size_t TFdInputStream::Read(void* Buffer, size_t Count) {
 
 void SetContentMapThreshold(size_t Bytes) { GMapThreshold.store(Bytes); }
 void SetContentMapWindow(size_t Bytes) { GMapWindow.store(Bytes == 0 ? DefaultContentMapWindow : Bytes); }
+void SetContentReadWindow(size_t Bytes) { GReadWindow.store(Bytes == 0 ? DefaultContentReadWindow : Bytes); }
 
 void SetContentBlockSize(size_t Bytes) { GBlockSize.store(Bytes == 0 ? DefaultContentBlockSize : Bytes); }
 size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }
@@ -270,13 +349,16 @@ bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swa
 namespace {
 
 // Opens Name (relative to FolderFd) only when it is a regular file: opening
-// a device can have effects of its own, whatever the flags.
+// a device can have effects of its own, whatever the flags. KnownRegular: the
+// folder's listing said so, and the type is not asked again.
 bool SearchRegularFileAt(int FolderFd, const std::string& Name, int ExtraFlags, const TStringVariants& Variants,
-                         TContentSearchOptions Options, const TAbortTest& Abort) {
-  struct stat Info {};
-  const int StatFlags = (ExtraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
-  if (fstatat(FolderFd, Name.c_str(), &Info, StatFlags) != 0) ThrowOpenError(Name);
-  if (!S_ISREG(Info.st_mode)) return false;
+                         TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular = false) {
+  if (!KnownRegular) {
+    struct stat Info {};
+    const int StatFlags = (ExtraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+    if (fstatat(FolderFd, Name.c_str(), &Info, StatFlags) != 0) ThrowOpenError(Name);
+    if (!S_ISREG(Info.st_mode)) return false;
+  }
   const TFileHandle File(openat(FolderFd, Name.c_str(), ContentOpenFlags | ExtraFlags));
   if (File.Fd() < 0) ThrowOpenError(Name);
   return SearchOpenFile(File.Fd(), Variants, Options, Abort);
@@ -290,8 +372,8 @@ bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Vari
 }
 
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort) {
-  return SearchRegularFileAt(FolderFd, Name, O_NOFOLLOW, Variants, Options, Abort);
+                          TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular) {
+  return SearchRegularFileAt(FolderFd, Name, O_NOFOLLOW, Variants, Options, Abort, KnownRegular);
 }
 
 }  // namespace zelk

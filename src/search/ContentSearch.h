@@ -86,6 +86,11 @@ void SetContentMapThreshold(size_t Bytes);
 inline constexpr size_t DefaultContentMapWindow = size_t{32} << 20;
 // Test seam: the window size (0 restores the default).
 void SetContentMapWindow(size_t Bytes);
+// Files below the threshold are read window by window into a buffer that
+// each thread keeps (a small file costs one read and no allocation).
+inline constexpr size_t DefaultContentReadWindow = size_t{256} << 10;
+// Test seam: the read window (0 restores the default).
+void SetContentReadWindow(size_t Bytes);
 
 // Test seam: the block size of the matchers (0 restores the default).
 void SetContentBlockSize(size_t Bytes);
@@ -99,8 +104,11 @@ char16_t Utf8CharToWide(const char* Bytes, size_t Count);
 // answer false for anything that is not a regular file, and on abort.
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
                         TContentSearchOptions Options, const TAbortTest& Abort = {});
+// KnownRegular: the folder's listing says Name is a regular file, so it is
+// opened without asking its type first (the open does not follow a link and
+// the type is checked again on the open file).
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort = {});
+                          TContentSearchOptions Options, const TAbortTest& Abort = {}, bool KnownRegular = false);
 
 // The matchers, on a stream positioned at the first byte to search. An empty
 // phrase is found at once.

@@ -193,7 +193,12 @@ TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder)
 void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
 {
   if (!Aborted() && OnFileMatch) {
-    const TFileDetails Details = TFileDetails::FromFindData(Folder, FindData.FindData());
+    if (FWantDetails)
+      FindData.EnsureStat();
+    // An entry that could not be examined (it vanished) has no details either.
+    const TFileDetails Details = FindData.StatDone() && !FindData.StatFailed()
+                                     ? TFileDetails::FromFindData(Folder, FindData.FindData())
+                                     : TFileDetails::WithoutDetails(Folder, FindData);
     TReentrantLockGuard Held(FLock);
     if (!Aborted())
       OnFileMatch(this, Details);

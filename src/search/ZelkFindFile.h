@@ -123,6 +123,13 @@ public:
   void SetThreaded(bool Value) { FThreaded = Value; }
   TThreadPriority ThreadPriority() const { return FThreadPriority; }
   void SetThreadPriority(TThreadPriority Value) { FThreadPriority = Value; }
+  // Whether OnFileMatch gets each match's metadata (attributes, size, times;
+  // one statx per match unless a test has already fetched it). True by
+  // default. A consumer that shows only paths, or fetches the details later
+  // for what it shows (TFileDetails::Fetch), sets it false: a record then
+  // has HasDetails false unless a test of the criteria needed the metadata.
+  bool WantDetails() const { return FWantDetails; }
+  void SetWantDetails(bool Value) { FWantDetails = Value; }
   // The deepest parent depth at which entering a folder counts as progress.
   uint16_t ProgressLevel() const { return FProgressLevel.load(std::memory_order_relaxed); }
   void SetProgressLevel(uint16_t Value) { FProgressLevel.store(Value, std::memory_order_relaxed); }
@@ -201,6 +208,7 @@ private:
 
   std::unique_ptr<TSearchCriteria> FCriteria;
   bool FThreaded = false;
+  bool FWantDetails = true;
   TThreadPriority FThreadPriority = tpNormal;
   std::atomic<uint16_t> FProgressLevel{0};
   std::atomic<int32_t> FTotal{0};

@@ -29,6 +29,7 @@ struct TBlockSizeGuard {
   ~TBlockSizeGuard() {
     SetContentBlockSize(0);
     SetContentMapThreshold(DefaultContentMapThreshold);
+    SetContentReadWindow(0);
   }
 };
 
@@ -262,13 +263,17 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
       const bool Expected = (Kind == TFileKind::Utf16LEMark || Kind == TFileKind::Utf16BEMark)
                                 ? ReferenceWide(Text16, Phrase16, Options)
                                 : ReferenceUtf8(WideToUtf8(Text16), Phrase8, Options);
-      for (size_t Threshold : {size_t{0}, SIZE_MAX}) {
+      // Mapped, then read in windows of the default size and of a few bytes
+      // (so an occurrence straddles two windows).
+      for (auto [Threshold, Window] : {std::pair{size_t{0}, size_t{0}}, std::pair{SIZE_MAX, size_t{0}},
+                                       std::pair{SIZE_MAX, size_t{4}}, std::pair{SIZE_MAX, size_t{7}}}) {
         SetContentMapThreshold(Threshold);
+        SetContentReadWindow(Window);
         for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
           SetContentBlockSize(Block);
           ASSERT_EQ(FileContainsPhrase(Template, Variants, Options), Expected)
               << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
-              << " block " << Block << (Threshold == 0 ? " mapped" : " read");
+              << " block " << Block << (Threshold == 0 ? " mapped" : " read, window ") << Window;
         }
       }
     }
