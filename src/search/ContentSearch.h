@@ -20,13 +20,14 @@
 // in UTF-16 single units, in ANSI single bytes.
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
-// byte of the phrase, then a check), no allocation per block; large files are
-// mapped window by window and searched in place instead of being copied
-// block by block. The
+// byte of the phrase, then a check), no allocation per block or per file:
+// a file is read window by window into a buffer its thread keeps, and searched
+// there for every form of the phrase it may hold in one pass. The
 // abort test is asked before each block, so a stop takes effect within one
 // block.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -79,16 +80,21 @@ private:
 inline constexpr size_t DefaultContentBlockSize = 0xF000;
 // Files of at least this size are mapped into memory and searched in place
 // (a file that shrinks meanwhile raises EReadError); smaller ones are read.
-inline constexpr size_t DefaultContentMapThreshold = size_t{1} << 20;
+// Files of at least this size are mapped into memory and searched in place
+// (a file that shrinks meanwhile raises EReadError); smaller ones are read.
+// By default no file is mapped: reading into a reused buffer costs less than
+// the page faults of a mapping (measured at 400 MiB to 2 GiB, bench/content).
+inline constexpr size_t DefaultContentMapThreshold = SIZE_MAX;
 void SetContentMapThreshold(size_t Bytes);
 // How much of a mapped file is mapped at a time (rounded up to whole pages),
 // which bounds the memory a search of a huge file holds.
 inline constexpr size_t DefaultContentMapWindow = size_t{32} << 20;
 // Test seam: the window size (0 restores the default).
 void SetContentMapWindow(size_t Bytes);
-// Files below the threshold are read window by window into a buffer that
-// each thread keeps (a small file costs one read and no allocation).
-inline constexpr size_t DefaultContentReadWindow = size_t{256} << 10;
+// Files that are not mapped are read window by window into a buffer that
+// each thread keeps (a file that fits in one window costs one read and no
+// allocation; the buffer holds a window plus twice the longest phrase form).
+inline constexpr size_t DefaultContentReadWindow = size_t{1} << 20;
 // Test seam: the read window (0 restores the default).
 void SetContentReadWindow(size_t Bytes);
 
