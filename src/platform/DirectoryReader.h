@@ -113,6 +113,10 @@ public:
   // folder Child was opened from is for the caller to check (Identify).
   static TFolderHandle OpenParent(const TFolderHandle& Child);
 
+  // A second handle on the same open folder (closed when IsOpen() is false
+  // or the descriptor table is full).
+  TFolderHandle Duplicate() const;
+
   // The identity (device and inode) of the open folder; false when unknown.
   bool Identify(uint64_t& Device, uint64_t& Inode) const;
 
@@ -153,6 +157,7 @@ public:
   // fails part way keeps the entries read before the failure.
   int Error() const { return FError; }
   int Fd() const { return FFolder.Fd(); }
+  const TFolderHandle& Folder() const { return FFolder; }
   // FolderAttributesOfFd of this folder: bits shared by all entries.
   uint32_t FolderAttributes() const { return FFolderBits; }
 

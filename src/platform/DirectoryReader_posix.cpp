@@ -253,6 +253,13 @@ TFolderHandle TFolderHandle::OpenAt(const TFolderHandle& Parent, const std::stri
 
 TFolderHandle TFolderHandle::OpenParent(const TFolderHandle& Child) { return OpenAt(Child, ".."); }
 
+TFolderHandle TFolderHandle::Duplicate() const {
+  TFolderHandle Copy;
+  Copy.FFd = IsOpen() ? fcntl(FFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (Copy.FFd < 0) Copy.FError = IsOpen() ? errno : EBADF;
+  return Copy;
+}
+
 bool TFolderHandle::Identify(uint64_t& Device, uint64_t& Inode) const {
   struct stat Info {};
   if (!IsOpen() || fstat(FFd, &Info) != 0) return false;

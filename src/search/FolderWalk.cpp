@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "NameMask.h"
+#include "ParallelSearch.h"
 #include "ZelkFindFile.h"
 
 namespace zelk {
@@ -66,9 +67,19 @@ struct TZelkFindFile::TOpenFolder {
 
 void TZelkFindFile::RunSearch()
 {
+  const unsigned Threads = EffectiveThreads();
+  if (Threads > 1) {
+    TParallelSearch(*this, Threads).Run();
+    return;
+  }
+  RunWalk();
+}
+
+void TZelkFindFile::RunWalk()
+{
   const TTargetPaths& Targets = FActiveCriteria->Files().GetTargetPaths();
-  for (int Index = 0; Index < Targets.Count() && !Aborted(); ++Index) {
-    FLevel = 0;
+  for (int Index = 0; Index < Targets.Count() && !WalkStopped(); ++Index) {
+    *FWalkLevel = 0;
     FCurrentTarget = &Targets[Index];
     FTargetMasks.clear();
     for (const std::string& Mask : FCurrentTarget->Masks)
@@ -84,13 +95,13 @@ void TZelkFindFile::SearchTarget()
     uint16_t& Level;
     uint16_t Saved;
     ~TLevelRestore() { Level = Saved; }
-  } Restore{FLevel, FLevel};
+  } Restore{*FWalkLevel, *FWalkLevel};
 
   std::deque<TOpenFolder> Path;
   std::size_t FirstHeld = 1;  // Path[0] and Path[FirstHeld...] are open
   if (!EnterFolder(FCurrentTarget->Path, nullptr, {}, Path))
     return;
-  while (!Path.empty() && !Aborted()) {
+  while (!Path.empty() && !WalkStopped()) {
     TOpenFolder& Top = Path.back();
     if (Top.Next == Top.Subfolders.size()) {
       if (Path.size() >= 2 && !Path[Path.size() - 2].Folder.IsOpen()) {
@@ -98,7 +109,7 @@ void TZelkFindFile::SearchTarget()
         FirstHeld = Path.size() - 2;
       }
       Path.pop_back();
-      --FLevel;
+      --*FWalkLevel;
       continue;
     }
     const std::string Name = Top.Subfolders[Top.Next++];
@@ -134,8 +145,26 @@ void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Inde
     return;
   }
   if (Folder.Next < Folder.Subfolders.size() && !FolderIsGone(Walk.Error()))
-    DoFolderError(Folder.Path, Walk.Error());
+    WalkFolderError(Folder.Path, static_cast<uint16_t>(Index + 1), Walk.Error());
   Folder.Next = Folder.Subfolders.size();
+}
+
+void TZelkFindFile::WalkProgress()
+{
+  if (FParallel != nullptr) {
+    FParallel->Progress(*FWalkLevel + 1);
+    return;
+  }
+  FDone.fetch_add(1, std::memory_order_relaxed);
+  DoSearchProgress();
+}
+
+void TZelkFindFile::WalkFolderError(const std::string& Folder, uint16_t Level, int Error)
+{
+  if (FParallel != nullptr)
+    FParallel->FolderError(Folder, Level, Error);
+  else
+    DoFolderError(Folder, Error);
 }
 
 // One folder: progress, folder filters, the folder event, its entries, and the
@@ -144,16 +173,15 @@ void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Inde
 bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
                                 std::deque<TOpenFolder>& Path)
 {
-  if (Aborted())
+  if (WalkStopped())
     return false;
-  if (FLevel <= ProgressLevel()) {
-    FDone.fetch_add(1, std::memory_order_relaxed);
-    DoSearchProgress();
-  }
+  uint16_t& Level = *FWalkLevel;
+  if (Level <= ProgressLevel())
+    WalkProgress();
   if (!PassesFolderFilters(FActiveCriteria->Files().Paths(), Folder))
     return false;
 
-  ++FLevel;
+  ++Level;
   // Leaves the level again unless the folder stays on the path.
   struct TLevelGuard {
     uint16_t& Level;
@@ -162,15 +190,18 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
       if (!Keep)
         --Level;
     }
-  } LevelGuard{FLevel};
+  } LevelGuard{Level};
 
-  const TFolderIgnore Answer = DoFolderChange(Folder);
+  // A parallel search announces the folder and walks it as if the answer were
+  // fiNone; the delivery of its events leaves out what the answer excludes.
+  const TFolderIgnore Answer = FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone)
+                                                    : DoFolderChange(Folder);
   const TTargetPath& Target = *FCurrentTarget;
   const bool WantEntries =
-      (Answer == fiNone || Answer == fiJustSubfolders) && FLevel >= Target.MinLevel;
+      (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel;
   const bool WantSubfolders = Target.Subfolders && (Answer == fiNone || Answer == fiJustThis) &&
-                              (Target.MaxLevel == 0 || Target.MaxLevel > FLevel) &&
-                              FLevel < std::numeric_limits<uint16_t>::max();
+                              (Target.MaxLevel == 0 || Target.MaxLevel > Level) &&
+                              Level < std::numeric_limits<uint16_t>::max();
   if (!WantEntries && !WantSubfolders)
     return true;
 
@@ -178,11 +209,13 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
   // be read is reported.
   TDirListing Listing = Parent != nullptr ? TDirListing::OpenAt(*Parent, Name) : TDirListing::Open(Folder);
   if (Listing.Error() != 0 && !(!Listing.IsOpen() && FolderIsGone(Listing.Error())))
-    DoFolderError(Folder, Listing.Error());
+    WalkFolderError(Folder, Level, Listing.Error());
   if (!Listing.IsOpen())
     return true;
 
-  if (WantEntries) {
+  if (WantEntries && FParallel != nullptr) {
+    FParallel->Entries(Folder, Level, Listing, FTargetMasks);
+  } else if (WantEntries) {
     for (const TNameMask& Mask : FTargetMasks) {
       for (TDirEntry& Entry : Listing.Entries()) {
         if (Aborted())
@@ -197,7 +230,7 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
 
   TOpenFolder Open;
   for (TDirEntry& Entry : Listing.Entries()) {
-    if (Aborted())
+    if (WalkStopped())
       return false;
     // IsDirectory is false for a symbolic link, so links are never followed.
     if (Entry.IsDirectory() &&

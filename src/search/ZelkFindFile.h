@@ -45,6 +45,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,7 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 
 class TZelkFindFile;
 class TSearchThread;
+class TParallelSearch;
 
 using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
@@ -119,6 +121,19 @@ public:
   TSearchCriteria& Criteria() { return *FCriteria; }
   const TSearchCriteria& Criteria() const { return *FCriteria; }
   void SetCriteria(const TSearchCriteria& Value) { FCriteria->Assign(&Value); }
+  // Threads that search: 0 (the default) means one per online processor;
+  // 1 searches exactly as a single walk does. With more, the folders are
+  // read by one thread while the entries are tested (attributes, size, times,
+  // content) on the others, ahead of the events; the events keep their
+  // contract and come in the order of the single walk (a bounded number of
+  // results wait to be delivered). Differences from one thread: a handler's
+  // change to the tree may come too late for entries already tested;
+  // IsAcceptedFile runs on several threads at once; CurrentTarget() is the
+  // walking thread's, not the handlers'. Set while no search runs.
+  unsigned Threads() const { return FThreads; }
+  void SetThreads(unsigned Value) { FThreads = Value; }
+  // Threads() with 0 resolved to the number of online processors.
+  unsigned EffectiveThreads() const;
   bool Threaded() const { return FThreaded; }
   void SetThreaded(bool Value) { FThreaded = Value; }
   TThreadPriority ThreadPriority() const { return FThreadPriority; }
@@ -177,19 +192,29 @@ protected:
   virtual TFolderIgnore DoFolderChange(const std::string& Folder);
   virtual void DoFileMatch(const std::string& Folder, TDirEntry& FindData);
   virtual void DoFolderError(const std::string& Folder, int Error);
+  // The record OnFileMatch gets for Entry (its metadata as WantDetails asks).
+  TFileDetails MakeDetails(const std::string& Folder, TDirEntry& Entry) const;
+  // Fires OnFileMatch with Details, under Lock, unless the search was aborted.
+  void FireFileMatch(const TFileDetails& Details);
   virtual bool IsAcceptedFile(const std::string& Folder, TDirEntry& FindData);
   virtual void DoShowException(std::exception_ptr Error);
 
   void BeginSearch();
   void EndSearch();
-  // The walk over every target (FolderWalk.cpp). Runs in the thread of the
-  // walk: the caller of Execute, or the worker.
+  // The search over every target (FolderWalk.cpp). Runs in the thread of the
+  // search: the caller of Execute, or the worker; with Threads() above 1 it
+  // delivers the events there while the pool walks and tests.
   void RunSearch();
 
 private:
   friend class TSearchThread;
+  friend class TParallelSearch;
   struct TOpenFolder;
 
+  void RunWalk();
+  bool WalkStopped() const { return Aborted() || FStopWalk.load(std::memory_order_relaxed); }
+  void WalkProgress();
+  void WalkFolderError(const std::string& Folder, uint16_t Level, int Error);
   void SearchTarget();
   bool EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
                    std::deque<TOpenFolder>& Path);
@@ -208,6 +233,7 @@ private:
 
   std::unique_ptr<TSearchCriteria> FCriteria;
   bool FThreaded = false;
+  unsigned FThreads = 0;
   bool FWantDetails = true;
   TThreadPriority FThreadPriority = tpNormal;
   std::atomic<uint16_t> FProgressLevel{0};
@@ -219,6 +245,11 @@ private:
   std::atomic<int32_t> FDone{0};
   std::atomic<int32_t> FUnreadableFolders{0};
   uint16_t FLevel = 0;
+  uint16_t FParallelWalkLevel = 0;
+  uint16_t* FWalkLevel = &FLevel;  // the walk's depth: FLevel, or the parallel walker's own
+  TParallelSearch* FParallel = nullptr;  // set while a parallel search runs
+  std::atomic<bool> FStopWalk{false};    // ends a parallel walk that failed
+  std::mutex FParallelMutex;             // guards FParallel for Abort
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
   const TTargetPath* FCurrentTarget = nullptr;
   std::vector<TNameMask> FTargetMasks;  // the masks of FCurrentTarget, prepared

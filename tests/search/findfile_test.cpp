@@ -314,7 +314,7 @@ TEST_F(FindFileTest, HandlerExceptionEndsTheSearchAndReachesTheCaller)
   FindFile.Lock().Leave();
 }
 
-// Records which names reach IsAcceptedFile.
+// Records which names reach IsAcceptedFile (on any thread of the search).
 class TRecordingFindFile : public TZelkFindFile {
 public:
   std::vector<std::string> Tested;
@@ -322,9 +322,15 @@ public:
 protected:
   bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override
   {
-    Tested.push_back(Entry.Name());
+    {
+      std::lock_guard Guard(FMutex);
+      Tested.push_back(Entry.Name());
+    }
     return TZelkFindFile::IsAcceptedFile(Folder, Entry);
   }
+
+private:
+  std::mutex FMutex;
 };
 
 TEST(FindFileEntries, DotEntriesNeverReachTheTest)

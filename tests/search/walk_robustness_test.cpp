@@ -97,6 +97,9 @@ TEST_F(WalkRobustnessTest, FilesDeletedDuringTheWalkAreLeftOut)
 {
   for (int I = 0; I < 20; ++I)
     Tree.File("d/f" + std::to_string(I), "content");
+  // One thread: the walk then tests each entry after the handler of the one
+  // before it has returned (more threads test ahead).
+  FindFile.SetThreads(1);
   FindFile.Criteria().Size().SetMin(1);  // needs each entry's metadata
   std::vector<std::string> Matches;
   FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
@@ -114,6 +117,7 @@ TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing)
   Tree.File("trigger");
   Tree.File("sub/inner/deep.txt");
   Tree.File("zz/other.txt");
+  FindFile.SetThreads(1);  // more threads read ahead of the handlers
   FindFile.Criteria().Files().SetFileName("*.txt;trigger");
   FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
     Log.Add("match " + Info.Name);
