@@ -84,7 +84,7 @@ std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
 enum class TOpt {
   Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
   Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
-  Null, Details, Quiet, Help, Version
+  Null, Details, Quiet, Help, Version, Threads
 };
 
 struct TOptSpec {
@@ -107,6 +107,7 @@ const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
     {"filter", {TOpt::Filter, true}},         {"null", {TOpt::Null, false}},
     {"details", {TOpt::Details, false}},      {"quiet", {TOpt::Quiet, false}},
     {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
+    {"threads", {TOpt::Threads, true}},
   };
   return Options;
 }
@@ -123,6 +124,7 @@ std::optional<TOptSpec> ShortOption(char C)
   case 'l': return TOptSpec{TOpt::Details, false};
   case 'q': return TOptSpec{TOpt::Quiet, false};
   case 'h': return TOptSpec{TOpt::Help, false};
+  case 'j': return TOptSpec{TOpt::Threads, true};
   default: return std::nullopt;
   }
 }
@@ -195,6 +197,13 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
   case TOpt::Quiet: O.Quiet = true; return {};
   case TOpt::Help: O.ShowHelp = true; return {};
   case TOpt::Version: O.ShowVersion = true; return {};
+  case TOpt::Threads: {
+    const auto Threads = ParseNumber<unsigned>(Value);
+    if (!Threads || *Threads > 1024)
+      return Bad("number of threads (0 for every processor, up to 1024)");
+    O.Threads = *Threads;
+    return {};
+  }
   }
   return {};
 }

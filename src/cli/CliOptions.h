@@ -38,6 +38,7 @@ struct TCliOptions {
   bool NulSeparated = false;
   bool Details = false;
   bool Quiet = false;                  // no warnings about missing folders
+  unsigned Threads = 0;                // searching threads; 0: one per processor
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -69,6 +69,7 @@ int Run(const TCliOptions& Options)
   };
   FindFile.SetThreaded(true);
   FindFile.SetWantDetails(Options.Details);  // paths alone need no statx
+  FindFile.SetThreads(Options.Threads);
   FindFile.Execute();
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();

@@ -387,6 +387,25 @@ TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile) { StopsAPhraseSearch
 
 TEST(ZelkfindInterrupt, SigtermStopsItWithItsOwnStatus) { StopsAPhraseSearchInAHugeFile(SIGTERM, 143); }
 
+TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder)
+{
+  for (const std::vector<std::string>& Criteria :
+       {std::vector<std::string>{"-p", Root, "-q"}, std::vector<std::string>{"-p", Root, "-c", "budget"},
+        std::vector<std::string>{"-p", Root, "-l", "--hidden", "any", "report"}}) {
+    std::vector<std::string> Args = Criteria;
+    Args.insert(Args.end(), {"-j", "1"});
+    const TRunResult One = RunZelkfind(Args);
+    ASSERT_EQ(One.Status, 0);
+    for (const char* Threads : {"2", "3", "8", "0"}) {
+      Args.back() = Threads;
+      const TRunResult Many = RunZelkfind(Args);
+      EXPECT_EQ(Many.Status, 0) << Threads;
+      EXPECT_EQ(Many.Out, One.Out) << Threads << " threads";
+    }
+  }
+  EXPECT_EQ(RunZelkfind({"--threads", "lots"}).Status, 2);
+}
+
 // Runs zelkfind as RunZelkfind does, but in a child that has given up the
 // capabilities that let root read any folder (for this process and what it
 // runs), so that a folder without permissions is unreadable even to root.
