@@ -117,6 +117,15 @@ void TParallelSearch::Run()
 
 void TParallelSearch::Deliver(TItem& Item)
 {
+  // A chunk left out is not worth testing any more.
+  struct TLeaveOut {
+    TItem& Item;
+    bool Delivered = false;
+    ~TLeaveOut() {
+      if (!Delivered)
+        Item.Taken = true;
+    }
+  } LeaveOut{Item};
   if (FOwner.Aborted())
     return;
   // Below a folder whose subfolders are left out, everything deeper is left
@@ -151,6 +160,7 @@ void TParallelSearch::Deliver(TItem& Item)
   }
   if (Item.FolderId == FSkipEntriesOf)
     return;
+  LeaveOut.Delivered = true;
   // Test the chunk here when no checker has taken it; else wait for it.
   if (!Item.Taken.exchange(true)) {
     Check(FOwner, Item);

@@ -17,8 +17,10 @@
 //
 // Threads. With Threaded() false, Execute runs the whole search in the
 // calling thread. With Threaded() true, Execute fires OnSearchBegin and
-// returns; a TSearchThread runs the walk, and OnFolderChange, OnFileMatch and
-// OnSearchProgress fire on it. OnSearchFinish always fires on the thread that
+// returns; a TSearchThread runs the search, and OnFolderChange, OnFileMatch,
+// OnFolderError and OnSearchProgress fire on it. Either way, with Threads()
+// above 1 a pool walks and tests ahead (ParallelSearch.h) while the events
+// fire in that one thread, in the order of the single walk. OnSearchFinish always fires on the thread that
 // created the component (the owning thread), through the dispatcher, once the
 // worker has ended; that thread must therefore keep running its dispatcher's
 // work (a Qt event loop, or TQueueDispatcher::WaitAndProcess). OnSearchAbort
