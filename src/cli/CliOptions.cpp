@@ -93,7 +93,7 @@ std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
 enum class TOpt {
   Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
   Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
-  Null, Details, Quiet, Help, Version, Lines, Format
+  Null, Details, Quiet, Help, Version, Lines, Format, Threads
 };
 
 struct TOptSpec {
@@ -118,6 +118,7 @@ const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
     {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
     {"lines", {TOpt::Lines, false}},
     {"format", {TOpt::Format, true}},
+    {"threads", {TOpt::Threads, true}},
   };
   return Options;
 }
@@ -134,6 +135,7 @@ std::optional<TOptSpec> ShortOption(char C)
   case 'l': return TOptSpec{TOpt::Details, false};
   case 'q': return TOptSpec{TOpt::Quiet, false};
   case 'h': return TOptSpec{TOpt::Help, false};
+  case 'j': return TOptSpec{TOpt::Threads, true};
   default: return std::nullopt;
   }
 }
@@ -217,6 +219,13 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     else
       return Bad("format (plain or csv)");
     return {};
+  case TOpt::Threads: {
+    const auto Threads = ParseNumber<unsigned>(Value);
+    if (!Threads || *Threads > 1024)
+      return Bad("number of threads (0 for every processor, up to 1024)");
+    O.Threads = *Threads;
+    return {};
+  }
   }
   return {};
 }

@@ -51,6 +51,7 @@ struct TCliOptions {
   bool Lines = false;                  // print the matching lines (needs a phrase)
   TOutputFormat Format = TOutputFormat::Plain;
   bool Quiet = false;                  // no warnings about missing folders
+  unsigned Threads = 0;                // searching threads; 0: one per processor
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,11 +78,19 @@ int Run(const TCliOptions& Options)
       Sender->Abort();
     }
   };
+  // Like find: each folder that could not be read is named, and the search
+  // goes on, but the exit status tells that the results may be incomplete.
+  FindFile.OnFolderError = [](TZelkFindFile*, const std::string& Folder, int Error) {
+    std::fprintf(stderr, "zelkfind: cannot read folder %s: %s\n", Folder.c_str(), std::strerror(Error));
+  };
   FindFile.OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
     SearchFailed = true;
     std::fprintf(stderr, "zelkfind: search failed: %s\n", ExceptionMessage(Error).c_str());
   };
   FindFile.SetThreaded(true);
+  // Paths alone need no statx; -l and the CSV columns do.
+  FindFile.SetWantDetails(Options.Details || Options.Format == TOutputFormat::Csv);
+  FindFile.SetThreads(Options.Threads);
   FindFile.Execute();
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();
@@ -99,6 +108,8 @@ int Run(const TCliOptions& Options)
     return ExitError;
   if (Interrupts.Interrupted())
     return ExitSignalBase + Interrupts.Signal();
+  if (FindFile.UnreadableFolders() > 0)
+    return ExitError;
   return Matched ? ExitMatched : ExitNoMatch;
 }
 

@@ -297,14 +297,18 @@ namespace {
 
 // Opens Name (relative to FolderFd) only when it is a regular file: opening
 // a device can have effects of its own, whatever the flags.
+// KnownRegular saves the question before opening; the open file is checked.
 bool SearchRegularFileAt(int FolderFd, const std::string& Name, int ExtraFlags, const TStringVariants& Variants,
-                         TContentSearchOptions Options, const TAbortTest& Abort) {
+                         TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular = false) {
   struct stat Info {};
-  const int StatFlags = (ExtraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
-  if (fstatat(FolderFd, Name.c_str(), &Info, StatFlags) != 0) ThrowOpenError(Name);
-  if (!S_ISREG(Info.st_mode)) return false;
+  if (!KnownRegular) {
+    const int StatFlags = (ExtraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+    if (fstatat(FolderFd, Name.c_str(), &Info, StatFlags) != 0) ThrowOpenError(Name);
+    if (!S_ISREG(Info.st_mode)) return false;
+  }
   const TFileHandle File(openat(FolderFd, Name.c_str(), ContentOpenFlags | ExtraFlags));
   if (File.Fd() < 0) ThrowOpenError(Name);
+  if (KnownRegular && (fstat(File.Fd(), &Info) != 0 || !S_ISREG(Info.st_mode))) return false;
   return SearchOpenFile(File.Fd(), Variants, Options, Abort);
 }
 
@@ -316,8 +320,8 @@ bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Vari
 }
 
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort) {
-  return SearchRegularFileAt(FolderFd, Name, O_NOFOLLOW, Variants, Options, Abort);
+                          TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular) {
+  return SearchRegularFileAt(FolderFd, Name, O_NOFOLLOW, Variants, Options, Abort, KnownRegular);
 }
 
 }  // namespace zelk
