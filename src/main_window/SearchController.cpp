@@ -169,6 +169,9 @@ void TForm_SearchMain::StartSearch()
     const TSearchFields Fields = ReadSearchFields();
     ApplySearchFields(Fields, Criteria);
     FFindFile->SetThreaded(true);
+    FFindFile->SetThreads(FSearchThreads);
+    // The list reads each match's details itself, off the UI thread.
+    FFindFile->SetWantDetails(false);
     FSearchedLocation = Fields.Location;
 
     {
@@ -320,6 +323,8 @@ void TForm_SearchMain::FindFileSearchFinish()
     const QStringList Missing = UnreadableFolders(FSearchedLocation);
     if (!Missing.isEmpty())
         State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
+    else if (const int Unreadable = FFindFile->UnreadableFolders(); Unreadable > 0)
+        State += QStringLiteral(" %1 个文件夹无法读取.").arg(Unreadable);
     Status_Progress->SetPanelText(0, State);
     Status_Progress->SetPanelText(1, QStringLiteral("找到 %1 个文件,用时 %2 秒").arg(MatchCount()).arg(Seconds));
     Status_Progress->SetHint(Status_Progress->PanelText(1));

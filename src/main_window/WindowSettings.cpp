@@ -67,6 +67,10 @@ void TForm_SearchMain::LoadSettings()
                                                QString::fromStdString(zelk::LegacyCodePage()))
                                 .toStdString());
 
+    // Threads of a search: 0 or missing means one per processor.
+    FSearchThreads = static_cast<unsigned>(
+        qBound(0, Module->ReadInteger(QStringLiteral("Search"), QStringLiteral("Threads"), 0), 1024));
+
     LoadHistory(QStringLiteral("Masks"), Edit_Mask);
     LoadHistory(QStringLiteral("Contains"), Edit_Contains);
     LoadHistory(QStringLiteral("Paths"), Edit_Paths);

@@ -288,6 +288,8 @@ private:
     TSearchEnding FEnding = TSearchEnding::Finished;
     // The folder field as the running search read it.
     QString FSearchedLocation;
+    // "Search"/"Threads": threads of a search, 0 for one per processor.
+    unsigned FSearchThreads = 0;
     std::uint32_t FStartTick = 0;
 
     QShortcut* FEscapeShortcut = nullptr; // enabled while Btn_StopSearch is

@@ -606,6 +606,7 @@ TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
     std::printf("[ stalled  ] %s ended zelkfind in %lld ms\n", C.What, static_cast<long long>(Took.count()));
   }
   fs::remove_all(Template);
+}
 
 TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder)
 {
