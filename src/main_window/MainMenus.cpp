@@ -100,7 +100,11 @@ void TForm_SearchMain::CreateMenus()
     TntMainMenu1->insertMenu(MenuItem_Help->menuAction(), MenuItem_MainView);
     MenuItem_MainView->addActions(FViewGroup->actions());
     MenuItem_MainView->addSeparator();
-    MenuItem_MainView->addMenu(MenuItem_Arrange);
+    // Its own arrange submenu: beside 小图标(&I) the popup's 排列图标(&I)
+    // would share a letter; the items themselves are the popup's.
+    QMenu* Arrange = MenuItem_MainView->addMenu(QStringLiteral("排列图标(&A)"));
+    Arrange->setObjectName(QStringLiteral("MenuItem_MainArrange"));
+    Arrange->addActions(FArrangeGroup->actions());
     MenuItem_MainView->addAction(MenuItem_Refresh);
 
     List_Files->SetBackgroundMenu(TntPopupMenu1);

@@ -346,8 +346,10 @@ class SearchResults(WindowCase):
         w.click_at(x + width // 2, y + height // 2)
         state = w.wait_for(lambda s: "popup" in s, what="the 查看 menu")
         texts = [item["text"] for item in state["popup"]["items"]]
-        for caption in ("缩略图(&H)", "小图标(&I)", "详细(&D)", "排列图标(&I)"):
+        for caption in ("缩略图(&H)", "小图标(&I)", "详细(&D)", "排列图标(&A)", "刷新(&R)"):
             self.assertIn(caption, texts)
+        letters = [mnemonic(text) for text in texts]
+        self.assertEqual(len(letters), len(set(letters)), texts)  # each item its own key
         w.key("Escape")
         w.wait_for(lambda s: "popup" not in s, what="the menu to close")
 
