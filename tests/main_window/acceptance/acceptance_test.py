@@ -249,6 +249,8 @@ class SearchResults(WindowCase):
         write(os.path.join(root, "xhiddenx"), b"")
         write(os.path.join(root, "abc.txt"), b"")
         write(os.path.join(root, "big.bin"), b"b" * 3000)
+        with open(os.path.join(root.encode(), b"bad\xff-name.txt"), "wb") as f:
+            f.write(b"")
         os.makedirs(os.path.join(root, "bigdir"))
         write(os.path.join(root, "days", "d22-early.log"))
         write(os.path.join(root, "days", "d22-late.log"))
@@ -383,6 +385,40 @@ class SearchResults(WindowCase):
             data = f.read()
         self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:20])
         self.assertIn(b"abc.txt", data)
+
+
+    def test_12_small_icons_show_readable_names(self):
+        w = self.w
+        self.search(mask="abc")
+        self.addCleanup(w.key, "ctrl+n")
+        view = [m for m in w.snapshot()["menuBar"] if m["text"] == "查看(&V)"][0]
+        x, y, width, height = view["rect"]
+        w.click_at(x + width // 2, y + height // 2)
+        w.wait_for(lambda s: "popup" in s, what="the 查看 menu")
+        w.key("i")  # 小图标(&I)
+        state = w.wait_for(lambda s: s["list"]["viewStyle"] == 1, what="small icons")
+        # A cell wide enough for about twenty characters, not four.
+        self.assertGreaterEqual(state["list"]["gridSize"][0], 150)
+        self.assertGreaterEqual(state["list"]["rows"][0]["rect"][2], 150)
+        w.click_at(x + width // 2, y + height // 2)
+        w.wait_for(lambda s: "popup" in s, what="the 查看 menu")
+        w.key("d")  # 详细(&D)
+        w.wait_for(lambda s: s["list"]["viewStyle"] == 3, what="details")
+
+    def test_13_copy_path_of_a_name_that_is_not_text(self):
+        w = self.w
+        state = self.search(mask="bad")
+        self.assertEqual(state["list"]["count"], 1)
+        x, y, width, height = state["list"]["rows"][0]["rect"]
+        w.click_at(x + 20, y + height // 2, button=3)
+        w.wait_for(lambda s: "popup" in s, what="the item menu")
+        w.key("c")  # 复制路径(&C)
+        w.wait_for(lambda s: "popup" not in s, what="the menu to close")
+        copied = w.clipboard()
+        # Shell-ready: the undecodable byte as \xff inside $'...'.
+        self.assertTrue(copied.startswith(b"$'"), copied)
+        self.assertIn(b"bad\\xff-name.txt", copied)
+        self.assertNotIn(b"?", copied)
 
 
 class LongSearch(WindowCase):
