@@ -367,6 +367,7 @@ class SearchResults(WindowCase):
         w.key("Return")
         state = w.wait_for(lambda s: "modal" not in s, what="the picker to close")
         self.assertEqual(w.text("Edit_Paths", state), "/tmp;" + target)
+        w.refocus()
 
 
     def test_11_ctrl_s_saves_the_results_as_csv(self):
@@ -381,6 +382,7 @@ class SearchResults(WindowCase):
         w.key("Return")
         state = w.wait_for(lambda s: "modal" not in s and s["status"][0].startswith("已保存到"),
                            what="the save to finish")
+        w.refocus()
         with open(target, "rb") as f:
             data = f.read()
         self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:20])

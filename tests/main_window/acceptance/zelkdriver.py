@@ -171,6 +171,12 @@ class Session:
                                                          state.get("popup"), state.get("modal")))
             time.sleep(0.1)
 
+    def refocus(self):
+        """Gives the X input focus back to the main window after a dialog
+        closed (without a window manager nobody else does)."""
+        self.xdo("windowfocus", "--sync", self.win_id)
+        return self.wait_for(lambda s: s["focus"].get("name"), what="a focused control")
+
     def widget(self, name, state=None):
         return (state or self.state)["widgets"][name]
 
