@@ -6,6 +6,7 @@
 #include "HistoryLists.h"
 #include "ScreenFit.h"
 #include "results/ZelkExplorerListView.h"
+#include "preview/ZelkPreviewController.h"
 
 #include "search/ContentCriteria.h"
 #include "settings/GlobalFuncs.h"
@@ -67,6 +68,7 @@ void TForm_SearchMain::LoadSettings()
                                                QString::fromStdString(zelk::LegacyCodePage()))
                                 .toStdString());
 
+    FPreview->LoadSettings(*Module);
     LoadHistory(QStringLiteral("Masks"), Edit_Mask);
     LoadHistory(QStringLiteral("Contains"), Edit_Contains);
     LoadHistory(QStringLiteral("Paths"), Edit_Paths);
@@ -101,6 +103,7 @@ void TForm_SearchMain::SaveSettings()
         Module->WriteBool(QStringLiteral("General"), QStringLiteral("UseAnimateEffect"), Check_UseAnimateEffect->isChecked());
         Module->WriteInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), List_Files->ViewStyle());
         Module->WriteBool(QStringLiteral("Match"), QStringLiteral("Accurate"), Check_AccurateMatch->isChecked());
+        FPreview->SaveSettings(*Module);
         const int State = StateValue(windowState());
         if (State == StateNormal) {
             Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), x());

@@ -52,6 +52,7 @@ class TZelkAdMgr;
 class TQtDispatcher;
 class TSaveSearchCommands;
 class TTntPanel;
+class TZelkPreviewController;
 
 namespace zelk {
 class TZelkFindFile;
@@ -290,6 +291,7 @@ private:
     QString FSearchedLocation;
     std::uint32_t FStartTick = 0;
 
+    TZelkPreviewController* FPreview = nullptr; // the preview pane under the list
     QShortcut* FEscapeShortcut = nullptr; // enabled while Btn_StopSearch is
     TTopAligner* FColumnAligner = nullptr;
     TTopAligner* FOptionsAligner = nullptr;
