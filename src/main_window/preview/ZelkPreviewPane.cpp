@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr int MaxPictureEdge = 512;
+// A request that follows the one before within this many milliseconds (a
+// held arrow key) waits until the current item has stayed that long, so that
+// only the item the list stops on is read and shown.
+constexpr int SettleMs = 60;
 
 QString SizeText(qint64 Size)
 {
@@ -41,7 +46,12 @@ public:
         FNumber.setForeground(QColor(0x80, 0x80, 0x80));
         FMuted.setForeground(QColor(0x80, 0x80, 0x80));
         FStrong.setFontWeight(QFont::Bold);
+        // One edit block: the document is laid out once, not after each insert.
+        FCursor.beginEditBlock();
     }
+    ~TBlockWriter() { FCursor.endEditBlock(); }
+    TBlockWriter(const TBlockWriter&) = delete;
+    TBlockWriter& operator=(const TBlockWriter&) = delete;
 
     void Text(const QString& Text, const QTextCharFormat& Format = {}, quint64 Line = 0)
     {
@@ -141,6 +151,10 @@ TZelkPreviewPane::TZelkPreviewPane(QWidget* Parent)
     Layout->addWidget(FPicture);
 
     connect(FReader, &TZelkPreviewReader::Ready, this, &TZelkPreviewPane::ShowContent);
+    FSettle = new QTimer(this);
+    FSettle->setSingleShot(true);
+    FSettle->setInterval(SettleMs);
+    connect(FSettle, &QTimer::timeout, this, &TZelkPreviewPane::StartRead);
 }
 
 TZelkPreviewPane::~TZelkPreviewPane() = default;
@@ -148,13 +162,28 @@ TZelkPreviewPane::~TZelkPreviewPane() = default;
 void TZelkPreviewPane::ShowFile(const QString& Path, const TZelkPreviewQuery& Query)
 {
     FPath = Path;
+    FQuery = Query;
     ShowMessage(QStringLiteral("正在读取 %1 …").arg(Path));
+    const bool Hurried = FSinceRequest.isValid() && FSinceRequest.elapsed() < SettleMs;
+    FSinceRequest.start();
+    if (Hurried) {
+        FReader->Cancel();
+        FSettle->start();
+    } else {
+        StartRead();
+    }
+}
+
+void TZelkPreviewPane::StartRead()
+{
+    FSettle->stop();
     const int Edge = std::clamp(std::max(width(), height()), 64, MaxPictureEdge);
-    FReader->Request(Path, Query, QSize(Edge, Edge));
+    FReader->Request(FPath, FQuery, QSize(Edge, Edge));
 }
 
 void TZelkPreviewPane::Clear()
 {
+    FSettle->stop();
     FReader->Cancel();
     FPath.clear();
     ShowMessage(QString());
@@ -162,7 +191,7 @@ void TZelkPreviewPane::Clear()
 
 bool TZelkPreviewPane::Reading() const
 {
-    return FReader->Busy();
+    return FReader->Busy() || FSettle->isActive();
 }
 
 QString TZelkPreviewPane::PlainText() const
@@ -190,16 +219,18 @@ void TZelkPreviewPane::ShowMessage(const QString& Text)
 void TZelkPreviewPane::ShowContent(const TZelkPreviewContent& Content)
 {
     ShowMessage(QString());
-    TBlockWriter Writer(FText, FBlockLines);
-    Writer.Strong(Content.Path.mid(Content.Path.lastIndexOf(u'/') + 1));
-    Writer.Muted(Content.Path);
-    if (!Content.Problem.isEmpty()) {
-        Writer.Strong(Content.Problem);
-    } else {
-        if (Content.Searched)
-            WriteLines(Writer, Content);
-        if (!Content.Searched || Content.Binary || Content.Lines.isEmpty())
-            WriteDetails(Writer, Content);
+    {
+        TBlockWriter Writer(FText, FBlockLines);
+        Writer.Strong(Content.Path.mid(Content.Path.lastIndexOf(u'/') + 1));
+        Writer.Muted(Content.Path);
+        if (!Content.Problem.isEmpty()) {
+            Writer.Strong(Content.Problem);
+        } else {
+            if (Content.Searched)
+                WriteLines(Writer, Content);
+            if (!Content.Searched || Content.Binary || Content.Lines.isEmpty())
+                WriteDetails(Writer, Content);
+        }
     }
     if (!Content.Picture.isNull()) {
         FPicture->setPixmap(QPixmap::fromImage(Content.Picture));

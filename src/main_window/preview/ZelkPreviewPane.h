@@ -6,8 +6,9 @@
 // item's details and, for a picture, the picture.
 //
 // Files are read by a TZelkPreviewReader on a background thread; ShowFile()
-// returns at once and cancels the read of the item before. A double click on
-// a matching line asks for the file to be opened at that line
+// returns at once and cancels the read of the item before; while the current
+// item moves quickly (a held arrow key) only the item it stays on is read. A
+// double click on a matching line asks for the file to be opened at that line
 // (LineActivated); on any other text, for the file itself (line 0).
 //
 // Object name "Preview_Pane"; PlainText() is what it shows, for tests and the
@@ -15,12 +16,14 @@
 
 #include "ZelkPreviewContent.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 class TZelkPreviewReader;
 
 class TZelkPreviewPane : public QWidget
@@ -54,10 +57,14 @@ protected:
 private:
     void ShowContent(const TZelkPreviewContent& Content);
     void ShowMessage(const QString& Text);
+    void StartRead();
 
     TZelkPreviewReader* FReader = nullptr;
     QPlainTextEdit* FText = nullptr;
     QLabel* FPicture = nullptr;
+    QTimer* FSettle = nullptr;   // a hurried request waits for it
+    QElapsedTimer FSinceRequest;
     QString FPath;
+    TZelkPreviewQuery FQuery;
     QList<quint64> FBlockLines;  // the file line of each text block, 0 for none
 };
