@@ -3,13 +3,21 @@
 // vanished files; a read superseded by the next item; long lines; opening a
 // line.
 
+#include "ZelkExplorerListView.h"
 #include "ZelkLineOpener.h"
+#include "ZelkPreviewController.h"
 #include "ZelkPreviewContent.h"
 #include "ZelkPreviewPane.h"
 
 #include "search/ContentCriteria.h"
+#include "settings/ZelkAppSettings.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -220,6 +228,58 @@ private slots:
         QCOMPARE(Activated.count(), 1);
         QCOMPARE(Activated[0][0].toString(), Path);
         QCOMPARE(Activated[0][1].toULongLong(), 3u);
+    }
+
+    void controllerFollowsTheCurrentItem()
+    {
+        const QString First = Write(QStringLiteral("first.txt"), "x\nthe phrase\n");
+        const QString Second = Write(QStringLiteral("second.txt"), "phrase at the start\n");
+        QWidget Window;
+        auto* Layout = new QVBoxLayout(&Window);
+        auto* List = new TZelkExplorerListView(&Window);
+        Layout->addWidget(List);
+        QMenu ViewMenu;
+        TZelkPreviewController Preview(List, &ViewMenu, [] { return QueryFor(QStringLiteral("phrase")); }, &Window);
+        QCOMPARE(List->parentWidget(), static_cast<QWidget*>(Preview.Splitter()));
+        QVERIFY(ViewMenu.actions().contains(Preview.ToggleAction()));
+        QCOMPARE(Preview.ToggleAction()->shortcut(), QKeySequence(Qt::Key_F3));
+        Window.resize(600, 500);
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        List->BeginUpdate();
+        List->AddResultItem(First);
+        List->AddResultItem(Second);
+        List->EndUpdate();
+
+        // Hidden: nothing is read.
+        QTableView* View = List->DetailsView();
+        View->setCurrentIndex(View->model()->index(0, 0));
+        QVERIFY(Preview.Pane()->Path().isEmpty());
+
+        QSignalSpy Shown(Preview.Pane(), &TZelkPreviewPane::ContentShown);
+        Preview.ToggleAction()->trigger();
+        QVERIFY(Preview.Pane()->isVisible());
+        QVERIFY(Shown.wait(5000));
+        QVERIFY2(Preview.Pane()->PlainText().contains(QStringLiteral("2: the phrase")), qPrintable(Preview.Pane()->PlainText()));
+        View->setCurrentIndex(View->model()->index(1, 0));
+        QTRY_VERIFY(Preview.Pane()->PlainText().contains(QStringLiteral("1: phrase at the start")));
+
+        // The state and the pane's height go to the settings and come back.
+        TZelkAppModule Module(QStringLiteral("test"), skMemIniFile);
+        Module.OpenStore(skMemIniFile, QString());
+        Preview.Splitter()->setSizes({300, 150});
+        emit Preview.Splitter()->splitterMoved(300, 1);
+        Preview.SaveSettings(Module);
+        QVERIFY(Module.ReadBool(QStringLiteral("Preview"), QStringLiteral("Visible"), false));
+        const int Height = Module.ReadInteger(QStringLiteral("Preview"), QStringLiteral("Splitter"), 0);
+        QCOMPARE(Height, Preview.Splitter()->sizes().at(1));
+
+        Preview.ToggleAction()->trigger();
+        QVERIFY(!Preview.Pane()->isVisible());
+        QVERIFY(Preview.Pane()->PlainText().isEmpty());
+        Preview.LoadSettings(Module);
+        QVERIFY(Preview.Pane()->isVisible());
+        QCOMPARE(Preview.Splitter()->sizes().at(1), Height);
     }
 
     void editorCommandsTakeTheLine_data()
