@@ -12,6 +12,7 @@
 #include "UpDownControl.h"
 #include "ZelkRtlUtils.h"
 #include "results/ZelkExplorerListView.h"
+#include "preview/ZelkPreviewController.h"
 
 #include "ads/ZelkAdMgr.h"
 #include "ads/ZelkWebUtils.h"
@@ -221,6 +222,9 @@ void TForm_SearchMain::CreateControls()
     Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
 
     CreateMenus();
+    FPreview = new TZelkPreviewController(List_Files, MenuItem_MainView, [this] {
+        return FFindFile ? TZelkPreviewQuery::FromCriteria(FFindFile->Criteria().Content()) : TZelkPreviewQuery();
+    }, this);
     SaveSearchCommands = new TSaveSearchCommands(this);
     NameControls();
 }

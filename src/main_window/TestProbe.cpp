@@ -2,6 +2,7 @@
 
 #include "StatusProgress.h"
 #include "results/ZelkExplorerListView.h"
+#include "preview/ZelkPreviewPane.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -241,6 +242,8 @@ QJsonObject TTestProbe::Snapshot() const
     }
     if (const auto* List = FWindow->findChild<TZelkExplorerListView*>())
         Json[QStringLiteral("list")] = ListJson(List);
+    if (const auto* Preview = FWindow->findChild<TZelkPreviewPane*>())
+        Json[QStringLiteral("preview")] = Preview->isVisible() ? Preview->PlainText() : QString();
     if (const auto* Bar = FWindow->findChild<QMenuBar*>()) {
         QJsonArray Menus;
         for (const QAction* Action : Bar->actions()) {

@@ -6,6 +6,7 @@
 #include "HistoryLists.h"
 #include "ScreenFit.h"
 #include "results/ZelkExplorerListView.h"
+#include "preview/ZelkPreviewController.h"
 
 #include "search/ContentCriteria.h"
 #include "settings/GlobalFuncs.h"
@@ -71,6 +72,7 @@ void TForm_SearchMain::LoadSettings()
     FSearchThreads = static_cast<unsigned>(
         qBound(0, Module->ReadInteger(QStringLiteral("Search"), QStringLiteral("Threads"), 0), 1024));
 
+    FPreview->LoadSettings(*Module);
     LoadHistory(QStringLiteral("Masks"), Edit_Mask);
     LoadHistory(QStringLiteral("Contains"), Edit_Contains);
     LoadHistory(QStringLiteral("Paths"), Edit_Paths);
@@ -105,6 +107,7 @@ void TForm_SearchMain::SaveSettings()
         Module->WriteBool(QStringLiteral("General"), QStringLiteral("UseAnimateEffect"), Check_UseAnimateEffect->isChecked());
         Module->WriteInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), List_Files->ViewStyle());
         Module->WriteBool(QStringLiteral("Match"), QStringLiteral("Accurate"), Check_AccurateMatch->isChecked());
+        FPreview->SaveSettings(*Module);
         const int State = StateValue(windowState());
         if (State == StateNormal) {
             Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), x());

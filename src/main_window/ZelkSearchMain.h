@@ -52,6 +52,7 @@ class TZelkAdMgr;
 class TQtDispatcher;
 class TSaveSearchCommands;
 class TTntPanel;
+class TZelkPreviewController;
 
 namespace zelk {
 class TZelkFindFile;
@@ -292,6 +293,7 @@ private:
     unsigned FSearchThreads = 0;
     std::uint32_t FStartTick = 0;
 
+    TZelkPreviewController* FPreview = nullptr; // the preview pane under the list
     QShortcut* FEscapeShortcut = nullptr; // enabled while Btn_StopSearch is
     TTopAligner* FColumnAligner = nullptr;
     TTopAligner* FOptionsAligner = nullptr;

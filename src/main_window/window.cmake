@@ -32,7 +32,7 @@ add_library(zelk_mainwindow STATIC
 target_include_directories(zelk_mainwindow PUBLIC ${zelk_window_dir} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zelk_mainwindow PUBLIC
   Qt6::Widgets zelk_findfile zelk_search zelk_settings zelk_controls zelk_weblink
-  zelk_resultslist zelk_about zelk_ads zelk_savedsearch)
+  zelk_resultslist zelk_preview zelk_about zelk_ads zelk_savedsearch)
 zelk_warnings(zelk_mainwindow)
 
 add_executable(zelksearch ${zelk_window_dir}/main.cpp)

@@ -2,7 +2,7 @@
 # X input by xdotool (tests/main_window/acceptance). One ctest test per class;
 # each class starts the program once.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-foreach(class KeyboardFlow SearchResults LongSearch Persistence)
+foreach(class KeyboardFlow SearchResults LongSearch Persistence PreviewPane)
   add_test(NAME window_acceptance_${class}
            COMMAND ${Python3_EXECUTABLE} -m unittest -v acceptance_test.${class}
            WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/acceptance)

@@ -142,6 +142,7 @@ public:
     // The item context menu, rebuilt for the current selection (for tests).
     QMenu* ItemMenu() const;
     void SetShellActions(TZelkShellActions actions);
+    const TZelkShellActions& ShellActions() const { return FShell; }
 
     // Actions of the item menu, for the current selection.
     void OpenSelected();

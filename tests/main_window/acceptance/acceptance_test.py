@@ -500,3 +500,27 @@ class Persistence(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PreviewPane(WindowCase):
+    """F3 shows the preview pane: the current result's matching lines."""
+
+    @classmethod
+    def make_tree(cls, root):
+        # "第一行\n第二行 搜索 和 搜索!\n" in GB18030, beside a UTF-8 file.
+        write(os.path.join(root, "gb.txt"), "第一行\n第二行 搜索 和 搜索!\n".encode("gb18030"))
+        write(os.path.join(root, "utf8.txt"), "无关\n无关\n第三行有搜索\n".encode("utf-8"))
+        write(os.path.join(root, "other.txt"), b"nothing here\n")
+
+    def test_01_the_pane_shows_the_matching_lines_of_the_clicked_row(self):
+        w = self.w
+        state = self.search(mask="", phrase="搜索")
+        self.assertEqual(names(state), ["gb.txt", "utf8.txt"])
+        w.key("F3")
+        state = w.wait_for(lambda s: w.widget("Preview_Pane", s)["visible"], what="the preview pane")
+        for wanted, line in (("gb.txt", "2: 第二行 搜索 和 搜索!"), ("utf8.txt", "3: 第三行有搜索")):
+            row = [r for r in state["list"]["rows"] if r["path"].endswith(wanted)][0]
+            x, y, _, height = row["rect"]
+            w.click_at(x + 20, y + height // 2)
+            state = w.wait_for(lambda s: line in s.get("preview", ""), what="the line of " + wanted)
+            self.assertNotIn("第一行", state["preview"])

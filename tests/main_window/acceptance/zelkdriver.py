@@ -240,9 +240,20 @@ class Session:
         self.wait_for(lambda s: s["focus"]["name"] == name, what="focus in " + name)
         self.key("ctrl+a")
 
-    def replace_text(self, name, text):
-        self.focus_field(name)
-        self.key("BackSpace")
-        if text:
-            self.type(text)
-        return self.wait_for(lambda s: self.text(name, s) == text, what="%s to read %r" % (name, text))
+    def replace_text(self, name, text, attempts=3):
+        """Types text into a field in place of what it holds. xdotool types a
+        character outside the keyboard map through a keycode it remaps for a
+        moment; on a busy machine the program may read such a key after the
+        map changed back, so a field that does not read the text is typed again."""
+        for attempt in range(attempts):
+            self.focus_field(name)
+            self.key("BackSpace")
+            if text:
+                self.type(text)
+            last = attempt == attempts - 1
+            try:
+                return self.wait_for(lambda s: self.text(name, s) == text, DEFAULT_TIMEOUT if last else 5,
+                                     what="%s to read %r" % (name, text))
+            except DriverError:
+                if last:
+                    raise
