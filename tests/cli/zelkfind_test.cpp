@@ -552,7 +552,7 @@ TEST_F(ZelkfindBusySearch, TheFirstMatchReachesAPipeBeforeTheSearchEnds)
 TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound)
 {
   TPipe Out;
-  const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle"}, Out.Write);
+  const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle", "-j", "1"}, Out.Write);  // one thread: match.txt is out before huge.bin opens
   ASSERT_GT(Pid, 0);
   Out.CloseWrite();
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
