@@ -211,11 +211,9 @@ bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event)
             }
         }
     }
-    if (Watched == Panel_Left && Event->type() == QEvent::KeyPress) {
-        if (IsStartKey(static_cast<QKeyEvent*>(Event))) {
-            StartSearchFromKeyboard();
-            return true;
-        }
+    if (Watched == Panel_Left && Event->type() == QEvent::KeyPress && IsStartKey(static_cast<QKeyEvent*>(Event))) {
+        StartSearchFromKeyboard(); // a Return or Enter that no control of the column used
+        return true;
     }
     if (Watched == Edit_FileSize && Event->type() == QEvent::KeyPress
         && IsDroppedSizeKey(static_cast<QKeyEvent*>(Event)))
