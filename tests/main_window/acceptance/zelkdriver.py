@@ -13,7 +13,6 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 DEFAULT_TIMEOUT = 20.0
@@ -79,7 +78,7 @@ class Session:
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_RUNTIME_DIR": tempfile.mkdtemp(prefix="zelk-rt-"),
+            "XDG_RUNTIME_DIR": self._runtime_dir(workdir),
             "LANG": "C.UTF-8",
             "LC_ALL": "C.UTF-8",
             "NO_AT_BRIDGE": "1",
@@ -98,6 +97,13 @@ class Session:
         self.win_id = self.state["winId"]
         self.xdo("windowfocus", "--sync", self.win_id)
         self.wait_for(lambda s: s["focus"].get("name"), what="a focused control")
+
+    @staticmethod
+    def _runtime_dir(workdir):
+        path = os.path.join(workdir, "runtime")
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        os.chmod(path, 0o700)
+        return path
 
     # --- life cycle -------------------------------------------------------
     def __enter__(self):
