@@ -3,10 +3,11 @@
 // "not a letter or digit" tables, for the 256 codes of the locale's narrow code
 // page ("ANSI") and the 65536 UTF-16 code units.
 //
-// ANSI: in a single-byte locale the C library's tolower/isalnum for the
-// locale decide; in a multi-byte locale (UTF-8, GB18030) only A-Z fold and
-// only ASCII letters and digits are word characters. Wide: ICU u_tolower and
-// u_isalnum, the same on every machine. Code 0 is never a word character.
+// ANSI: in a single-byte code page its own classes decide (AnsiLowerByte,
+// AnsiIsLetterOrDigit); in a multi-byte one (UTF-8, GB18030, CP936) only A-Z
+// fold and only ASCII letters and digits are word characters. Wide: LowerChar
+// and IsLetterOrDigit (platform/CharClass.h), the same on every machine. Code 0
+// is never a word character.
 //
 // Threads: the tables are built once and then only read. CharTables() builds
 // them on first use, thread-safely; InitCharTables() rebuilds them for the

@@ -1,15 +1,10 @@
 #include "FileCriteria.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "CharTables.h"
 #include "Wildcard.h"
+#include "platform/PathNames.h"
 
 namespace zelk {
 namespace {
@@ -38,22 +33,11 @@ void ParseLevel(std::string_view Text, uint16_t& Level) {
   if (ParseInteger(Text, Value)) Level = static_cast<uint16_t>(Value);
 }
 
-std::string HomeFolder() {
-  if (const char* Home = std::getenv("HOME"); Home != nullptr && *Home != '\0') return Home;
-  const passwd* Entry = getpwuid(getuid());
-  return Entry != nullptr && Entry->pw_dir != nullptr ? Entry->pw_dir : "/";
-}
-
 std::string NormaliseFolder(std::string_view Text) {
   std::string Path(Text);
-  if (Path == "~" || Path.starts_with("~/")) Path = HomeFolder() + Path.substr(1);
-  std::error_code Ec;
-  std::filesystem::path Absolute = std::filesystem::absolute(std::filesystem::path(Path), Ec);
-  if (Ec) Absolute = std::filesystem::path(Path);
-  std::string Result = Absolute.lexically_normal().string();
-  while (Result.size() > 1 && Result.back() == '/') Result.pop_back();
-  if (Result.empty() || Result.back() != '/') Result += '/';
-  return Result;
+  if (Path == "~" || (Path.size() > 1 && Path[0] == '~' && (Path[1] == '/' || Path[1] == PathDelimiter)))
+    Path = HomeFolder() + Path.substr(1);
+  return AbsoluteFolderPath(Path);
 }
 
 }  // namespace
@@ -77,8 +61,8 @@ std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool
 
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel) {
   std::string_view Path = Spec;
-  // Marks are looked for only in front of the folder's first "/".
-  const std::string_view Marks = Spec.substr(0, Spec.find('/'));
+  // Marks are looked for only in front of the folder's first delimiter.
+  const std::string_view Marks = Spec.substr(0, Spec.find(PathDelimiter));
   if (const size_t Gt = Marks.find('>'); Gt != std::string_view::npos) {
     Path = Spec.substr(Gt + 1);
     Subfolders = true;

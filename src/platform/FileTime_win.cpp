@@ -1,0 +1,66 @@
+#include "FileTime.h"
+
+// Local time through the system's time-zone settings: the rule of the instant
+// converted, daylight saving included (SystemTimeToTzSpecificLocalTime and its
+// inverse).
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace zelk {
+namespace {
+
+constexpr int64_t MsPerDay = 86'400'000;
+
+::FILETIME ToWin(zelk::FILETIME Time) {
+  ::FILETIME Out;
+  Out.dwLowDateTime = static_cast<DWORD>(Time);
+  Out.dwHighDateTime = static_cast<DWORD>(Time >> 32);
+  return Out;
+}
+
+zelk::FILETIME FromWin(const ::FILETIME& Time) {
+  return (uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime;
+}
+
+}  // namespace
+
+TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+  if (Time > static_cast<FILETIME>(INT64_MAX)) Time = static_cast<FILETIME>(INT64_MAX);
+  const ::FILETIME Utc = ToWin(Time);
+  SYSTEMTIME UtcParts, Local;
+  if (!FileTimeToSystemTime(&Utc, &UtcParts) || !SystemTimeToTzSpecificLocalTime(nullptr, &UtcParts, &Local)) {
+    // Beyond the system's calendar (after the year 30827): the last instant it has.
+    return FileTimeToLocalDateTime(0x7FFF35F4F06C7FFFULL);
+  }
+  return EncodeDate(Local.wYear, Local.wMonth, Local.wDay) +
+         EncodeTime(Local.wHour, Local.wMinute, Local.wSecond, Local.wMilliseconds);
+}
+
+FILETIME LocalDateTimeToFileTime(TDateTime Value) {
+  const double WholeDays = std::floor(Value);
+  int64_t DayMs = std::llround((Value - WholeDays) * static_cast<double>(MsPerDay));
+  int64_t Day = static_cast<int64_t>(WholeDays);
+  if (DayMs >= MsPerDay) {
+    DayMs -= MsPerDay;
+    ++Day;
+  }
+  const TCivilDate Date = CivilDateOfDay(Day);
+  if (Date.Year < 1601 || Date.Year > 30827) return Date.Year < 1601 ? 0 : static_cast<FILETIME>(INT64_MAX);
+  SYSTEMTIME Local{};
+  Local.wYear = static_cast<WORD>(Date.Year);
+  Local.wMonth = static_cast<WORD>(Date.Month);
+  Local.wDay = static_cast<WORD>(Date.Day);
+  Local.wHour = static_cast<WORD>(DayMs / 3'600'000);
+  Local.wMinute = static_cast<WORD>(DayMs / 60'000 % 60);
+  Local.wSecond = static_cast<WORD>(DayMs / 1000 % 60);
+  Local.wMilliseconds = static_cast<WORD>(DayMs % 1000);
+  SYSTEMTIME Utc;
+  ::FILETIME Out;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &Local, &Utc) || !SystemTimeToFileTime(&Utc, &Out)) return 0;
+  return FromWin(Out);
+}
+
+}  // namespace zelk
