@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/ConsoleText.h"
 #include "platform/FileTime.h"
 
 namespace zelk::cli {
@@ -52,7 +53,7 @@ bool TMatchPrinter::Print(const TFileDetails& Match)
   FLine += Match.Location;
   FLine += Match.Name;
   FLine += FNulSeparated ? '\0' : '\n';
-  return std::fwrite(FLine.data(), 1, FLine.size(), FOut) == FLine.size();
+  return WriteText(FOut, FLine);
 }
 
 bool TMatchPrinter::Flush()

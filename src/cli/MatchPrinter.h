@@ -1,7 +1,9 @@
 #pragma once
 // Writes matches to a stream as zelkfind prints them: the full path, ended by
 // a line break or (NulSeparated) a NUL byte; with Details, the size, the
-// modified time and the attribute letters first, separated by tabs.
+// modified time and the attribute letters first, separated by tabs. On
+// Windows the text reaches a console as wide characters and anything else as
+// UTF-8 (platform/ConsoleText.h).
 
 #include <cstdio>
 #include <string>

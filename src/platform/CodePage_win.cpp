@@ -12,6 +12,8 @@ namespace zelk {
 namespace {
 
 constexpr UINT Utf16LittleEndian = 1200;  // not a code page MultiByteToWideChar takes
+constexpr UINT Gb18030 = 54936;
+constexpr UINT Gbk = 936;
 
 std::string Upper(std::string_view Name) {
   std::string Out(Name);
@@ -24,7 +26,7 @@ UINT CodePageNumber(const std::string& Name) {
   const std::string N = Upper(Name);
   if (N == "UTF-8" || N == "UTF8") return CP_UTF8;
   if (N == "UTF-16LE") return Utf16LittleEndian;
-  if (N == "GB18030") return 54936;
+  if (N == "GB18030") return Gb18030;
   if (N == "GBK" || N == "GB2312" || N == "EUC-CN") return 936;
   if (N == "BIG5") return 950;
   if (N == "SHIFT_JIS" || N == "SJIS") return 932;
@@ -82,6 +84,16 @@ std::optional<std::string> Encode(std::wstring_view Text, UINT CodePage) {
   return Out;
 }
 
+// Whether GBK text holds the single byte 0x80 (a trail byte 0x80 is no such thing).
+bool HasGbkEuroSign(std::string_view Text) {
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const auto Byte = static_cast<unsigned char>(Text[I]);
+    if (Byte == 0x80) return true;
+    if (Byte > 0x80) ++I;  // a lead byte: skip its trail byte
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string LocaleCodePage() { return "UTF-8"; }
@@ -96,8 +108,17 @@ std::string WideToAnsi(std::u16string_view Text) { return WideToUtf8(Text); }
 
 std::optional<std::string> ConvertCodePage(std::string_view Text, const std::string& FromCodePage,
                                            const std::string& ToCodePage) {
-  const UINT From = CodePageNumber(FromCodePage);
-  const UINT To = CodePageNumber(ToCodePage);
+  UINT From = CodePageNumber(FromCodePage);
+  UINT To = CodePageNumber(ToCodePage);
+  // A system without GB18030 (wine) still has its two-byte part, which is
+  // code page 936 except for its one single byte above ASCII, 0x80 (the euro
+  // sign in 936, not a character in GB18030). Characters beyond it then
+  // cannot be converted, which the round trip below reports.
+  const bool Gb18030Missing = !IsValidCodePage(Gb18030);
+  const bool FromGbk = Gb18030Missing && From == Gb18030;
+  const bool ToGbk = Gb18030Missing && To == Gb18030;
+  if (FromGbk) From = Gbk;
+  if (ToGbk) To = Gbk;
   if (From == 0 || To == 0 || !IsValidCodePage(From == Utf16LittleEndian ? CP_UTF8 : From) ||
       !IsValidCodePage(To == Utf16LittleEndian ? CP_UTF8 : To))
     return std::nullopt;
@@ -107,6 +128,7 @@ std::optional<std::string> ConvertCodePage(std::string_view Text, const std::str
   // Exact only: a character that the target cannot hold came out as a
   // substitute, which the way back shows.
   if (!Out || Decode(*Out, To, false) != Wide) return std::nullopt;
+  if ((FromGbk && HasGbkEuroSign(Text)) || (ToGbk && HasGbkEuroSign(*Out))) return std::nullopt;
   return Out;
 }
 

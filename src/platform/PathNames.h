@@ -23,4 +23,7 @@ std::string HomeFolder();
 // becomes "\"), ending in exactly one PathDelimiter.
 std::string AbsoluteFolderPath(std::string_view Path);
 
+// Whether Path names an existing folder (a symbolic link to one counts).
+bool IsExistingFolder(const std::string& Path);
+
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #include "PathNames.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,6 +24,11 @@ std::string AbsoluteFolderPath(std::string_view Path) {
   while (Result.size() > 1 && Result.back() == '/') Result.pop_back();
   if (Result.empty() || Result.back() != '/') Result += '/';
   return Result;
+}
+
+bool IsExistingFolder(const std::string& Path) {
+  struct stat Info {};
+  return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
 }  // namespace zelk

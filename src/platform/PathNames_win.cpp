@@ -42,4 +42,9 @@ std::string AbsoluteFolderPath(std::string_view Path) {
   return Result;
 }
 
+bool IsExistingFolder(const std::string& Path) {
+  const DWORD Attributes = GetFileAttributesW(ToWinPath(Path).c_str());
+  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace zelk

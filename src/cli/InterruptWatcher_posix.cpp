@@ -41,11 +41,16 @@ void TInterruptWatcher::Run()
     int Signal = 0;
     if (sigwait(&Set, &Signal) != 0 || FStopping)
       return;
-    int First = 0;
-    if (!FSignal.compare_exchange_strong(First, Signal))
-      std::_Exit(128 + Signal);  // second request: do not wait any longer
-    FOnInterrupt();
+    Notify(Signal);
   }
+}
+
+void TInterruptWatcher::Notify(int Signal)
+{
+  int First = 0;
+  if (!FSignal.compare_exchange_strong(First, Signal))
+    std::_Exit(128 + Signal);  // second request: do not wait any longer
+  FOnInterrupt();
 }
 
 } // namespace zelk::cli
