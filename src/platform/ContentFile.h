@@ -26,10 +26,18 @@ public:
   TContentFile& operator=(const TContentFile&) = delete;
   ~TContentFile() { Close(); }
 
-  // Opens Path; IsOpen() tells whether it worked and Error() why not.
+  // Opens Path; IsOpen() tells whether it worked, NotRegular() whether it
+  // was refused for not being a regular file, and Error() why it failed.
   static TContentFile Open(const std::string& Path);
+  // Opens Name in the open folder FolderFd without following a symbolic link
+  // (POSIX); on Windows, where entries carry no folder descriptor, Name is a
+  // path and this is Open.
+  static TContentFile OpenAt(int FolderFd, const std::string& Name);
 
   bool IsOpen() const;
+  bool NotRegular() const { return FNotRegular; }
+  // The descriptor (POSIX), for mapping the file; -1 on Windows.
+  int Fd() const;
   // Why the file could not be opened or read, in words.
   const std::string& Error() const { return FError; }
   // The size when it was opened.
@@ -37,13 +45,17 @@ public:
   // Reads up to Count bytes at the current position; 0 at the end, -1 on a
   // failure (Error() then says why).
   int64_t Read(void* Buffer, size_t Count);
+  // The same at Offset, leaving the position alone.
+  int64_t ReadAt(void* Buffer, size_t Count, uint64_t Offset);
   // Moves the position; false on failure.
   bool Seek(uint64_t Offset);
   void Close();
 
 private:
-  void* FHandle = nullptr;  // HANDLE
+  void* FHandle = nullptr;  // HANDLE (Windows)
+  int FFd = -1;             // descriptor (POSIX)
   uint64_t FSize = 0;
+  bool FNotRegular = false;
   std::string FError;
 };
 

@@ -24,16 +24,42 @@ std::string SystemMessage(DWORD Error) {
 }  // namespace
 
 TContentFile::TContentFile(TContentFile&& Other) noexcept
-    : FHandle(std::exchange(Other.FHandle, nullptr)), FSize(Other.FSize), FError(std::move(Other.FError)) {}
+    : FHandle(std::exchange(Other.FHandle, nullptr)), FSize(Other.FSize), FNotRegular(Other.FNotRegular),
+      FError(std::move(Other.FError)) {}
 
 TContentFile& TContentFile::operator=(TContentFile&& Other) noexcept {
   if (this != &Other) {
     Close();
     FHandle = std::exchange(Other.FHandle, nullptr);
     FSize = Other.FSize;
+    FNotRegular = Other.FNotRegular;
     FError = std::move(Other.FError);
   }
   return *this;
+}
+
+TContentFile TContentFile::OpenAt(int /*FolderFd*/, const std::string& Name) { return Open(Name); }
+
+int TContentFile::Fd() const { return -1; }
+
+int64_t TContentFile::ReadAt(void* Buffer, size_t Count, uint64_t Offset) {
+  if (!FHandle) return -1;
+  OVERLAPPED At{};
+  At.Offset = static_cast<DWORD>(Offset);
+  At.OffsetHigh = static_cast<DWORD>(Offset >> 32);
+  DWORD Got = 0;
+  const DWORD Want = static_cast<DWORD>(Count < (1u << 30) ? Count : (1u << 30));
+  // A synchronous handle moves its position with an OVERLAPPED read too: put it back.
+  LARGE_INTEGER Zero{}, Position{};
+  SetFilePointerEx(static_cast<HANDLE>(FHandle), Zero, &Position, FILE_CURRENT);
+  const BOOL Ok = ReadFile(static_cast<HANDLE>(FHandle), Buffer, Want, &Got, &At);
+  const DWORD Error = GetLastError();
+  SetFilePointerEx(static_cast<HANDLE>(FHandle), Position, nullptr, FILE_BEGIN);
+  if (!Ok && Error != ERROR_HANDLE_EOF) {
+    FError = SystemMessage(Error);
+    return -1;
+  }
+  return Ok ? Got : 0;
 }
 
 TContentFile TContentFile::Open(const std::string& Path) {
@@ -50,6 +76,7 @@ TContentFile TContentFile::Open(const std::string& Path) {
   if (GetFileType(Handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(Handle, &Info) ||
       (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(Handle, &Size)) {
     CloseHandle(Handle);
+    File.FNotRegular = true;
     File.FError = "not a regular file";
     return File;
   }

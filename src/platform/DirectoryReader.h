@@ -24,6 +24,13 @@
 // Threads: a listing and its entries belong to one thread at a time. An entry
 // is valid only while the listing that made it lives (it uses the folder's
 // descriptor for statx and openat).
+//
+// Windows (DirectoryReader_win.cpp): a folder is read by its path with
+// FindFirstFileExW (FolderEnumeration_win.h), which gives every entry's real
+// attribute bits, FILETIMEs and size at once, so no entry ever needs a second
+// look; names are UTF-8 and Fd() is -1 (content is opened by path). A
+// directory that is a reparse point (a symbolic link or junction) does not
+// count as a directory, so a walk never follows one.
 
 #include <dirent.h>
 
@@ -53,6 +60,10 @@ public:
   const std::string& Name() const { return FData.cFileName; }
   // DT_* from readdir (DT_UNKNOWN when the file system did not tell).
   unsigned char DType() const { return FType; }
+  // Whether the type (directory, regular file, link...) is known without
+  // asking the file system again: readdir told it (POSIX), or the
+  // enumeration always does (Windows).
+  bool TypeKnown() const;
   int FolderFd() const { return FFolderFd; }
 
   // Bits whose value is known now without statx.
@@ -110,8 +121,9 @@ public:
   // (O_NOFOLLOW), so a walk never leaves the tree through a link.
   static TDirListing OpenAt(const TDirListing& Parent, const std::string& Name);
 
-  bool IsOpen() const { return FDir != nullptr; }
-  // errno of the failed open or read (0 when all went well).
+  bool IsOpen() const;
+  // errno (the system's error code on Windows) of the failed open or read
+  // (0 when all went well).
   int Error() const { return FError; }
   int Fd() const;
   // FolderAttributesOfFd of this folder: bits shared by all entries.
@@ -126,6 +138,8 @@ private:
   void Close();
 
   DIR* FDir = nullptr;
+  std::string FPath;  // the folder's path (Windows reads by path)
+  bool FOpen = false;  // Windows: the folder could be read
   int FError = 0;
   uint32_t FFolderBits = 0;
   std::vector<TDirEntry> FEntries;

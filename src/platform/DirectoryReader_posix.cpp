@@ -111,6 +111,8 @@ TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
   return Entry;
 }
 
+bool TDirEntry::TypeKnown() const { return FType != DT_UNKNOWN; }
+
 uint32_t TDirEntry::FreeBits() const {
   uint32_t Bits = FFolderBits | TypeBits(FType);
   if (!Name().empty() && Name()[0] == '.') Bits |= FILE_ATTRIBUTE_HIDDEN;
@@ -232,6 +234,8 @@ void TDirListing::Close() {
   if (FDir != nullptr) closedir(FDir);
   FDir = nullptr;
 }
+
+bool TDirListing::IsOpen() const { return FDir != nullptr; }
 
 int TDirListing::Fd() const { return FDir != nullptr ? dirfd(FDir) : -1; }
 

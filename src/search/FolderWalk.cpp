@@ -17,6 +17,7 @@
 
 #include "NameMask.h"
 #include "ZelkFindFile.h"
+#include "platform/PathNames.h"
 
 namespace zelk {
 namespace {
@@ -46,7 +47,7 @@ bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder)
 
 // A folder on the walk's current path whose subfolders are still to be walked.
 struct TZelkFindFile::TOpenFolder {
-  std::string Path;                     // ends in "/"
+  std::string Path;                     // ends in PathDelimiter
   TDirListing Listing;                  // open while children open relative to it
   std::vector<std::string> Subfolders;  // names, in listing order
   std::size_t Next = 0;
@@ -85,7 +86,7 @@ void TZelkFindFile::SearchTarget()
       continue;
     }
     const std::string Name = Top.Subfolders[Top.Next++];
-    EnterFolder(Top.Path + Name + '/', Top.Listing.IsOpen() ? &Top.Listing : nullptr, Name, Path);
+    EnterFolder(Top.Path + Name + PathDelimiter, Top.Listing.IsOpen() ? &Top.Listing : nullptr, Name, Path);
   }
 }
 

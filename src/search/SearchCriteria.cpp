@@ -41,7 +41,7 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
   if (FContent->Phrase().empty()) return true;
   // Only regular files are read. The type is free unless readdir withheld it;
   // an entry of unknown type is left to the check after opening.
-  if (Entry.DType() != DT_UNKNOWN && !Entry.IsRegularFile()) return false;
+  if (Entry.TypeKnown() && !Entry.IsRegularFile()) return false;
   if (Entry.FolderFd() >= 0) return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort);
   return FContent->Matches(Folder + Entry.Name(), Abort);
 }

@@ -13,9 +13,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 drive_c="$WINEPREFIX/drive_c"
 root="$drive_c/zelk-e2e-$$"
 win_root="C:\\zelk-e2e-$$"
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/报告" "$root/other"
-cp "$exe" "$root/zelkfind.exe"
+work="$drive_c/zelk-e2e-$$-run"  # the program, its batch file and its output, outside the tree
+win_work="C:\\zelk-e2e-$$-run"
+trap 'rm -rf "$root" "$work"' EXIT
+mkdir -p "$root/报告" "$root/other" "$work"
+cp "$exe" "$work/zelkfind.exe"
 # 搜索引擎的测试 in GBK, in UTF-8 with a byte-order mark, and in UTF-16LE with one.
 printf '\xCB\xD1\xCB\xF7\xD2\xFD\xC7\xE6\xB5\xC4\xB2\xE2\xCA\xD4\r\n' > "$root/报告/说明.txt"
 printf '\xEF\xBB\xBF%s\n' '一个搜索引擎' > "$root/报告/utf8.txt"
@@ -33,7 +35,7 @@ expect_lines() {  # <what> <file> <expected lines...>
   local what=$1 file=$2; shift 2
   local expected; expected=$(printf '%s\n' "$@" | sort)
   if [ "$(lines "$file")" != "$expected" ]; then
-    fail "$what"; echo "  expected:"; printf '    %s\n' "$expected"; echo "  got:"; lines "$file" | sed 's/^/    /'
+    fail "$what"; echo "  expected:"; sed 's/^/    /' <<<"$expected"; echo "  got:"; lines "$file" | sed 's/^/    /'
   else
     echo "ok: $what"
   fi
@@ -41,17 +43,21 @@ expect_lines() {  # <what> <file> <expected lines...>
 
 # The phrase typed in the console code page (936): a batch file in GBK, run by
 # cmd, which hands it to the program as wide text.
-out="$root/out.txt"
+out="$work/out.txt"
 printf '@%s\\zelkfind.exe -q -p %s -c %s > %s\\out.txt\r\n@echo rc=%%ERRORLEVEL%%\r\n' \
-  "$win_root" "$win_root" "搜索引擎" "$win_root" | iconv -f UTF-8 -t GBK > "$root/search.bat"
-rc=$("$wine" cmd /c "$win_root\\search.bat" 2>/dev/null | tr -d '\r')
+  "$win_work" "$win_root" "搜索引擎" "$win_work" | iconv -f UTF-8 -t GBK > "$work/search.bat"
+rc=$("$wine" cmd /c "$win_work\\search.bat" 2>/dev/null | tr -d '\r')
 [ "$rc" = "rc=0" ] || fail "the batch search ended with [$rc]"
-expect_lines "a Chinese phrase from the console finds GBK, UTF-8 and UTF-16 files (hidden ones left out)" "$out" \
-  "$win_root\\报告\\说明.txt" "$win_root\\报告\\utf8.txt" "$win_root\\other\\wide.txt"
+expect_lines "a Chinese phrase from the console finds the GBK, UTF-8 and UTF-16 files" "$out" \
+  "$win_root\\报告\\说明.txt" "$win_root\\报告\\utf8.txt" "$win_root\\other\\wide.txt" \
+  "$win_root\\other\\hidden.txt"
 
-# Hidden files: searched when asked for; the search is UTF-8 on a pipe.
+# The hidden attribute steers the search; the output is UTF-8 on a pipe.
 "$wine" "$exe" -q -p "$win_root" -c 搜索引擎 --hidden yes > "$out" 2>/dev/null
 expect_lines "--hidden yes finds only the hidden file" "$out" "$win_root\\other\\hidden.txt"
+"$wine" "$exe" -q -p "$win_root" -c 搜索引擎 --hidden no > "$out" 2>/dev/null
+expect_lines "--hidden no leaves it out" "$out" \
+  "$win_root\\报告\\说明.txt" "$win_root\\报告\\utf8.txt" "$win_root\\other\\wide.txt"
 
 # The details show the attributes that attrib set.
 "$wine" "$exe" -q -l -p "$win_root\\other" > "$out" 2>/dev/null
