@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QFocusEvent>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -480,6 +481,12 @@ bool TZelkWinPanel::eventFilter(QObject* Watched, QEvent* Event)
 
 void TZelkWinPanel::keyPressEvent(QKeyEvent* Event)
 {
+    // Only a key meant for the panel itself folds it: a key that a child
+    // (a field, a button) did not use and passed on is not the panel's.
+    if (const QWidget* Focused = QApplication::focusWidget(); Focused && Focused != this && isAncestorOf(Focused)) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
     switch (Event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Return:

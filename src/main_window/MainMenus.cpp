@@ -93,6 +93,16 @@ void TForm_SearchMain::CreateMenus()
     N5 = AddSeparator(TntPopupMenu1, QStringLiteral("N5"));
     MenuItem_Save = AddItem(TntPopupMenu1, QStringLiteral("MenuItem_Save"), QStringLiteral("保存搜索(&A)"));
 
+    // The main menu's 查看: the same view-style and arrange items as the
+    // list's background menu, so that they stay in reach when the list is full.
+    MenuItem_MainView = new QMenu(QStringLiteral("查看(&V)"), TntMainMenu1);
+    MenuItem_MainView->setObjectName(QStringLiteral("MenuItem_MainView"));
+    TntMainMenu1->insertMenu(MenuItem_Help->menuAction(), MenuItem_MainView);
+    MenuItem_MainView->addActions(FViewGroup->actions());
+    MenuItem_MainView->addSeparator();
+    MenuItem_MainView->addMenu(MenuItem_Arrange);
+    MenuItem_MainView->addAction(MenuItem_Refresh);
+
     List_Files->SetBackgroundMenu(TntPopupMenu1);
     connect(List_Files, &TZelkExplorerListView::ItemSelectionsChanged, this,
             &TForm_SearchMain::List_FilesItemSelectionsChanged);

@@ -11,6 +11,7 @@
 #include "results/ZelkExplorerListView.h"
 #include "results/ZelkNativePath.h"
 
+#include "controls/StdControlFix.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 
@@ -48,6 +49,9 @@ TTriState TriStateOf(const QCheckBox* Box)
     }
     return TTriState::Grayed;
 }
+
+// "排列图标" tag that names no column: the list keeps no sort column.
+constexpr int NoSortColumnTag = -1;
 
 const QEvent::Type SearchFolderEvent = static_cast<QEvent::Type>(QEvent::User + TForm_SearchMain::WM_SEARCHFOLDER);
 
@@ -101,18 +105,32 @@ TSearchFields TForm_SearchMain::ReadSearchFields() const
     return Fields;
 }
 
+void TForm_SearchMain::RefuseStart(QWidget* Field, QWidget* Panel, const QString& Reason)
+{
+    // The window stays idle; the field is marked and status panel 0 says why.
+    Field->setStyleSheet(QStringLiteral("%1 { border: 1px solid #d00000; background: #fff0f0; }")
+                             .arg(QString::fromLatin1(Field->metaObject()->className())));
+    Field->setToolTip(Reason);
+    Status_Progress->SetPanelText(0, Reason);
+    Panel_Options->SetPanelStatus(dtOpened); // so that the marked field can be seen
+    Panel->setFocus();
+    Field->setFocus();
+}
+
 bool TForm_SearchMain::ValidateSizeField()
 {
     if (!Check_FileSize->isChecked() || ParseSizeText(Edit_FileSize->text()))
         return true;
-    // Refuse the start and say why; the window stays idle.
-    const QString Reason = QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB).");
-    Edit_FileSize->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d00000; background: #fff0f0; }"));
-    Edit_FileSize->setToolTip(Reason);
-    Status_Progress->SetPanelText(0, Reason);
-    Panel_Options->SetPanelStatus(dtOpened); // so that the marked field can be seen
-    Edit_FileSize->setFocus();
+    RefuseStart(Edit_FileSize, Panel_Size, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
     Edit_FileSize->selectAll();
+    return false;
+}
+
+bool TForm_SearchMain::ValidateDateRange()
+{
+    if (!Check_Time->isChecked() || DateTime_Begin->date() <= DateTime_End->date())
+        return true;
+    RefuseStart(DateTime_Begin, Panel_Time, QStringLiteral("时间范围无效: 开始日期晚于结束日期."));
     return false;
 }
 
@@ -126,19 +144,32 @@ void TForm_SearchMain::Btn_StopSearchClick()
     StopSearch();
 }
 
+void TForm_SearchMain::StartSearchFromKeyboard()
+{
+    if (Btn_StartSearch->isEnabled())
+        Btn_StartSearch->click();
+}
+
 void TForm_SearchMain::StartSearch()
 {
-    if (!ValidateSizeField())
+    if (!ValidateSizeField() || !ValidateDateRange())
         return;
+    // A button that is disabled while it has the focus would hand the focus
+    // on to the next control in the Tab chain (a panel's title bar).
+    const bool StartHadFocus = Btn_StartSearch->hasFocus();
     Btn_StopSearch->setEnabled(true);
     Btn_StartSearch->setEnabled(false);
+    if (StartHadFocus)
+        List_Files->setFocus();
     if (FFindFile->Searching())
-        FFindFile->Abort();
+        DiscardRunningSearch();
 
     zelk::TSearchCriteria& Criteria = FFindFile->Criteria();
     Criteria.Clear();
-    ApplySearchFields(ReadSearchFields(), Criteria);
+    const TSearchFields Fields = ReadSearchFields();
+    ApplySearchFields(Fields, Criteria);
     FFindFile->SetThreaded(true);
+    FSearchedLocation = Fields.Location;
 
     {
         std::lock_guard Guard(FMatchLock);
@@ -146,8 +177,11 @@ void TForm_SearchMain::StartSearch()
         FCurrentFolder.clear();
     }
     List_Files->Clear();
+    List_Files->ArrangeByMenuTag(NoSortColumnTag); // a new search shows no sort arrow
     List_Files->SetAutoSort(false);
     FShownCount = 0;
+    FEnding = TSearchEnding::Finished;
+    Status_Progress->SetHint(QString());
 
     Timer1->start();
     FStartTick = TickCount();
@@ -170,17 +204,40 @@ void TForm_SearchMain::StartSearch()
 
 void TForm_SearchMain::StopSearch()
 {
+    if (!FFindFile->Searching())
+        return;
     Timer1->stop();
+    FEnding = TSearchEnding::Stopped;
     FFindFile->Abort();
+}
+
+void TForm_SearchMain::DiscardRunningSearch()
+{
+    // The end of the search still arrives later; it must neither add the old
+    // matches nor write the old counts.
+    Timer1->stop();
+    FEnding = TSearchEnding::Discarded;
+    FFindFile->Abort();
+    std::lock_guard Guard(FMatchLock);
+    FMatches.clear();
+    FCurrentFolder.clear();
+    FShownCount = 0;
 }
 
 void TForm_SearchMain::MenuItem_NewSearchClick()
 {
-    FFindFile->Abort();
+    if (FFindFile->Searching())
+        DiscardRunningSearch();
     Timer1->stop();
     List_Files->Clear();
+    List_Files->ArrangeByMenuTag(NoSortColumnTag);
     for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})
         Combo->setEditText(QString());
+    Status_Progress->SetPanelText(0, QString());
+    Status_Progress->SetPanelText(1, QString());
+    Status_Progress->SetHint(QString());
+    Btn_StopSearch->setEnabled(false);
+    Btn_StartSearch->setEnabled(true);
     if (Edit_Mask->isEnabled() && Edit_Mask->isVisible())
         Edit_Mask->setFocus();
 }
@@ -243,13 +300,25 @@ void TForm_SearchMain::FindFileSearchAbort()
 void TForm_SearchMain::FindFileSearchFinish()
 {
     Timer1->stop();
-    const std::uint32_t Seconds = ElapsedSeconds();
-    FlushMatches();
-    Status_Progress->SetPanelText(0, QStringLiteral("搜索完成."));
+    const bool StopHadFocus = Btn_StopSearch->hasFocus();
     Btn_StopSearch->setEnabled(false);
     Btn_StartSearch->setEnabled(true);
+    if (StopHadFocus)
+        Btn_StartSearch->setFocus();
+    if (FEnding == TSearchEnding::Discarded) {
+        FEnding = TSearchEnding::Finished;
+        return; // the window has moved on (new search); nothing to report
+    }
+    const std::uint32_t Seconds = ElapsedSeconds();
+    FlushMatches();
+    QString State = FEnding == TSearchEnding::Stopped ? QStringLiteral("搜索已停止.") : QStringLiteral("搜索完成.");
+    const QStringList Missing = UnreadableFolders(FSearchedLocation);
+    if (!Missing.isEmpty())
+        State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
+    Status_Progress->SetPanelText(0, State);
     Status_Progress->SetPanelText(1, QStringLiteral("找到 %1 个文件,用时 %2 秒").arg(MatchCount()).arg(Seconds));
     Status_Progress->SetHint(Status_Progress->PanelText(1));
+    FEnding = TSearchEnding::Finished;
 }
 
 void TForm_SearchMain::WMSearchFolder()

@@ -4,6 +4,7 @@
 #include "search/SearchCriteria.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,26 @@ QDateTime FromTDateTime(double Value)
     const QTime Time = QTime::fromMSecsSinceStartOfDay(
         static_cast<int>(std::min(std::llround(Fraction * MillisecondsPerDay), qint64(MillisecondsPerDay) - 1)));
     return QDateTime(Date, Time);
+}
+
+QStringList UnreadableFolders(const QString& Location)
+{
+    QStringList Unreadable;
+    for (const std::string& Entry : zelk::SplitUnique(ZelkEncodePath(Location).toStdString(), ';')) {
+        bool Subfolders = true;
+        std::uint16_t MinLevel = 0;
+        std::uint16_t MaxLevel = 0;
+        const std::string Folder = zelk::ParsePathSpec(Entry, Subfolders, MinLevel, MaxLevel);
+        std::error_code Error;
+        bool Readable = std::filesystem::is_directory(Folder, Error);
+        if (Readable) {
+            const std::filesystem::directory_iterator Listing(Folder, Error);
+            Readable = !Error;
+        }
+        if (!Readable)
+            Unreadable.append(ZelkDecodePath(Folder));
+    }
+    return Unreadable;
 }
 
 void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Criteria)

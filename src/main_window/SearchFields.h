@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -55,6 +56,11 @@ QString NamePattern(const QString& Mask, bool Accurate);
 // Days since 1899-12-30 with the time of day as the fraction, local time.
 double ToTDateTime(const QDateTime& Value);
 QDateTime FromTDateTime(double Value);
+
+// The folders of a folder field text (entries separated by ";", with their
+// level marks) that do not exist or cannot be read, as the field names them
+// after normalising. Checks the file system.
+QStringList UnreadableFolders(const QString& Location);
 
 // Fills Criteria, which the caller has cleared, from Fields.
 void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Criteria);

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 namespace {
 
 constexpr int LeftColumnMinWidth = 260;
+constexpr int BrowseButtonWidth = 64;
 
 const QString DefaultHomePage = QStringLiteral("https://zelkstudio.example/");
 
@@ -125,16 +127,27 @@ QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint)
     Combo->setInsertPolicy(QComboBox::NoInsert); // history is added by the controller
     Combo->setMaxVisibleItems(12);
     Combo->setToolTip(Hint);
+    // History is offered, never typed for the user: a pop-up list of the
+    // entries that begin with the text, and no inline completion. The
+    // completer's case sensitivity also decides how the combo box matches the
+    // text against its items when the field loses the focus; case-sensitive,
+    // so that "Hello" is never replaced by a remembered "hello".
+    auto* Completer = new QCompleter(Combo->model(), Combo);
+    Completer->setCompletionMode(QCompleter::PopupCompletion);
+    Completer->setCaseSensitivity(Qt::CaseSensitive);
+    Combo->setCompleter(Completer);
     return Combo;
 }
 
-QDateTimeEdit* MakeDatePicker(QWidget* Parent, int Left, int Top)
+QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top)
 {
-    auto* Picker = Place(new QDateTimeEdit(Parent), Left, Top, 114, 25, TagKeepWidth);
+    // A date picker: the range it gives covers whole days, so it keeps no
+    // hidden time of day.
+    auto* Picker = Place(new QDateEdit(Parent), Left, Top, 114, 25, TagKeepWidth);
     Picker->setCalendarPopup(true);
     Picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The layout's stored value 40200.87550997685: 2010-01-22 21:00:44.
-    Picker->setDateTime(FromTDateTime(40200.87550997685));
+    // The layout's stored value 40200.87550997685: 2010-01-22 (21:00:44).
+    Picker->setDate(FromTDateTime(40200.87550997685).date());
     return Picker;
 }
 
@@ -158,7 +171,8 @@ void TForm_SearchMain::CreateControls()
 {
     setWindowTitle(QStringLiteral("ZelkZarvo文件搜索"));
     setFont(WindowFont());
-    setGeometry(243, 207, 870, 500);
+    // Wide enough that the list shows its name and location columns.
+    setGeometry(120, 120, 1180, 560);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -205,6 +219,26 @@ void TForm_SearchMain::CreateControls()
     Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
 
     CreateMenus();
+    NameControls();
+}
+
+void TForm_SearchMain::NameControls()
+{
+    // Object names are the member names, so that tests and the acceptance
+    // runs' probe find the controls by name.
+#define NAME(Control) Control->setObjectName(QStringLiteral(#Control))
+    NAME(Panel_Left); NAME(Scroll_Left); NAME(Splitter1); NAME(Panel_Right); NAME(List_Files);
+    NAME(Status_Progress); NAME(Link_Ad); NAME(Panel_Folders); NAME(Panel_Options); NAME(Panel_Settings);
+    NAME(Panel_Ads); NAME(Image_HomePage); NAME(TntLabel1); NAME(Edit_Mask); NAME(TntLabel2);
+    NAME(Edit_Contains); NAME(TntLabel3); NAME(Edit_Paths); NAME(Btn_Browse); NAME(Check_IncludeSubFolders);
+    NAME(Btn_StartSearch); NAME(Btn_StopSearch); NAME(Panel_OptionsContainer); NAME(Check_FileSize);
+    NAME(Combox_SizeType); NAME(Edit_FileSize); NAME(UpDown_Size); NAME(TntLabel4); NAME(Check_Time);
+    NAME(Combox_TimeType); NAME(TntLabel5); NAME(DateTime_Begin); NAME(TntLabel6); NAME(DateTime_End);
+    NAME(Check_Properties); NAME(Check_Prop_Archive); NAME(Check_Prop_Hidden); NAME(Check_Prop_System);
+    NAME(Check_Prop_Temp); NAME(Check_Advance); NAME(Check_CaseSensitive); NAME(Check_WholeWord);
+    NAME(Check_AccurateMatch); NAME(Check_EmbedExplorer); NAME(Check_AddLocateItem);
+    NAME(Check_UseAnimateEffect);
+#undef NAME
 }
 
 void TForm_SearchMain::CreateLeftColumn()
@@ -213,6 +247,7 @@ void TForm_SearchMain::CreateLeftColumn()
     Scroll_Left->setFrameShape(QFrame::NoFrame);
     Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Scroll_Left->setWidgetResizable(false);
+    Scroll_Left->setFocusPolicy(Qt::NoFocus); // Tab goes to its controls, not to the scroll area
     // When the column gets a scroll bar, the left side widens by its width,
     // so that the column's controls keep their room; when the bar goes away
     // the side gives that width back.
@@ -252,7 +287,8 @@ void TForm_SearchMain::CreateLeftColumn()
         Panel->SetContentColor(palette().color(QPalette::Button));
         Panel->SetContentFont(PanelContentFont());
         Panel->SetAnimateEffect(false);
-        Panel->setFocusPolicy(Qt::StrongFocus);
+        // Tab stops on the title bar; a click inside keeps the focus where it was.
+        Panel->setFocusPolicy(Qt::TabFocus);
         Panel->SetContentHeight(ContentHeight);
         Panel->OnPanelOpenedClosed = [this](TZelkWinPanel* Sender, TPanelStatus) {
             Panel_SettingsPanelOpenedClosed(Sender);
@@ -289,7 +325,8 @@ void TForm_SearchMain::CreateLeftColumn()
 void TForm_SearchMain::CreateFoldersPanel()
 {
     QWidget* P = Panel_Folders;
-    TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&B):"), 9, 25);
+    // Every accelerator of the window is unique: Alt+B belongs to 开始搜索.
+    TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&L):"), 9, 25);
     Edit_Mask = MakeHistoryCombo(P, 44, QStringLiteral("在此输入要搜索的文件或文件夹名,可以包括*和?"));
     TntLabel1->setBuddy(Edit_Mask);
     TntLabel2 = MakeLabel(P, QStringLiteral("包含文字(&Z):"), 9, 77);
@@ -298,6 +335,9 @@ void TForm_SearchMain::CreateFoldersPanel()
     TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"), 9, 130);
     Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
     TntLabel3->setBuddy(Edit_Paths);
+    Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
+    Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
+    connect(Btn_Browse, &QPushButton::clicked, this, &TForm_SearchMain::Btn_BrowseClick);
     Check_IncludeSubFolders = MakeCheck(P, QStringLiteral("包含子文件夹(&U)"), 9, 184, 139, 18);
     Check_IncludeSubFolders->setChecked(true);
 
@@ -305,28 +345,31 @@ void TForm_SearchMain::CreateFoldersPanel()
     Btn_StartSearch->setDefault(true);
     Btn_StopSearch = Place(new QPushButton(QStringLiteral("停止(&P)"), P), 121, 211, 97, 24);
     Btn_StopSearch->setEnabled(false);
+    // A click on a button leaves the focus where the user was typing.
+    // Return on a focused button presses that button.
+    for (QPushButton* Button : {Btn_StartSearch, Btn_StopSearch, Btn_Browse}) {
+        Button->setFocusPolicy(Qt::TabFocus);
+        Button->setAutoDefault(true);
+    }
     connect(Btn_StartSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StartSearchClick);
     connect(Btn_StopSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StopSearchClick);
 
-    // Enter in the left column starts a search (the results list keeps Enter
-    // for opening items) and Esc anywhere stops it, as the default and cancel
-    // buttons of a dialog do; only while the button is enabled.
-    for (int Key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* Shortcut = new QShortcut(QKeySequence(Key), Panel_Left, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(Shortcut, &QShortcut::activated, this, [this] {
-            if (Btn_StartSearch->isEnabled())
-                Btn_StartSearch->click();
-        });
-    }
-    auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(Escape, &QShortcut::activated, this, [this] {
-        if (Btn_StopSearch->isEnabled())
-            Btn_StopSearch->click();
-    });
+    // Return or Enter that no control of the left column used (a field, a
+    // check box, an option field) reaches Panel_Left and starts a search, as
+    // the default button of a dialog does; the field keeps what was typed and
+    // keeps the focus. An open completion list or calendar takes the key first.
+    Panel_Left->installEventFilter(this);
+    // The Esc shortcut exists only while a search runs, so that at other
+    // times Esc still closes a completion list or a picker's calendar.
+    FEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    FEscapeShortcut->setEnabled(false);
+    connect(FEscapeShortcut, &QShortcut::activated, Btn_StopSearch, &QPushButton::click);
+    Btn_StopSearch->installEventFilter(this);
 
     setTabOrder(Edit_Mask, Edit_Contains);
     setTabOrder(Edit_Contains, Edit_Paths);
-    setTabOrder(Edit_Paths, Check_IncludeSubFolders);
+    setTabOrder(Edit_Paths, Btn_Browse);
+    setTabOrder(Btn_Browse, Check_IncludeSubFolders);
     setTabOrder(Check_IncludeSubFolders, Btn_StartSearch);
     setTabOrder(Btn_StartSearch, Btn_StopSearch);
 }
@@ -380,6 +423,12 @@ void TForm_SearchMain::CreateOptionPanels()
     DateTime_Begin = MakeDatePicker(Panel_Time, 69, 69);
     TntLabel6 = MakeLabel(Panel_Time, QStringLiteral("和"), 43, 107, TagKeepWidth);
     DateTime_End = MakeDatePicker(Panel_Time, 69, 104);
+    for (QDateTimeEdit* Picker : {DateTime_Begin, DateTime_End}) {
+        connect(Picker, &QDateTimeEdit::dateChanged, this, [this] { // a correction clears the mark
+            DateTime_Begin->setStyleSheet(QString());
+            DateTime_Begin->setToolTip(QString());
+        });
+    }
 
     Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"), 3, 0, 226, 122);
     Check_Properties = NewHeader(Panel_Properties, QStringLiteral("属性(&O)"));
@@ -389,7 +438,7 @@ void TForm_SearchMain::CreateOptionPanels()
         Box->setCheckState(Qt::PartiallyChecked);
         return Box;
     };
-    Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&V)"), 26, 18);
+    Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&G)"), 26, 18);
     Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"), 49, 18);
     Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"), 72, 18);
     Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"), 95, 19);
@@ -407,7 +456,7 @@ void TForm_SearchMain::CreateSettingsPanel()
 {
     QWidget* P = Panel_Settings;
     Check_AccurateMatch = MakeCheck(P, QStringLiteral("精确匹配(&J)"), 11, 28, 200, 17);
-    Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&E)"), 11, 49, 200, 17);
+    Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&K)"), 11, 49, 200, 17);
     Check_AddLocateItem = MakeCheck(P, QStringLiteral("添加打开所在文件夹菜单项(&I)"), 11, 70, 200, 17);
     Check_UseAnimateEffect = MakeCheck(P, QStringLiteral("使用动画效果(&N)"), 11, 92, 200, 17);
     // toggled, not clicked: setting a box from code runs its handler too.

@@ -15,9 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 
 namespace {
 
@@ -103,6 +107,13 @@ void TForm_SearchMain::Panel_FoldersResize(QWidget* Sender)
     for (QWidget* Child : Sender->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (IsStretchable(Child) && Child->width() != Width)
             Child->resize(Width, Child->height());
+    if (Sender == Panel_Folders && Btn_Browse) {
+        // The folder field leaves room for 浏览... on its right.
+        constexpr int Gap = 4;
+        const QRect Field = Edit_Paths->geometry();
+        Edit_Paths->resize(qMax(40, Width - Btn_Browse->width() - Gap), Field.height());
+        Btn_Browse->setGeometry(Edit_Paths->geometry().right() + 1 + Gap, Field.top(), Btn_Browse->width(), Field.height());
+    }
 
     if (qobject_cast<TTntPanel*>(Sender) && Panel_OptionsContainer && FOptionsAligner) {
         FOptionsAligner->Realign();
@@ -154,6 +165,22 @@ void TForm_SearchMain::Check_UseAnimateEffectClick()
     SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
 }
 
+void TForm_SearchMain::Btn_BrowseClick()
+{
+    // Starts in the last folder of the field when it is one.
+    const QString Current = Edit_Paths->currentText().trimmed();
+    const QString Last = Current.section(QLatin1Char(';'), -1).trimmed();
+    const QString Folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择要搜索的文件夹"),
+                                                             QDir(Last).exists() ? Last : QDir::homePath());
+    if (Folder.isEmpty())
+        return;
+    QString Text = Edit_Paths->currentText();
+    if (!Text.trimmed().isEmpty() && !Text.trimmed().endsWith(QLatin1Char(';')))
+        Text += QLatin1Char(';');
+    Edit_Paths->setEditText(Text + QDir::toNativeSeparators(Folder));
+    Edit_Paths->setFocus();
+}
+
 void TForm_SearchMain::Image_HomePageClick()
 {
     OpenUrl(Image_HomePage->toolTip());
@@ -161,6 +188,16 @@ void TForm_SearchMain::Image_HomePageClick()
 
 bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == Btn_StopSearch && Event->type() == QEvent::EnabledChange && FEscapeShortcut)
+        FEscapeShortcut->setEnabled(Btn_StopSearch->isEnabled());
+    if (Watched == Panel_Left && Event->type() == QEvent::KeyPress) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
+        if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) && Modifiers == Qt::NoModifier) {
+            StartSearchFromKeyboard();
+            return true;
+        }
+    }
     if (Watched == Edit_FileSize && Event->type() == QEvent::KeyPress
         && IsDroppedSizeKey(static_cast<QKeyEvent*>(Event)))
         return true;

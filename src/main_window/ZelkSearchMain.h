@@ -37,6 +37,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QSplitter;
 class QTimer;
 
@@ -100,6 +101,7 @@ public:
     QLabel* TntLabel3 = nullptr;
     QComboBox* Edit_Paths = nullptr;
     QCheckBox* Check_IncludeSubFolders = nullptr;
+    QPushButton* Btn_Browse = nullptr;
     QPushButton* Btn_StartSearch = nullptr;
     QPushButton* Btn_StopSearch = nullptr;
 
@@ -142,6 +144,7 @@ public:
     QAction* MenuItem_SaveSearch = nullptr;
     QAction* N01 = nullptr;
     QAction* MenuItem_Exit = nullptr;
+    QMenu* MenuItem_MainView = nullptr; // 查看: view styles and arrange
     QMenu* MenuItem_Help = nullptr;
     QAction* MenuItem_About = nullptr;
     QAction* N6 = nullptr;
@@ -171,6 +174,10 @@ public:
     void StopSearch();
     void Btn_StartSearchClick();
     void Btn_StopSearchClick();
+    // Return or Enter in the left column: starts a search unless one runs.
+    void StartSearchFromKeyboard();
+    // Appends a folder chosen in the platform's folder picker to Edit_Paths.
+    void Btn_BrowseClick();
     void MenuItem_NewSearchClick();
     void Timer1Timer();
     // Hands the matches not yet shown to the results list as one batch.
@@ -221,6 +228,7 @@ private:
     void CreateSettingsPanel();
     void CreateAdsPanel();
     void CreateMenus();
+    void NameControls();
     void CreateFindFile();
     void CreateAdManager();
     void LayoutCreationSteps();
@@ -237,7 +245,13 @@ private:
     void FindFileSearchFinish();
     void WMSearchFolder();
     std::uint32_t ElapsedSeconds() const;
+    // Start refused: Field marked, status panel 0 says Reason, Panel shown.
+    void RefuseStart(QWidget* Field, QWidget* Panel, const QString& Reason);
     bool ValidateSizeField();
+    bool ValidateDateRange();
+    // Aborts the running search and drops its matches: its end, which still
+    // arrives, reports nothing.
+    void DiscardRunningSearch();
 
     void OpenUrl(const QString& Url);
 
@@ -262,8 +276,15 @@ private:
     std::string FMatchFolderBytes;
     QString FMatchFolder;
     qsizetype FShownCount = 0;
+    // How the running search is to end: on its own, stopped by the user
+    // (reported as stopped), or dropped for a new one (not reported).
+    enum class TSearchEnding { Finished, Stopped, Discarded };
+    TSearchEnding FEnding = TSearchEnding::Finished;
+    // The folder field as the running search read it.
+    QString FSearchedLocation;
     std::uint32_t FStartTick = 0;
 
+    QShortcut* FEscapeShortcut = nullptr; // enabled while Btn_StopSearch is
     TTopAligner* FColumnAligner = nullptr;
     TTopAligner* FOptionsAligner = nullptr;
     QActionGroup* FViewGroup = nullptr;

@@ -2,6 +2,7 @@
 // folder to search; it only fills the folder field.
 
 #include "SignalCloser.h"
+#include "TestProbe.h"
 #include "ZelkRtlUtils.h"
 #include "ZelkSearchMain.h"
 #include "results/ZelkNativePath.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     {
         TForm_SearchMain Form;
         TSignalCloser Closer(&Form);
+        TTestProbe Probe(&Form); // acceptance runs only: see TestProbe.h
         Form.show();
         ExitCode = QApplication::exec();
     } // the window writes its settings here, before the settings object goes

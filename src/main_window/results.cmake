@@ -11,6 +11,8 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkNativePath.cpp
   ${ZELK_RESULTS_DIR}/ZelkCollationKeys.h
   ${ZELK_RESULTS_DIR}/ZelkCollationKeys.cpp
+  ${ZELK_RESULTS_DIR}/ZelkLinkEmblem.h
+  ${ZELK_RESULTS_DIR}/ZelkLinkEmblem.cpp
   ${ZELK_RESULTS_DIR}/ZelkTypeCache.h
   ${ZELK_RESULTS_DIR}/ZelkTypeCache.cpp
   ${ZELK_RESULTS_DIR}/ZelkThumbnailCache.h

@@ -19,6 +19,8 @@ add_library(zelk_mainwindow STATIC
   ${zelk_window_dir}/SignalCloser.h
   ${zelk_window_dir}/StatusProgress.cpp
   ${zelk_window_dir}/StatusProgress.h
+  ${zelk_window_dir}/TestProbe.cpp
+  ${zelk_window_dir}/TestProbe.h
   ${zelk_window_dir}/TopAligner.cpp
   ${zelk_window_dir}/TopAligner.h
   ${zelk_window_dir}/UpDownControl.cpp

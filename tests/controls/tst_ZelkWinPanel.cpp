@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QPainter>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "controls/ZelkWinPanel.h"
@@ -194,6 +195,25 @@ private slots:
         QCOMPARE(Log.Heights, (QList<int>{21, 100}));
         QCOMPARE(Log.Events, (QList<TPanelStatus>{dtClosed, dtOpened}));
         QCOMPARE(Panel.PanelStatus(), dtOpened);
+    }
+
+    // Return in a field of the panel is the field's: a key that the field
+    // passes on to its parent must not fold the panel.
+    void keyPassedOnByChildDoesNotFold()
+    {
+        TPanelWindow Host(80);
+        auto* Field = new QLineEdit(Host.Panel);
+        Field->setGeometry(9, 30, 100, 24);
+        QVERIFY(Host.Show());
+        Host.Window.activateWindow();
+        Field->setFocus();
+        QTRY_VERIFY(Field->hasFocus());
+        TEventLog Log;
+        Log.Attach(*Host.Panel);
+        for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(Field, Key);
+        QVERIFY(Log.Events.isEmpty());
+        QCOMPARE(Host.Panel->PanelStatus(), dtOpened);
     }
 
     // A title click decides by the height the user sees, not by PanelStatus.

@@ -4,14 +4,17 @@
 
 #include "ZelkExplorerListView.h"
 
+#include "ZelkFileDetails.h"
 #include "ZelkNativePath.h"
 #include "ZelkResultsModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSet>
 #include <QTableView>
@@ -26,6 +29,16 @@ namespace {
 constexpr int MaxItemsOpenedAtOnce = 32;
 // The file manager is shown at most this many of the selected files.
 constexpr int MaxItemsShownAtOnce = 1000;
+
+// Paths as text a shell takes: see ZelkShellPath.
+QStringList ShellPaths(const QStringList& paths)
+{
+    QStringList texts;
+    texts.reserve(paths.size());
+    for (const QString& path : paths)
+        texts.append(ZelkShellPath(path));
+    return texts;
+}
 
 } // namespace
 
@@ -105,10 +118,26 @@ void TZelkExplorerListView::SetShellActions(TZelkShellActions actions)
     FShell = std::move(actions);
 }
 
-void TZelkExplorerListView::ShowContextMenu(QAbstractItemView* view, const QPoint& pos)
+void TZelkExplorerListView::ShowContextMenu(QAbstractItemView* view, QContextMenuEvent* event)
 {
+    event->accept();
+    QPoint pos = event->pos();  // in the viewport, for a mouse request
+    QModelIndex index;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        index = view->indexAt(pos);
+    } else {
+        // From the keyboard: the item menu belongs to the current item, when
+        // it is selected; otherwise the background menu, in the middle.
+        const QModelIndex current = view->currentIndex();
+        const QRect shown = current.isValid() ? view->visualRect(current) & view->viewport()->rect() : QRect();
+        if (!shown.isEmpty() && view->selectionModel()->isSelected(current)) {
+            index = current;
+            pos = shown.center();
+        } else {
+            pos = view->viewport()->rect().center();
+        }
+    }
     const QPoint global = view->viewport()->mapToGlobal(pos);
-    const QModelIndex index = view->indexAt(pos);
     if (index.isValid()) {
         QItemSelectionModel* selection = view->selectionModel();
         if (!selection->isSelected(index))
@@ -144,17 +173,41 @@ void TZelkExplorerListView::StartDragOut(Qt::DropActions actions)
 
 void TZelkExplorerListView::OpenIndex(const QModelIndex& index)
 {
-    if (index.isValid() && FShell.OpenUrl)
-        FShell.OpenUrl(ZelkFileUrl(FModel->PathAt(index.row())));
+    if (index.isValid())
+        OpenPaths({FModel->PathAt(index.row())});
 }
 
 void TZelkExplorerListView::OpenSelected()
 {
+    OpenPaths(SelectedPaths().mid(0, MaxItemsOpenedAtOnce));
+}
+
+void TZelkExplorerListView::OpenPaths(const QStringList& paths)
+{
     if (!FShell.OpenUrl)
         return;
-    const QStringList paths = SelectedPaths();
-    for (qsizetype i = 0; i < paths.size() && i < MaxItemsOpenedAtOnce; ++i)
-        FShell.OpenUrl(ZelkFileUrl(paths[i]));
+    QStringList failures;
+    for (const QString& path : paths) {
+        // A link to a folder opens as the folder: the opener follows links.
+        // A dangling link or a vanished entry is told, not handed on to an
+        // opener that would fail silently.
+        const QByteArray native = ZelkEncodePath(path);
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        if (!ZelkPathReachable(native))
+            failures.append(QStringLiteral("“%1”: %2").arg(name, ReadZelkLinkTarget(native).isEmpty()
+                                                                   ? QStringLiteral("找不到该项目")
+                                                                   : QStringLiteral("快捷方式的目标不存在")));
+        else if (!FShell.OpenUrl(ZelkFileUrl(path)))
+            failures.append(QStringLiteral("“%1”: 没有能打开它的程序").arg(name));
+    }
+    if (failures.isEmpty())
+        return;
+    // Not modal: the search goes on, and tests and scripts can read it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("打开"),
+                                QStringLiteral("无法打开:\n") + failures.join(u'\n'), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("OpenFailedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TZelkExplorerListView::ShowSelectedInFolder()
@@ -169,7 +222,7 @@ void TZelkExplorerListView::ShowSelectedInFolder()
 
 void TZelkExplorerListView::CopySelectedPaths()
 {
-    const QStringList paths = SelectedPaths();
+    const QStringList paths = ShellPaths(SelectedPaths());
     if (!paths.isEmpty())
         QApplication::clipboard()->setText(paths.join(u'\n'));
 }
@@ -189,6 +242,6 @@ void TZelkExplorerListView::CopySelectedFiles()
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnomeFiles);
-    mime->setText(paths.join(u'\n'));
+    mime->setText(ShellPaths(paths).join(u'\n'));
     QApplication::clipboard()->setMimeData(mime);
 }

@@ -4,6 +4,7 @@
 #include "ZelkResultsModel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -41,6 +42,9 @@ bool InitiallyVisible(int column)
     return column <= rcModified || column == rcLocation;
 }
 
+// The grid of the small icon style holds a 16-pixel icon and about 25
+// characters of a name (Latin letters; some 14 Chinese ones) before the
+// name is elided.
 struct TIconsLayout {
     QListView::Flow Flow;
     int IconEdge;
@@ -54,7 +58,7 @@ TIconsLayout IconsLayoutOf(int style)
     case lvsLargeIcon: return {QListView::LeftToRight, 32, {100, 80}, TZelkResultsDelegate::dlIconAbove};
     case lvsSmallIcon: return {QListView::LeftToRight, 16, {220, 22}, TZelkResultsDelegate::dlRow};
     case lvsList: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
-    case lvsThumbnail: return {QListView::LeftToRight, 96, {124, 136}, TZelkResultsDelegate::dlIconAbove};
+    case lvsThumbnail: return {QListView::LeftToRight, 96, {128, 150}, TZelkResultsDelegate::dlIconAbove};
     case lvsTile: return {QListView::LeftToRight, 48, {270, 64}, TZelkResultsDelegate::dlTile};
     default: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
     }
@@ -71,16 +75,19 @@ void SetUpDragOut(QAbstractItemView* view)
     view->setDropIndicatorShown(false);
     view->setAutoScroll(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Context menus come through the view's contextMenuEvent (TListPartView),
+    // which knows whether the mouse or the keyboard asked.
+    view->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-// The views hand a drag to the list: the stock drag gathers every selected
-// cell and paints each one into the drag picture, which a million selected
-// rows make slow.
+// The views hand a drag and a context menu request to the list. (The stock
+// drag gathers every selected cell and paints each one into the drag
+// picture, which a million selected rows make slow.)
 template <typename TView>
-class TDragOutView : public TView {
+class TListPartView : public TView {
 public:
     std::function<void(Qt::DropActions)> OnStartDrag;
+    std::function<void(QContextMenuEvent*)> OnContextMenu;
 
     using TView::TView;
 
@@ -89,6 +96,14 @@ protected:
     {
         if (OnStartDrag)
             OnStartDrag(supportedActions);
+    }
+
+    // A mouse request comes from the viewport (its position in viewport
+    // coordinates), a keyboard request from the view itself.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (OnContextMenu)
+            OnContextMenu(event);
     }
 };
 
@@ -117,8 +132,11 @@ void TZelkExplorerListView::BuildViews()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FStack);
 
-    auto* detailsView = new TDragOutView<QTableView>(FStack);
+    auto* detailsView = new TListPartView<QTableView>(FStack);
     detailsView->OnStartDrag = [this](Qt::DropActions actions) { StartDragOut(actions); };
+    detailsView->OnContextMenu = [this, detailsView](QContextMenuEvent* event) {
+        ShowContextMenu(detailsView, event);
+    };
     FDetailsView = detailsView;
     FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
     FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -151,8 +169,9 @@ void TZelkExplorerListView::BuildViews()
     connect(header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(pos)); });
 
-    auto* iconsView = new TDragOutView<QListView>(FStack);
+    auto* iconsView = new TListPartView<QListView>(FStack);
     iconsView->OnStartDrag = [this](Qt::DropActions actions) { StartDragOut(actions); };
+    iconsView->OnContextMenu = [this, iconsView](QContextMenuEvent* event) { ShowContextMenu(iconsView, event); };
     FIconsView = iconsView;
     FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
     FIconsView->setViewMode(QListView::ListMode);
@@ -178,8 +197,6 @@ void TZelkExplorerListView::BuildViews()
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FDetailsView),
                                     static_cast<QAbstractItemView*>(FIconsView)}) {
         connect(view, &QAbstractItemView::activated, this, &TZelkExplorerListView::OpenIndex);
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& pos) { ShowContextMenu(view, pos); });
     }
     connect(FDetailsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TZelkExplorerListView::ReportSelection);
@@ -205,6 +222,7 @@ void TZelkExplorerListView::BuildColumnMenu()
 void TZelkExplorerListView::BuildItemMenu()
 {
     FItemMenu = new QMenu(this);
+    FItemMenu->setObjectName(QStringLiteral("List_FilesItemMenu"));
     QAction* open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
     QFont bold = open->font();
     bold.setBold(true);
@@ -315,6 +333,8 @@ void TZelkExplorerListView::ApplyViewStyle()
         const TIconsLayout layout = IconsLayoutOf(FViewStyle);
         FIconsDelegate->SetLayout(layout.Delegate);
         FIconsDelegate->SetCellSize(layout.Grid - QSize(4, 4));
+        FIconsView->setTextElideMode(layout.Delegate == TZelkResultsDelegate::dlRow ? Qt::ElideMiddle
+                                                                                     : Qt::ElideRight);
         FIconsView->setFlow(layout.Flow);
         FIconsView->setWrapping(true);
         FIconsView->setIconSize(QSize(layout.IconEdge, layout.IconEdge));

@@ -25,13 +25,19 @@
 //    with a locale-aware, case-sensitive QCollator; names compare digits as
 //    numbers and ignore case. Sorting first reads the details that have not
 //    arrived yet.
-//  - Double click or Enter opens the item; the selection can be dragged out
-//    as files (text/uri-list); nothing can be dropped in.
+//  - Double click or Enter opens the item (a link to a folder opens the
+//    folder); an item that cannot be opened (a dangling link, a vanished
+//    entry) is named in a message box, "OpenFailedBox", that does not block.
+//    The selection can be dragged out as files (text/uri-list); nothing can
+//    be dropped in.
 //  - ItemSelectionsChanged() carries "选定 %d 个对象,在 %d 个文件夹" or an empty
 //    text when nothing is selected (the window then restores its own text).
 //  - The background (no item under the mouse) context menu is the window's:
 //    pass it with SetBackgroundMenu(). An item's menu is the list's own:
-//    打开(&O), 打开所在文件夹(&F), 复制路径(&C), 复制(&Y).
+//    打开(&O), 打开所在文件夹(&F), 复制路径(&C), 复制(&Y). A right click on an
+//    item that is not selected selects it alone first, as file managers do;
+//    on a selected item the selection stays. In every view style. The menu
+//    key opens the item menu at the current item when it is selected.
 
 #include "ZelkResultTypes.h"
 
@@ -42,6 +48,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QContextMenuEvent;
 class QListView;
 class QMenu;
 class QStackedWidget;
@@ -163,8 +170,9 @@ private:
     void BuildColumnMenu();
     void BuildItemMenu();
     void ApplyViewStyle();
-    void ShowContextMenu(QAbstractItemView* view, const QPoint& pos);
+    void ShowContextMenu(QAbstractItemView* view, QContextMenuEvent* event);
     void OpenIndex(const QModelIndex& index);
+    void OpenPaths(const QStringList& paths);
     void StartDragOut(Qt::DropActions actions);
     void ReportSelection();
     void UpdateSortIndicator();

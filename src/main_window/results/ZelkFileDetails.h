@@ -21,9 +21,20 @@ enum TZelkFileAttribute : uint32_t {
     faEncrypted = zelk::FILE_ATTRIBUTE_ENCRYPTED,
 };
 
+// What a symbolic link points to; lkNone for every other entry.
+enum TZelkLinkTarget : uint8_t {
+    lkNone = 0,
+    lkFile = 1,     // a file, device or anything but a folder
+    lkFolder = 2,
+    lkMissing = 3,  // a dangling link, or a target that cannot be reached
+};
+
 struct TZelkFileDetails {
     bool Exists = false;
+    TZelkLinkTarget Link = lkNone;
     uint32_t Attributes = 0;
+    // For a link to a file, the size of that file; a link's own size (the
+    // length of the target's name) means nothing to a user.
     int64_t Size = 0;
     // Seconds since 1970-01-01 UTC. Created is the birth time where the file
     // system keeps one, else the last write time.
@@ -33,6 +44,15 @@ struct TZelkFileDetails {
 };
 
 // Details of the entry at the given path (in the file system's encoding, as
-// QFile::encodeName gives it). A symbolic link is described itself, not its
-// target. Exists is false when the entry is gone or cannot be reached.
+// QFile::encodeName gives it). A symbolic link is described itself (its
+// attributes and times are the link's), with Link telling what it points to.
+// Exists is false when the entry is gone or cannot be reached.
 TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath);
+
+// True when the path leads to an entry, following symbolic links: false for
+// a dangling link or a vanished entry.
+bool ZelkPathReachable(const QByteArray& nativePath);
+
+// The target of a symbolic link as it is written in the link, or an empty
+// array when the path is not a link.
+QByteArray ReadZelkLinkTarget(const QByteArray& nativePath);

@@ -37,6 +37,22 @@ uint32_t AttributesOf(const char* path, mode_t mode, uint64_t statxAttributes)
     return attributes;
 }
 
+// Follows a link to what it points to; the size is the target's.
+void DescribeLinkTarget(const char* path, TZelkFileDetails& details)
+{
+    struct stat target {};
+    if (stat(path, &target) != 0) {
+        details.Link = lkMissing;
+        details.Size = 0;
+    } else if (S_ISDIR(target.st_mode)) {
+        details.Link = lkFolder;
+        details.Size = 0;
+    } else {
+        details.Link = lkFile;
+        details.Size = target.st_size;
+    }
+}
+
 } // namespace
 
 TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath)
@@ -54,6 +70,8 @@ TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath)
     details.Modified = sx.stx_mtime.tv_sec;
     details.Accessed = sx.stx_atime.tv_sec;
     details.Created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    if (S_ISLNK(sx.stx_mode))
+        DescribeLinkTarget(path, details);
 #else
     struct stat st {};
     if (lstat(path, &st) != 0)
@@ -64,6 +82,31 @@ TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath)
     details.Modified = st.st_mtime;
     details.Accessed = st.st_atime;
     details.Created = st.st_mtime;
+    if (S_ISLNK(st.st_mode))
+        DescribeLinkTarget(path, details);
 #endif
     return details;
+}
+
+bool ZelkPathReachable(const QByteArray& nativePath)
+{
+    struct stat st {};
+    return stat(nativePath.constData(), &st) == 0;
+}
+
+QByteArray ReadZelkLinkTarget(const QByteArray& nativePath)
+{
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = readlink(nativePath.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return {};
+        if (length < target.size()) {
+            target.truncate(length);
+            return target;
+        }
+        if (target.size() >= 65536)
+            return {};
+        target.resize(target.size() * 4);
+    }
 }

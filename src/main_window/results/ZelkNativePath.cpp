@@ -95,3 +95,29 @@ QUrl ZelkFileUrl(const QString& path)
             return QUrl::fromEncoded("file://" + ZelkEncodePath(path).toPercentEncoding("/"));
     return QUrl::fromLocalFile(path);
 }
+
+QString ZelkShellPath(const QString& path)
+{
+    bool hasEscapedByte = false;
+    for (qsizetype i = 0; i < path.size() && !hasEscapedByte; ++i)
+        hasEscapedByte = IsEscapedByte(path, i);
+    if (!hasEscapedByte)
+        return path;
+    const auto hexByte = [](unsigned byte) {
+        return QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    };
+    QString quoted = QStringLiteral("$'");
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        if (IsEscapedByte(path, i))
+            quoted += hexByte(unit - EscapeBase);
+        else if (unit == u'\\' || unit == u'\'')
+            quoted.append(u'\\').append(QChar(unit));
+        else if (unit < 0x20 || unit == 0x7F)
+            quoted += hexByte(unit);
+        else
+            quoted += QChar(unit);
+    }
+    quoted += u'\'';
+    return quoted;
+}

@@ -18,3 +18,8 @@ QString ZelkDecodePath(std::string_view bytes);
 QByteArray ZelkEncodePath(QStringView path);
 // The file: URL of a path; bytes that are not valid UTF-8 stay percent-encoded.
 QUrl ZelkFileUrl(const QString& path);
+// The path as text for the clipboard. A path that is valid text is given as
+// it is. A path holding bytes that are not valid UTF-8 is given in bash's
+// ANSI-C quoting, $'...', each such byte as \xNN (and \, ' and control
+// characters escaped), so that pasted into a shell it names the very file.
+QString ZelkShellPath(const QString& path);

@@ -206,6 +206,7 @@ void TZelkResultsModel::StoreDetails(TItem& item, const TZelkFileDetails& detail
         return;
     }
     item.State = isKnown;
+    item.Link = details.Link;
     item.Attributes = details.Attributes;
     item.Size = details.Size;
     item.Modified = details.Modified;
@@ -276,7 +277,8 @@ void TZelkResultsModel::RemoveVanishedRows()
 
 int TZelkResultsModel::TypeIndexOf(const TItem& item) const
 {
-    return FTypes.TypeOf(NameOf(item), IsFolder(item), [&] { return PathOf(item); });
+    return FTypes.TypeOf(NameOf(item), item.Attributes & faDirectory, TZelkLinkTarget(item.Link),
+                         [&] { return PathOf(item); });
 }
 
 // --- Thumbnails --------------------------------------------------------------
@@ -369,7 +371,7 @@ QVariant TZelkResultsModel::DisplayText(const TItem& item, int column) const
     case rcName:
         return NameOf(item).toString();
     case rcSize:
-        return known && !IsFolder(item) ? SizeText(item.Size) : QString();
+        return known && HasSize(item) ? SizeText(item.Size) : QString();
     case rcType:
         return known ? FTypes.Type(TypeIndexOf(item)).Description : QString();
     case rcModified:
@@ -411,9 +413,13 @@ QVariant TZelkResultsModel::data(const QModelIndex& index, int role) const
         QString tip = PathOf(item);
         if (item.State == isKnown) {
             tip += QStringLiteral("\n类型: ") + FTypes.Type(TypeIndexOf(item)).Description;
-            if (!IsFolder(item))
+            if (HasSize(item))
                 tip += QStringLiteral("\n大小: ") + SizeText(item.Size);
             tip += QStringLiteral("\n修改日期: ") + TimeText(item.Modified);
+            if (item.Link != lkNone) {  // read when asked: one call, for the row under the mouse
+                const QByteArray target = ReadZelkLinkTarget(ZelkEncodePath(PathOf(item)));
+                tip += QStringLiteral("\n目标: ") + ZelkDecodePath({target.constData(), size_t(target.size())});
+            }
         }
         return tip;
     }
@@ -427,7 +433,7 @@ QVariant TZelkResultsModel::data(const QModelIndex& index, int role) const
         QString text = NameOf(item).toString();
         if (item.State == isKnown) {
             text += u'\n' + FTypes.Type(TypeIndexOf(item)).Description;
-            if (!IsFolder(item))
+            if (HasSize(item))
                 text += u'\n' + SizeText(item.Size);
         }
         return text;

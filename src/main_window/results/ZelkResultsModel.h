@@ -36,7 +36,7 @@ public:
     enum Roles {
         PathRole = Qt::UserRole + 1,  // QString full path
         FolderRole,                   // QString folder, ending with "/"
-        IsFolderRole,                 // bool, once the details are known
+        IsFolderRole,                 // bool, once the details are known; true for a link to a folder
         TileTextRole,                 // name, type and size on three lines
     };
 
@@ -105,18 +105,23 @@ private:
         uint32_t NameOffset = 0;  // first char16_t in FNames
         uint16_t NameLength = 0;
         uint8_t State = isPending;
+        uint8_t Link = lkNone;  // TZelkLinkTarget, in the padding before Attributes
         uint32_t Attributes = 0;
         int64_t Size = 0;
         int64_t Modified = 0;
         int64_t Created = 0;
         int64_t Accessed = 0;
     };
+    static_assert(sizeof(TItem) == 48, "a million rows cost about 48 MB of records");
     struct TDetailsJob;
 
     const TItem& ItemAt(int row) const { return FItems[FOrder[size_t(row)]]; }
     QStringView NameOf(const TItem& item) const;
     QString PathOf(const TItem& item) const;
-    bool IsFolder(const TItem& item) const { return item.Attributes & faDirectory; }
+    // A link to a folder counts as a folder: no size, sorted with the folders.
+    bool IsFolder(const TItem& item) const { return (item.Attributes & faDirectory) || item.Link == lkFolder; }
+    // Folders and dangling links show no size.
+    bool HasSize(const TItem& item) const { return !IsFolder(item) && item.Link != lkMissing; }
     uint32_t InternFolder(const QString& folder);
     void StartDetailsJob(uint32_t firstItem, const TZelkResultBatch& batch);
     void ApplyDetails(uint64_t generation, uint32_t firstItem, const std::vector<TZelkFileDetails>& details);

@@ -1,5 +1,7 @@
 #include "ZelkTypeCache.h"
 
+#include "ZelkLinkEmblem.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
@@ -7,6 +9,8 @@
 namespace {
 
 const QString FolderKey = QStringLiteral("/");
+const QString LinkSuffix = QStringLiteral("/>");
+const QString MissingLinkKey = QStringLiteral("/!");
 
 bool IsReadableImageSuffix(const QString& lowerSuffix)
 {
@@ -36,14 +40,42 @@ QStringView TZelkTypeCache::ExtensionOf(QStringView name)
     return name.mid(dot + 1);
 }
 
-int TZelkTypeCache::TypeOf(QStringView name, bool isFolder, const std::function<QString()>& samplePath)
+int TZelkTypeCache::TypeOf(QStringView name, bool isFolder, TZelkLinkTarget link,
+                           const std::function<QString()>& samplePath)
 {
+    if (link != lkNone) {
+        const QString key = link == lkMissing ? MissingLinkKey
+                            : link == lkFolder ? FolderKey + LinkSuffix
+                                               : ExtensionOf(name).toString().toLower() + LinkSuffix;
+        const auto found = FIndexByKey.constFind(key);
+        return found != FIndexByKey.cend() ? *found : AddLinkType(key, name, link, samplePath);
+    }
     const QStringView extension = isFolder ? QStringView{} : ExtensionOf(name);
     const QString key = isFolder ? FolderKey : extension.toString().toLower();
     const auto found = FIndexByKey.constFind(key);
     if (found != FIndexByKey.cend())
         return *found;
     return AddType(key, isFolder, extension, samplePath ? samplePath() : QString());
+}
+
+int TZelkTypeCache::AddLinkType(const QString& key, QStringView name, TZelkLinkTarget link,
+                                const std::function<QString()>& samplePath)
+{
+    TZelkFileType type;
+    if (link == lkMissing) {
+        type.Description = QStringLiteral("失效的快捷方式");
+        type.Icon = ZelkLinkedIcon(FIconProvider.icon(QAbstractFileIconProvider::File));
+    } else {
+        // The sample path is the link's; the icon provider follows it.
+        const TZelkFileType& target = Type(TypeOf(name, link == lkFolder, lkNone, samplePath));
+        type.Description = link == lkFolder ? QStringLiteral("文件夹快捷方式") : target.Description;
+        type.Icon = ZelkLinkedIcon(target.Icon);
+        type.IsImage = target.IsImage;
+    }
+    const int index = int(FTypes.size());
+    FTypes.push_back(std::move(type));
+    FIndexByKey.insert(key, index);
+    return index;
 }
 
 int TZelkTypeCache::AddType(const QString& key, bool isFolder, QStringView extension,

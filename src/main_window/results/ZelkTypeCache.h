@@ -2,6 +2,8 @@
 // Type descriptions and icons of the results list, looked up once per type
 // (file-name extension, or folder) and cached. UI thread only.
 
+#include "ZelkFileDetails.h"
+
 #include <QFileIconProvider>
 #include <QHash>
 #include <QIcon>
@@ -13,7 +15,7 @@
 #include <vector>
 
 struct TZelkFileType {
-    QString Description;  // "文件夹", the MIME comment, or "TXT 文件"
+    QString Description;  // "文件夹", "文件夹快捷方式", the MIME comment, or "TXT 文件"
     QIcon Icon;
     bool IsImage = false; // a picture Qt can read (gets a thumbnail)
 };
@@ -24,7 +26,12 @@ public:
 
     // Index of the type of an entry; folders share one type. samplePath is
     // asked for (once per type) to let the icon provider pick the icon.
-    int TypeOf(QStringView name, bool isFolder, const std::function<QString()>& samplePath = {});
+    // A symbolic link (link != lkNone; isFolder is then false) gets the type
+    // of what it points to with the link emblem on its icon: links to folders
+    // are "文件夹快捷方式", links to files keep their file's description, and
+    // dangling links are "失效的快捷方式".
+    int TypeOf(QStringView name, bool isFolder, TZelkLinkTarget link = lkNone,
+               const std::function<QString()>& samplePath = {});
     const TZelkFileType& Type(int index) const { return FTypes[size_t(index)]; }
     int TypeCount() const { return int(FTypes.size()); }
 
@@ -34,9 +41,13 @@ public:
 
 private:
     int AddType(const QString& key, bool isFolder, QStringView extension, const QString& samplePath);
+    int AddLinkType(const QString& key, QStringView name, TZelkLinkTarget link,
+                    const std::function<QString()>& samplePath);
 
     QMimeDatabase FMimeDb;
     QFileIconProvider FIconProvider;
-    QHash<QString, int> FIndexByKey;   // lower-case extension, or "/" for folders
+    // Lower-case extension, "/" for folders; links add "/>" to their
+    // target's key, dangling links are "/!" (no extension holds a "/").
+    QHash<QString, int> FIndexByKey;
     std::vector<TZelkFileType> FTypes;
 };

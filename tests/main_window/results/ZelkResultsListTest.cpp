@@ -3,12 +3,14 @@
 
 #include "ZelkExplorerListView.h"
 #include "ZelkNativePath.h"
+#include "ZelkResultsDelegate.h"
 #include "ZelkResultsModel.h"
 #include "ZelkThumbnailCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFile>
@@ -18,9 +20,12 @@
 #include <QImage>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTableView>
@@ -98,6 +103,52 @@ void SelectRows(TZelkExplorerListView& list, const QList<int>& rows)
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+// A right click as the window system delivers it: the press, then the
+// context menu request at the same point of the viewport.
+void RightClick(QAbstractItemView* view, const QPoint& pos)
+{
+    QWidget* viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, pos);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &request);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, pos);
+}
+
+// The rectangles the style gives the picture and the label of an item.
+struct TItemParts {
+    QRect Cell;
+    QRect Picture;
+    QRect Label;
+};
+
+TItemParts PartsOf(QListView* view, const QModelIndex& index)
+{
+    auto* delegate = qobject_cast<TZelkResultsDelegate*>(view->itemDelegate());
+    QStyleOptionViewItem viewOption;
+    viewOption.initFrom(view->viewport());
+    viewOption.widget = view;
+    viewOption.font = view->font();
+    viewOption.rect = view->visualRect(index);
+    viewOption.decorationSize = view->iconSize();
+    viewOption.textElideMode = view->textElideMode();
+    const QStyleOptionViewItem option = delegate->ItemOption(viewOption, index);
+    QStyle* style = view->style();
+    return {viewOption.rect, style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, view),
+            style->subElementRect(QStyle::SE_ItemViewItemText, &option, view)};
+}
+
+QImage IconImage(const QVariant& decoration)
+{
+    return decoration.value<QIcon>().pixmap(32, 32).toImage();
+}
+
+// A symbolic link made by the test; QTemporaryDir removes it with the rest.
+void Link(const QString& target, const QString& link)
+{
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
+        qFatal("cannot link %s", qPrintable(link));
+}
+
 QAction* ActionNamed(QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions())
@@ -129,6 +180,13 @@ private slots:
     void ColumnMenuSwitchesColumns();
     void ItemMenuActions();
     void BackgroundMenuIsTheWindows();
+    void RightClickGivesTheItemMenu_data();
+    void RightClickGivesTheItemMenu();
+    void MenuKeyGivesTheCurrentItemsMenu();
+    void SmallIconsShowReadableNames();
+    void ThumbnailLabelsLineUp();
+    void LinksShowWhatTheyPointTo();
+    void DanglingLinkOpensToAMessage();
     void ThumbnailsUseTheSharedCache();
     void FileTypesNeverTakeAFoldersIcon();
     void NativeNamesRoundTrip_data();
@@ -503,17 +561,246 @@ void TZelkResultsListTest::BackgroundMenuIsTheWindows()
 
     const QPoint empty(10, view->viewport()->height() - 5);
     QVERIFY(!view->indexAt(empty).isValid());
-    emit view->customContextMenuRequested(empty);
+    RightClick(view, empty);
     QTRY_VERIFY(background.isVisible());
     QVERIFY(!list.ItemMenu()->isVisible());
     background.hide();
 
     const QPoint onItem = view->visualRect(list.Model()->index(0, 0)).center();
-    emit view->customContextMenuRequested(onItem);
+    RightClick(view, onItem);
     QTRY_VERIFY(list.ItemMenu()->isVisible());
     QVERIFY(!background.isVisible());
     QCOMPARE(list.SelectedPaths().size(), 1);  // right click selects the item
     list.ItemMenu()->hide();
+}
+
+void TZelkResultsListTest::RightClickGivesTheItemMenu_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QList<int>>("selectedBefore");
+    QTest::addColumn<int>("clicked");  // -1: the empty background
+    QTest::addColumn<QList<int>>("selectedAfter");
+    const char* names[] = {"large icons", "small icons", "list", "details", "thumbnails", "tiles"};
+    for (int style = 0; style < ZelkListViewStyleCount; ++style) {
+        QTest::addRow("%s, item not selected", names[style])
+            << style << QList<int>{0} << 2 << QList<int>{2};
+        QTest::addRow("%s, item among the selected", names[style])
+            << style << QList<int>{0, 2} << 2 << QList<int>{0, 2};
+        // As in file managers, a click on the background clears the selection.
+        QTest::addRow("%s, background", names[style]) << style << QList<int>{0} << -1 << QList<int>{};
+    }
+}
+
+void TZelkResultsListTest::RightClickGivesTheItemMenu()
+{
+    QFETCH(int, style);
+    QFETCH(QList<int>, selectedBefore);
+    QFETCH(int, clicked);
+    QFETCH(QList<int>, selectedAfter);
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    // A short first name: every item is sized as the first one.
+    list.AddResultItems(BatchOf({tree.File("a.c"), tree.File("bb.txt"),
+                                 tree.File("a rather long name to read in full.txt")}));
+    list.resize(600, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QMenu background;
+    background.addAction("刷新(&R)");
+    list.SetBackgroundMenu(&background);
+    list.SetViewStyle(style);
+    QTRY_VERIFY(!list.Model()->DetailsPending());
+    SelectRows(list, selectedBefore);
+
+    QAbstractItemView* view = list.CurrentView();
+    const QRect viewport = view->viewport()->rect();
+    const QPoint at = clicked >= 0 ? view->visualRect(list.Model()->index(clicked, 0)).center()
+                                   : viewport.bottomRight() - QPoint(5, 5);
+    QVERIFY(viewport.contains(at));
+    QCOMPARE(view->indexAt(at).isValid() ? view->indexAt(at).row() : -1, clicked);
+    RightClick(view, at);
+
+    QMenu* expected = clicked >= 0 ? list.ItemMenu() : &background;
+    QMenu* other = clicked >= 0 ? &background : list.ItemMenu();
+    QTRY_VERIFY(expected->isVisible());
+    QVERIFY(!other->isVisible());
+    QStringList paths;
+    for (int row : selectedAfter)
+        paths.append(list.PathAt(row));
+    QCOMPARE(list.SelectedPaths(), paths);
+    expected->hide();
+}
+
+void TZelkResultsListTest::MenuKeyGivesTheCurrentItemsMenu()
+{
+    TFixtureTree tree;
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.File("a.txt"), tree.File("b.txt")}));
+    list.resize(400, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QMenu background;
+    background.addAction("刷新(&R)");
+    list.SetBackgroundMenu(&background);
+    for (int style : {int(lvsReport), int(lvsSmallIcon)}) {
+        list.SetViewStyle(style);
+        QAbstractItemView* view = list.CurrentView();
+        view->selectionModel()->clearSelection();
+        // Keyboard requests go to the view, at its middle.
+        QContextMenuEvent nothingSelected(QContextMenuEvent::Keyboard, view->rect().center(),
+                                          view->mapToGlobal(view->rect().center()));
+        QCoreApplication::sendEvent(view, &nothingSelected);
+        QTRY_VERIFY(background.isVisible());
+        background.hide();
+
+        view->setCurrentIndex(list.Model()->index(1, 0));
+        QContextMenuEvent onCurrent(QContextMenuEvent::Keyboard, view->rect().center(),
+                                    view->mapToGlobal(view->rect().center()));
+        QCoreApplication::sendEvent(view, &onCurrent);
+        QTRY_VERIFY(list.ItemMenu()->isVisible());
+        const QRect item = view->visualRect(list.Model()->index(1, 0));
+        QVERIFY(item.contains(view->viewport()->mapFromGlobal(list.ItemMenu()->pos())));
+        QCOMPARE(list.SelectedPaths(), QStringList{list.PathAt(1)});
+        list.ItemMenu()->hide();
+    }
+}
+
+void TZelkResultsListTest::SmallIconsShowReadableNames()
+{
+    TFixtureTree tree;
+    const QString longName = QStringLiteral("quarterly report of 2026 (final).txt");
+    TZelkExplorerListView list;
+    list.resize(700, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    // The style restored at start, then the results: a short name first.
+    list.SetViewStyle(lvsSmallIcon);
+    list.AddResultItems(BatchOf({tree.File("a.c")}));
+    QListView* view = list.IconsView();
+    QTRY_VERIFY(view->visualRect(list.Model()->index(0, 0)).isValid());
+    list.AddResultItems(BatchOf({tree.File(longName)}));
+    QTRY_VERIFY(view->visualRect(list.Model()->index(1, 0)).isValid());
+
+    const QFontMetrics metrics(view->font());
+    const int twentyLetters = metrics.horizontalAdvance(longName.left(20));
+    const TItemParts parts = PartsOf(view, list.Model()->index(1, 0));
+    QVERIFY2(parts.Label.width() >= twentyLetters, qPrintable(QString::number(parts.Label.width())));
+    QVERIFY(parts.Cell.width() <= view->gridSize().width());  // no overlap with the next cell
+    QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
+    // Items do not overlap: the long name's cell is not the short one's.
+    QVERIFY(!parts.Cell.intersects(view->visualRect(list.Model()->index(0, 0))));
+}
+
+void TZelkResultsListTest::ThumbnailLabelsLineUp()
+{
+    TFixtureTree tree;
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QVERIFY(wide.save(tree.Root() + "wide.png"));
+    QImage tall(100, 400, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    QVERIFY(tall.save(tree.Root() + "tall.png"));
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.Root() + "wide.png", tree.Root() + "tall.png", tree.File("notes.txt"),
+                                 tree.Folder("sub")}));
+    list.resize(700, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(!list.Model()->DetailsPending());
+    QSignalSpy ready(list.Model()->Thumbnails(), &TZelkThumbnailCache::ThumbnailReady);
+    list.SetViewStyle(lvsThumbnail);
+    QTRY_COMPARE(ready.count(), 2);
+    QListView* view = list.IconsView();
+
+    QList<int> labelTops;
+    for (int row = 0; row < list.Count(); ++row) {
+        const TItemParts parts = PartsOf(view, list.Model()->index(row, 0));
+        QCOMPARE(parts.Cell.top(), 0);  // one row of items
+        QVERIFY2(parts.Picture.top() >= TZelkResultsDelegate::IconTopMargin, qPrintable(list.PathAt(row)));
+        QVERIFY(parts.Label.top() >= parts.Picture.bottom());
+        labelTops.append(parts.Label.top());
+    }
+    QCOMPARE(QSet<int>(labelTops.begin(), labelTops.end()).size(), 1);
+
+    // And on screen: nothing of the pictures is drawn in the top margin.
+    const QImage shot = view->viewport()->grab().toImage();
+    const int pictureTop = [&] {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < view->gridSize().width() * 2; ++x)
+                if (shot.pixelColor(x, y) == QColor(Qt::red) || shot.pixelColor(x, y) == QColor(Qt::blue))
+                    return y;
+        return -1;
+    }();
+    QVERIFY2(pictureTop >= TZelkResultsDelegate::IconTopMargin, qPrintable(QString::number(pictureTop)));
+}
+
+void TZelkResultsListTest::LinksShowWhatTheyPointTo()
+{
+    TFixtureTree tree;
+    const QString folder = tree.Folder("real folder");
+    const QString file = tree.File("notes.txt", 3000);
+    Link(folder, tree.Root() + "folder link");
+    Link(file, tree.Root() + "file link.txt");
+    Link(tree.Root() + "nowhere", tree.Root() + "dangling");
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({file, tree.Root() + "folder link", tree.Root() + "file link.txt",
+                                 tree.Root() + "dangling", QDir::cleanPath(folder)}));
+    QTRY_VERIFY(!list.Model()->DetailsPending());
+    QCOMPARE(list.Count(), 5);  // a dangling link is an entry too
+    TZelkResultsModel* model = list.Model();
+    const auto text = [&](int row, int column) { return model->data(model->index(row, column)).toString(); };
+    const auto icon = [&](int row) { return IconImage(model->data(model->index(row, rcName), Qt::DecorationRole)); };
+
+    // Link to a folder: a folder's blank size, its own type, sorted with the folders.
+    QCOMPARE(text(1, rcType), QStringLiteral("文件夹快捷方式"));
+    QCOMPARE(text(1, rcSize), QString());
+    QCOMPARE(text(1, rcAttributes), QStringLiteral("L"));
+    QVERIFY(model->data(model->index(1, 0), TZelkResultsModel::IsFolderRole).toBool());
+    // Link to a file: the file's type and size.
+    QCOMPARE(text(2, rcType), text(0, rcType));
+    QCOMPARE(text(2, rcSize), text(0, rcSize));
+    QCOMPARE(text(2, rcSize), QStringLiteral("3 KB"));
+    // Dangling link: said so, no size.
+    QCOMPARE(text(3, rcType), QStringLiteral("失效的快捷方式"));
+    QCOMPARE(text(3, rcSize), QString());
+    QVERIFY(model->data(model->index(3, 0), Qt::ToolTipRole).toString().endsWith("目标: " + tree.Root() + "nowhere"));
+
+    // Each link wears the emblem over its target's icon.
+    QVERIFY(icon(1) != icon(4));
+    QVERIFY(icon(2) != icon(0));
+    QCOMPARE(icon(1).size(), icon(4).size());
+    const QImage linkedFolder = icon(1);
+    const QImage plainFolder = icon(4);
+    QCOMPARE(linkedFolder.pixelColor(31, 0), plainFolder.pixelColor(31, 0));  // the emblem sits lower left
+
+    list.ArrangeByMenuTag(0);
+    list.ArrangeByMenuTag(0);
+    QCOMPARE(NamesInOrder(list), QStringList({"folder link", "real folder", "dangling", "file link.txt", "notes.txt"}));
+}
+
+void TZelkResultsListTest::DanglingLinkOpensToAMessage()
+{
+    TFixtureTree tree;
+    const QString folder = tree.Folder("target");
+    Link(folder, tree.Root() + "folder link");
+    Link(tree.Root() + "nowhere", tree.Root() + "dangling");
+    TZelkExplorerListView list;
+    list.AddResultItems(BatchOf({tree.Root() + "folder link", tree.Root() + "dangling"}));
+    QList<QUrl> opened;
+    list.SetShellActions({[&](const QUrl& url) { opened.append(url); return true; }, {}});
+
+    // The link itself is handed to the opener, which follows it to the folder.
+    emit list.DetailsView()->activated(list.Model()->index(0, 0));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(tree.Root() + "folder link")});
+    QVERIFY(!list.findChild<QMessageBox*>("OpenFailedBox"));
+
+    emit list.DetailsView()->activated(list.Model()->index(1, 0));
+    QCOMPARE(opened.size(), 1);
+    auto* box = list.findChild<QMessageBox*>("OpenFailedBox");
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(box->text().contains("“dangling”: 快捷方式的目标不存在"));
+    box->close();
 }
 
 void TZelkResultsListTest::ThumbnailsUseTheSharedCache()
@@ -634,6 +921,21 @@ void TZelkResultsListTest::NativeNamesRoundTrip()
         QCOMPARE(text, QString::fromUtf8(bytes));
     else
         QVERIFY(!text.contains(QChar::ReplacementCharacter));
+
+    // The copied path: valid text as it is; otherwise quoted so that a
+    // shell gives back every byte, also around a quote and a backslash.
+    const QString path = QStringLiteral("/d/it's\\") + text;
+    const QString copied = ZelkShellPath(path);
+    if (validText) {
+        QCOMPARE(copied, path);
+        return;
+    }
+    QVERIFY(copied.startsWith("$'"));
+    QVERIFY(!copied.contains(QChar::ReplacementCharacter) && !copied.contains(u'?'));
+    QProcess shell;
+    shell.start("bash", {"-c", "printf %s " + copied});
+    QVERIFY(shell.waitForFinished());
+    QCOMPARE(shell.readAllStandardOutput(), "/d/it's\\" + bytes);
 }
 
 void TZelkResultsListTest::UndecodableNamesStayReachable()
@@ -659,6 +961,13 @@ void TZelkResultsListTest::UndecodableNamesStayReachable()
     QCOMPARE(list.Count(), 1);
     QVERIFY(!list.Model()->data(list.Model()->index(0, rcSize)).toString().isEmpty());
     QCOMPARE(ZelkEncodePath(list.PathAt(0)), folder + name);
+
+    // 复制路径 gives text a shell takes for the very file.
+    SelectRows(list, {0});
+    ActionNamed(list.ItemMenu(), "复制路径(&C)")->trigger();
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, "$'" + tree.Root() + "caf\\xe9\\xff.txt'");
+    QCOMPARE(QProcess::execute("bash", {"-c", "test -f " + copied}), 0);
 
     std::unique_ptr<QMimeData> mime(list.Model()->mimeData({list.Model()->index(0, rcName)}));
     QVERIFY(mime);

@@ -1,0 +1,424 @@
+"""Acceptance runs: the real zelksearch under a private X server, driven by
+real key presses and clicks (see zelkdriver.py). Each class is one program
+start carrying several cases, run in the order of their names.
+
+Run one class: ZELK_PROGRAM=path/to/zelksearch python3 -m unittest acceptance_test.KeyboardFlow
+"""
+
+import os
+import re
+import shutil
+import signal
+import tempfile
+import time
+import unittest
+
+import zelkdriver
+
+PROGRAM = os.environ.get("ZELK_PROGRAM", "")
+FINISHED = "搜索完成."
+STOPPED = "搜索已停止."
+COUNT_RE = re.compile(r"^找到 (\d+) 个文件,用时 \d+ 秒$")
+
+
+def write(path, data=b"x"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def set_mtime(path, text):
+    stamp = time.mktime(time.strptime(text, "%Y-%m-%d %H:%M:%S"))
+    os.utime(path, (stamp, stamp), follow_symlinks=False)
+
+
+def names(state):
+    return sorted(os.path.basename(row["path"].rstrip("/")) for row in state["list"]["rows"])
+
+
+def mnemonic(text):
+    match = re.search(r"&([^&])", text or "")
+    return match.group(1).upper() if match else None
+
+
+class WindowCase(unittest.TestCase):
+    """One program start for the whole class."""
+
+    ini_text = None
+
+    @classmethod
+    def setUpClass(cls):
+        if not PROGRAM:
+            raise unittest.SkipTest("ZELK_PROGRAM is not set")
+        cls.work = tempfile.mkdtemp(prefix="zelk-accept-")
+        cls.tree = os.path.join(cls.work, "tree")
+        cls.make_tree(cls.tree)
+        ini = cls.ini_text.replace("@TREE@", cls.tree) if cls.ini_text else None
+        cls.w = zelkdriver.Session(PROGRAM, cls.work, ini_text=ini)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.w.close()
+        finally:
+            shutil.rmtree(cls.work, ignore_errors=True)
+
+    @classmethod
+    def make_tree(cls, root):
+        os.makedirs(root)
+
+    # --- helpers --------------------------------------------------------------
+    def search(self, mask="", phrase=None, folder=None, key="Return", field="Edit_Mask"):
+        """Fills the fields by typing and starts with a key in field."""
+        w = self.w
+        w.key("ctrl+n")  # 新建搜索: empty fields, empty status
+        w.wait_for(lambda s: s["status"][1] == "" and w.text("Edit_Mask", s) == "", what="a new search")
+        w.replace_text("Edit_Paths", folder if folder is not None else self.tree)
+        if phrase is not None:
+            w.replace_text("Edit_Contains", phrase)
+        w.replace_text("Edit_Mask", mask)
+        if field != "Edit_Mask":
+            w.focus_field(field)
+            w.key("End")
+        w.key(key)
+        return self.wait_finished()
+
+    def wait_finished(self, timeout=60):
+        w = self.w
+        return w.wait_for(lambda s: w.idle(s) and COUNT_RE.match(s["status"][1]), timeout,
+                          "the search to finish")
+
+    def open_options(self):
+        """Opens 搜索选项 by a click on its title bar."""
+        w = self.w
+        panel = w.snapshot()["widgets"]["Panel_Options"]
+        if not w.widget("Check_Advance")["visible"]:
+            x, y, _, _ = panel["rect"]
+            w.click_at(x + 40, y + 10)
+            w.wait_for(lambda s: w.widget("Check_Advance", s)["visible"], what="the options to open")
+
+    def set_check(self, name, checked):
+        w = self.w
+        if w.snapshot()["widgets"][name]["checked"] != checked:
+            w.dismiss_popup()
+            w.click(name, dx=8)
+            w.wait_for(lambda s: w.widget(name, s)["checked"] == checked, what=name)
+
+
+class KeyboardFlow(WindowCase):
+    """Return, Enter and Alt+B start a search; the fields keep what was typed."""
+
+    ini_text = ("[Masks]\nMasks1=a.txt\n[Contains]\nContains1=hello\n"
+                "[Paths]\nPaths1=@TREE@/sub1\nPaths2=@TREE@/Case\n")
+
+    @classmethod
+    def make_tree(cls, root):
+        write(os.path.join(root, "alpha.txt"), b"Hello world")
+        write(os.path.join(root, "beta.txt"), b"hello world")
+        write(os.path.join(root, "a"), b"")
+        write(os.path.join(root, "a.txt"), b"")
+        write(os.path.join(root, "sub1", "alpha-sub.txt"), b"")
+        write(os.path.join(root, "case", "gamma.txt"), b"")
+        write(os.path.join(root, "Case", "delta.txt"), b"")
+
+    def test_01_default_window_shows_the_location_column(self):
+        state = self.w.snapshot()
+        location = [c for c in state["list"]["columns"] if c["title"] == "位置"][0]
+        self.assertTrue(location["shown"], state["list"]["columns"])
+
+    def test_02_return_in_the_name_field_starts_the_search(self):
+        state = self.search(mask="alpha")
+        self.assertEqual(state["status"][0], FINISHED)
+        self.assertEqual(names(state), ["alpha-sub.txt", "alpha.txt"])
+        # The panel stays open and the field keeps the focus.
+        self.assertTrue(self.w.widget("Edit_Mask", state)["visible"])
+        self.assertEqual(state["focus"]["name"], "Edit_Mask")
+
+    def test_03_enter_in_the_phrase_and_folder_fields_starts_the_search(self):
+        state = self.search(mask="alpha", phrase="world", key="KP_Enter", field="Edit_Contains")
+        self.assertEqual(names(state), ["alpha.txt"])
+        self.assertEqual(state["focus"]["name"], "Edit_Contains")
+        state = self.search(mask="beta", key="Return", field="Edit_Paths")
+        self.assertEqual(names(state), ["beta.txt"])
+        self.assertEqual(state["focus"]["name"], "Edit_Paths")
+
+    def test_04_alt_b_starts_the_search(self):
+        w = self.w
+        w.key("ctrl+n")
+        w.replace_text("Edit_Paths", self.tree)
+        w.replace_text("Edit_Mask", "beta")
+        w.key("alt+b")
+        state = self.wait_finished()
+        self.assertEqual(names(state), ["beta.txt"])
+
+    def test_05_history_never_rewrites_typed_text(self):
+        w = self.w
+        w.key("ctrl+n")
+        # A remembered "hello" does not replace a typed "Hello" on leaving.
+        w.replace_text("Edit_Contains", "Hello")
+        w.key("Tab")
+        state = w.wait_for(lambda s: s["focus"]["name"] != "Edit_Contains", what="focus to move on")
+        self.assertEqual(w.text("Edit_Contains", state), "Hello")
+        # No inline completion: "a" stays "a" with "a.txt" remembered.
+        w.replace_text("Edit_Mask", "a")
+        w.key("Escape", "Tab")
+        state = w.snapshot()
+        self.assertEqual(w.text("Edit_Mask", state), "a")
+        # "tree" with "tree/sub1" remembered searches "tree", and "case"
+        # with "Case" remembered searches "case".
+        state = self.search(mask="a", folder=self.tree, field="Edit_Paths")
+        self.assertEqual(w.text("Edit_Paths", state), self.tree)
+        self.assertIn("a.txt", names(state))
+        self.assertIn("alpha.txt", names(state))
+        state = self.search(mask="", folder=self.tree + "/case", field="Edit_Paths")
+        self.assertEqual(names(state), ["gamma.txt"])
+
+    def test_06_case_sensitive_phrase_search_with_other_case_in_history(self):
+        w = self.w
+        self.open_options()
+        self.set_check("Check_Advance", True)
+        self.set_check("Check_CaseSensitive", True)
+        w.key("ctrl+n")
+        w.replace_text("Edit_Paths", self.tree)
+        w.replace_text("Edit_Contains", "Hello")
+        w.dismiss_popup()
+        w.click("Btn_StartSearch")
+        state = self.wait_finished()
+        self.assertEqual(names(state), ["alpha.txt"])
+        self.assertEqual(w.text("Edit_Contains", state), "Hello")
+        # The focus stays in the field the user came from.
+        self.assertEqual(state["focus"]["name"], "Edit_Contains")
+        self.set_check("Check_Advance", False)
+
+    def test_07_history_is_offered_as_a_list(self):
+        w = self.w
+        w.key("ctrl+n")
+        w.focus_field("Edit_Paths")
+        w.type(self.tree + "/C")
+        state = w.wait_for(lambda s: "popup" in s, what="the completion list")
+        self.assertIn(self.tree + "/Case", state["popup"].get("rows", []))
+        w.key("Escape")
+        state = w.snapshot()
+        self.assertEqual(w.text("Edit_Paths", state), self.tree + "/C")
+
+    def test_08_accelerators_are_unique(self):
+        state = self.w.snapshot()
+        seen = {}
+        for name, widget in state["widgets"].items():
+            letter = mnemonic(widget.get("text"))
+            if letter and widget["class"] in ("QLabel", "QPushButton", "QCheckBox", "TTriStateCheckBox"):
+                seen.setdefault(letter, []).append(name)
+        for menu in state["menuBar"]:
+            seen.setdefault(mnemonic(menu["text"]), []).append(menu["text"])
+        clashes = {k: v for k, v in seen.items() if len(v) > 1}
+        self.assertEqual(clashes, {})
+        self.assertIn("B", seen)
+        self.assertEqual(seen["B"], ["Btn_StartSearch"])
+
+    def test_09_tab_never_stops_on_an_invisible_control(self):
+        w = self.w
+        w.focus_field("Edit_Mask")
+        visited = []
+        for _ in range(24):
+            w.key("Tab")
+            state = w.snapshot()
+            visited.append(state["focus"]["name"])
+            self.assertTrue(state["focus"]["visible"], visited)
+        self.assertIn("Btn_StartSearch", visited)
+
+
+class SearchResults(WindowCase):
+    """What a search lists and what the status bar says about it."""
+
+    @classmethod
+    def make_tree(cls, root):
+        write(os.path.join(root, "xhiddenx"), b"")
+        write(os.path.join(root, "abc.txt"), b"")
+        write(os.path.join(root, "big.bin"), b"b" * 3000)
+        os.makedirs(os.path.join(root, "bigdir"))
+        write(os.path.join(root, "days", "d22-early.log"))
+        write(os.path.join(root, "days", "d22-late.log"))
+        write(os.path.join(root, "days", "d21.log"))
+        write(os.path.join(root, "days", "d23.log"))
+        set_mtime(os.path.join(root, "days", "d22-early.log"), "2010-01-22 00:00:30")
+        set_mtime(os.path.join(root, "days", "d22-late.log"), "2010-01-22 23:59:30")
+        set_mtime(os.path.join(root, "days", "d21.log"), "2010-01-21 23:59:00")
+        set_mtime(os.path.join(root, "days", "d23.log"), "2010-01-23 00:01:00")
+
+    def test_01_a_search_that_finds_nothing(self):
+        state = self.search(mask="no-such-name")
+        self.assertEqual(state["status"][0], FINISHED)
+        self.assertEqual(COUNT_RE.match(state["status"][1]).group(1), "0")
+        self.assertEqual(state["list"]["count"], 0)
+
+    def test_02_each_name_pattern_is_wrapped_in_stars(self):
+        state = self.search(mask="hidden;c.t")
+        self.assertEqual(names(state), ["abc.txt", "xhiddenx"])
+
+    def test_03_a_missing_folder_is_named_in_the_status(self):
+        missing = os.path.join(self.tree, "nope")
+        state = self.search(mask="abc", folder=missing + ";" + self.tree)
+        self.assertEqual(names(state), ["abc.txt"])
+        self.assertTrue(state["status"][0].startswith("找不到文件夹: "), state["status"])
+        self.assertIn(missing, state["status"][0])
+
+    def test_04_folders_have_no_size_for_the_size_test(self):
+        w = self.w
+        self.open_options()
+        self.set_check("Check_FileSize", True)
+        w.replace_text("Edit_FileSize", "1")
+        state = self.search(mask="big")
+        self.assertEqual(names(state), ["big.bin"])
+        self.set_check("Check_FileSize", False)
+
+    def test_05_a_date_range_covers_whole_days(self):
+        w = self.w
+        self.open_options()
+        self.set_check("Check_Time", True)
+        # The pickers start on 2010-01-22 both.
+        state = self.search(mask="", folder=os.path.join(self.tree, "days"))
+        self.assertEqual(names(state), ["d22-early.log", "d22-late.log"])
+
+    def test_06_a_reversed_date_range_is_refused(self):
+        w = self.w
+        x, y, width, height = w.snapshot()["widgets"]["DateTime_Begin"]["rect"]
+        w.click_at(x + width - 30, y + height // 2)  # the day
+        w.key("Up")
+        w.wait_for(lambda s: w.text("DateTime_Begin", s) == "2010-01-23", what="the day to step")
+        w.focus_field("Edit_Mask")
+        w.key("Return")
+        time.sleep(0.5)
+        state = w.snapshot()
+        self.assertTrue(w.idle(state))
+        self.assertIn("时间范围无效", state["status"][0])
+        self.assertIn("border", w.widget("DateTime_Begin", state)["style"])
+        w.click_at(x + width - 30, y + height // 2)
+        w.key("Down")
+        self.set_check("Check_Time", False)
+
+    def test_07_a_new_search_clears_the_sort_arrow(self):
+        w = self.w
+        state = self.search(mask="")
+        column = state["list"]["columns"][0]
+        x, y, width, height = column["rect"]
+        w.click_at(x + width // 2, y + height // 2)
+        state = w.wait_for(lambda s: s["list"]["sortColumn"] == 0, what="the list to sort")
+        self.assertEqual(state["list"]["sortIndicatorSection"], 0)
+        state = self.search(mask="abc")
+        self.assertEqual(state["list"]["sortColumn"], -1)
+        self.assertEqual(state["list"]["sortIndicatorSection"], -1)
+
+    def test_08_right_click_on_an_item_gives_the_item_menu(self):
+        w = self.w
+        state = self.search(mask="abc")
+        x, y, width, height = state["list"]["rows"][0]["rect"]
+        w.click_at(x + 20, y + height // 2, button=3)
+        state = w.wait_for(lambda s: "popup" in s, what="a context menu")
+        texts = [item["text"] for item in state["popup"]["items"]]
+        self.assertIn("打开(&O)", texts)
+        self.assertIn("复制路径(&C)", texts)
+        w.key("Escape")
+        w.wait_for(lambda s: "popup" not in s, what="the menu to close")
+
+    def test_09_the_view_menu_is_in_the_menu_bar(self):
+        w = self.w
+        state = w.snapshot()
+        view = [m for m in state["menuBar"] if m["text"] == "查看(&V)"][0]
+        x, y, width, height = view["rect"]
+        w.click_at(x + width // 2, y + height // 2)
+        state = w.wait_for(lambda s: "popup" in s, what="the 查看 menu")
+        texts = [item["text"] for item in state["popup"]["items"]]
+        for caption in ("缩略图(&H)", "小图标(&I)", "详细(&D)", "排列图标(&I)"):
+            self.assertIn(caption, texts)
+        w.key("Escape")
+        w.wait_for(lambda s: "popup" not in s, what="the menu to close")
+
+    def test_10_browse_appends_the_chosen_folder(self):
+        w = self.w
+        w.key("ctrl+n")
+        w.replace_text("Edit_Paths", "/tmp")
+        w.key("alt+d")
+        w.wait_for(lambda s: "modal" in s, what="the folder picker")
+        target = os.path.join(self.tree, "days")
+        w.key("ctrl+a")
+        w.type(target)
+        w.key("Return")
+        state = w.wait_for(lambda s: "modal" not in s, what="the picker to close")
+        self.assertEqual(w.text("Edit_Paths", state), "/tmp;" + target)
+
+
+class LongSearch(WindowCase):
+    """Stop, Esc and 新建搜索 while a search runs over a large tree."""
+
+    BIG = "/usr"
+
+    def start_long_search(self, phrase):
+        w = self.w
+        w.key("ctrl+n")
+        w.replace_text("Edit_Paths", self.BIG)
+        if phrase:
+            w.replace_text("Edit_Contains", phrase)
+        w.replace_text("Edit_Mask", "")
+        w.key("Return")
+        return w.wait_for(lambda s: s["widgets"]["Btn_StopSearch"]["enabled"], what="the search to run")
+
+    def assert_stopped(self):
+        state = self.w.wait_for(lambda s: self.w.idle(s), 10, "the search to stop")
+        self.assertEqual(state["status"][0], STOPPED)
+        self.assertTrue(COUNT_RE.match(state["status"][1]), state["status"])
+        return state
+
+    def test_01_stop_button(self):
+        self.start_long_search("zq-not-in-any-file-zq")
+        self.w.click("Btn_StopSearch")
+        self.assert_stopped()
+
+    def test_02_escape_stops(self):
+        self.start_long_search("zq-not-in-any-file-zq")
+        self.w.key("Escape")
+        self.assert_stopped()
+
+    def test_03_new_search_during_a_search_starts_empty(self):
+        w = self.w
+        self.start_long_search(None)
+        w.wait_for(lambda s: s["list"]["count"] > 0, what="first matches")
+        w.key("ctrl+n")
+        state = w.wait_for(lambda s: w.idle(s), 10, "the search to end")
+        time.sleep(2.5)  # past the next one-second flush
+        state = w.snapshot()
+        self.assertEqual(state["list"]["count"], 0)
+        self.assertEqual(state["status"][1], "")
+        self.assertEqual(w.text("Edit_Paths", state), "")
+
+
+class Persistence(unittest.TestCase):
+    """History and window survive a restart; SIGTERM keeps the settings."""
+
+    def test_history_and_window_across_restart(self):
+        if not PROGRAM:
+            self.skipTest("ZELK_PROGRAM is not set")
+        work = tempfile.mkdtemp(prefix="zelk-accept-")
+        self.addCleanup(shutil.rmtree, work, True)
+        tree = os.path.join(work, "tree")
+        write(os.path.join(tree, "Report.txt"), b"Quarterly figures")
+        with zelkdriver.Session(PROGRAM, work) as w:
+            w.replace_text("Edit_Paths", tree)
+            w.replace_text("Edit_Contains", "Quarterly")
+            w.replace_text("Edit_Mask", "Report")
+            w.key("Return")
+            w.wait_for(lambda s: w.idle(s) and s["list"]["count"] == 1, what="the search")
+            self.assertEqual(w.close(signal.SIGTERM), 0)
+            ini = w.ini()
+        self.assertIn("Masks1=Report", ini)
+        self.assertIn("Contains1=Quarterly", ini)
+        self.assertIn("Paths1=" + tree, ini)
+        self.assertIn("[Window]", ini)
+        with zelkdriver.Session(PROGRAM, work) as w:
+            state = w.snapshot()
+            self.assertEqual(w.widget("Edit_Mask", state)["items"], ["Report"])
+            self.assertEqual(w.widget("Edit_Contains", state)["items"], ["Quarterly"])
+            self.assertEqual(w.text("Edit_Mask", state), "")
+
+
+if __name__ == "__main__":
+    unittest.main()
