@@ -75,4 +75,24 @@ expect_lines "a pattern in a folder given with /" "$out" "$win_root\\报告\\说
 rc=$?
 [ "$rc" -eq 1 ] && echo "ok: no match gives 1" || fail "no match gave exit status $rc"
 
+# Ctrl+C (wine turns SIGINT into the console's Ctrl+C event) stops a search
+# of a huge sparse file at once, with the status of an interrupt.
+mkdir -p "$work/huge"
+if truncate -s 64G "$work/huge/zeros.bin" 2>/dev/null; then
+  "$wine" "$exe" -q -p "$win_work\\huge" -c needle > /dev/null 2>&1 &
+  pid=$!
+  sleep 2
+  kill -INT "$pid"
+  started=$SECONDS
+  wait "$pid"
+  rc=$?
+  if [ "$rc" -eq 130 ] && [ $((SECONDS - started)) -le 10 ]; then
+    echo "ok: Ctrl+C stops the search with 130"
+  else
+    fail "Ctrl+C: exit status $rc after $((SECONDS - started)) s"
+  fi
+else
+  echo "note: no sparse files here; the Ctrl+C run is left out"
+fi
+
 [ "$failures" -eq 0 ]
