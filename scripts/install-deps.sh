@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-microhei
-          xvfb xauth)
+          xvfb xauth xdotool xclip python3)
 # The Windows build and its tests under wine (./test.sh's Windows part): the
 # MinGW-w64 compiler with the posix thread model, wine, and the
 # simplified-Chinese locale that gives wine the ANSI code page 936.

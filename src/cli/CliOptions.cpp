@@ -69,6 +69,15 @@ std::optional<double> ParseTimeOfDay(std::string_view Text)
   return (Parts[0] * 3600.0 + Parts[1] * 60.0 + Parts[2]) / 86400.0;
 }
 
+// True when no time can lie in Range (its start is past its end).
+bool IsReversed(const TDateRange& Range)
+{
+  TDateTimeCriteria Check;
+  Check.SetModifiedAfter(Range.After.Value, Range.After.Kind);
+  Check.SetModifiedBefore(Range.Before.Value, Range.Before.Kind);
+  return !Check.RangeError().empty();
+}
+
 std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
 {
   const std::string L = Lower(Text);
@@ -164,6 +173,8 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     const auto Range = ParseDateRange(Value);
     if (!Range)
       return Bad("date range");
+    if (IsReversed(*Range))
+      return Name + " range ends before it begins: '" + Value + "'";
     (Id == TOpt::Modified ? O.Modified : Id == TOpt::Created ? O.Created : O.Accessed) = *Range;
     return {};
   }
@@ -227,13 +238,17 @@ std::optional<std::int64_t> ParseSize(const std::string& Text)
   return *Number * Unit;
 }
 
-std::optional<double> ParseDateTime(const std::string& Text)
+std::optional<TTimeBound> ParseDateTime(const std::string& Text)
 {
   std::string_view T = Trim(Text);
   if (T.empty())
     return std::nullopt;
-  if (T.find('-') == std::string_view::npos)
-    return ParseTimeOfDay(T);  // a time of day on any date
+  if (T.find('-') == std::string_view::npos) {
+    const auto Time = ParseTimeOfDay(T);  // a time of day on any date
+    if (!Time)
+      return std::nullopt;
+    return TTimeBound{*Time, TTimeBoundKind::TimeOfDay};
+  }
 
   std::string_view DatePart = T, TimePart;
   if (const auto Sep = T.find_first_of("T "); Sep != std::string_view::npos) {
@@ -248,16 +263,17 @@ std::optional<double> ParseDateTime(const std::string& Text)
   if (!Y || !M || !D || *M < 1 || *M > 12 || *D < 1 || *D > DaysInMonth(*Y, *M))
     return std::nullopt;
   // 1899-12-30 is day 0 of the date-time scale.
-  double Value = EncodeDate(*Y, static_cast<int>(*M), static_cast<int>(*D));
+  TTimeBound Bound{EncodeDate(*Y, static_cast<int>(*M), static_cast<int>(*D)), TTimeBoundKind::WholeDay};
   if (!TimePart.empty()) {
     const auto Time = ParseTimeOfDay(TimePart);
     if (!Time)
       return std::nullopt;
-    Value += *Time;
+    Bound.Value += *Time;
+    Bound.Kind = TTimeBoundKind::Instant;
   }
-  if (Value <= 0)
-    return std::nullopt;  // 0 would mean "no bound"
-  return Value;
+  if (Bound.Value <= 0)
+    return std::nullopt;  // before the scale's first day
+  return Bound;
 }
 
 std::optional<TDateRange> ParseDateRange(const std::string& Text)

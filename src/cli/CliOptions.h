@@ -6,16 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "search/DateTimeCriteria.h"
+
 namespace zelk::cli {
 
 // An attribute condition as the window's tri-state boxes give it.
 enum class TAttributeChoice { Ignore, Set, Unset };
 
+// One bound of a time range: a value written with a date and a time is an
+// instant, a date alone its whole day, a time alone a time of day on any date
+// (00:00 included).
+struct TTimeBound {
+  double Value = 0;  // days since 1899-12-30, local time
+  TTimeBoundKind Kind = TTimeBoundKind::None;
+  bool operator==(const TTimeBound&) const = default;
+};
+
 struct TDateRange {
-  // Days since 1899-12-30, local time; 0 means no bound (a date-only value
-  // covers its whole day, a time-only value compares the time of day).
-  double After = 0;
-  double Before = 0;
+  TTimeBound After;
+  TTimeBound Before;
 };
 
 struct TCliOptions {
@@ -54,7 +63,7 @@ std::string HelpText();
 
 // Helpers exposed for tests.
 std::optional<std::int64_t> ParseSize(const std::string& Text);
-std::optional<double> ParseDateTime(const std::string& Text);
+std::optional<TTimeBound> ParseDateTime(const std::string& Text);
 std::optional<TDateRange> ParseDateRange(const std::string& Text);
 
 } // namespace zelk::cli

@@ -30,16 +30,16 @@ void FillCriteria(const TCliOptions& O, TSearchCriteria& Criteria)
 
   TDateTimeCriteria& T = Criteria.TimeStamp();
   if (O.Modified) {
-    T.SetModifiedAfter(O.Modified->After);
-    T.SetModifiedBefore(O.Modified->Before);
+    T.SetModifiedAfter(O.Modified->After.Value, O.Modified->After.Kind);
+    T.SetModifiedBefore(O.Modified->Before.Value, O.Modified->Before.Kind);
   }
   if (O.Created) {
-    T.SetCreatedAfter(O.Created->After);
-    T.SetCreatedBefore(O.Created->Before);
+    T.SetCreatedAfter(O.Created->After.Value, O.Created->After.Kind);
+    T.SetCreatedBefore(O.Created->Before.Value, O.Created->Before.Kind);
   }
   if (O.Accessed) {
-    T.SetAccessedAfter(O.Accessed->After);
-    T.SetAccessedBefore(O.Accessed->Before);
+    T.SetAccessedAfter(O.Accessed->After.Value, O.Accessed->After.Kind);
+    T.SetAccessedBefore(O.Accessed->Before.Value, O.Accessed->Before.Kind);
   }
 
   TContentSearchOptions ContentOptions = 0;
@@ -50,7 +50,7 @@ void FillCriteria(const TCliOptions& O, TSearchCriteria& Criteria)
   Criteria.Content().SetOptions(ContentOptions);
 
   TFileCriteria& F = Criteria.Files();
-  F.SetFileName(O.Exact ? O.Pattern : "*" + O.Pattern + "*");
+  F.SetFileName(NameMasksOfText(O.Pattern, O.Exact));
   F.SetLocation(O.Location.empty() ? std::string(".") : O.Location);
   F.SetSubfolders(O.Subfolders);
   if (O.MinLevel)

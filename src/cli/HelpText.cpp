@@ -11,7 +11,7 @@ whose content holds a phrase. Prints each match's full path as it is found.
 
 PATTERN is a name pattern with "*" (any run of characters) and "?" (one
 character), matched without regard to letter case; several patterns are
-separated by ";". It is wrapped in "*" (so "report" finds "my_report.txt")
+separated by ";". Each is wrapped in "*" (so "report" finds "my_report.txt")
 unless --exact is given. Without PATTERN every entry matches.
 
 Where to search:
@@ -33,8 +33,9 @@ Which entries:
   -e, --exact             use PATTERN as it is, without the "*" around it
       --filter PAT        name filter, may be repeated, first match decides:
                           "PAT" or "<PAT" rejects names that match, ">PAT"
-                          accepts them; a name without "." is matched with a
-                          "." appended, so "*." means names without extension
+                          accepts them; a name without "." is also tried with
+                          a "." appended, so "*." means names without extension
+                          and "Makefile" names Makefile
       --min-size SIZE     at least SIZE bytes; K, M, G, T suffixes (1024-based)
       --max-size SIZE     at most SIZE bytes (0 means no bound for both)
       --modified RANGE    last write time in RANGE
@@ -42,8 +43,10 @@ Which entries:
       --accessed RANGE    last access time in RANGE
                           RANGE is FROM..TO, FROM.. or ..TO, or one value for
                           FROM..itself. A value is YYYY-MM-DD (the whole day),
-                          YYYY-MM-DD HH:MM[:SS] or HH:MM[:SS] (the time of day
-                          on any date); bounds are inclusive, in local time.
+                          YYYY-MM-DD HH:MM[:SS] (that instant) or HH:MM[:SS]
+                          (the time of day on any date, 00:00 included);
+                          bounds are inclusive, in local time, compared in
+                          whole seconds (the time -l shows).
       --archive CHOICE    regular files (yes), or anything else (no)
       --hidden CHOICE     names beginning with "." (yes) or not (no); "no"
                           also keeps the search out of hidden folders
@@ -64,7 +67,8 @@ Output:
                           path, separated by tabs; attributes are letters in
                           the order RHSDAVNTPLCE (read-only, hidden, system,
                           directory, archive, device, normal, temporary,
-                          sparse, link, compressed, encrypted), "-" if unset
+                          sparse, link, compressed, encrypted), "-" if unset;
+                          "?" fields for an entry that could not be examined
   -q, --quiet             no warnings about folders that do not exist
   -h, --help              show this help and exit
       --version           show the version and exit

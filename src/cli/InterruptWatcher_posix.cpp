@@ -1,7 +1,9 @@
 #include "InterruptWatcher.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <pthread.h>
 
 namespace zelk::cli {
@@ -16,13 +18,27 @@ sigset_t WatchedSignals()
   return Set;
 }
 
+timespec AsTimespec(std::chrono::nanoseconds Span)
+{
+  if (Span.count() < 0)
+    Span = {};
+  const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Span);
+  return {static_cast<time_t>(Seconds.count()), static_cast<long>((Span - Seconds).count())};
+}
+
 } // namespace
 
-TInterruptWatcher::TInterruptWatcher(std::function<void()> OnInterrupt)
-  : FOnInterrupt(std::move(OnInterrupt))
+void TInterruptWatcher::BlockSignals()
 {
   const sigset_t Set = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &Set, nullptr);
+}
+
+TInterruptWatcher::TInterruptWatcher(std::function<void()> OnInterrupt,
+                                     std::function<void(TClock::time_point)> BeforeExit)
+  : FOnInterrupt(std::move(OnInterrupt)), FBeforeExit(std::move(BeforeExit))
+{
+  BlockSignals();
   FThread = std::thread([this] { Run(); });
 }
 
@@ -34,23 +50,30 @@ TInterruptWatcher::~TInterruptWatcher()
   FThread.join();
 }
 
+void TInterruptWatcher::EndNow()
+{
+  if (FBeforeExit)
+    FBeforeExit(TClock::now() + LastWriteTime);
+  std::_Exit(128 + FSignal.load());
+}
+
 void TInterruptWatcher::Run()
 {
   const sigset_t Set = WatchedSignals();
-  for (;;) {
-    int Signal = 0;
-    if (sigwait(&Set, &Signal) != 0 || FStopping)
-      return;
-    Notify(Signal);
-  }
-}
-
-void TInterruptWatcher::Notify(int Signal)
-{
   int First = 0;
-  if (!FSignal.compare_exchange_strong(First, Signal))
-    std::_Exit(128 + Signal);  // second request: do not wait any longer
+  if (sigwait(&Set, &First) != 0 || FStopping)
+    return;
+  FSignal = First;
   FOnInterrupt();
+  const auto GraceEnd = TClock::now() + GracePeriod;
+  for (;;) {
+    const timespec Left = AsTimespec(GraceEnd - TClock::now());
+    const int Second = sigtimedwait(&Set, nullptr, &Left);
+    if (FStopping)
+      return;
+    if (Second > 0 || errno == EAGAIN)
+      EndNow();  // a second request, or the program did not end in time
+  }
 }
 
 } // namespace zelk::cli

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
-#include "platform/ConsoleText.h"
 #include "platform/FileTime.h"
 
 namespace zelk::cli {
@@ -23,14 +23,16 @@ std::string AttributeLetters(uint32_t Attributes)
 
 std::string FormatDateTime(TDateTime Value)
 {
-  // Whole seconds, rounded, so 23:59:59.9996 does not print as 23:59:60.
-  const auto TotalSeconds = static_cast<int64_t>(std::llround(Value * 86400.0));
-  int64_t Days = TotalSeconds / 86400;
-  int64_t Seconds = TotalSeconds % 86400;
-  if (Seconds < 0) {
-    Seconds += 86400;
+  // Whole seconds, cut: first to the millisecond the value was made from,
+  // then to its second, so 23:59:59.7 stays on its own day.
+  const auto Ms = static_cast<int64_t>(std::llround(Value * 86'400'000.0));
+  int64_t Days = Ms / 86'400'000;
+  int64_t DayMs = Ms % 86'400'000;
+  if (DayMs < 0) {
+    DayMs += 86'400'000;
     --Days;
   }
+  const int64_t Seconds = DayMs / 1000;
   const TCivilDate Date = CivilDateOfDay(Days);
   char Buffer[48];
   std::snprintf(Buffer, sizeof Buffer, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(Date.Year),
@@ -39,26 +41,30 @@ std::string FormatDateTime(TDateTime Value)
   return Buffer;
 }
 
-bool TMatchPrinter::Print(const TFileDetails& Match)
+std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Details)
 {
-  FLine.clear();
-  if (FDetails) {
-    FLine += std::to_string(Match.Size);
-    FLine += '\t';
-    FLine += FormatDateTime(Match.ModifiedTime);
-    FLine += '\t';
-    FLine += AttributeLetters(Match.Attributes);
-    FLine += '\t';
-  }
-  FLine += Match.Location;
-  FLine += Match.Name;
-  FLine += FNulSeparated ? '\0' : '\n';
-  return WriteText(FOut, FLine);
+  std::string Line;
+  AppendMatch(Line, Match, NulSeparated, Details);
+  return Line;
 }
 
-bool TMatchPrinter::Flush()
+void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details)
 {
-  return std::fflush(FOut) == 0 && !std::ferror(FOut);
+  if (Details) {
+    if (Match.Examined) {
+      Line += std::to_string(Match.Size);
+      Line += '\t';
+      Line += FormatDateTime(Match.ModifiedTime);
+      Line += '\t';
+      Line += AttributeLetters(Match.Attributes);
+      Line += '\t';
+    } else {
+      Line += "?\t?\t?\t";
+    }
+  }
+  Line += Match.Location;
+  Line += Match.Name;
+  Line += NulSeparated ? '\0' : '\n';
 }
 
 } // namespace zelk::cli

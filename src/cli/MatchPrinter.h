@@ -1,36 +1,43 @@
 #pragma once
-// Writes matches to a stream as zelkfind prints them: the full path, ended by
-// a line break or (NulSeparated) a NUL byte; with Details, the size, the
-// modified time and the attribute letters first, separated by tabs. On
-// Windows the text reaches a console as wide characters and anything else as
-// UTF-8 (platform/ConsoleText.h).
+// Formats matches as zelkfind prints them: the full path, ended by a line
+// break or (NulSeparated) a NUL byte; with Details, the size, the modified
+// time and the attribute letters first, separated by tabs, or "?" for each
+// of them when the entry could not be examined.
 
-#include <cstdio>
 #include <string>
 
+#include "OutputWriter.h"
 #include "search/SearchCriteria.h"
 
 namespace zelk::cli {
 
 // The attribute letters RHSDAVNTPLCE of Attributes, "-" for each bit unset.
 std::string AttributeLetters(uint32_t Attributes);
-// "YYYY-MM-DD HH:MM:SS" of a local TDateTime.
+// "YYYY-MM-DD HH:MM:SS" of a local TDateTime, cut to the second as ls does.
 std::string FormatDateTime(TDateTime Value);
+// Appends the line of one match, with its end, to Line.
+void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details);
+// The line of one match, with its end.
+std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Details);
 
 class TMatchPrinter {
 public:
-  TMatchPrinter(std::FILE* Out, bool NulSeparated, bool Details)
+  TMatchPrinter(TOutputWriter& Out, bool NulSeparated, bool Details)
     : FOut(Out), FNulSeparated(NulSeparated), FDetails(Details) {}
 
   // False once writing failed (the reader went away, the disk is full).
-  bool Print(const TFileDetails& Match);
-  bool Flush();
+  bool Print(const TFileDetails& Match)
+  {
+    FLine.clear();
+    AppendMatch(FLine, Match, FNulSeparated, FDetails);
+    return FOut.Write(FLine);
+  }
 
 private:
-  std::FILE* FOut;
+  TOutputWriter& FOut;
   bool FNulSeparated;
   bool FDetails;
-  std::string FLine;
+  std::string FLine;  // reused: one allocation for the whole search
 };
 
 } // namespace zelk::cli

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CliOptions.h"
@@ -11,6 +12,7 @@
 #include "MatchPrinter.h"
 #include "platform/ConsoleText.h"
 #include "platform/PathNames.h"
+#include "OutputWriter.h"
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"
 
@@ -36,17 +38,26 @@ void WarnAboutMissingFolders(TSearchCriteria& Criteria)
 
 int Run(const TCliOptions& Options)
 {
-  auto Dispatcher = std::make_shared<TQueueDispatcher>();
-  TZelkFindFile FindFile(Dispatcher);
   // Before any other thread starts, so that every thread inherits the
   // blocked signals and only the watcher receives them.
-  TInterruptWatcher Interrupts([&] { Dispatcher->Post([&] { FindFile.Abort(); }); });
+  TInterruptWatcher::BlockSignals();
+  auto Dispatcher = std::make_shared<TQueueDispatcher>();
+  // Matches go out through a thread of their own: neither the search nor the
+  // thread that must notice a signal ever waits in write() for a reader.
+  TOutputWriter Output(STDOUT_FILENO);
+  TZelkFindFile FindFile(Dispatcher);
+  TInterruptWatcher Interrupts(
+      [&] {
+        Output.Hurry();  // a search waiting for room in the output goes on to its end
+        Dispatcher->Post([&] { FindFile.Abort(); });
+      },
+      [&](TInterruptWatcher::TClock::time_point Deadline) { Output.Drain(Deadline); });
 
   FillCriteria(Options, FindFile.Criteria());
   if (!Options.Quiet)
     WarnAboutMissingFolders(FindFile.Criteria());
 
-  TMatchPrinter Printer(stdout, Options.NulSeparated, Options.Details);
+  TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
   bool Matched = false;
   bool OutputFailed = false;
   bool SearchFailed = false;
@@ -66,7 +77,8 @@ int Run(const TCliOptions& Options)
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();
 
-  if (!Printer.Flush())
+  // After a signal the watcher ends the process if this takes too long.
+  if (!Output.Drain(TOutputWriter::TClock::time_point::max()))
     OutputFailed = true;
   if (OutputFailed) {
     std::fprintf(stderr, "zelkfind: could not write the results\n");

@@ -1,6 +1,7 @@
 #include "SearchFields.h"
 
 #include "results/ZelkNativePath.h"
+#include "search/FileCriteria.h"
 #include "search/SearchCriteria.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::optional<std::int32_t> ParseSizeText(const QString& Text)
 
 QString NamePattern(const QString& Mask, bool Accurate)
 {
-    return Accurate ? Mask : QStringLiteral("*") + Mask + QStringLiteral("*");
+    return QString::fromLocal8Bit(zelk::NameMasksOfText(Mask.toLocal8Bit().toStdString(), Accurate));
 }
 
 double ToTDateTime(const QDateTime& Value)

@@ -49,8 +49,8 @@ struct TSearchFields
 // within the range of a signed 32-bit integer (blanks around it allowed).
 std::optional<std::int32_t> ParseSizeText(const QString& Text);
 
-// The name pattern: the mask as typed when matching exactly, else wrapped in
-// "*" on both sides.
+// The name pattern: the mask as typed when matching exactly, else each of its
+// ";"-separated patterns wrapped in "*" on both sides (NameMasksOfText).
 QString NamePattern(const QString& Mask, bool Accurate);
 
 // Days since 1899-12-30 with the time of day as the fraction, local time.

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -359,6 +360,10 @@ void TForm_SearchMain::CreateFoldersPanel()
     // the default button of a dialog does; the field keeps what was typed and
     // keeps the focus. An open completion list or calendar takes the key first.
     Panel_Left->installEventFilter(this);
+    // Watched after the completer's own filter is in place (popup() makes
+    // it), so that the window sees Return in a completion list first.
+    for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths})
+        Field->completer()->popup()->installEventFilter(this);
     // The Esc shortcut exists only while a search runs, so that at other
     // times Esc still closes a completion list or a picker's calendar.
     FEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);

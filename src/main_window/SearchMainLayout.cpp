@@ -13,7 +13,9 @@
 #include "controls/ZelkWinPanel.h"
 #include "settings/GlobalFuncs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -45,6 +47,12 @@ bool IsDroppedSizeKey(const QKeyEvent* Key)
         if (Ch.category() != QChar::Other_Control && !(Ch >= u'0' && Ch <= u'9'))
             return true;
     return false;
+}
+
+bool IsStartKey(const QKeyEvent* Key)
+{
+    const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
+    return (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) && Modifiers == Qt::NoModifier;
 }
 
 } // namespace
@@ -190,10 +198,21 @@ bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == Btn_StopSearch && Event->type() == QEvent::EnabledChange && FEscapeShortcut)
         FEscapeShortcut->setEnabled(Btn_StopSearch->isEnabled());
+    if (Event->type() == QEvent::KeyPress && IsStartKey(static_cast<QKeyEvent*>(Event))) {
+        // A completion list that shows history but has no entry chosen: Return
+        // closes it and starts the search with the text as typed. (With an
+        // entry chosen, the list puts that entry into the field.)
+        for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths}) {
+            QAbstractItemView* Popup = Field->completer() ? Field->completer()->popup() : nullptr;
+            if (Watched == Popup && !Popup->currentIndex().isValid()) {
+                Popup->hide();
+                StartSearchFromKeyboard();
+                return true;
+            }
+        }
+    }
     if (Watched == Panel_Left && Event->type() == QEvent::KeyPress) {
-        const auto* Key = static_cast<QKeyEvent*>(Event);
-        const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
-        if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) && Modifiers == Qt::NoModifier) {
+        if (IsStartKey(static_cast<QKeyEvent*>(Event))) {
             StartSearchFromKeyboard();
             return true;
         }

@@ -21,5 +21,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // Writes Text (UTF-8 on Windows) to Out, stdout or stderr; false when the
 // write failed (the reader went away, the disk is full).
 bool WriteText(std::FILE* Out, std::string_view Text);
+// The same on the C runtime's descriptor Fd, unbuffered (Windows).
+bool WriteTextToFd(int Fd, std::string_view Text);
+// Whether Fd is a console (Windows) or a terminal: output that a person reads
+// as it comes.
+bool IsInteractiveFd(int Fd);
 
 }  // namespace zelk

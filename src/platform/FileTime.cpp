@@ -3,6 +3,7 @@
 // The calendar arithmetic, the same on every platform; the local time zone is
 // the platform's (FileTime_posix.cpp, FileTime_win.cpp).
 
+#include <cmath>
 #include <cstdint>
 
 namespace zelk {
@@ -32,6 +33,12 @@ FILETIME UnixTimeToFileTime(int64_t Seconds, uint32_t Nanoseconds) {
   if (Seconds < -EpochSeconds) return 0;
   if (Seconds > LastSeconds) Seconds = LastSeconds;  // a time stamp far beyond any calendar
   return static_cast<FILETIME>((Seconds + EpochSeconds) * TicksPerSecond + Nanoseconds % 1'000'000'000u / 100);
+}
+
+int64_t DateTimeToSeconds(TDateTime Value) {
+  constexpr double Limit = static_cast<double>(INT64_MAX / SecondsPerDay / 2);
+  if (!(Value > -Limit && Value < Limit)) return Value > 0 ? INT64_MAX : INT64_MIN;  // NaN too
+  return std::llround(Value * static_cast<double>(SecondsPerDay));
 }
 
 TDateTime EncodeDate(int Year, int Month, int Day) {

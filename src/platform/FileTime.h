@@ -22,6 +22,13 @@ FILETIME UnixTimeToFileTime(int64_t Seconds, uint32_t Nanoseconds);
 // instant), as a TDateTime with milliseconds.
 TDateTime FileTimeToLocalDateTime(FILETIME Time);
 
+// The same local time in whole seconds on the TDateTime scale (seconds since
+// 1899-12-30 00:00), cut to its second; exact, without floating point.
+int64_t FileTimeToLocalSeconds(FILETIME Time);
+
+// A TDateTime in seconds on that scale, to the nearest second.
+int64_t DateTimeToSeconds(TDateTime Value);
+
 // The inverse of FileTimeToLocalDateTime (to the millisecond); for building
 // fixtures and for callers that hold local times.
 FILETIME LocalDateTimeToFileTime(TDateTime Value);

@@ -21,16 +21,41 @@ int64_t FloorDiv(int64_t A, int64_t B) {
 
 }  // namespace
 
-TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+namespace {
+
+struct TLocalTime {
+  int64_t Days = 0;   // since 1899-12-30
+  int64_t DayMs = 0;  // milliseconds since local midnight
+  bool Valid = false;
+};
+
+TLocalTime ToLocalTime(FILETIME Time) {
   if (Time > static_cast<FILETIME>(INT64_MAX)) Time = static_cast<FILETIME>(INT64_MAX);
   const int64_t Ticks = static_cast<int64_t>(Time) - static_cast<int64_t>(UnixEpochAsFileTime);
   const int64_t Seconds = FloorDiv(Ticks, TicksPerSecond);
   const int64_t Millis = (Ticks - Seconds * TicksPerSecond) / 10'000;
   const time_t UnixSeconds = static_cast<time_t>(Seconds);
   struct tm Local {};
-  if (localtime_r(&UnixSeconds, &Local) == nullptr) return 0;
-  return EncodeDate(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday) +
-         EncodeTime(Local.tm_hour, Local.tm_min, Local.tm_sec, static_cast<int>(Millis));
+  if (localtime_r(&UnixSeconds, &Local) == nullptr) return {};
+  TLocalTime Result;
+  Result.Days = static_cast<int64_t>(EncodeDate(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday));
+  Result.DayMs = ((Local.tm_hour * 60 + Local.tm_min) * 60 + Local.tm_sec) * 1000 + Millis;
+  Result.Valid = true;
+  return Result;
+}
+
+}  // namespace
+
+TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+  const TLocalTime Local = ToLocalTime(Time);
+  if (!Local.Valid) return 0;
+  return static_cast<double>(Local.Days) + static_cast<double>(Local.DayMs) / static_cast<double>(MsPerDay);
+}
+
+int64_t FileTimeToLocalSeconds(FILETIME Time) {
+  const TLocalTime Local = ToLocalTime(Time);
+  if (!Local.Valid) return 0;
+  return Local.Days * 86'400 + Local.DayMs / 1000;
 }
 
 FILETIME LocalDateTimeToFileTime(TDateTime Value) {

@@ -27,16 +27,31 @@ zelk::FILETIME FromWin(const ::FILETIME& Time) {
 
 }  // namespace
 
-TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+namespace {
+
+// The local calendar time of Time; the last instant the system's calendar
+// has for one beyond it (after the year 30827).
+SYSTEMTIME LocalParts(FILETIME Time) {
   if (Time > static_cast<FILETIME>(INT64_MAX)) Time = static_cast<FILETIME>(INT64_MAX);
   const ::FILETIME Utc = ToWin(Time);
   SYSTEMTIME UtcParts, Local;
-  if (!FileTimeToSystemTime(&Utc, &UtcParts) || !SystemTimeToTzSpecificLocalTime(nullptr, &UtcParts, &Local)) {
-    // Beyond the system's calendar (after the year 30827): the last instant it has.
-    return FileTimeToLocalDateTime(0x7FFF35F4F06C7FFFULL);
-  }
+  if (!FileTimeToSystemTime(&Utc, &UtcParts) || !SystemTimeToTzSpecificLocalTime(nullptr, &UtcParts, &Local))
+    return LocalParts(0x7FFF35F4F06C7FFFULL);
+  return Local;
+}
+
+}  // namespace
+
+TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+  const SYSTEMTIME Local = LocalParts(Time);
   return EncodeDate(Local.wYear, Local.wMonth, Local.wDay) +
          EncodeTime(Local.wHour, Local.wMinute, Local.wSecond, Local.wMilliseconds);
+}
+
+int64_t FileTimeToLocalSeconds(FILETIME Time) {
+  const SYSTEMTIME Local = LocalParts(Time);
+  const auto Days = static_cast<int64_t>(EncodeDate(Local.wYear, Local.wMonth, Local.wDay));
+  return Days * 86'400 + (Local.wHour * 60 + Local.wMinute) * 60 + Local.wSecond;
 }
 
 FILETIME LocalDateTimeToFileTime(TDateTime Value) {

@@ -1,48 +1,101 @@
 #pragma once
 // Time-stamp criteria: a Before and an After bound for each of the creation,
-// last write and last access times, local TDateTime values. 0 is no bound; a
-// whole number is a date-only bound (the whole day counts), a value below 1 a
-// time-of-day-only bound (any date). Bounds are inclusive.
+// last write and last access times, local TDateTime values. Bounds are
+// inclusive.
+//
+// Each bound has a kind that says how it is compared:
+//   WholeDay   the bound's date; as Before it admits its whole day, up to
+//              23:59:59.999, as After from 00:00:00 on
+//   TimeOfDay  the bound's time of day, whatever the entry's date; midnight
+//              (the value 0) is a bound like any other
+//   Instant    the date and the time
+//   None       no bound
+// Setting a bound by its value alone takes the kind from the value as the
+// stored form has always meant it (BoundKindOf): 0 no bound, a whole number a
+// day, a value below 1 a time of day, anything else an instant. Setting it
+// with a kind says what the value means, so 00:00 can be a time of day and a
+// date with the time 00:00 an instant.
+//
+// Times are compared in whole seconds: the entry's time is cut to its second
+// (as a listing shows it) and a bound is taken to its nearest second, so a
+// bound equal to the time shown for an entry always holds.
+
+#include <string>
 
 #include "platform/FileTime.h"
 #include "Persistent.h"
 
 namespace zelk {
 
-// True when V lies within the bounds (see above).
+enum class TTimeBoundKind : unsigned char { None, WholeDay, TimeOfDay, Instant };
+
+// The kind a bare value stands for (see above).
+TTimeBoundKind BoundKindOf(TDateTime Value);
+
+// True when V lies within the bounds, each of the kind its value stands for.
 bool DateTimeInRange(TDateTime Value, TDateTime Before, TDateTime After);
 
 class TDateTimeCriteria : public TCustomCriteria {
 public:
-  TDateTime CreatedBefore() const { return FCreatedBefore; }
-  void SetCreatedBefore(TDateTime V) { FCreatedBefore = V; }
-  TDateTime CreatedAfter() const { return FCreatedAfter; }
-  void SetCreatedAfter(TDateTime V) { FCreatedAfter = V; }
-  TDateTime ModifiedBefore() const { return FModifiedBefore; }
-  void SetModifiedBefore(TDateTime V) { FModifiedBefore = V; }
-  TDateTime ModifiedAfter() const { return FModifiedAfter; }
-  void SetModifiedAfter(TDateTime V) { FModifiedAfter = V; }
-  TDateTime AccessedBefore() const { return FAccessedBefore; }
-  void SetAccessedBefore(TDateTime V) { FAccessedBefore = V; }
-  TDateTime AccessedAfter() const { return FAccessedAfter; }
-  void SetAccessedAfter(TDateTime V) { FAccessedAfter = V; }
+  TDateTime CreatedBefore() const { return FCreatedBefore.Value; }
+  void SetCreatedBefore(TDateTime V) { FCreatedBefore = {V, BoundKindOf(V)}; }
+  void SetCreatedBefore(TDateTime V, TTimeBoundKind Kind) { FCreatedBefore = {V, Kind}; }
+  TTimeBoundKind CreatedBeforeKind() const { return FCreatedBefore.Kind; }
+  TDateTime CreatedAfter() const { return FCreatedAfter.Value; }
+  void SetCreatedAfter(TDateTime V) { FCreatedAfter = {V, BoundKindOf(V)}; }
+  void SetCreatedAfter(TDateTime V, TTimeBoundKind Kind) { FCreatedAfter = {V, Kind}; }
+  TTimeBoundKind CreatedAfterKind() const { return FCreatedAfter.Kind; }
+  TDateTime ModifiedBefore() const { return FModifiedBefore.Value; }
+  void SetModifiedBefore(TDateTime V) { FModifiedBefore = {V, BoundKindOf(V)}; }
+  void SetModifiedBefore(TDateTime V, TTimeBoundKind Kind) { FModifiedBefore = {V, Kind}; }
+  TTimeBoundKind ModifiedBeforeKind() const { return FModifiedBefore.Kind; }
+  TDateTime ModifiedAfter() const { return FModifiedAfter.Value; }
+  void SetModifiedAfter(TDateTime V) { FModifiedAfter = {V, BoundKindOf(V)}; }
+  void SetModifiedAfter(TDateTime V, TTimeBoundKind Kind) { FModifiedAfter = {V, Kind}; }
+  TTimeBoundKind ModifiedAfterKind() const { return FModifiedAfter.Kind; }
+  TDateTime AccessedBefore() const { return FAccessedBefore.Value; }
+  void SetAccessedBefore(TDateTime V) { FAccessedBefore = {V, BoundKindOf(V)}; }
+  void SetAccessedBefore(TDateTime V, TTimeBoundKind Kind) { FAccessedBefore = {V, Kind}; }
+  TTimeBoundKind AccessedBeforeKind() const { return FAccessedBefore.Kind; }
+  TDateTime AccessedAfter() const { return FAccessedAfter.Value; }
+  void SetAccessedAfter(TDateTime V) { FAccessedAfter = {V, BoundKindOf(V)}; }
+  void SetAccessedAfter(TDateTime V, TTimeBoundKind Kind) { FAccessedAfter = {V, Kind}; }
+  TTimeBoundKind AccessedAfterKind() const { return FAccessedAfter.Kind; }
+
+  // Whole days, as date pickers mean them: from FirstDay 00:00:00 to LastDay
+  // 23:59:59.999, local time. Only the dates of the values count (a time of
+  // day they carry is ignored).
+  void SetCreatedDays(TDateTime FirstDay, TDateTime LastDay);
+  void SetModifiedDays(TDateTime FirstDay, TDateTime LastDay);
+  void SetAccessedDays(TDateTime FirstDay, TDateTime LastDay);
+
+  // Empty when every pair can be met; otherwise a message (UTF-8) for the
+  // user: the first pair whose After bound lies past its Before bound, so
+  // that no time meets both. A time-of-day bound against a date or an
+  // instant can always be met.
+  std::string RangeError() const;
 
   // True when any bound is set, i.e. Matches needs the entry's times.
   bool IsActive() const;
-  // Pairs whose bounds are both 0 convert nothing and reject nothing.
+  // Pairs without bounds convert nothing and reject nothing.
   bool Matches(FILETIME Created, FILETIME Modified, FILETIME Accessed) const;
 
   void Assign(const TPersistent* Source) override;
   void Clear() override;
   const char* ClassName() const override { return "TDateTimeCriteria"; }
 
+  struct TBound {
+    TDateTime Value = 0;
+    TTimeBoundKind Kind = TTimeBoundKind::None;
+  };
+
 private:
-  TDateTime FCreatedBefore = 0;
-  TDateTime FCreatedAfter = 0;
-  TDateTime FModifiedBefore = 0;
-  TDateTime FModifiedAfter = 0;
-  TDateTime FAccessedBefore = 0;
-  TDateTime FAccessedAfter = 0;
+  TBound FCreatedBefore;
+  TBound FCreatedAfter;
+  TBound FModifiedBefore;
+  TBound FModifiedAfter;
+  TBound FAccessedBefore;
+  TBound FAccessedAfter;
 };
 
 }  // namespace zelk

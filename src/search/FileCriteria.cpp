@@ -1,5 +1,6 @@
 #include "FileCriteria.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "CharTables.h"
@@ -33,6 +34,18 @@ void ParseLevel(std::string_view Text, uint16_t& Level) {
   if (ParseInteger(Text, Value)) Level = static_cast<uint16_t>(Value);
 }
 
+// Marks are looked for only in front of the folder's first delimiter.
+std::string_view MarkRegion(std::string_view Spec) { return Spec.substr(0, Spec.find(PathDelimiter)); }
+
+// The mark of a folder entry with what stands before it ("2-4>", "<"), without
+// blanks around it; empty for a folder without a mark.
+std::string_view MarkOf(std::string_view Spec) {
+  const std::string_view Marks = MarkRegion(Spec);
+  size_t End = Marks.find('>');
+  if (End == std::string_view::npos) End = Marks.find('<');
+  return End == std::string_view::npos ? std::string_view() : Trim(Spec.substr(0, End + 1));
+}
+
 std::string NormaliseFolder(std::string_view Text) {
   std::string Path(Text);
   if (Path == "~" || (Path.size() > 1 && Path[0] == '~' && (Path[1] == '/' || Path[1] == PathDelimiter)))
@@ -59,10 +72,19 @@ std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool
   return Result;
 }
 
+std::string NameMasksOfText(std::string_view Text, bool Exact) {
+  if (Exact) return std::string(Text);
+  std::string Result;
+  for (const std::string& Pattern : SplitUnique(Text, ';')) {
+    if (!Result.empty()) Result += ';';
+    Result += '*' + Pattern + '*';
+  }
+  return Result.empty() ? std::string("**") : Result;
+}
+
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel) {
   std::string_view Path = Spec;
-  // Marks are looked for only in front of the folder's first delimiter.
-  const std::string_view Marks = Spec.substr(0, Spec.find(PathDelimiter));
+  const std::string_view Marks = MarkRegion(Spec);
   if (const size_t Gt = Marks.find('>'); Gt != std::string_view::npos) {
     Path = Spec.substr(Gt + 1);
     Subfolders = true;
@@ -147,23 +169,38 @@ const TTargetPaths& TFileCriteria::GetTargetPaths() {
   std::vector<std::string> Masks = SplitUnique(FFileName, ';');
   if (Masks.empty()) Masks.emplace_back("*.*");
   // Folders differing in case are different folders here: none is dropped.
-  for (const std::string& Spec : SplitUnique(FLocation, ';', PathsCaseSensitive))
+  // An entry that names the same folder as an earlier one with the same mark
+  // ("d", "d/", "./d//") is a repeat, dropped like a repeated text, so that
+  // the folder's masks are not doubled and its entries not reported twice.
+  std::vector<std::string> SeenSpecs;
+  for (const std::string& Spec : SplitUnique(FLocation, ';', PathsCaseSensitive)) {
+    bool Subfolders = FSubfolders;
+    uint16_t MinLevel = FMinLevel, MaxLevel = FMaxLevel;
+    std::string Key = std::string(MarkOf(Spec)) + '\0' + ParsePathSpec(Spec, Subfolders, MinLevel, MaxLevel);
+    if (std::find(SeenSpecs.begin(), SeenSpecs.end(), Key) != SeenSpecs.end()) continue;
+    SeenSpecs.push_back(std::move(Key));
     Paths->AddPath(Spec, Masks, FSubfolders, FMinLevel, FMaxLevel);
+  }
   FTargetPaths = std::move(Paths);
   return *FTargetPaths;
 }
 
 bool TFileCriteria::PassesFilters(const std::string& /*Folder*/, const std::string& Name) const {
   if (FFilters.IsEmpty()) return true;
-  std::string TestName = Name;
-  if (TestName.find('.') == std::string::npos) TestName += '.';
+  // A name without "." is tried with one appended ("*." means "no
+  // extension") and as it is ("Makefile"), as the name masks do.
+  const bool Dotless = Name.find('.') == std::string::npos;
+  const std::string Dotted = Dotless ? Name + '.' : std::string();
+  const auto Hits = [&](std::string_view Pattern) {
+    return Dotless ? WildcardMatch(Dotted, Pattern) || WildcardMatch(Name, Pattern) : WildcardMatch(Name, Pattern);
+  };
   for (const std::string& Pattern : FFilters) {
     if (!Pattern.empty() && Pattern[0] == '>') {
-      if (WildcardMatch(TestName, std::string_view(Pattern).substr(1))) return true;
+      if (Hits(std::string_view(Pattern).substr(1))) return true;
     } else {
       const std::string_view Exclusion =
           !Pattern.empty() && Pattern[0] == '<' ? std::string_view(Pattern).substr(1) : std::string_view(Pattern);
-      if (WildcardMatch(TestName, Exclusion)) return false;
+      if (Hits(Exclusion)) return false;
     }
   }
   return true;

@@ -25,6 +25,12 @@ inline constexpr bool PathsCaseSensitive = true;
 // when CaseSensitive). First text wins.
 std::vector<std::string> SplitUnique(std::string_view Text, char Separator, bool CaseSensitive = false);
 
+// The FileName for a name text as a user types it: each ";"-separated
+// pattern, trimmed, is wrapped in "*" so that it matches anywhere in a name
+// ("hidden;c.t" gives "*hidden*;*c.t*"); empty pieces and repeats are dropped
+// and a text without patterns gives "**" (every name). With Exact the text is kept as it is.
+std::string NameMasksOfText(std::string_view Text, bool Exact);
+
 // One folder to walk.
 struct TTargetPath {
   std::string Path;                // absolute, ends in exactly one PathDelimiter
@@ -97,7 +103,9 @@ public:
   void SetFilters(const TStringList& Value) { FFilters.Assign(Value); }
 
   // The target folders of Location with the masks of FileName, built on first
-  // use and kept until a setting they depend on changes.
+  // use and kept until a setting they depend on changes. An entry that names
+  // the same folder with the same mark as an earlier one ("d", "d/", "./d//")
+  // is dropped as a repeat.
   const TTargetPaths& GetTargetPaths();
   void InvalidateTargetPaths() { FTargetPaths.reset(); }
   bool HasTargetPaths() const { return FTargetPaths != nullptr; }

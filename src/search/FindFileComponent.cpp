@@ -192,7 +192,7 @@ TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder)
 void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
 {
   if (!Aborted() && OnFileMatch) {
-    const TFileDetails Details = TFileDetails::FromFindData(Folder, FindData.FindData());
+    const TFileDetails Details = TFileDetails::FromEntry(Folder, FindData);
     TReentrantLockGuard Held(FLock);
     if (!Aborted())
       OnFileMatch(this, Details);

@@ -14,6 +14,12 @@ TFileDetails TFileDetails::FromFindData(const std::string& Folder, const TFindDa
   return D;
 }
 
+TFileDetails TFileDetails::FromEntry(const std::string& Folder, TDirEntry& Entry) {
+  TFileDetails D = FromFindData(Folder, Entry.FindData());
+  D.Examined = !Entry.StatFailed();
+  return D;
+}
+
 TSearchCriteria::TSearchCriteria()
     : FFiles(std::make_unique<TFileCriteria>()),
       FAttributes(std::make_unique<TAttributesCriteria>()),
@@ -30,7 +36,9 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
     if (!FAttributes->Matches(Entry.Attributes(Relevant))) return false;
   }
   if (FSize->IsActive()) {
-    if (!Entry.EnsureStat() || !FSize->Matches(Entry.Size())) return false;
+    // A folder has no size of its own (the list shows it blank), whatever
+    // the bytes its directory file occupies.
+    if (!Entry.EnsureStat() || !FSize->Matches(Entry.IsDirectory() ? 0 : Entry.Size())) return false;
   }
   if (FTimeStamp->IsActive()) {
     if (!Entry.EnsureStat() ||

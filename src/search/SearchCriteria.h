@@ -24,8 +24,14 @@ struct TFileDetails {
   TDateTime CreatedTime = 0;  // local
   TDateTime ModifiedTime = 0;
   TDateTime AccessedTime = 0;
+  // False when the entry could not be examined (it vanished, no permission):
+  // Size and the times are then 0 and Attributes hold only what the name and
+  // the folder tell.
+  bool Examined = true;
 
   static TFileDetails FromFindData(const std::string& Folder, const TFindData& Data);
+  // The details of an entry of Folder, examining it first if need be.
+  static TFileDetails FromEntry(const std::string& Folder, TDirEntry& Entry);
 };
 
 class TSearchCriteria : public TCustomCriteria {

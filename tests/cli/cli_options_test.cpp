@@ -27,26 +27,35 @@ TEST(CliOptions, Sizes)
 TEST(CliOptions, DatesAndRanges)
 {
   const double Day = EncodeDate(2024, 3, 5);
-  EXPECT_EQ(ParseDateTime("2024-03-05"), Day);
-  EXPECT_DOUBLE_EQ(*ParseDateTime("2024-03-05 12:30"), Day + 0.5 + 30.0 / 1440);
-  EXPECT_DOUBLE_EQ(*ParseDateTime("2024-03-05T06:00:30"), Day + 0.25 + 30.0 / 86400);
-  EXPECT_DOUBLE_EQ(*ParseDateTime("18:00"), 0.75);
+  using K = TTimeBoundKind;
+  EXPECT_EQ(ParseDateTime("2024-03-05"), (TTimeBound{Day, K::WholeDay}));
+  EXPECT_DOUBLE_EQ(ParseDateTime("2024-03-05 12:30")->Value, Day + 0.5 + 30.0 / 1440);
+  EXPECT_DOUBLE_EQ(ParseDateTime("2024-03-05T06:00:30")->Value, Day + 0.25 + 30.0 / 86400);
+  EXPECT_EQ(ParseDateTime("2024-03-05 12:30")->Kind, K::Instant);
+  EXPECT_DOUBLE_EQ(ParseDateTime("18:00")->Value, 0.75);
+  EXPECT_EQ(ParseDateTime("18:00")->Kind, K::TimeOfDay);
+  // Midnight keeps its meaning: an instant with a date, a time of day without.
+  EXPECT_EQ(ParseDateTime("2024-03-05 00:00"), (TTimeBound{Day, K::Instant}));
+  EXPECT_EQ(ParseDateTime("00:00"), (TTimeBound{0, K::TimeOfDay}));
   for (const char* Bad : {"2024-02-30", "2023-13-01", "24-03-05", "2024-03-05 25:00", "noon", "12", "1899-12-30"})
     EXPECT_EQ(ParseDateTime(Bad), std::nullopt) << Bad;
   EXPECT_EQ(ParseDateTime("2024-02-29").has_value(), true);
 
   const auto Whole = ParseDateRange("2024-03-05");
   ASSERT_TRUE(Whole);
-  EXPECT_EQ(Whole->After, Day);
-  EXPECT_EQ(Whole->Before, Day);
+  EXPECT_EQ(Whole->After, (TTimeBound{Day, K::WholeDay}));
+  EXPECT_EQ(Whole->Before, (TTimeBound{Day, K::WholeDay}));
   const auto Open = ParseDateRange("2024-03-05..");
   ASSERT_TRUE(Open);
-  EXPECT_EQ(Open->After, Day);
-  EXPECT_EQ(Open->Before, 0);
+  EXPECT_EQ(Open->After, (TTimeBound{Day, K::WholeDay}));
+  EXPECT_EQ(Open->Before, TTimeBound{});
   const auto Upto = ParseDateRange("..2024-03-05");
   ASSERT_TRUE(Upto);
-  EXPECT_EQ(Upto->After, 0);
-  EXPECT_EQ(Upto->Before, Day);
+  EXPECT_EQ(Upto->After, TTimeBound{});
+  EXPECT_EQ(Upto->Before, (TTimeBound{Day, K::WholeDay}));
+  const auto UptoMidnight = ParseDateRange("..00:00");
+  ASSERT_TRUE(UptoMidnight);
+  EXPECT_EQ(UptoMidnight->Before, (TTimeBound{0, K::TimeOfDay}));
   EXPECT_FALSE(ParseDateRange(".."));
   EXPECT_FALSE(ParseDateRange("2024-03-05..x"));
 }
@@ -88,6 +97,10 @@ TEST(CliOptions, ErrorsNameTheProblem)
       {{"--case=yes"}, "--case takes no value"},
       {{"one", "two"}, "more than one pattern given: 'one' and 'two' (use -p to name folders)"},
       {{"--min-size", "2K", "--max-size", "1K"}, "--min-size is larger than --max-size"},
+      {{"--modified", "2024-03-06..2024-03-05"}, "--modified range ends before it begins: '2024-03-06..2024-03-05'"},
+      {{"--created", "2024-03-05 10:00..2024-03-05 09:59:59"},
+       "--created range ends before it begins: '2024-03-05 10:00..2024-03-05 09:59:59'"},
+      {{"--accessed=22:00..06:00"}, "--accessed range ends before it begins: '22:00..06:00'"},
   };
   for (const auto& [Args, Message] : Cases)
     EXPECT_EQ(Parse(Args).Error, Message);
@@ -107,6 +120,14 @@ TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes)
   EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), EncodeDate(2024, 3, 5));
   EXPECT_EQ(Criteria.TimeStamp().ModifiedBefore(), 0);
 
+  R = Parse({"hidden;c.t", "--modified", "2024-03-05 00:00..", "--accessed", "..00:00"});
+  FillCriteria(R.Options, Criteria);
+  EXPECT_EQ(Criteria.Files().FileName(), "*hidden*;*c.t*");
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), EncodeDate(2024, 3, 5));
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfterKind(), TTimeBoundKind::Instant);
+  EXPECT_EQ(Criteria.TimeStamp().AccessedBeforeKind(), TTimeBoundKind::TimeOfDay);
+  EXPECT_EQ(Criteria.TimeStamp().AccessedAfterKind(), TTimeBoundKind::None);
+
   R = Parse({"--exact", "*.c;*.h", "-c", "x", "-w"});
   FillCriteria(R.Options, Criteria);
   EXPECT_EQ(Criteria.Files().FileName(), "*.c;*.h");
@@ -120,7 +141,26 @@ TEST(CliOutput, DetailsFields)
   EXPECT_EQ(AttributeLetters(0x1 | 0x20), "R---A-------");
   EXPECT_EQ(AttributeLetters(0x2 | 0x10 | 0x400 | 0x4000), "-H-D-----L-E");
   EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 4, 5)), "2024-03-05 13:04:05");
-  EXPECT_EQ(FormatDateTime(EncodeDate(2000, 2, 29) + 0.9999999), "2000-03-01 00:00:00");
+  // Cut to the second, as ls does: 23:59:59.7 stays on its day.
+  EXPECT_EQ(FormatDateTime(EncodeDate(2000, 2, 29) + 0.9999999), "2000-02-29 23:59:59");
+  EXPECT_EQ(FormatDateTime(EncodeDate(2023, 12, 31) + EncodeTime(23, 59, 59, 700)), "2023-12-31 23:59:59");
+  EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(6, 30, 0)), "2024-03-05 06:30:00");
+}
+
+TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks)
+{
+  TFileDetails Match;
+  Match.Location = "/d/";
+  Match.Name = "gone";
+  Match.Size = 12;
+  Match.ModifiedTime = EncodeDate(2024, 3, 5);
+  Match.Attributes = 0x20;
+  EXPECT_EQ(FormatMatch(Match, false, true), "12\t2024-03-05 00:00:00\t----A-------\t/d/gone\n");
+  EXPECT_EQ(FormatMatch(Match, true, false), std::string("/d/gone") + '\0');
+  Match.Examined = false;
+  Match.Size = 0;
+  Match.ModifiedTime = 0;
+  EXPECT_EQ(FormatMatch(Match, false, true), "?\t?\t?\t/d/gone\n");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <csignal>
 #include <ctime>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -136,6 +139,9 @@ protected:
     const std::time_t Old = LocalTime(2020, 6, 15, 12);
     const timespec Times[2] = {{Old, 0}, {Old, 0}};
     ::utimensat(AT_FDCWD, (Root + "old.txt").c_str(), Times, AT_SYMLINK_NOFOLLOW);
+    const std::time_t Midnight = LocalTime(2021, 2, 3, 0);
+    const timespec MidnightTimes[2] = {{Midnight, 0}, {Midnight, 0}};
+    ::utimensat(AT_FDCWD, (Root + "empty.dat").c_str(), MidnightTimes, AT_SYMLINK_NOFOLLOW);
 
     for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator(); ++It) {
       TEntry E;
@@ -198,6 +204,14 @@ protected:
 };
 
 bool Contains(const std::string& Text, const std::string& Phrase) { return Text.find(Phrase) != std::string::npos; }
+
+// Seconds since local midnight.
+int SecondOfDay(std::time_t Time)
+{
+  std::tm Local{};
+  ::localtime_r(&Time, &Local);
+  return (Local.tm_hour * 60 + Local.tm_min) * 60 + Local.tm_sec;
+}
 bool HasWord(const std::string& Text, const std::string& Word)
 {
   for (std::size_t Pos = Text.find(Word); Pos != std::string::npos; Pos = Text.find(Word, Pos + 1)) {
@@ -219,6 +233,7 @@ struct TCase {
 TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing)
 {
   const std::time_t Year2020 = LocalTime(2020, 1, 1), Year2021 = LocalTime(2021, 1, 1);
+  const std::time_t OldNoon = LocalTime(2020, 6, 15, 12), Midnight = LocalTime(2021, 2, 3);
   const TCase Cases[] = {
       {"everything", {}, [](const TEntry&) { return true; }},
       {"name part", {"report"}, [](const TEntry& E) { return Contains(Lower(E.Name), "report"); }},
@@ -252,6 +267,20 @@ TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing)
        [](const TEntry& E) { return !E.Name.ends_with(".md") && !E.Name.ends_with(".bin"); }},
       {"folder filter", {"--path-filter", "<*/skip/"},
        [](const TEntry& E) { return !E.Relative.starts_with("skip/"); }},
+      {"filter naming a name without extension", {"--filter", "docs"},
+       [](const TEntry& E) { return E.Name != "docs"; }},
+      {"several name parts", {"final;main.c"},
+       [](const TEntry& E) { return Contains(Lower(E.Name), "final") || Contains(Lower(E.Name), "main.c"); }},
+      {"a time of day", {"--modified", "12:00"}, [](const TEntry& E) { return SecondOfDay(E.Modified) == 43200; }},
+      {"up to a time of day", {"--modified", "..12:00"},
+       [](const TEntry& E) { return SecondOfDay(E.Modified) <= 43200; }},
+      {"midnight as a time of day", {"--modified", "00:00"},
+       [](const TEntry& E) { return SecondOfDay(E.Modified) == 0; }},
+      {"up to midnight of a date", {"--modified", "..2021-02-03 00:00"},
+       [=](const TEntry& E) { return E.Modified <= Midnight; }},
+      {"an instant", {"--modified", "2020-06-15 12:00"}, [=](const TEntry& E) { return E.Modified == OldNoon; }},
+      {"from a second after an instant", {"--modified", "2020-06-15 12:00:01.."},
+       [=](const TEntry& E) { return E.Modified > OldNoon; }},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Title);
@@ -270,6 +299,14 @@ TEST_F(ZelkfindTest, LevelMarksInThePaths)
     Found.push_back(Path.substr(Root.size()));
   std::sort(Found.begin(), Found.end());
   EXPECT_EQ(Found, Expected([](const TEntry& E) { return E.Depth == 2; }));
+}
+
+TEST_F(ZelkfindTest, AFolderWrittenSeveralWaysIsSearchedOnce)
+{
+  int Status = -1;
+  EXPECT_EQ(Found({"-p", Root + "/", "-p", Root + ".//", "-p", Root + "src/.."}, &Status),
+            Expected([](const TEntry&) { return true; }));
+  EXPECT_EQ(Status, 0);
 }
 
 TEST_F(ZelkfindTest, CurrentFolderIsTheDefault)
@@ -384,5 +421,189 @@ void StopsAPhraseSearchInAHugeFile(int Signal, int Status)
 TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile) { StopsAPhraseSearchInAHugeFile(SIGINT, 130); }
 
 TEST(ZelkfindInterrupt, SigtermStopsItWithItsOwnStatus) { StopsAPhraseSearchInAHugeFile(SIGTERM, 143); }
+
+// Starts zelkfind with Args, its standard output on OutFd.
+pid_t SpawnZelkfind(std::vector<std::string> Args, int OutFd)
+{
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, OutFd, 1);
+  Args.insert(Args.begin(), ZELKFIND_PATH);
+  std::vector<char*> Argv;
+  for (auto& A : Args)
+    Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  pid_t Pid = -1;
+  if (posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, Argv.data(), environ) != 0)
+    Pid = -1;
+  posix_spawn_file_actions_destroy(&Actions);
+  return Pid;
+}
+
+struct TPipe {
+  int Read = -1, Write = -1;
+  TPipe()
+  {
+    int Fds[2];
+    if (::pipe2(Fds, O_CLOEXEC) == 0) {
+      Read = Fds[0];
+      Write = Fds[1];
+    }
+  }
+  ~TPipe()
+  {
+    CloseWrite();
+    if (Read >= 0)
+      ::close(Read);
+  }
+  void CloseWrite()
+  {
+    if (Write >= 0)
+      ::close(Write);
+    Write = -1;
+  }
+  // Reads until a line is complete, the writer ends, or Timeout passes.
+  std::string ReadLine(std::chrono::seconds Timeout) const
+  {
+    std::string Text;
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (Text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < Deadline) {
+      pollfd Fd{Read, POLLIN, 0};
+      if (::poll(&Fd, 1, 100) <= 0)
+        continue;
+      char Buffer[4096];
+      const ssize_t Got = ::read(Read, Buffer, sizeof Buffer);
+      if (Got <= 0)
+        break;
+      Text.append(Buffer, static_cast<std::size_t>(Got));
+    }
+    return Text;
+  }
+  std::string ReadAll() const
+  {
+    std::string Text;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = ::read(Read, Buffer, sizeof Buffer)) > 0;)
+      Text.append(Buffer, static_cast<std::size_t>(Got));
+    return Text;
+  }
+};
+
+// Waits for Pid at most Limit; its exit status (128 + signal when killed),
+// or -1 when it is still running (it is then killed).
+int WaitAtMost(pid_t Pid, std::chrono::seconds Limit)
+{
+  const auto Deadline = std::chrono::steady_clock::now() + Limit;
+  int Status = 0;
+  while (::waitpid(Pid, &Status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > Deadline) {
+      ::kill(Pid, SIGKILL);
+      ::waitpid(Pid, &Status, 0);
+      return -1;
+    }
+    ::usleep(1000);
+  }
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+// A folder with one file that holds "needle" and, in a subfolder walked
+// after it, a huge sparse file that keeps a phrase search busy for minutes.
+class ZelkfindBusySearch : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    std::string Template = fs::temp_directory_path() / "zelkfind-busy-XXXXXX";
+    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+    Folder = Template + "/";
+    std::ofstream(Folder + "match.txt") << "a needle here\n";
+    fs::create_directory(Folder + "sub");
+    Huge = Folder + "sub/huge.bin";
+    const int Fd = ::open(Huge.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(Fd, 0);
+    const bool Sparse = ::ftruncate(Fd, off_t{256} << 30) == 0;
+    ::close(Fd);
+    if (!Sparse)
+      GTEST_SKIP() << "no sparse files here";
+  }
+  void TearDown() override { fs::remove_all(Folder); }
+
+  std::string Folder, Huge;
+};
+
+// With a pipe the first match goes out while the search goes on
+// (`zelkfind ... | head -1` does not wait for the end).
+TEST_F(ZelkfindBusySearch, TheFirstMatchReachesAPipeBeforeTheSearchEnds)
+{
+  TPipe Out;
+  const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle"}, Out.Write);
+  ASSERT_GT(Pid, 0);
+  Out.CloseWrite();
+  EXPECT_EQ(Out.ReadLine(std::chrono::seconds(60)), Folder + "match.txt\n");
+  EXPECT_EQ(::waitpid(Pid, nullptr, WNOHANG), 0) << "the search ended first";
+  ::kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitAtMost(Pid, std::chrono::seconds(20)), 143);
+}
+
+// A second stop request at once: what was found before is printed all the
+// same, and the status names the first request. (Two SIGINTs sent at once
+// may merge into one pending signal; SIGINT and SIGTERM stay two.)
+TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound)
+{
+  TPipe Out;
+  const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle"}, Out.Write);
+  ASSERT_GT(Pid, 0);
+  Out.CloseWrite();
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!HasOpen(Pid, Huge) && std::chrono::steady_clock::now() < Deadline)
+    ::usleep(2000);
+  ASSERT_TRUE(HasOpen(Pid, Huge)) << "zelkfind did not reach the huge file";
+  ::kill(Pid, SIGINT);
+  ::kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitAtMost(Pid, std::chrono::seconds(20)), 130);
+  EXPECT_EQ(Out.ReadAll(), Folder + "match.txt\n");
+}
+
+// Signals while the output is stalled: a pipe of one page that nobody reads.
+// The search is over and only output waits; each stop must still end the
+// program soon, with its status. (The time is printed: the program's own
+// limit is well under a second; the test allows seconds for a busy machine.)
+TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
+{
+  std::string Template = fs::temp_directory_path() / "zelkfind-stall-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  for (int I = 0; I < 300; ++I)
+    std::ofstream(Template + "/a_file_with_a_name_long_enough_to_fill_a_pipe_soon_" + std::to_string(I) + ".txt");
+
+  const struct {
+    const char* What;
+    std::vector<int> Signals;
+    int Status;
+  } Cases[] = {{"SIGINT", {SIGINT}, 130}, {"SIGTERM", {SIGTERM}, 143}, {"SIGINT, SIGTERM", {SIGINT, SIGTERM}, 130}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TPipe Out;
+    ASSERT_GE(::fcntl(Out.Write, F_SETPIPE_SZ, 4096), 0);
+    const pid_t Pid = SpawnZelkfind({"-p", Template}, Out.Write);
+    ASSERT_GT(Pid, 0);
+    Out.CloseWrite();
+    // Full pipe, and the rest of the output waiting behind it.
+    int Queued = 0;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Queued < 4096 && std::chrono::steady_clock::now() < Deadline) {
+      ::usleep(5000);
+      ::ioctl(Out.Read, FIONREAD, &Queued);
+    }
+    ASSERT_GE(Queued, 4096);
+    ::usleep(200000);
+    EXPECT_EQ(::waitpid(Pid, nullptr, WNOHANG), 0) << "ended although its output was not read";
+    const auto Sent = std::chrono::steady_clock::now();
+    for (const int Signal : C.Signals)
+      ::kill(Pid, Signal);
+    EXPECT_EQ(WaitAtMost(Pid, std::chrono::seconds(5)), C.Status);
+    const auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Sent);
+    std::printf("[ stalled  ] %s ended zelkfind in %lld ms\n", C.What, static_cast<long long>(Took.count()));
+  }
+  fs::remove_all(Template);
+}
 
 } // namespace

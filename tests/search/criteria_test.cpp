@@ -307,6 +307,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterTable,
                                          TFilterCase{{">*.txt"}, "a.doc", true},
                                          TFilterCase{{"<*.*"}, "README", false},
                                          TFilterCase{{"<*.*"}, "a.b", false},
-                                         TFilterCase{{}, "anything", true}));
+                                         TFilterCase{{}, "anything", true},
+                                         // A name without "." is also tried as it is.
+                                         TFilterCase{{"Makefile"}, "Makefile", false},
+                                         TFilterCase{{"makefile"}, "Makefile", false},
+                                         TFilterCase{{">Makefile", "*"}, "Makefile", true},
+                                         TFilterCase{{">Makefile", "*"}, "Makefile.am", false},
+                                         TFilterCase{{"Make*e"}, "Makefile", false},
+                                         TFilterCase{{"Makefile"}, "Makefile.in", true}));
+
+struct TNameTextCase {
+  const char* Text;
+  bool Exact;
+  const char* FileName;
+};
+
+void PrintTo(const TNameTextCase& C, std::ostream* Os) { *Os << '"' << C.Text << '"' << (C.Exact ? " exact" : ""); }
+
+class NameTextTable : public testing::TestWithParam<TNameTextCase> {};
+
+TEST_P(NameTextTable, EachPatternIsWrapped) {
+  const TNameTextCase& C = GetParam();
+  EXPECT_EQ(NameMasksOfText(C.Text, C.Exact), C.FileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameTextTable,
+                         testing::Values(TNameTextCase{"hidden;c.t", false, "*hidden*;*c.t*"},
+                                         TNameTextCase{" a ; ;b;A", false, "*a*;*b*"},
+                                         TNameTextCase{"*.txt", false, "**.txt*"},
+                                         TNameTextCase{"报告;表", false, "*报告*;*表*"},
+                                         TNameTextCase{"", false, "**"},
+                                         TNameTextCase{" ; ", false, "**"},
+                                         TNameTextCase{"hidden;c.t", true, "hidden;c.t"}));
+
+TEST(TargetPaths, TheSameFolderWrittenAnotherWayIsOneTargetWithItsMasksOnce) {
+  TFileCriteria Files;
+  Files.SetFileName("*.c;*.h");
+  const std::vector<std::string> Masks{"*.c", "*.h"};
+  for (const char* Location : {"/d/g1;/d/g1/", "/d/g1;/d/./g1", "/d/g1;/d//g1//", "/d/g1/;/d/g1/x/..", "<//d/g1;</d/g1"}) {
+    Files.SetLocation(Location);
+    const TTargetPaths& Targets = Files.GetTargetPaths();
+    ASSERT_EQ(Targets.Count(), 1) << Location;
+    EXPECT_EQ(Targets[0].Path, "/d/g1/") << Location;
+    EXPECT_EQ(Targets[0].Masks, Masks) << Location;
+  }
+  const std::string Cwd = std::filesystem::current_path().string();
+  Files.SetLocation(Cwd + ";.;./;" + Cwd + "/");
+  ASSERT_EQ(Files.GetTargetPaths().Count(), 1);
+  EXPECT_EQ(Files.GetTargetPaths()[0].Masks, Masks);
+}
 
 }  // namespace

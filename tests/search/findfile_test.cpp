@@ -194,6 +194,17 @@ TEST_F(FindFileTest, FolderFiltersDecideWhichFoldersAreEntered)
   EXPECT_EQ(Log.Only("match ").size(), 4u);
 }
 
+// A folder has no size of its own: "at least 1 KB" lists files only, however
+// many bytes the folder's directory file occupies.
+TEST_F(FindFileTest, FoldersHaveNoSizeForTheSizeTest)
+{
+  Tree.File("big.bin", std::string(3000, 'b'));
+  Tree.File("bigdir/small.txt", "s");
+  FindFile.Criteria().Size().SetMin(1024);
+
+  EXPECT_THAT(Run(), ElementsAre("begin", "folder  1", "match big.bin", "folder bigdir/ 2", "finish"));
+}
+
 TEST_F(FindFileTest, EachMaskReportsItsOwnMatches)
 {
   Tree.File("abc.txt");

@@ -61,7 +61,8 @@ class WindowCase(unittest.TestCase):
         try:
             cls.w.close()
         finally:
-            shutil.rmtree(cls.work, ignore_errors=True)
+            if not os.environ.get("ZELK_ACCEPT_KEEP"):  # keep the program's log for a look
+                shutil.rmtree(cls.work, ignore_errors=True)
 
     @classmethod
     def make_tree(cls, root):
@@ -177,6 +178,7 @@ class KeyboardFlow(WindowCase):
         w = self.w
         self.open_options()
         self.set_check("Check_Advance", True)
+        self.addCleanup(self.set_check, "Check_Advance", False)
         self.set_check("Check_CaseSensitive", True)
         w.key("ctrl+n")
         w.replace_text("Edit_Paths", self.tree)
@@ -188,7 +190,6 @@ class KeyboardFlow(WindowCase):
         self.assertEqual(w.text("Edit_Contains", state), "Hello")
         # The focus stays in the field the user came from.
         self.assertEqual(state["focus"]["name"], "Edit_Contains")
-        self.set_check("Check_Advance", False)
 
     def test_07_history_is_offered_as_a_list(self):
         w = self.w
@@ -200,6 +201,19 @@ class KeyboardFlow(WindowCase):
         w.key("Escape")
         state = w.snapshot()
         self.assertEqual(w.text("Edit_Paths", state), self.tree + "/C")
+
+    def test_07b_return_with_the_history_list_open_searches_the_typed_text(self):
+        w = self.w
+        w.key("ctrl+n")
+        w.replace_text("Edit_Paths", self.tree)
+        w.focus_field("Edit_Mask")
+        w.type("a.t")
+        w.wait_for(lambda s: "popup" in s, what="the completion list")
+        w.key("Return")
+        state = self.wait_finished()
+        self.assertEqual(w.text("Edit_Mask", state), "a.t")
+        self.assertIn("a.txt", names(state))
+        self.assertNotIn("a", names(state))
 
     def test_08_accelerators_are_unique(self):
         state = self.w.snapshot()
@@ -266,21 +280,25 @@ class SearchResults(WindowCase):
         w = self.w
         self.open_options()
         self.set_check("Check_FileSize", True)
+        self.addCleanup(self.set_check, "Check_FileSize", False)
         w.replace_text("Edit_FileSize", "1")
         state = self.search(mask="big")
         self.assertEqual(names(state), ["big.bin"])
-        self.set_check("Check_FileSize", False)
 
     def test_05_a_date_range_covers_whole_days(self):
         w = self.w
         self.open_options()
         self.set_check("Check_Time", True)
+        self.addCleanup(self.set_check, "Check_Time", False)
         # The pickers start on 2010-01-22 both.
         state = self.search(mask="", folder=os.path.join(self.tree, "days"))
         self.assertEqual(names(state), ["d22-early.log", "d22-late.log"])
 
     def test_06_a_reversed_date_range_is_refused(self):
         w = self.w
+        self.open_options()
+        self.set_check("Check_Time", True)
+        self.addCleanup(self.set_check, "Check_Time", False)
         x, y, width, height = w.snapshot()["widgets"]["DateTime_Begin"]["rect"]
         w.click_at(x + width - 30, y + height // 2)  # the day
         w.key("Up")
@@ -294,7 +312,7 @@ class SearchResults(WindowCase):
         self.assertIn("border", w.widget("DateTime_Begin", state)["style"])
         w.click_at(x + width - 30, y + height // 2)
         w.key("Down")
-        self.set_check("Check_Time", False)
+        w.wait_for(lambda s: w.text("DateTime_Begin", s) == "2010-01-22", what="the day to step back")
 
     def test_07_a_new_search_clears_the_sort_arrow(self):
         w = self.w

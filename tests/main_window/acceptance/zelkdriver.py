@@ -164,8 +164,11 @@ class Session:
             except (KeyError, IndexError, TypeError):
                 pass
             if time.monotonic() > deadline:
-                raise DriverError("timed out waiting for %s; last state: focus=%s status=%s" % (
-                    what, state.get("focus"), state.get("status")))
+                fields = {name: state["widgets"][name].get("text")
+                          for name in ("Edit_Mask", "Edit_Contains", "Edit_Paths") if name in state["widgets"]}
+                raise DriverError("timed out waiting for %s; last state: focus=%s status=%s fields=%s "
+                                  "popup=%s modal=%s" % (what, state.get("focus"), state.get("status"), fields,
+                                                         state.get("popup"), state.get("modal")))
             time.sleep(0.1)
 
     def widget(self, name, state=None):

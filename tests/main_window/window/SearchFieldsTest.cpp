@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("*.txt wrapped") << QStringLiteral("*.txt") << false << QStringLiteral("**.txt*");
         QTest::newRow("exact") << QStringLiteral("a.txt") << true << QStringLiteral("a.txt");
         QTest::newRow("chinese wrapped") << QStringLiteral("报告") << false << QStringLiteral("*报告*");
+        QTest::newRow("each pattern wrapped") << QStringLiteral("hidden; c.t") << false
+                                              << QStringLiteral("*hidden*;*c.t*");
     }
 
     void nameLocationPhrase()
