@@ -1,5 +1,8 @@
 // zelk_content_bench make FILE MIB
 //   writes MIB mebibytes of word text with the needle phrase only at its end.
+// zelk_content_bench repeat FILE MIB PIECE
+//   writes MIB mebibytes of PIECE repeated (a text a repeating phrase almost
+//   matches everywhere).
 // zelk_content_bench search FILE PHRASE [-i] [-w] [block=BYTES] [RUNS]
 //   searches FILE as the engine does and prints the best wall time of RUNS
 //   runs (default 5) in seconds, and whether the phrase was found.
@@ -48,6 +51,15 @@ int Make(const char* File, long Mib) {
   return Out.good() ? 0 : 1;
 }
 
+int Repeat(const char* File, long Mib, const std::string& Piece) {
+  std::ofstream Out(File, std::ios::binary);
+  std::string Chunk;
+  while (Chunk.size() < (1 << 16)) Chunk += Piece;
+  const long long Target = Mib * 1024LL * 1024LL;
+  for (long long Written = 0; Written < Target; Written += static_cast<long long>(Chunk.size())) Out << Chunk;
+  return Out.good() ? 0 : 1;
+}
+
 int Search(const std::string& File, const std::string& Phrase, bool IgnoreCase, bool WholeWord, int Runs) {
   zelk::TContentSearchOptions Options = 0;
   if (!IgnoreCase) Options |= zelk::csoCaseSensitive;
@@ -71,6 +83,7 @@ int main(int Argc, char** Argv) {
   std::setlocale(LC_ALL, "");
   zelk::InitCharTables();
   if (Argc == 4 && std::strcmp(Argv[1], "make") == 0) return Make(Argv[2], std::atol(Argv[3]));
+  if (Argc == 5 && std::strcmp(Argv[1], "repeat") == 0) return Repeat(Argv[2], std::atol(Argv[3]), Argv[4]);
   if (Argc >= 4 && std::strcmp(Argv[1], "search") == 0) {
     bool IgnoreCase = false, WholeWord = false;
     int Runs = 5;
@@ -82,6 +95,8 @@ int main(int Argc, char** Argv) {
     }
     return Search(Argv[2], Argv[3], IgnoreCase, WholeWord, Runs);
   }
-  std::fprintf(stderr, "usage: %s make FILE MIB | search FILE PHRASE [-i] [-w] [block=BYTES] [RUNS]\n", Argv[0]);
+  std::fprintf(stderr,
+               "usage: %s make FILE MIB | repeat FILE MIB PIECE | search FILE PHRASE [-i] [-w] [block=BYTES] [RUNS]\n",
+               Argv[0]);
   return 2;
 }

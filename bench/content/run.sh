@@ -4,6 +4,11 @@
 # runs (each a whole process: start, search, exit) and our time divided by
 # theirs (below 1 means we are faster).
 #   bench/content/run.sh [BUILD_DIR] [MIB]
+# Cases: an ASCII phrase (the byte-by-byte fast path) found at the end of the
+# file, with and without case and whole word; phrases that are not there (a
+# Chinese one, one with letters beyond ASCII that fold character by
+# character); and a repeating 8 002-byte phrase "abab...ba" over 10 MiB of
+# "abab..." that a matcher without a linear-time fallback needs seconds for.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
@@ -22,7 +27,8 @@ out=$root/bench/out
 mkdir -p "$out"
 file=$out/content-${mib}MiB.txt
 [ -f "$file" ] || "$bench" make "$file" "$mib"
-cat "$file" >/dev/null  # into the page cache
+repeat_file=$out/content-abab-10MiB.txt
+[ -f "$repeat_file" ] || "$bench" repeat "$repeat_file" 10 ab
 
 seconds() {  # wall time of one run of a command
   local s e
@@ -31,19 +37,36 @@ seconds() {  # wall time of one run of a command
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-phrase="Needle In A Haystack"
-printf 'file: %s (%s MiB), phrase "%s", best of %d runs\n\n' "$file" "$mib" "$phrase" "$runs"
-printf '%-16s %10s %10s %10s %12s %12s\n' case zelk rg grep zelk/rg zelk/grep
-for mode in sensitive ignore; do
-  flag=(); [ "$mode" = ignore ] && flag=(-i)
-  "$bench" search "$file" "$phrase" "${flag[@]}" 1 | grep -q ' found' || { echo "zelk did not find the phrase"; exit 1; }
+# compare LABEL FILE PHRASE [FLAGS...]: FLAGS are -i and -w, the same for all.
+compare() {
+  local label=$1 target=$2 phrase=$3
+  shift 3
+  local flags=("$@")
+  local answer
+  answer=$("$bench" search "$target" "$phrase" "${flags[@]}" 1 | awk '{ print $2 }') || true
+  cat "$target" >/dev/null  # into the page cache
   # Rounds alternate the tools, so that a busy moment of the machine hits all.
-  ours=""; rg_t=""; grep_t=""
+  local ours="" rg_t="" grep_t=""
   for _ in $(seq "$runs"); do
-    ours=$(min "$ours" "$(seconds "$bench" search "$file" "$phrase" "${flag[@]}" 1)")
-    rg_t=$(min "$rg_t" "$(seconds rg -j1 -F -l -a "${flag[@]}" -- "$phrase" "$file")")
-    grep_t=$(min "$grep_t" "$(seconds grep -F -l -a "${flag[@]}" -- "$phrase" "$file")")
+    ours=$(min "$ours" "$(seconds "$bench" search "$target" "$phrase" "${flags[@]}" 1)")
+    rg_t=$(min "$rg_t" "$(seconds rg -j1 -F -l -a "${flags[@]}" -- "$phrase" "$target")")
+    grep_t=$(min "$grep_t" "$(seconds grep -F -l -a "${flags[@]}" -- "$phrase" "$target")")
   done
-  awk -v m="$mode" -v z="$ours" -v r="$rg_t" -v g="$grep_t" \
-    'BEGIN { printf "%-16s %10.4f %10.4f %10.4f %12.2f %12.2f\n", m, z, r, g, z / r, z / g }'
-done
+  awk -v m="$label" -v a="$answer" -v z="$ours" -v r="$rg_t" -v g="$grep_t" \
+    'BEGIN { printf "%-22s %-10s %10.4f %10.4f %10.4f %10.2f %10.2f\n", m, a, z, r, g, z / r, z / g }'
+}
+
+printf 'file: %s (%s MiB); best of %d runs\n\n' "$file" "$mib" "$runs"
+printf '%-22s %-10s %10s %10s %10s %10s %10s\n' case answer zelk rg grep zelk/rg zelk/grep
+needle="Needle In A Haystack"
+compare "ascii" "$file" "$needle"
+compare "ascii -i" "$file" "$needle" -i
+compare "ascii -i -w" "$file" "$needle" -i -w
+compare "chinese -i (absent)" "$file" "搜索测试窗口结果" -i
+compare "accented -i (absent)" "$file" "Été à Haystack" -i
+
+runs=${REPEAT_RUNS:-3}
+long=$(printf 'ab%.0s' $(seq 4000))ba
+printf '\nfile: %s (10 MiB of "abab..."); phrase "abab...ba" of %d bytes; best of %d runs\n' \
+  "$repeat_file" "${#long}" "$runs"
+compare "repeating -i (absent)" "$repeat_file" "$long" -i

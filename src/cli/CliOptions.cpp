@@ -93,7 +93,7 @@ std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
 enum class TOpt {
   Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
   Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
-  Null, Details, Quiet, Help, Version
+  Null, Details, Quiet, Help, Version, Lines
 };
 
 struct TOptSpec {
@@ -116,6 +116,7 @@ const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
     {"filter", {TOpt::Filter, true}},         {"null", {TOpt::Null, false}},
     {"details", {TOpt::Details, false}},      {"quiet", {TOpt::Quiet, false}},
     {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
+    {"lines", {TOpt::Lines, false}},
   };
   return Options;
 }
@@ -206,6 +207,7 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
   case TOpt::Quiet: O.Quiet = true; return {};
   case TOpt::Help: O.ShowHelp = true; return {};
   case TOpt::Version: O.ShowVersion = true; return {};
+  case TOpt::Lines: O.Lines = true; return {};
   }
   return {};
 }

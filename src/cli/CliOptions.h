@@ -46,6 +46,7 @@ struct TCliOptions {
   std::vector<std::string> NameFilters;
   bool NulSeparated = false;
   bool Details = false;
+  bool Lines = false;                  // print the matching lines (needs a phrase)
   bool Quiet = false;                  // no warnings about missing folders
   bool ShowHelp = false;
   bool ShowVersion = false;

@@ -69,6 +69,10 @@ Output:
                           directory, archive, device, normal, temporary,
                           sparse, link, compressed, encrypted), "-" if unset;
                           "?" fields for an entry that could not be examined
+      --lines             with -c: print each line that holds the phrase as
+                          PATH:LINE:TEXT (LINE from 1), in UTF-8 whatever the
+                          file's encoding; "Binary file PATH matches" for a
+                          file that is no text
   -q, --quiet             no warnings about folders that do not exist
   -h, --help              show this help and exit
       --version           show the version and exit

@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "CriteriaBuilder.h"
 #include "InterruptWatcher.h"
+#include "LinePrinter.h"
 #include "MatchPrinter.h"
 #include "platform/ConsoleText.h"
 #include "platform/PathNames.h"
@@ -58,12 +59,14 @@ int Run(const TCliOptions& Options)
     WarnAboutMissingFolders(FindFile.Criteria());
 
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
+  const TContentCriteria& Content = FindFile.Criteria().Content();
+  TLinePrinter LinePrinter(Output, Content.Variants(), Content.Options());
   bool Matched = false;
   bool OutputFailed = false;
   bool SearchFailed = false;
   FindFile.OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Match) {
     Matched = true;
-    if (!Printer.Print(Match)) {
+    if (Options.Lines ? !LinePrinter.Print(Match.Location + Match.Name) : !Printer.Print(Match)) {
       OutputFailed = true;
       Sender->Abort();
     }
@@ -111,6 +114,10 @@ int main(int argc, char** argv)
   if (Parsed.Options.ShowVersion) {
     std::printf("zelkfind %s\n", ZELK_VERSION);
     return ExitMatched;
+  }
+  if (Parsed.Options.Lines && Parsed.Options.Phrase.empty()) {
+    std::fprintf(stderr, "zelkfind: --lines needs a phrase (-c)\nTry 'zelkfind --help' for more information.\n");
+    return ExitError;
   }
   try {
     return Run(Parsed.Options);

@@ -11,6 +11,8 @@ namespace zelk {
 
 // The simple lower-case mapping of C (one character to one), C when it has none.
 char32_t LowerChar(char32_t C);
+// The simple case folding of C (one character to one), C when it has none.
+char32_t FoldChar(char32_t C);
 // Whether C is a letter or a digit of any script.
 bool IsLetterOrDigit(char32_t C);
 

@@ -40,6 +40,24 @@ char32_t LowerChar(char32_t C) {
   return 0x10000 + ((static_cast<char32_t>(Lower[0]) - 0xD800) << 10) + (Lower[1] - 0xDC00);
 }
 
+char32_t FoldChar(char32_t C) {
+  // Simple case folding is the lower case, except for the characters whose
+  // fold is another form of their lower case (Unicode's CaseFolding.txt,
+  // status C, where it differs from the lower-case mapping).
+  static constexpr struct {
+    char32_t From, To;
+  } Differ[] = {{0x00B5, 0x03BC}, {0x0345, 0x03B9}, {0x03C2, 0x03C3}, {0x03D0, 0x03B2}, {0x03D1, 0x03B8},
+                {0x03D5, 0x03C6}, {0x03D6, 0x03C0}, {0x03F0, 0x03BA}, {0x03F1, 0x03C1}, {0x03F5, 0x03B5},
+                {0x1E9B, 0x1E61}, {0x1E9E, 0x00DF}, {0x1FBE, 0x03B9}, {0x017F, 0x0073}};
+  for (const auto& D : Differ)
+    if (C == D.From) return D.To;
+  // Cherokee folds to the capital letters, which stay as they are.
+  if (C >= 0x13A0 && C <= 0x13F5) return C;
+  if (C >= 0xAB70 && C <= 0xABBF) return C - 0xAB70 + 0x13A0;
+  if (C >= 0x13F8 && C <= 0x13FD) return C - 8;
+  return LowerChar(C);
+}
+
 bool IsLetterOrDigit(char32_t C) {
   if (C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return false;
   wchar_t Units[2];

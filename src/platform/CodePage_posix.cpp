@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zelk {
@@ -26,7 +27,8 @@ public:
   TIconv& operator=(const TIconv&) = delete;
   bool IsOpen() const { return FCd != reinterpret_cast<iconv_t>(-1); }
 
-  // Converts In; Lenient skips an undecodable byte through OnBad instead of failing.
+  // Converts In. At a sequence it cannot convert, Bad(Out, Rest) appends a
+  // substitute and answers how many bytes to skip (0: fail).
   template <typename OnBad>
   bool Convert(std::string_view In, std::string& Out, OnBad Bad) {
     char* InPtr = const_cast<char*>(In.data());
@@ -49,10 +51,11 @@ public:
         continue;
       }
       if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (incomplete at the end): one bad byte.
-      if (!Bad(Out)) return false;
-      ++InPtr;
-      --InLeft;
+      // EILSEQ or EINVAL (incomplete at the end): a sequence it cannot convert.
+      const size_t Skip = std::min(Bad(Out, std::string_view(InPtr, InLeft)), InLeft);
+      if (Skip == 0) return false;
+      InPtr += Skip;
+      InLeft -= Skip;
       if (InLeft == 0) return true;
     }
   }
@@ -79,10 +82,10 @@ std::u16string AnsiToWide(std::string_view Text) {
   TIconv Cd("UTF-16LE", CodePage);
   if (!Cd.IsOpen()) return Utf8ToWide(Text);
   std::string Bytes;
-  Cd.Convert(Text, Bytes, [](std::string& Out) {
+  Cd.Convert(Text, Bytes, [](std::string& Out, std::string_view) {
     Out += '\xFD';
     Out += '\xFF';
-    return true;
+    return size_t{1};
   });
   std::u16string Out(Bytes.size() / 2, u'\0');
   for (size_t I = 0; I < Out.size(); ++I)
@@ -98,9 +101,11 @@ std::string WideToAnsi(std::u16string_view Text) {
   TIconv Cd(CodePage, "UTF-8");
   if (!Cd.IsOpen()) return Utf8;
   std::string Out;
-  Cd.Convert(Utf8, Out, [](std::string& O) {
+  // A character the code page cannot hold becomes one "?", whatever its length.
+  Cd.Convert(Utf8, Out, [](std::string& O, std::string_view Rest) {
     O += '?';
-    return true;
+    const auto Lead = static_cast<unsigned char>(Rest[0]);
+    return size_t{Lead >= 0xF0 ? 4u : Lead >= 0xE0 ? 3u : Lead >= 0xC0 ? 2u : 1u};
   });
   return Out;
 }
@@ -110,7 +115,7 @@ std::optional<std::string> ConvertCodePage(std::string_view Text, const std::str
   TIconv Cd(ToCodePage, FromCodePage);
   if (!Cd.IsOpen()) return std::nullopt;
   std::string Out;
-  if (!Cd.Convert(Text, Out, [](std::string&) { return false; })) return std::nullopt;
+  if (!Cd.Convert(Text, Out, [](std::string&, std::string_view) { return size_t{0}; })) return std::nullopt;
   return Out;
 }
 

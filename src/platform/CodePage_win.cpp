@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include "CharDecoder.h"
+
 // Code pages through MultiByteToWideChar and WideCharToMultiByte. The
 // program's narrow strings are UTF-8 here; the ANSI code page comes from GetACP.
 
@@ -130,6 +132,28 @@ std::optional<std::string> ConvertCodePage(std::string_view Text, const std::str
   if (!Out || Decode(*Out, To, false) != Wide) return std::nullopt;
   if ((FromGbk && HasGbkEuroSign(Text)) || (ToGbk && HasGbkEuroSign(*Out))) return std::nullopt;
   return Out;
+}
+
+// --- TCharDecoder ----------------------------------------------------------------
+
+TCharDecoder::TCharDecoder(const std::string& CodePage) {
+  UINT Number = CodePageNumber(CodePage);
+  if (Number == Gb18030 && !IsValidCodePage(Gb18030)) Number = Gbk;
+  if (Number != 0 && Number != Utf16LittleEndian && IsValidCodePage(Number)) FCodePage = Number;
+}
+
+TCharDecoder::~TCharDecoder() = default;
+
+char32_t TCharDecoder::operator()(const uint8_t* Bytes, size_t Count) const {
+  constexpr char32_t Replacement = 0xFFFD;
+  if (FCodePage == 0 || Count == 0 || Count > 4) return Replacement;
+  wchar_t Wide[4];
+  const int Got = MultiByteToWideChar(FCodePage, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(Bytes),
+                                      static_cast<int>(Count), Wide, 4);
+  if (Got == 1 && (Wide[0] < 0xD800 || Wide[0] > 0xDFFF)) return Wide[0];
+  if (Got == 2 && Wide[0] >= 0xD800 && Wide[0] <= 0xDBFF && Wide[1] >= 0xDC00 && Wide[1] <= 0xDFFF)
+    return 0x10000 + ((static_cast<char32_t>(Wide[0]) - 0xD800) << 10) + (Wide[1] - 0xDC00);
+  return Replacement;
 }
 
 }  // namespace zelk

@@ -68,7 +68,15 @@ TContentFile TContentFile::Open(const std::string& Path) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (Handle == INVALID_HANDLE_VALUE) {
-    File.FError = SystemMessage(GetLastError());
+    const DWORD Error = GetLastError();
+    // A folder cannot be opened this way at all: it is no regular file, not a failure.
+    const DWORD Attributes = GetFileAttributesW(ToWinPath(Path).c_str());
+    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      File.FNotRegular = true;
+      File.FError = "not a regular file";
+      return File;
+    }
+    File.FError = SystemMessage(Error);
     return File;
   }
   BY_HANDLE_FILE_INFORMATION Info;

@@ -32,12 +32,16 @@ void Build(TCharTables& T) {
       T.AnsiNonWord[C] = IsAsciiAlnum(C) ? 0 : 1;
     }
   }
+  std::vector<uint16_t> ClassSize(65536, 0);
   for (char32_t U = 0; U < 65536; ++U) {
     T.WideExactMap[U] = static_cast<char16_t>(U);
-    const char32_t Lower = LowerChar(U);
-    T.WideFoldMap[U] = static_cast<char16_t>(Lower < 0x10000 ? Lower : U);
+    const char32_t Folded = FoldChar(U);
+    const bool Keep = Folded >= 0x10000 || (U >= 0x80 && Folded < 0x80);
+    T.WideFoldMap[U] = static_cast<char16_t>(Keep ? U : Folded);
     T.WideNonWord[U] = (U != 0 && IsLetterOrDigit(U)) ? 0 : 1;
+    ++ClassSize[T.WideFoldMap[U]];
   }
+  for (char32_t U = 0; U < 65536; ++U) T.WideFoldAlone[U] = ClassSize[T.WideFoldMap[U]] == 1 ? 1 : 0;
 }
 
 const TCharTables* BuildAndPublish() {

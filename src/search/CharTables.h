@@ -5,9 +5,16 @@
 //
 // ANSI: in a single-byte code page its own classes decide (AnsiLowerByte,
 // AnsiIsLetterOrDigit); in a multi-byte one (UTF-8, GB18030, CP936) only A-Z
-// fold and only ASCII letters and digits are word characters. Wide: LowerChar
-// and IsLetterOrDigit (platform/CharClass.h), the same on every machine. Code 0
-// is never a word character.
+// fold and only ASCII letters and digits are word characters. Wide: Unicode
+// simple case folding (FoldChar) and IsLetterOrDigit (platform/CharClass.h),
+// the same on every machine. Code 0 is never a word character.
+//
+// The fold never joins a character outside ASCII to an ASCII one (KELVIN SIGN
+// stays apart from k, LONG S from s), so the fold class of every ASCII letter
+// is its two cases and ASCII text can be compared byte by byte in every
+// encoding. WideFoldAlone marks the units that are the only member of their
+// fold class (all CJK ideographs, digits, punctuation): such a character is
+// compared exactly even without csoCaseSensitive.
 //
 // Threads: the tables are built once and then only read. CharTables() builds
 // them on first use, thread-safely; InitCharTables() rebuilds them for the
@@ -25,6 +32,7 @@ struct TCharTables {
   char16_t WideExactMap[65536];
   char16_t WideFoldMap[65536];
   uint8_t WideNonWord[65536];
+  uint8_t WideFoldAlone[65536];
 };
 
 void InitCharTables();

@@ -1,6 +1,11 @@
 #include "ContentScanners.h"
 
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "CharTables.h"
@@ -91,41 +96,255 @@ TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swa
   return Probe;
 }
 
+TPhraseCodes MakePhraseCodes(std::vector<uint32_t> Codes) {
+  TPhraseCodes P;
+  P.Codes = std::move(Codes);
+  const size_t M = P.Codes.size();
+  P.Border.assign(M + 1, 0);
+  for (size_t J = 2, K = 0; J <= M; ++J) {
+    while (K > 0 && P.Codes[J - 1] != P.Codes[K]) K = P.Border[K];
+    if (P.Codes[J - 1] == P.Codes[K]) ++K;
+    P.Border[J] = K;
+  }
+  return P;
+}
+
+TTextChar DecodeUtf8(const uint8_t* Text, size_t Count) {
+  const uint8_t Lead = Text[0];
+  if (Lead < 0x80) return {Lead, 1};
+  const TTextChar Invalid{InvalidByteCode + Lead, 1};
+  const size_t Need = Utf8SequenceLength(Lead);
+  if (Need == 0 || Need > Count) return Invalid;
+  uint32_t C = Lead & (0xFF >> (Need + 1));
+  for (size_t I = 1; I < Need; ++I) {
+    if (!IsContinuation(Text[I])) return Invalid;
+    C = (C << 6) | (Text[I] & 0x3F);
+  }
+  static constexpr uint32_t MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (C < MinOfLength[Need] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return Invalid;
+  return {C, Need};
+}
+
+bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size) {
+  std::vector<uint8_t> Head(static_cast<size_t>(std::min<uint64_t>(Size, uint64_t{1} << 16)));
+  size_t Got = 0;
+  while (Got < Head.size()) {
+    const int64_t N = File.ReadAt(Head.data() + Got, Head.size() - Got, Got);
+    if (N < 0) throw EReadError("Read error: " + File.Error());
+    if (N == 0) break;
+    Got += static_cast<size_t>(N);
+  }
+  const bool Whole = Got == Size;
+  for (size_t I = 0; I < Got;) {
+    const TTextChar C = DecodeUtf8(Head.data() + I, Got - I);
+    if (C.Code >= InvalidByteCode && (Whole || Got - I >= 4)) return false;
+    I += C.Length;
+  }
+  return true;
+}
+
+namespace {
+
+std::vector<uint32_t> ByteCodes(const uint8_t* Phrase, size_t Length, const uint8_t* Map) {
+  std::vector<uint32_t> Codes(Length);
+  for (size_t I = 0; I < Length; ++I) Codes[I] = Map[Phrase[I]];
+  return Codes;
+}
+
+template <typename TCodec>
+TPhraseScanner<TCodec> MakeFixedScanner(const TCodec& Codec, std::vector<uint32_t> Codes, size_t Bytes) {
+  TPhraseScanner<TCodec> S;
+  S.Codec = Codec;
+  S.Phrase = MakePhraseCodes(std::move(Codes));
+  S.MinSpan = S.MaxSpan = Bytes;
+  return S;
+}
+
+// Whether a UTF-8 phrase can be compared byte by byte through the ASCII
+// fold: every character is ASCII or alone in its fold class.
+bool FoldsByteByByte(std::string_view Phrase, const TCharTables& T) {
+  const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
+  for (size_t I = 0; I < Phrase.size();) {
+    const TTextChar C = DecodeUtf8(P + I, Phrase.size() - I);
+    if (C.Code >= 0x80 && C.Code < 0x10000 && T.WideFoldAlone[C.Code] == 0) return false;
+    I += C.Length;
+  }
+  return true;
+}
+
+void PutUtf8(uint32_t C, uint8_t* Out, size_t& Length) {
+  if (C < 0x80) {
+    Out[0] = static_cast<uint8_t>(C);
+    Length = 1;
+  } else if (C < 0x800) {
+    Out[0] = static_cast<uint8_t>(0xC0 | (C >> 6));
+    Length = 2;
+  } else {
+    Out[0] = static_cast<uint8_t>(0xE0 | (C >> 12));
+    Length = 3;
+  }
+}
+
+// ASCII letters fold, every other byte stays: the probe map of legacy text.
+const std::array<uint8_t, 256> AsciiFoldMap = [] {
+  std::array<uint8_t, 256> Map{};
+  for (int C = 0; C < 256; ++C) Map[C] = static_cast<uint8_t>((C >= 'A' && C <= 'Z') ? C + ('a' - 'A') : C);
+  return Map;
+}();
+
+// A probe for the first byte of an occurrence, which is one of Leads.
+TProbe ProbeForLeads(const std::array<uint8_t, 256>& Leads) {
+  TProbe Probe;
+  for (int B = 0; B < 256; ++B) {
+    if (Leads[B] == 0) continue;
+    if (Probe.Variants == 0) Probe.A = static_cast<uint16_t>(B);
+    Probe.B = static_cast<uint16_t>(B);
+    ++Probe.Variants;
+  }
+  if (Probe.Variants > 2) Probe.Variants = 0;
+  return Probe;
+}
+
+// The UTF-8 scanner that decodes and folds every character. Occurrences take
+// one byte per ASCII character, two or three per other character of the
+// basic plane (a fold partner may be longer or shorter) and four for the rest.
+TUtf8Scanner MakeDecodedUtf8Scanner(std::string_view Phrase, TUtf8Codec Codec, const TCharTables& T) {
+  const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
+  std::vector<uint32_t> Codes;
+  size_t MinSpan = 0, MaxSpan = 0;
+  for (size_t I = 0; I < Phrase.size();) {
+    TTextChar C = DecodeUtf8(P + I, Phrase.size() - I);
+    if (C.Code < 0x10000) C.Code = T.WideFoldMap[C.Code];
+    const bool Wide = C.Code >= 0x80 && C.Code < 0x10000;
+    MinSpan += Wide ? 2 : C.Length;
+    MaxSpan += Wide ? 3 : C.Length;
+    Codes.push_back(C.Code);
+    I += C.Length;
+  }
+  // The first bytes of every member of the first character's fold class.
+  Codec.Leads.fill(0);
+  const uint32_t First = Codes.front();
+  if (First >= 0x10000) {
+    Codec.Leads[First >= InvalidByteCode ? First - InvalidByteCode : P[0]] = 1;
+  } else {
+    for (uint32_t U = 0; U < 0x10000; ++U) {
+      if (T.WideFoldMap[U] != First || (U >= 0xD800 && U <= 0xDFFF)) continue;
+      uint8_t Bytes[3];
+      size_t Length = 0;
+      PutUtf8(U, Bytes, Length);
+      Codec.Leads[Bytes[0]] = 1;
+    }
+  }
+  Codec.Probe = ProbeForLeads(Codec.Leads);
+  TUtf8Scanner S;
+  S.Codec = Codec;
+  S.Phrase = MakePhraseCodes(std::move(Codes));
+  S.MinSpan = MinSpan;
+  S.MaxSpan = MaxSpan;
+  return S;
+}
+
+
+}  // namespace
+
 TAnsiScanner MakeAnsiScanner(std::string_view Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
-  TAnsiScanner S{};
-  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
-  S.Length = Phrase.size();
-  S.Exact = (Options & csoCaseSensitive) != 0;
-  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
-  S.WholeWord = (Options & csoWholeWord) != 0;
-  S.NonWord = T.AnsiNonWord;
-  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
-  return S;
+  const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
+  TAnsiCodec C{};
+  C.Map = (Options & csoCaseSensitive) != 0 ? T.AnsiExactMap : T.AnsiFoldMap;
+  C.NonWord = T.AnsiNonWord;
+  C.WholeWord = (Options & csoWholeWord) != 0;
+  C.Probe = ChooseByteProbe(P, Phrase.size(), C.Map);
+  C.Target = C.Map[P[C.Probe.Rare]];
+  return MakeFixedScanner(C, ByteCodes(P, Phrase.size(), C.Map), Phrase.size());
 }
 
 TUtf8Scanner MakeUtf8Scanner(std::string_view Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
-  TUtf8Scanner S{};
-  S.Phrase = reinterpret_cast<const uint8_t*>(Phrase.data());
-  S.Length = Phrase.size();
-  S.Exact = (Options & csoCaseSensitive) != 0;
-  S.Map = S.Exact ? T.AnsiExactMap : T.AnsiFoldMap;
-  S.WholeWord = (Options & csoWholeWord) != 0;
-  S.NonWord = T.WideNonWord;
-  S.Probe = ChooseByteProbe(S.Phrase, S.Length, S.Map);
-  return S;
+  const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
+  TUtf8Codec C{};
+  const bool Exact = (Options & csoCaseSensitive) != 0;
+  C.Map = Exact ? T.AnsiExactMap : T.AnsiFoldMap;
+  C.Fold = T.WideFoldMap;
+  C.NonWord = T.WideNonWord;
+  C.WholeWord = (Options & csoWholeWord) != 0;
+  C.Decoded = !Exact && !FoldsByteByByte(Phrase, T);
+  if (C.Decoded) return MakeDecodedUtf8Scanner(Phrase, C, T);
+  C.Probe = ChooseByteProbe(P, Phrase.size(), C.Map);
+  C.Target = C.Map[P[C.Probe.Rare]];
+  return MakeFixedScanner(C, ByteCodes(P, Phrase.size(), C.Map), Phrase.size());
 }
 
 TWideScanner MakeWideScanner(std::u16string_view Phrase, bool Swap, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
-  TWideScanner S{};
-  S.Phrase = Phrase;
-  S.Map = (Options & csoCaseSensitive) != 0 ? T.WideExactMap : T.WideFoldMap;
-  S.Swap = Swap;
-  S.WholeWord = (Options & csoWholeWord) != 0;
-  S.NonWord = T.WideNonWord;
-  S.Probe = ChooseUnitProbe(Phrase, S.Map, Swap);
+  TWideCodec C{};
+  C.Map = (Options & csoCaseSensitive) != 0 ? T.WideExactMap : T.WideFoldMap;
+  C.Swap = Swap;
+  C.NonWord = T.WideNonWord;
+  C.WholeWord = (Options & csoWholeWord) != 0;
+  C.Probe = ChooseUnitProbe(Phrase, C.Map, Swap);
+  C.Target = C.Map[Phrase[C.Probe.Rare]];
+  std::vector<uint32_t> Codes(Phrase.size());
+  for (size_t I = 0; I < Phrase.size(); ++I) Codes[I] = C.Map[Phrase[I]];
+  return MakeFixedScanner(C, std::move(Codes), 2 * Phrase.size());
+}
+
+TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions Options) {
+  const TCharTables& T = CharTables();
+  const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
+  TLegacyCodec C{};
+  C.Exact = (Options & csoCaseSensitive) != 0;
+  C.Fold = T.WideFoldMap;
+  C.FoldAlone = T.WideFoldAlone;
+  C.NonWord = T.WideNonWord;
+  C.Table = &TLegacyTable::For(LegacyCodePage());
+  C.WholeWord = (Options & csoWholeWord) != 0;
+  // Decoded when a multi-byte character of the phrase has case partners.
+  C.Decoded = false;
+  for (size_t I = 0; I < Phrase.size() && !C.Exact;) {
+    const size_t Length = LegacyCharLength(P + I, Phrase.size() - I);
+    const char32_t U = Length > 1 ? C.Table->Decode(P + I, Length) : 0;
+    C.Decoded = C.Decoded || (U >= 0x80 && U < 0x10000 && T.WideFoldAlone[U] == 0);
+    I += Length;
+  }
+  std::vector<uint32_t> Codes;
+  size_t MinSpan = 0, MaxSpan = 0;
+  for (size_t I = 0; I < Phrase.size();) {
+    const TTextChar Char = C.Read(P, I, Phrase.size());
+    Codes.push_back(Char.Code);
+    const bool Folded = Char.Code >= TLegacyCodec::FoldedCode && Char.Code < TLegacyCodec::FoldedCode + 0x10000;
+    MinSpan += Folded ? 2 : Char.Length;  // a case partner may take two or four bytes
+    MaxSpan += Folded ? 4 : Char.Length;
+    I += Char.Length;
+  }
+  if (!C.Decoded) {
+    C.ProbeMap = C.Exact ? T.AnsiExactMap : AsciiFoldMap.data();
+    C.Probe = ChooseByteProbe(P, Phrase.size(), C.ProbeMap);
+    C.ProbeTarget = C.ProbeMap[P[C.Probe.Rare]];
+  } else {
+    // The first bytes of the first character and of its case partners (any
+    // lead of the four-byte basic-plane range may begin one of those).
+    const uint32_t First = Codes.front();
+    if (First < 0x80) {
+      for (int B = 0; B < 0x80; ++B) C.Leads[B] = AsciiFoldMap[B] == AsciiFoldMap[First] ? 1 : 0;
+    } else if (First >= TLegacyCodec::FoldedCode && First < TLegacyCodec::FoldedCode + 0x10000) {
+      for (uint8_t Lead = 0x81; Lead <= 0x84; ++Lead) C.Leads[Lead] = 1;
+      for (unsigned Lead = 0x81; Lead < 0xFF; ++Lead) {
+        for (unsigned Trail = 0x40; Trail < 0xFF && C.Leads[Lead] == 0; ++Trail) {
+          const uint8_t Bytes[2] = {static_cast<uint8_t>(Lead), static_cast<uint8_t>(Trail)};
+          if (C.CodeOf(Bytes, 2) == First) C.Leads[Lead] = 1;
+        }
+      }
+    } else {
+      C.Leads[P[0]] = 1;
+    }
+    C.Probe = ProbeForLeads(C.Leads);
+  }
+  TLegacyScanner S;
+  S.Codec = C;
+  S.Phrase = MakePhraseCodes(std::move(Codes));
+  S.MinSpan = MinSpan;
+  S.MaxSpan = MaxSpan;
   return S;
 }
 

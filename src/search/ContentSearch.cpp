@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "ContentScanners.h"
 #include "platform/CodePage.h"
@@ -62,34 +62,53 @@ std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
 // multiple of the UTF-16 unit.
 constexpr size_t RegionLookAround = 4;
 
+// The scanners of one file, made before the first window is searched (they
+// own memory, which must not be made where a SIGBUS may jump out) and kept
+// from window to window with the state they carry.
+struct TFileScanners {
+  std::optional<TWideScanner> Wide;
+  std::optional<TUtf8Scanner> Utf8;
+  std::optional<TAnsiScanner> Ansi;
+  std::optional<TLegacyScanner> Legacy;
+
+  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options) {
+    switch (Plan.Kind) {
+      case TPlan::TKind::Wide: Wide = MakeWideScanner(V.Wide, Plan.Swap, Options); return;
+      case TPlan::TKind::Utf8: Utf8 = MakeUtf8Scanner(V.Utf8, Options); return;
+      case TPlan::TKind::Plain: break;
+    }
+    if (LocaleIsUtf8()) Utf8 = MakeUtf8Scanner(V.Ansi, Options);
+    else Ansi = MakeAnsiScanner(V.Ansi, Options);
+    if (HasLegacyForm(V)) Legacy = MakeLegacyScanner(V.Legacy, Options);
+  }
+  // Bytes the longest occurrence of any form may take.
+  size_t MaxSpan() const {
+    size_t Span = 0;
+    if (Wide) Span = std::max(Span, Wide->MaxSpan);
+    if (Utf8) Span = std::max(Span, Utf8->MaxSpan);
+    if (Ansi) Span = std::max(Span, Ansi->MaxSpan);
+    if (Legacy) Span = std::max(Span, Legacy->MaxSpan);
+    return Span;
+  }
+};
+
 // One window of a mapped file, searched in place. Nothing in here may own a
 // resource: a SIGBUS (the file shrank) leaves it with siglongjmp.
 struct TMappedSearch {
   TRegion Region;
-  TPlan Plan;
-  const TStringVariants* Variants;
-  TContentSearchOptions Options;
+  TFileScanners* Scanners;
   const TAbortTest* Abort;
 
   bool operator()() const {
-    const TStringVariants& V = *Variants;
-    switch (Plan.Kind) {
-      case TPlan::TKind::Wide:
-        return RunRegion(Region, MakeWideScanner(V.Wide, Plan.Swap, Options), 2 * V.Wide.size(), *Abort);
-      case TPlan::TKind::Utf8: return RunRegion(Region, MakeUtf8Scanner(V.Utf8, Options), V.Utf8.size(), *Abort);
-      case TPlan::TKind::Plain: break;
-    }
+    TFileScanners& S = *Scanners;
+    if (S.Wide) return RunRegion(Region, *S.Wide, *Abort, TStopAtFirst{});
     // The phrase as typed and its legacy form, in one pass.
-    const bool Utf8 = LocaleIsUtf8();
-    if (HasLegacyForm(V)) {
-      const TAnsiScanner Legacy = MakeAnsiScanner(V.Legacy, Options);
-      return Utf8 ? RunRegionForEither(Region, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), Legacy,
-                                       V.Legacy.size(), *Abort)
-                  : RunRegionForEither(Region, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), Legacy,
-                                       V.Legacy.size(), *Abort);
+    if (S.Legacy) {
+      return S.Utf8 ? RunRegionForEither(Region, *S.Utf8, *S.Legacy, *Abort, TStopAtFirst{})
+                    : RunRegionForEither(Region, *S.Ansi, *S.Legacy, *Abort, TStopAtFirst{});
     }
-    return Utf8 ? RunRegion(Region, MakeUtf8Scanner(V.Ansi, Options), V.Ansi.size(), *Abort)
-                : RunRegion(Region, MakeAnsiScanner(V.Ansi, Options), V.Ansi.size(), *Abort);
+    return S.Utf8 ? RunRegion(Region, *S.Utf8, *Abort, TStopAtFirst{})
+                  : RunRegion(Region, *S.Ansi, *Abort, TStopAtFirst{});
   }
 };
 
@@ -106,22 +125,20 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
   if (Got < 0) throw EReadError("Read error: " + File.Error());
   // Within the size examined: a file that grew since then is searched no further.
   const TPlan Plan = PlanFor(Head, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(Got), Size)));
-  size_t Length = 0, Longest = 0;  // bytes of the phrase, and of the longest form searched
+  size_t Length = 0;  // of the phrase searched
   switch (Plan.Kind) {
-    case TPlan::TKind::Wide: Length = Longest = 2 * Variants.Wide.size(); break;
-    case TPlan::TKind::Utf8: Length = Longest = Variants.Utf8.size(); break;
-    case TPlan::TKind::Plain:
-      Length = Variants.Ansi.size();
-      Longest = std::max(Length, HasLegacyForm(Variants) ? Variants.Legacy.size() : size_t{0});
-      break;
+    case TPlan::TKind::Wide: Length = Variants.Wide.size(); break;
+    case TPlan::TKind::Utf8: Length = Variants.Utf8.size(); break;
+    case TPlan::TKind::Plain: Length = Variants.Ansi.size(); break;
   }
   if (Length == 0) return TMappedAnswer::True;
+  TFileScanners Scanners(Plan, Variants, Options);
 
   const size_t Page = TMappedFile::PageSize();
   const uint64_t Text = Plan.Skip;  // file offset of the text
   const uint64_t TextSize = Size - Plan.Skip;
   const size_t Window = (std::max<size_t>(GMapWindow.load(std::memory_order_relaxed), 1) + Page - 1) / Page * Page;
-  const uint64_t Slack = Longest + RegionLookAround;
+  const uint64_t Slack = Scanners.MaxSpan() + RegionLookAround;
   // The abort question remembers its answer, so that a stop inside one window
   // ends the search without asking again.
   bool Stopped = false;
@@ -137,8 +154,8 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
       throw EReadError("Cannot map the file");
     }
     const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
-                         static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First == 0};
-    TMappedSearch Search{Region, Plan, &Variants, Options, &AskAbort};
+                         static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
+    TMappedSearch Search{Region, &Scanners, &AskAbort};
     const TGuardedResult Result =
         RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
     if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
@@ -148,8 +165,8 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
   return TMappedAnswer::False;
 }
 
-// Searches a regular file opened by TContentFile.
-bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+// Searches a regular file opened by TContentFile for every form of the phrase.
+bool SearchOpenFileForms(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                     const TAbortTest& Abort) {
   // Large files are searched in place: no copy through a buffer.
   const uint64_t Size = File.Size();
@@ -175,7 +192,25 @@ bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TConten
                                     : SearchAnsiStream(Stream, Variants.Ansi, Options, Abort);
   if (Found || !HasLegacyForm(Variants) || Abort()) return Found;
   Rewind(File, 0);
-  return SearchAnsiStream(Stream, Variants.Legacy, Options, Abort);
+  return SearchLegacyStream(Stream, Variants.Legacy, Options, Abort);
+}
+
+// An ASCII phrase has no legacy form of its own, so a text without a mark is
+// searched for it once, by the locale's rules. When that finds it in a file
+// that is no UTF-8 (legacy text), the answer is the legacy matcher's, so
+// that a trail byte that looks like the phrase does not count.
+bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+                    const TAbortTest& Abort) {
+  if (!SearchOpenFileForms(File, Variants, Options, Abort)) return false;
+  if (!Variants.Legacy.empty() || Variants.Ansi.empty() || !LocaleIsUtf8() || LegacyCodePage().empty()) return true;
+  uint8_t Head[3] = {0, 0, 0};
+  const int64_t Got = File.ReadAt(Head, sizeof Head, 0);
+  if (Got < 0) throw EReadError("Read error: " + File.Error());
+  if (PlanFor(Head, static_cast<size_t>(Got)).Kind != TPlan::TKind::Plain) return true;
+  if (HeadLooksLikeUtf8(File, File.Size())) return true;
+  Rewind(File, 0);
+  TFileInputStream Stream(File);
+  return SearchLegacyStream(Stream, Variants.Ansi, Options, Abort);
 }
 
 [[noreturn]] void ThrowOpenError(const std::string& Name, const std::string& Why) {
@@ -207,18 +242,9 @@ size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }
 
 char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
   if (Count == 0) return 0;
-  const auto* P = reinterpret_cast<const uint8_t*>(Bytes);
-  const size_t Need = Utf8SequenceLength(P[0]);
-  if (Need == 0 || Need > Count) return NotACharacter;
-  if (Need == 1) return P[0];
-  char32_t C = P[0] & (0xFF >> (Need + 1));
-  for (size_t I = 1; I < Need; ++I) {
-    if (!IsContinuation(P[I])) return NotACharacter;
-    C = (C << 6) | (P[I] & 0x3F);
-  }
-  static constexpr char32_t MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (C < MinOfLength[Need] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return NotACharacter;
-  return C >= 0x10000 ? static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)) : static_cast<char16_t>(C);
+  const TTextChar C = DecodeUtf8(reinterpret_cast<const uint8_t*>(Bytes), Count);
+  if (C.Code >= InvalidByteCode) return NotACharacter;
+  return C.Code >= 0x10000 ? static_cast<char16_t>(0xD800 + ((C.Code - 0x10000) >> 10)) : static_cast<char16_t>(C.Code);
 }
 
 // --- Matchers -------------------------------------------------------------------
@@ -226,19 +252,29 @@ char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
 bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
                       const TAbortTest& Abort) {
   if (Phrase.empty()) return true;
-  return RunBlocks(Stream, MakeAnsiScanner(Phrase, Options), Phrase.size(), Abort);
+  TAnsiScanner Scanner = MakeAnsiScanner(Phrase, Options);
+  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
 }
 
 bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
                       const TAbortTest& Abort) {
   if (Phrase.empty()) return true;
-  return RunBlocks(Stream, MakeUtf8Scanner(Phrase, Options), Phrase.size(), Abort);
+  TUtf8Scanner Scanner = MakeUtf8Scanner(Phrase, Options);
+  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
 }
 
 bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swap, TContentSearchOptions Options,
                       const TAbortTest& Abort) {
   if (Phrase.empty()) return true;
-  return RunBlocks(Stream, MakeWideScanner(Phrase, Swap, Options), 2 * Phrase.size(), Abort);
+  TWideScanner Scanner = MakeWideScanner(Phrase, Swap, Options);
+  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
+}
+
+bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
+                        const TAbortTest& Abort) {
+  if (Phrase.empty()) return true;
+  TLegacyScanner Scanner = MakeLegacyScanner(Phrase, Options);
+  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
 }
 
 namespace {

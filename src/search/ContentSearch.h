@@ -12,15 +12,22 @@
 //
 // The matchers find every occurrence, also one that starts inside a partial
 // one and one that straddles two blocks, and stop at the first accepted one.
-// Case folding: AnsiFoldMap for bytes (so in UTF-8 only ASCII letters fold),
-// WideFoldMap for UTF-16 units; csoCaseSensitive compares exactly. Whole word
-// (csoWholeWord): the character before and the one after the occurrence must
-// not be letters or digits (start and end of the file count as boundaries);
-// in UTF-8 these are whole characters (an occurrence must also start on one),
-// in UTF-16 single units, in ANSI single bytes.
+// Occurrences start and end on characters of the text's encoding (UTF-8,
+// UTF-16 units, the legacy code page's one-, two- and four-byte characters).
+// Case folding is the same in every encoding: Unicode simple case folding
+// (WideFoldMap) of whole characters, so é finds É in UTF-8 as in UTF-16;
+// legacy text folds its single-byte ASCII letters and compares its two- and
+// four-byte characters exactly; text in a single-byte locale folds through
+// AnsiFoldMap; csoCaseSensitive compares exactly. Whole word (csoWholeWord): the character before and the one
+// after the occurrence, decoded, must not be letters or digits (start and end
+// of the file count as boundaries); CJK ideographs are letters everywhere.
+// An ASCII phrase (the same bytes in every code page) is searched once in a
+// file without a mark; when it is found in a file that is no UTF-8, the
+// legacy matcher confirms it, so a trail byte that looks like it does not count.
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
-// byte of the phrase, then a check), no allocation per block; large files are
+// byte of the phrase, then a check), time linear in text plus phrase whatever
+// the phrase (ContentScanners.h), no allocation per block; large files are
 // mapped window by window and searched in place instead of being copied
 // block by block. The
 // abort test is asked before each block, so a stop takes effect within one
@@ -112,5 +119,8 @@ bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swa
                       const TAbortTest& Abort = {});
 bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
                       const TAbortTest& Abort = {});
+// Text in the legacy code page (LegacyText.h), Phrase in its Legacy form.
+bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
+                        const TAbortTest& Abort = {});
 
 }  // namespace zelk

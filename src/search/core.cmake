@@ -5,10 +5,13 @@ add_library(zelk_search STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ByteScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentCriteria.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ContentOccurrences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentScanners.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateTimeCriteria.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCriteria.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LegacyText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatchingLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Persistent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchCriteria.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeCriteria.cpp

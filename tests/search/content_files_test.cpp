@@ -85,12 +85,30 @@ TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
       EXPECT_TRUE(Contains(File, "搜索")) << Block;
       EXPECT_TRUE(Contains(File, "测试 END"));
       EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
-      EXPECT_TRUE(Contains(File, "测试", csoWholeWord));  // "end" follows after a blank
+      // CJK ideographs are letters: 测试 follows 索, so it is no whole word;
+      // the whole sentence is one (the file's start, a blank after it).
+      EXPECT_FALSE(Contains(File, "测试", csoWholeWord));
+      EXPECT_TRUE(Contains(File, "这是中文搜索测试", csoWholeWord));
       EXPECT_FALSE(Contains(File, "文件"));
       SetLegacyCodePage("");
       EXPECT_FALSE(Contains(File, "搜索"));
       SetLegacyCodePage("GB18030");
     }
+  }
+}
+
+// An ASCII phrase is searched once in a file without a mark; in legacy text
+// (no UTF-8) a trail byte that looks like it does not count: 緒 is BE 77.
+TEST(ContentFiles, AsciiPhraseInLegacyTextIsNotFoundInATrailByte) {
+  TTempFolder Folder;
+  const std::string Legacy = Folder.Write("gb.txt", "\xBE\x77 say \xD6\xD0");  // 緒 say 中
+  const std::string Utf8 = Folder.Write("utf8.txt", "\xE7\xB7\x92 say w");
+  for (size_t Mode : Modes) {
+    TModeGuard Guard(Mode);
+    EXPECT_FALSE(Contains(Legacy, "w"));
+    EXPECT_FALSE(Contains(Legacy, "W"));
+    EXPECT_TRUE(Contains(Legacy, "SAY"));
+    EXPECT_TRUE(Contains(Utf8, "W"));
   }
 }
 
@@ -196,8 +214,8 @@ TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
   std::mt19937 Rng(4242u);
   int Found = 0, Total = 0;
   for (int Round = 0; Round < 120; ++Round) {
-    const int Kind = Round % 4;  // no mark, UTF-8 mark, UTF-16 LE, UTF-16 BE
-    const size_t CharBytes = Kind >= 2 ? 2 : 1;
+    const int Kind = Round % 5;  // no mark, UTF-8 mark, UTF-16 LE, UTF-16 BE, GB18030
+    const size_t CharBytes = (Kind == 2 || Kind == 3) ? 2 : 1;
     std::u16string Text;
     while (Text.size() * CharBytes < 3 * Page + 64) Text += Filler[Rng() % Filler.size()];
     const std::u16string& Phrase = Phrases[Rng() % std::size(Phrases)];
@@ -212,7 +230,9 @@ TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
     if (Rng() % 2 == 0 && At > 0) Text[At - 1] = Neighbours[Rng() % std::size(Neighbours)][0];
 
     std::string Bytes;
-    if (Kind < 2) {
+    if (Kind == 4) {
+      Bytes = ConvertCodePage(WideToUtf8(Text), "UTF-8", "GB18030").value();
+    } else if (Kind < 2) {
       Bytes = (Kind == 1 ? "\xEF\xBB\xBF" : "") + WideToUtf8(Text);
     } else {
       Bytes = Kind == 2 ? "\xFF\xFE" : "\xFE\xFF";

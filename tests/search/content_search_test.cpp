@@ -6,15 +6,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CharTables.h"
+#include "ContentOccurrences.h"
+#include "ContentScanners.h"
 #include "ContentSearch.h"
 #include "platform/CodePage.h"
 
@@ -22,7 +26,7 @@ using namespace zelk;
 
 namespace {
 
-enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE, Legacy };
 
 // Restores the default block size and map threshold when a test ends.
 struct TBlockSizeGuard {
@@ -41,30 +45,41 @@ struct TNoLegacyGuard {
 
 // --- The reference: whole text in memory, every start position tried --------
 
-bool ReferenceBytes(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
+// Each reference lists every occurrence as [first byte, end) of the text; the
+// yes-or-no answer is whether there is one.
+using TSpans = std::vector<std::pair<uint64_t, uint64_t>>;
+
+TSpans ReferenceBytesAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
   const uint8_t* Map = (Options & csoCaseSensitive) ? T.AnsiExactMap : T.AnsiFoldMap;
   const auto At = [&Text](size_t I) { return static_cast<uint8_t>(Text[I]); };
+  TSpans Out;
   for (size_t S = 0; S + Phrase.size() <= Text.size(); ++S) {
     bool Equal = true;
     for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map[At(S + I)] == Map[static_cast<uint8_t>(Phrase[I])];
     if (!Equal) continue;
-    if (!(Options & csoWholeWord)) return true;
     const uint8_t Prev = S == 0 ? 0 : At(S - 1);
     const size_t E = S + Phrase.size();
     const uint8_t Next = E < Text.size() ? At(E) : 0;
-    if (T.AnsiNonWord[Prev] && T.AnsiNonWord[Next]) return true;
+    if (!(Options & csoWholeWord) || (T.AnsiNonWord[Prev] && T.AnsiNonWord[Next])) Out.emplace_back(S, E);
   }
-  return false;
+  return Out;
 }
 
-// A UTF-8 text cut into characters from the front; an invalid byte is a
-// character of its own (U+FFFD). Value is the character's first UTF-16 unit.
+
+// A text cut into characters from the front. Code is the character's code
+// point, InvalidCode + the byte for a byte that begins no character (an
+// invalid byte is a character of its own), LegacyCode + the bytes for a two-
+// or four-byte legacy character that stands for none. Value is the first UTF-16 unit of the
+// character decoded, for the word rule (U+FFFD for an invalid byte).
 struct TChar {
   size_t Start;
   size_t Length;
+  uint32_t Code;
   char16_t Value;
 };
+constexpr uint32_t InvalidCode = 0x110000;
+constexpr uint64_t LegacyCode = 0x200000;
 
 std::vector<TChar> Characters(const std::string& Text) {
   std::vector<TChar> Out;
@@ -76,52 +91,112 @@ std::vector<TChar> Characters(const std::string& Text) {
     if (Len > 0 && I + Len <= Text.size()) Decoded = Utf8ToWide(Text.substr(I, Len));
     if (Len == 0 || I + Len > Text.size() || Decoded.empty() || Decoded[0] == 0xFFFD ||
         WideToUtf8(Decoded) != Text.substr(I, Len)) {
-      Out.push_back({I, 1, 0xFFFD});
+      Out.push_back({I, 1, InvalidCode + B, 0xFFFD});
       ++I;
       continue;
     }
-    Out.push_back({I, Len, Decoded[0]});
+    const uint32_t Code = Decoded.size() == 2 ? 0x10000 + ((Decoded[0] - 0xD800u) << 10) + (Decoded[1] - 0xDC00u)
+                                              : Decoded[0];
+    Out.push_back({I, Len, Code, Decoded[0]});
     I += Len;
   }
   return Out;
 }
 
-bool ReferenceUtf8(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
-  const TCharTables& T = CharTables();
-  const uint8_t* Map = (Options & csoCaseSensitive) ? T.AnsiExactMap : T.AnsiFoldMap;
-  const std::vector<TChar> Chars = Characters(Text);
-  for (size_t K = 0; K < Chars.size(); ++K) {
-    const size_t S = Chars[K].Start;
-    if (S + Phrase.size() > Text.size()) break;
-    bool Equal = true;
-    for (size_t I = 0; I < Phrase.size() && Equal; ++I)
-      Equal = Map[static_cast<uint8_t>(Text[S + I])] == Map[static_cast<uint8_t>(Phrase[I])];
-    if (!Equal) continue;
-    if (!(Options & csoWholeWord)) return true;
-    const char16_t Prev = K == 0 ? 0 : Chars[K - 1].Value;
-    char16_t Next = 0;
-    const size_t E = S + Phrase.size();
-    for (const TChar& C : Chars)
-      if (C.Start == E) Next = C.Value;
-    if (T.WideNonWord[Prev] && T.WideNonWord[Next]) return true;
+// GB18030 text: a byte below 0x80; a lead 81-FE with a trail 40-7E or 80-FE;
+// a lead, a digit, a lead and a digit; anything else is one invalid byte.
+std::vector<TChar> LegacyCharacters(const std::string& Text) {
+  const auto At = [&Text](size_t I) { return I < Text.size() ? static_cast<uint8_t>(Text[I]) : 0; };
+  const auto InRange = [](uint8_t B, uint8_t Low, uint8_t High) { return B >= Low && B <= High; };
+  std::vector<TChar> Out;
+  for (size_t I = 0; I < Text.size();) {
+    const uint8_t B = At(I);
+    size_t Len = 1;
+    if (InRange(B, 0x81, 0xFE) && I + 1 < Text.size()) {
+      if (InRange(At(I + 1), 0x40, 0x7E) || InRange(At(I + 1), 0x80, 0xFE)) Len = 2;
+      else if (I + 3 < Text.size() && InRange(At(I + 1), 0x30, 0x39) && InRange(At(I + 2), 0x81, 0xFE) &&
+               InRange(At(I + 3), 0x30, 0x39))
+        Len = 4;
+    }
+    if (Len == 1) {
+      Out.push_back({I, 1, B < 0x80 ? B : InvalidCode + B, B < 0x80 ? char16_t{B} : char16_t{0xFFFD}});
+    } else {
+      uint64_t Code = 0;
+      for (size_t K = 0; K < Len; ++K) Code = (Code << 8) | At(I + K);
+      const std::optional<std::string> Utf8 = ConvertCodePage(Text.substr(I, Len), "GB18030", "UTF-8");
+      const std::vector<TChar> Decoded = Utf8 ? Characters(*Utf8) : std::vector<TChar>{};
+      if (Decoded.size() == 1) Out.push_back({I, Len, Decoded[0].Code, Decoded[0].Value});
+      else Out.push_back({I, Len, static_cast<uint32_t>(LegacyCode + Code), 0xFFFD});
+    }
+    I += Len;
   }
-  return false;
+  return Out;
 }
 
-bool ReferenceWide(const std::u16string& Text, const std::u16string& Phrase, TContentSearchOptions Options) {
+// Whole characters compared through Fold; the word rule on the characters
+// around an occurrence.
+template <typename TFold>
+TSpans ReferenceCharsAll(const std::vector<TChar>& Text, const std::vector<TChar>& Phrase, TFold&& Fold,
+                         TContentSearchOptions Options) {
+  const TCharTables& T = CharTables();
+  TSpans Out;
+  for (size_t K = 0; K + Phrase.size() <= Text.size(); ++K) {
+    bool Equal = true;
+    for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Fold(Text[K + I].Code) == Fold(Phrase[I].Code);
+    if (!Equal) continue;
+    const char16_t Prev = K == 0 ? 0 : Text[K - 1].Value;
+    const char16_t Next = K + Phrase.size() < Text.size() ? Text[K + Phrase.size()].Value : 0;
+    if (!(Options & csoWholeWord) || (T.WideNonWord[Prev] && T.WideNonWord[Next])) {
+      const TChar& Last = Text[K + Phrase.size() - 1];
+      Out.emplace_back(Text[K].Start, Last.Start + Last.Length);
+    }
+  }
+  return Out;
+}
+
+// UTF-8: Unicode simple case folding of characters of the basic plane.
+TSpans ReferenceUtf8All(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
+  const char16_t* Fold = CharTables().WideFoldMap;
+  const bool Exact = (Options & csoCaseSensitive) != 0;
+  return ReferenceCharsAll(Characters(Text), Characters(Phrase),
+                           [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+}
+
+// Legacy: the characters decoded, folded as in UTF-8.
+TSpans ReferenceLegacyAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
+  const char16_t* Fold = CharTables().WideFoldMap;
+  const bool Exact = (Options & csoCaseSensitive) != 0;
+  return ReferenceCharsAll(LegacyCharacters(Text), LegacyCharacters(Phrase),
+                           [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+}
+
+bool IsUtf8(const std::string& Text) {
+  const std::vector<TChar> Chars = Characters(Text);
+  return std::none_of(Chars.begin(), Chars.end(), [](const TChar& C) { return C.Code >= InvalidCode; });
+}
+
+std::string ToLegacy(const std::string& Utf8) { return ConvertCodePage(Utf8, "UTF-8", "GB18030").value(); }
+
+// Whether the system converts to GB18030 beyond its two-byte part (wine has
+// only code page 936 for it): the legacy cases need it.
+bool HasFullGb18030() { return ConvertCodePage("\u00C9\u212A", "UTF-8", "GB18030").has_value(); }
+constexpr const char* NoGb18030 = "the system has no full GB18030 (wine): legacy-text cases left out";
+
+// UTF-16: units; the spans in bytes.
+TSpans ReferenceWideAll(const std::u16string& Text, const std::u16string& Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
   const char16_t* Map = (Options & csoCaseSensitive) ? T.WideExactMap : T.WideFoldMap;
+  TSpans Out;
   for (size_t S = 0; S + Phrase.size() <= Text.size(); ++S) {
     bool Equal = true;
     for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map[Text[S + I]] == Map[Phrase[I]];
     if (!Equal) continue;
-    if (!(Options & csoWholeWord)) return true;
     const char16_t Prev = S == 0 ? 0 : Text[S - 1];
     const size_t E = S + Phrase.size();
     const char16_t Next = E < Text.size() ? Text[E] : 0;
-    if (T.WideNonWord[Prev] && T.WideNonWord[Next]) return true;
+    if (!(Options & csoWholeWord) || (T.WideNonWord[Prev] && T.WideNonWord[Next])) Out.emplace_back(2 * S, 2 * E);
   }
-  return false;
+  return Out;
 }
 
 std::string WideBytes(const std::u16string& Text, bool BigEndian) {
@@ -142,15 +217,42 @@ bool Search(TEncoding Encoding, const std::string& Bytes, const std::string& Phr
     case TEncoding::Utf8: return SearchUtf8Stream(Stream, Phrase8, Options);
     case TEncoding::Utf16LE: return SearchWideStream(Stream, Phrase16, false, Options);
     case TEncoding::Utf16BE: return SearchWideStream(Stream, Phrase16, true, Options);
+    case TEncoding::Legacy: return SearchLegacyStream(Stream, Phrase8, Options);
   }
   return false;
 }
 
-// Pieces texts and phrases are made of: letters in both cases, a letter with
-// three case variants in UTF-16 (k, K, KELVIN SIGN), non-ASCII letters that
-// fold in UTF-16 only, a CJK letter, a digit, blanks and punctuation.
-const std::vector<std::u16string> Pieces = {u"a", u"b", u"A", u"B", u"k", u"K", u"\u212A", u"é", u"É",
-                                            u"中", u"1", u" ", u".", u"ab", u"ba"};
+// Every occurrence, as FindOccurrencesInStream lists it.
+TSpans Occurrences(TEncoding Encoding, const std::string& Bytes, const std::string& Phrase8,
+                   const std::u16string& Phrase16, TContentSearchOptions Options, size_t MaxCount = SIZE_MAX) {
+  TStringVariants Variants;
+  Variants.Ansi = Variants.Utf8 = Variants.Legacy = Phrase8;
+  Variants.Wide = Phrase16;
+  TTextEncoding As = TTextEncoding::Utf8;
+  switch (Encoding) {
+    case TEncoding::Ansi: As = TTextEncoding::Plain; break;
+    case TEncoding::Utf8: As = TTextEncoding::Utf8; break;
+    case TEncoding::Utf16LE: As = TTextEncoding::Utf16LE; break;
+    case TEncoding::Utf16BE: As = TTextEncoding::Utf16BE; break;
+    case TEncoding::Legacy: As = TTextEncoding::Legacy; break;
+  }
+  TMemoryInputStream Stream(Bytes);
+  std::vector<TOccurrence> Found;
+  FindOccurrencesInStream(Stream, As, Variants, Options, MaxCount, Found);
+  TSpans Out;
+  for (const TOccurrence& O : Found) Out.emplace_back(O.Offset, O.Offset + O.Length);
+  return Out;
+}
+
+// Pieces texts and phrases are made of: letters in both cases, KELVIN SIGN
+// (which stays apart from k), non-ASCII letters that fold (é, É; σ, Σ and the
+// final ς), CJK letters, among them pairs whose legacy forms differ only in a
+// trail byte that looks like a letter (網 BE 57, 緒 BE 77) and a pair whose
+// legacy forms hold another one's inside (爸新 B0 D6 D0 C2 holds 中 D6 D0),
+// a digit, blanks and punctuation (the ideographic comma too).
+const std::vector<std::u16string> Pieces = {u"a", u"b", u"A", u"B", u"k", u"K", u"\u212A", u"é", u"É", u"σ",
+                                            u"Σ", u"ς", u"中", u"網", u"緒", u"爸新", u"1", u" ", u".", u"，",
+                                            u"ab", u"ba"};
 
 std::u16string RandomText(std::mt19937& Rng, int MinPieces, int MaxPieces) {
   std::u16string Out;
@@ -159,23 +261,37 @@ std::u16string RandomText(std::mt19937& Rng, int MinPieces, int MaxPieces) {
   return Out;
 }
 
+// A phrase of one to three pieces, or every other time a stretch of the
+// text, so that both answers come up often.
+std::u16string RandomPhrase(std::mt19937& Rng, const std::u16string& Text, int Round) {
+  if (Round % 2 == 0 || Text.empty()) return RandomText(Rng, 1, 3);
+  const size_t At = std::uniform_int_distribution<size_t>(0, Text.size() - 1)(Rng);
+  return Text.substr(At, std::uniform_int_distribution<size_t>(1, 4)(Rng));
+}
+
 class ContentDifferential : public testing::TestWithParam<TEncoding> {};
 
 TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
   const TEncoding Encoding = GetParam();
+  if (Encoding == TEncoding::Legacy && !HasFullGb18030()) GTEST_SKIP() << NoGb18030;
   TBlockSizeGuard Guard;
   std::mt19937 Rng(20240601u + static_cast<unsigned>(Encoding));
   const size_t BlockSizes[] = {1, 2, 3, 4, 5, 7, 16, DefaultContentBlockSize};
   int Found = 0, Total = 0;
   for (int Round = 0; Round < 700; ++Round) {
     const std::u16string Text16 = RandomText(Rng, 0, 24);
-    const std::u16string Phrase16 = RandomText(Rng, 1, 3);
-    const std::string Phrase8 = WideToUtf8(Phrase16);
+    const std::u16string Phrase16 = RandomPhrase(Rng, Text16, Round);
+    std::string Phrase8 = WideToUtf8(Phrase16);
     std::string Bytes;
     switch (Encoding) {
       case TEncoding::Ansi:
       case TEncoding::Utf8:
+      case TEncoding::Legacy:
         Bytes = WideToUtf8(Text16);
+        if (Encoding == TEncoding::Legacy) {
+          Bytes = ToLegacy(Bytes);
+          Phrase8 = ToLegacy(Phrase8);
+        }
         if (Round % 5 == 0) {  // broken sequences
           const size_t Mid = Bytes.size() / 2;
           Bytes = Bytes.substr(0, Mid) + "\xB8\xE4" + Bytes.substr(Mid);
@@ -185,18 +301,24 @@ TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
       case TEncoding::Utf16BE: Bytes = WideBytes(Text16, true) + (Round % 3 == 0 ? "a" : ""); break;
     }
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
-      bool Expected = false;
+      TSpans Spans;
       switch (Encoding) {
-        case TEncoding::Ansi: Expected = ReferenceBytes(Bytes, Phrase8, Options); break;
-        case TEncoding::Utf8: Expected = ReferenceUtf8(Bytes, Phrase8, Options); break;
+        case TEncoding::Ansi: Spans = ReferenceBytesAll(Bytes, Phrase8, Options); break;
+        case TEncoding::Utf8: Spans = ReferenceUtf8All(Bytes, Phrase8, Options); break;
         case TEncoding::Utf16LE:
-        case TEncoding::Utf16BE: Expected = ReferenceWide(Text16, Phrase16, Options); break;
+        case TEncoding::Utf16BE: Spans = ReferenceWideAll(Text16, Phrase16, Options); break;
+        case TEncoding::Legacy: Spans = ReferenceLegacyAll(Bytes, Phrase8, Options); break;
       }
+      const bool Expected = !Spans.empty();
       Found += Expected;
       ++Total;
       for (size_t Block : BlockSizes) {
         SetContentBlockSize(Block);
         ASSERT_EQ(Search(Encoding, Bytes, Phrase8, Phrase16, Options), Expected)
+            << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
+            << " block " << Block;
+        if (Encoding == TEncoding::Ansi) continue;  // no file of a UTF-8 locale is read so
+        ASSERT_EQ(Occurrences(Encoding, Bytes, Phrase8, Phrase16, Options), Spans)
             << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
             << " block " << Block;
       }
@@ -208,23 +330,24 @@ TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
 }
 
 void PrintTo(TEncoding Encoding, std::ostream* Os) {
-  static const char* const Names[] = {"Ansi", "Utf8", "Utf16LE", "Utf16BE"};
+  static const char* const Names[] = {"Ansi", "Utf8", "Utf16LE", "Utf16BE", "Legacy"};
   *Os << Names[static_cast<int>(Encoding)];
 }
 
 std::string EncodingName(const testing::TestParamInfo<TEncoding>& Info) { return testing::PrintToString(Info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ContentDifferential,
-                         testing::Values(TEncoding::Ansi, TEncoding::Utf8, TEncoding::Utf16LE, TEncoding::Utf16BE),
+                         testing::Values(TEncoding::Ansi, TEncoding::Utf8, TEncoding::Utf16LE, TEncoding::Utf16BE,
+                                         TEncoding::Legacy),
                          EncodingName);
 
 // The whole way through FileContainsPhrase: the mark picks the matcher, and
-// the file is read in blocks or mapped. The legacy form is off here, so that
-// only the forms the reference knows are searched.
-enum class TFileKind { NoMark, Utf8Mark, Utf16LEMark, Utf16BEMark };
+// the file is read in blocks or mapped. The legacy form is off, except for
+// legacy text, which is searched for the phrase as typed and its legacy form.
+enum class TFileKind { NoMark, Utf8Mark, Utf16LEMark, Utf16BEMark, LegacyText };
 
 void PrintTo(TFileKind Kind, std::ostream* Os) {
-  static const char* const Names[] = {"NoMark", "Utf8Mark", "Utf16LEMark", "Utf16BEMark"};
+  static const char* const Names[] = {"NoMark", "Utf8Mark", "Utf16LEMark", "Utf16BEMark", "LegacyText"};
   *Os << Names[static_cast<int>(Kind)];
 }
 
@@ -234,8 +357,10 @@ class FileDifferential : public testing::TestWithParam<TFileKind> {};
 
 TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
   const TFileKind Kind = GetParam();
+  if (Kind == TFileKind::LegacyText && !HasFullGb18030()) GTEST_SKIP() << NoGb18030;
   TBlockSizeGuard Guard;
-  TNoLegacyGuard NoLegacy;
+  std::optional<TNoLegacyGuard> NoLegacy;
+  if (Kind != TFileKind::LegacyText) NoLegacy.emplace();
   std::string Template = (std::filesystem::temp_directory_path() / "zelk-diff-XXXXXX").string();
   const int Fd = mkstemp(Template.data());
   ASSERT_GE(Fd, 0);
@@ -247,7 +372,7 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
   std::mt19937 Rng(777u + static_cast<unsigned>(Kind));
   for (int Round = 0; Round < 150; ++Round) {
     const std::u16string Text16 = RandomText(Rng, 0, 24);
-    const std::u16string Phrase16 = RandomText(Rng, 1, 3);
+    const std::u16string Phrase16 = RandomPhrase(Rng, Text16, Round);
     const std::string Phrase8 = WideToUtf8(Phrase16);
     std::string Bytes;
     switch (Kind) {
@@ -255,13 +380,51 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
       case TFileKind::Utf8Mark: Bytes = "\xEF\xBB\xBF" + WideToUtf8(Text16); break;
       case TFileKind::Utf16LEMark: Bytes = "\xFF\xFE" + WideBytes(Text16, false); break;
       case TFileKind::Utf16BEMark: Bytes = "\xFE\xFF" + WideBytes(Text16, true); break;
+      case TFileKind::LegacyText: Bytes = ToLegacy(WideToUtf8(Text16)); break;
     }
     std::ofstream(Template, std::ios::binary | std::ios::trunc) << Bytes;
     const TStringVariants Variants = PrepareVariants(Phrase8);
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
-      const bool Expected = (Kind == TFileKind::Utf16LEMark || Kind == TFileKind::Utf16BEMark)
-                                ? ReferenceWide(Text16, Phrase16, Options)
-                                : ReferenceUtf8(WideToUtf8(Text16), Phrase8, Options);
+      // The occurrences in the encoding the file is read in, from the file's start.
+      TSpans Spans;
+      TTextEncoding Encoding = TTextEncoding::Plain;
+      uint64_t Mark = 0;
+      switch (Kind) {
+        case TFileKind::NoMark: Spans = ReferenceUtf8All(Bytes, Phrase8, Options); break;
+        case TFileKind::Utf8Mark:
+          Spans = ReferenceUtf8All(WideToUtf8(Text16), Phrase8, Options);
+          Encoding = TTextEncoding::Utf8;
+          Mark = 3;
+          break;
+        case TFileKind::Utf16LEMark:
+        case TFileKind::Utf16BEMark:
+          Spans = ReferenceWideAll(Text16, Phrase16, Options);
+          Encoding = Kind == TFileKind::Utf16LEMark ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
+          Mark = 2;
+          break;
+        case TFileKind::LegacyText:
+          if (Variants.Legacy.empty() && !IsUtf8(Bytes)) {  // ASCII phrases: the legacy text's places
+            Spans = ReferenceLegacyAll(Bytes, Phrase8, Options);
+            Encoding = TTextEncoding::Legacy;
+            break;
+          }
+          Spans = ReferenceUtf8All(Bytes, Phrase8, Options);
+          if (Spans.empty() && !Variants.Legacy.empty()) {
+            Spans = ReferenceLegacyAll(Bytes, Variants.Legacy, Options);
+            if (!Spans.empty()) Encoding = TTextEncoding::Legacy;
+          }
+          break;
+      }
+      const bool Expected = !Spans.empty();
+      for (auto& [Start, End] : Spans) Start += Mark, End += Mark;
+      const TFileOccurrences Occurrences = FindOccurrencesInFile(Template, Variants, Options);
+      TSpans Listed;
+      for (const TOccurrence& O : Occurrences.Items) Listed.emplace_back(O.Offset, O.Offset + O.Length);
+      ASSERT_EQ(Listed, Spans) << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options "
+                               << int(Options);
+      EXPECT_EQ(Occurrences.Encoding, Encoding);
+      EXPECT_EQ(Occurrences.TextOffset, Mark);
+      EXPECT_TRUE(Occurrences.Complete);
       for (size_t Threshold : {size_t{0}, SIZE_MAX}) {
         SetContentMapThreshold(Threshold);
         for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
@@ -277,7 +440,7 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileDifferential,
                          testing::Values(TFileKind::NoMark, TFileKind::Utf8Mark, TFileKind::Utf16LEMark,
-                                         TFileKind::Utf16BEMark),
+                                         TFileKind::Utf16BEMark, TFileKind::LegacyText),
                          FileKindName);
 
 struct TContentCase {
@@ -293,14 +456,31 @@ void PrintTo(const TContentCase& C, std::ostream* Os) {
 
 class ContentTable : public testing::TestWithParam<TContentCase> {};
 
-// Each case in every encoding.
+bool IsAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+}
+
+// Each case in every encoding, with blocks of one byte and of the default
+// size; the ANSI matcher of a single-byte locale only for ASCII cases.
 TEST_P(ContentTable, InEveryEncoding) {
   const TContentCase& C = GetParam();
+  TBlockSizeGuard Guard;
   const std::u16string Text16 = Utf8ToWide(C.Text), Phrase16 = Utf8ToWide(C.Phrase);
-  EXPECT_EQ(Search(TEncoding::Ansi, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "ANSI";
-  EXPECT_EQ(Search(TEncoding::Utf8, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "UTF-8";
-  EXPECT_EQ(Search(TEncoding::Utf16LE, WideBytes(Text16, false), C.Phrase, Phrase16, C.Options), C.Expected) << "LE";
-  EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options), C.Expected) << "BE";
+  for (size_t Block : {size_t{1}, DefaultContentBlockSize}) {
+    SetContentBlockSize(Block);
+    if (IsAscii(C.Text) && IsAscii(C.Phrase)) {
+      EXPECT_EQ(Search(TEncoding::Ansi, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "ANSI";
+    }
+    EXPECT_EQ(Search(TEncoding::Utf8, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "UTF-8";
+    EXPECT_EQ(Search(TEncoding::Utf16LE, WideBytes(Text16, false), C.Phrase, Phrase16, C.Options), C.Expected)
+        << "LE";
+    EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options), C.Expected)
+        << "BE";
+    if (HasFullGb18030()) {
+      EXPECT_EQ(Search(TEncoding::Legacy, ToLegacy(C.Text), ToLegacy(C.Phrase), Phrase16, C.Options), C.Expected)
+          << "GB18030";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentTable,
@@ -316,7 +496,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentTable,
                                          TContentCase{"cats cat", "cat", csoWholeWord, true},
                                          TContentCase{"xcat cat", "cat", csoWholeWord, true},
                                          TContentCase{"", "a", 0, false},
-                                         TContentCase{"a", "a", csoWholeWord, true}));
+                                         TContentCase{"a", "a", csoWholeWord, true},
+                                         // Legacy trail bytes that look like letters never fold.
+                                         TContentCase{"緒", "網", 0, false}, TContentCase{"網", "緒", 0, false},
+                                         TContentCase{"閠", "門", 0, false}, TContentCase{"門", "閠", 0, false},
+                                         TContentCase{"閘", "長", 0, false}, TContentCase{"長", "閘", 0, false},
+                                         TContentCase{"寃", "學", 0, false}, TContentCase{"學", "寃", 0, false},
+                                         TContentCase{"詏", "設", 0, false}, TContentCase{"設", "詏", 0, false},
+                                         TContentCase{"網緒", "緒", 0, true},
+                                         // A match never starts on a trail byte.
+                                         TContentCase{"爸新", "中", 0, false},
+                                         TContentCase{"爸新", "中", csoWholeWord, false},
+                                         TContentCase{"爸新中", "中", 0, true},
+                                         // Letters beyond ASCII fold alike in every encoding.
+                                         TContentCase{"Été", "été", 0, true},
+                                         TContentCase{"Été", "été", csoCaseSensitive, false},
+                                         TContentCase{"ΣΟΦΙΑ", "σοφια", 0, true},
+                                         TContentCase{"σοφος", "ΣΟΦΟΣ", 0, true},  // final sigma
+                                         TContentCase{"ΣΟΦΙΑ", "σοφια", csoCaseSensitive, false},
+                                         TContentCase{"an ÉTÉ.", "été", csoWholeWord, true},
+                                         TContentCase{"\u212A", "k", 0, false},  // KELVIN SIGN stays apart
+                                         // One word rule: CJK ideographs are letters.
+                                         TContentCase{"这是中文内容", "中文", csoWholeWord, false},
+                                         TContentCase{"这是中文内容", "中文", 0, true},
+                                         TContentCase{"这是 中文，内容", "中文", csoWholeWord, true},
+                                         TContentCase{"中文", "中文", csoWholeWord, true},
+                                         TContentCase{"x中文1", "中文", csoWholeWord, false}));
+
+TEST(Occurrences, ListStopsAtMaxCountAndOverlapsAreListed) {
+  EXPECT_EQ(Occurrences(TEncoding::Utf8, "aaa", "aa", u"aa", 0), (TSpans{{0, 2}, {1, 3}}));
+  EXPECT_EQ(Occurrences(TEncoding::Utf8, "xAx ax", "a", u"a", 0, 1), (TSpans{{1, 2}}));
+  TMemoryInputStream Stream("xAx ax");
+  std::vector<TOccurrence> Found;
+  EXPECT_FALSE(FindOccurrencesInStream(Stream, TTextEncoding::Utf8, PrepareVariants("a"), 0, 1, Found));
+  TMemoryInputStream Again("xAx ax");
+  EXPECT_TRUE(FindOccurrencesInStream(Again, TTextEncoding::Utf8, PrepareVariants("a"), 0, 5, Found));
+  EXPECT_EQ(Found.size(), 3u);  // appended
+}
+
+TEST(Occurrences, FileCutAtMaxBytesIsIncomplete) {
+  std::string Template = (std::filesystem::temp_directory_path() / "zelk-occ-XXXXXX").string();
+  const int Fd = mkstemp(Template.data());
+  ASSERT_GE(Fd, 0);
+  close(Fd);
+  std::ofstream(Template, std::ios::binary | std::ios::trunc) << "needle hay needle";
+  const TFileOccurrences Cut = FindOccurrencesInFile(Template, PrepareVariants("needle"), 0, SIZE_MAX, 12);
+  EXPECT_FALSE(Cut.Complete);
+  ASSERT_EQ(Cut.Items.size(), 1u);
+  EXPECT_EQ(Cut.Items[0].Offset, 0u);
+  std::filesystem::remove(Template);
+  EXPECT_THROW(FindOccurrencesInFile(Template, PrepareVariants("needle"), 0), EFOpenError);
+  EXPECT_TRUE(FindOccurrencesInFile(std::filesystem::temp_directory_path().string(), PrepareVariants("x"), 0)
+                  .Items.empty());  // a folder
+}
 
 TEST(Utf8Matcher, AsciiAfterAMultiByteCharacterStartsAMatch) {
   for (TContentSearchOptions Options : {0, 2}) {
@@ -367,6 +599,87 @@ TEST(ContentMatchers, StopWithinABlockOfAnAbort) {
   std::atomic<bool> Stopped{true};
   TMemoryInputStream Stream("needle");
   EXPECT_FALSE(SearchAnsiStream(Stream, "needle", 0, TAbortTest(&Stopped)));
+}
+
+// --- Linear time whatever the phrase ---------------------------------------------
+
+// A codec that counts the characters its scanner reads.
+template <typename TCodec>
+struct TCountingCodec : TCodec {
+  size_t* Reads;
+  content::TTextChar Read(const uint8_t* Buf, size_t P, size_t Len) const {
+    ++*Reads;
+    return TCodec::Read(Buf, P, Len);
+  }
+};
+
+// Characters read to search Text with Scanner, each block handed on as the
+// file reader does.
+template <typename TCodec>
+size_t ReadsToSearch(const content::TPhraseScanner<TCodec>& Made, const std::string& Text) {
+  size_t Reads = 0;
+  content::TPhraseScanner<TCountingCodec<TCodec>> Scanner;
+  Scanner.Codec = TCountingCodec<TCodec>{Made.Codec, &Reads};
+  Scanner.Phrase = Made.Phrase;
+  Scanner.MinSpan = Made.MinSpan;
+  Scanner.MaxSpan = Made.MaxSpan;
+  TMemoryInputStream Stream(Text);
+  EXPECT_FALSE(content::RunBlocks(Stream, Scanner, {}, content::TStopAtFirst{}));
+  return Reads;
+}
+
+std::string Repeat(std::string_view Piece, size_t Times) {
+  std::string Out;
+  for (size_t I = 0; I < Times; ++I) Out += Piece;
+  return Out;
+}
+
+// A phrase that almost matches at every other position ("abab...ab" + "ba"
+// over "abab...") costs a naive matcher text size times phrase length; every
+// scanner must read each character of the text a bounded number of times, in
+// every encoding, with and without case and whole word, whatever the blocks.
+TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
+  TBlockSizeGuard Guard;
+  using namespace content;
+  const size_t Times = 20000, PhraseTimes = 500;
+  const std::string AsciiText = Repeat("aB", Times), AsciiPhrase = Repeat("Ab", PhraseTimes) + "ba";
+  const std::string FoldText = Repeat("Éa", Times), FoldPhrase = Repeat("éA", PhraseTimes) + "aé";
+  const std::string HanText = Repeat("中文", Times), HanPhrase = Repeat("中文", PhraseTimes) + "文中";
+  const std::u16string WideText = Utf8ToWide(AsciiText), WidePhrase = Utf8ToWide(AsciiPhrase);
+  for (size_t Block : {size_t{100}, DefaultContentBlockSize}) {
+    SetContentBlockSize(Block);
+    for (TContentSearchOptions Options : {0, int{csoCaseSensitive}, int{csoWholeWord}}) {
+      const auto Bound = [](const std::string& Text, const std::string& Phrase) {
+        return 4 * (Text.size() + Phrase.size());
+      };
+      const std::string What = "block " + std::to_string(Block) + " options " + std::to_string(Options);
+      const std::string Ascii = Options & csoCaseSensitive ? Repeat("ab", Times) : AsciiText;
+      EXPECT_LE(ReadsToSearch(MakeAnsiScanner(AsciiPhrase, Options), AsciiText), Bound(AsciiText, AsciiPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(Repeat("ab", PhraseTimes) + "ba", Options), Ascii),
+                Bound(Ascii, AsciiPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(FoldPhrase, Options), FoldText), Bound(FoldText, FoldPhrase)) << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(HanPhrase, Options), HanText), Bound(HanText, HanPhrase)) << What;
+      for (bool Swap : {false, true}) {
+        std::string Bytes;
+        for (char16_t U : WideText) {
+          Bytes += static_cast<char>(Swap ? U >> 8 : U & 0xFF);
+          Bytes += static_cast<char>(Swap ? U & 0xFF : U >> 8);
+        }
+        EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes), Bound(Bytes, AsciiPhrase))
+            << What;
+      }
+      if (!HasFullGb18030()) continue;  // legacy text needs the full GB18030
+      const std::string LegacyFold = ToLegacy(FoldText), LegacyHan = ToLegacy(HanText);
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(FoldPhrase), Options), LegacyFold),
+                Bound(LegacyFold, FoldPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(HanPhrase), Options), LegacyHan),
+                Bound(LegacyHan, HanPhrase))
+          << What;
+    }
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ zelk_add_gtest(zelk_search_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/matching_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/content_search_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/content_files_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/matching_lines_test.cpp
   LIBS zelk_search
   LABELS engine
   TIMEOUT 300)

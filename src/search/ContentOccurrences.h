@@ -1,0 +1,64 @@
+#pragma once
+// Where a phrase occurs: every occurrence the content matchers accept, by
+// byte offset, beside the yes-or-no answer of FileContainsPhrase. The same
+// scanners decide (ContentScanners.h), so the case, whole-word and encoding
+// rules are the same, and an occurrence straddling two blocks is found whole.
+//
+// Occurrences come in order of their first byte. Two may overlap ("aa" in
+// "aaa" occurs at 0 and at 1); a consumer that marks them merges them.
+//
+// Cost: one forward pass in blocks, linear in text plus phrase, plus the list.
+// Blocking; safe to call from any thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AbortTest.h"
+#include "ContentCriteria.h"
+#include "ContentSearch.h"
+
+namespace zelk {
+
+// How the text of a file is read.
+enum class TTextEncoding {
+  Plain,    // no mark: the locale's code page (UTF-8 rules in a UTF-8 locale), the phrase as typed
+  Legacy,   // no mark, read in the legacy code page (LegacyCodePage()), the legacy form
+  Utf8,     // EF BB BF
+  Utf16LE,  // FF FE
+  Utf16BE,  // FE FF
+};
+
+struct TOccurrence {
+  uint64_t Offset;  // of the first byte
+  uint64_t Length;  // in bytes
+};
+
+// Every occurrence in the text of Stream, read from its current position
+// (offsets count from there), of the form of the phrase that Encoding takes,
+// appended to Out until it holds MaxCount. Answers false when MaxCount or
+// Abort cut the search short. Throws EReadError on a read error.
+bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const TStringVariants& Variants,
+                             TContentSearchOptions Options, size_t MaxCount, std::vector<TOccurrence>& Out,
+                             const TAbortTest& Abort = {});
+
+struct TFileOccurrences {
+  TTextEncoding Encoding = TTextEncoding::Plain;
+  uint64_t TextOffset = 0;          // bytes of the byte-order mark
+  std::vector<TOccurrence> Items;   // offsets from the start of the file
+  bool Complete = true;             // false when MaxCount or an abort stopped the search
+};
+
+// The occurrences in a regular file, its encoding chosen as FileContainsPhrase
+// chooses it. A file without a mark is the locale's text when the phrase as
+// typed occurs in it, else legacy text when the legacy form does; a phrase
+// without a legacy form of its own (ASCII) is looked for in the legacy text
+// when the file's first 64 KiB are no UTF-8 (in a UTF-8 locale). At most
+// MaxBytes of the file are read (the rest is not searched: Complete is false).
+// Throws EFOpenError when the file cannot be opened, EReadError on a read
+// error; anything but a regular file has no occurrences.
+TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStringVariants& Variants,
+                                       TContentSearchOptions Options, size_t MaxCount = SIZE_MAX,
+                                       uint64_t MaxBytes = UINT64_MAX, const TAbortTest& Abort = {});
+
+}  // namespace zelk

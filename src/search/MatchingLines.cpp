@@ -1,0 +1,279 @@
+#include "MatchingLines.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ContentScanners.h"
+#include "ContentSearch.h"
+#include "LegacyText.h"
+#include "platform/CodePage.h"
+#include "platform/ContentFile.h"
+
+namespace zelk {
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+void AppendUtf8(std::string& Out, char32_t C) {
+  if (C >= 0xD800 && C <= 0xDFFF) C = Replacement;
+  if (C < 0x80) {
+    Out += static_cast<char>(C);
+  } else if (C < 0x800) {
+    Out += static_cast<char>(0xC0 | (C >> 6));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += static_cast<char>(0xE0 | (C >> 12));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (C >> 18));
+    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+void DecodeUtf8Text(std::string_view Text, std::string& Out) {
+  const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
+  for (size_t I = 0; I < Text.size();) {
+    const content::TTextChar C = content::DecodeUtf8(P + I, Text.size() - I);
+    if (C.Code >= content::InvalidByteCode) AppendUtf8(Out, Replacement);
+    else Out.append(Text.data() + I, C.Length);
+    I += C.Length;
+  }
+}
+
+void DecodeLegacyText(std::string_view Text, std::string& Out) {
+  const TLegacyTable& Table = TLegacyTable::For(LegacyCodePage());
+  const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
+  for (size_t I = 0; I < Text.size();) {
+    const size_t Length = LegacyCharLength(P + I, Text.size() - I);
+    AppendUtf8(Out, Table.Decode(P + I, Length));
+    I += Length;
+  }
+}
+
+void DecodeUtf16Text(std::string_view Text, bool BigEndian, std::string& Out) {
+  const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
+  const auto UnitAt = [&](size_t I) {
+    return BigEndian ? static_cast<char16_t>((P[I] << 8) | P[I + 1]) : static_cast<char16_t>(P[I] | (P[I + 1] << 8));
+  };
+  const size_t Count = Text.size() - Text.size() % 2;
+  for (size_t I = 0; I < Count; I += 2) {
+    const char16_t U = UnitAt(I);
+    if (U >= 0xD800 && U <= 0xDBFF && I + 3 < Count) {
+      const char16_t Low = UnitAt(I + 2);
+      if (Low >= 0xDC00 && Low <= 0xDFFF) {
+        AppendUtf8(Out, 0x10000 + ((U - 0xD800) << 10) + (Low - 0xDC00));
+        I += 2;
+        continue;
+      }
+    }
+    AppendUtf8(Out, U);
+  }
+}
+
+// Up to Count bytes at Offset; fewer at the end of the file.
+size_t ReadAt(TContentFile& File, uint8_t* Buffer, size_t Count, uint64_t Offset) {
+  size_t Done = 0;
+  while (Done < Count) {
+    const int64_t Got = File.ReadAt(Buffer + Done, Count - Done, Offset + Done);
+    if (Got < 0) throw EReadError("Read error: " + File.Error());
+    if (Got == 0) break;
+    Done += static_cast<size_t>(Got);
+  }
+  return Done;
+}
+
+// Byte ranges of a file read in increasing order through one buffer, so
+// that many short lines cost few reads.
+class TWindowReader {
+public:
+  explicit TWindowReader(TContentFile& File) : FFile(File), FBuffer(size_t{1} << 20) {}
+  // Up to Length bytes at Start (fewer at the end of the file); valid until the next call.
+  std::string_view Get(uint64_t Start, size_t Length) {
+    if (Start < FStart || Start + Length > FStart + FLength) {
+      if (Length > FBuffer.size()) FBuffer.resize(Length);
+      FStart = Start;
+      FLength = ReadAt(FFile, FBuffer.data(), FBuffer.size(), Start);
+    }
+    const size_t Offset = static_cast<size_t>(Start - FStart);
+    return {reinterpret_cast<const char*>(FBuffer.data()) + Offset, std::min(Length, FLength - Offset)};
+  }
+
+private:
+  TContentFile& FFile;
+  std::vector<uint8_t> FBuffer;
+  uint64_t FStart = 0;
+  size_t FLength = 0;
+};
+
+// A line holding occurrences First to Last - 1: bytes [Start, End) of the file.
+struct TLineSpan {
+  uint64_t Number;
+  uint64_t Start;
+  uint64_t End;
+  size_t First;
+  size_t Last;
+};
+
+bool IsWide(TTextEncoding Encoding) {
+  return Encoding == TTextEncoding::Utf16LE || Encoding == TTextEncoding::Utf16BE;
+}
+
+// Cuts the text [TextOffset, TextEnd) into lines up to the line of the last
+// occurrence and answers the lines that hold occurrences. Binary: a NUL byte
+// was seen (not looked for in UTF-16 text).
+std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Found, uint64_t TextEnd, bool& Binary) {
+  std::vector<TLineSpan> Lines;
+  const std::vector<TOccurrence>& Items = Found.Items;
+  const bool Wide = IsWide(Found.Encoding);
+  const bool BigEndian = Found.Encoding == TTextEncoding::Utf16BE;
+  const size_t Unit = Wide ? 2 : 1;
+  std::vector<uint8_t> Block(size_t{1} << 16);
+  uint64_t LineStart = Found.TextOffset, Number = 1;
+  size_t Next = 0;  // the first occurrence not yet placed
+  const auto EndLine = [&](uint64_t End) {
+    const size_t First = Next;
+    while (Next < Items.size() && Items[Next].Offset <= End) ++Next;
+    if (Next > First) Lines.push_back({Number, LineStart, End, First, Next});
+  };
+  for (uint64_t Pos = Found.TextOffset; Pos < TextEnd && Next < Items.size();) {
+    const size_t Got = ReadAt(File, Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), TextEnd - Pos)), Pos);
+    if (Got < Unit) break;
+    const size_t Usable = Got - Got % Unit;
+    if (!Wide && std::memchr(Block.data(), 0, Usable) != nullptr) {
+      Binary = true;
+      return {};
+    }
+    for (size_t I = 0; I < Usable && Next < Items.size(); I += Unit) {
+      if (!Wide) {  // straight to the next line feed
+        const void* Feed = std::memchr(Block.data() + I, '\n', Usable - I);
+        if (Feed == nullptr) break;
+        I = static_cast<size_t>(static_cast<const uint8_t*>(Feed) - Block.data());
+      } else if (BigEndian ? !(Block[I] == 0 && Block[I + 1] == '\n') : !(Block[I] == '\n' && Block[I + 1] == 0)) {
+        continue;
+      }
+      EndLine(Pos + I);
+      LineStart = Pos + I + Unit;
+      ++Number;
+    }
+    Pos += Usable;
+  }
+  if (Next < Items.size()) EndLine(TextEnd);
+  return Lines;
+}
+
+}  // namespace
+
+std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding) {
+  std::string Out;
+  switch (Encoding) {
+    case TTextEncoding::Plain:
+      if (LocaleIsUtf8()) DecodeUtf8Text(Text, Out);
+      else Out = WideToUtf8(AnsiToWide(Text));
+      break;
+    case TTextEncoding::Utf8: DecodeUtf8Text(Text, Out); break;
+    case TTextEncoding::Legacy: DecodeLegacyText(Text, Out); break;
+    case TTextEncoding::Utf16LE: DecodeUtf16Text(Text, false, Out); break;
+    case TTextEncoding::Utf16BE: DecodeUtf16Text(Text, true, Out); break;
+  }
+  return Out;
+}
+
+namespace {
+
+// MaxCount: the occurrences looked for at most.
+TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, size_t MaxCount,
+                                 const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes,
+                                 size_t MaxLineBytes, const TAbortTest& Abort) {
+  TMatchingLines Result;
+  if (MaxLines == 0) return Result;
+  const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort);
+  Result.Encoding = Found.Encoding;
+  Result.Complete = Found.Complete;
+  if (Found.Items.empty()) return Result;
+
+  TContentFile File = TContentFile::Open(FileName);
+  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
+  const uint64_t TextEnd = std::min<uint64_t>(File.Size(), MaxBytes);
+  std::vector<TLineSpan> Spans = SpanLines(File, Found, TextEnd, Result.Binary);
+  if (Result.Binary) return Result;
+  if (Spans.size() > MaxLines) {
+    Spans.resize(MaxLines);
+    Result.Complete = false;
+  }
+
+  const size_t Unit = IsWide(Found.Encoding) ? 2 : 1;
+  TWindowReader Reader(File);
+  for (const TLineSpan& Span : Spans) {
+    if (Abort()) {
+      Result.Complete = false;
+      break;
+    }
+    size_t Length = static_cast<size_t>(std::min<uint64_t>(Span.End - Span.Start, MaxLineBytes));
+    Length -= Length % Unit;
+    std::string_view Raw = Reader.Get(Span.Start, Length);
+    // A carriage return before the line feed is no part of the line.
+    const bool EndsWithCr =
+        Span.End - Span.Start == Raw.size() && Raw.size() >= Unit &&
+        (Unit == 1 ? Raw.back() == '\r'
+                   : (Found.Encoding == TTextEncoding::Utf16BE ? Raw[Raw.size() - 2] == 0 && Raw.back() == '\r'
+                                                                : Raw[Raw.size() - 2] == '\r' && Raw.back() == 0));
+    if (EndsWithCr) Raw.remove_suffix(Unit);
+
+    TMatchingLine Line;
+    Line.Number = Span.Number;
+    size_t Done = 0;  // bytes of Raw decoded
+    for (size_t K = Span.First; K < Span.Last; ++K) {
+      const TOccurrence& O = Found.Items[K];
+      const size_t HitStart = std::max(static_cast<size_t>(O.Offset - Span.Start), Done);
+      const size_t HitEnd = std::min(static_cast<size_t>(O.Offset + O.Length - Span.Start), Raw.size());
+      if (HitStart >= HitEnd) continue;
+      Line.Text += DecodeToUtf8(Raw.substr(Done, HitStart - Done), Found.Encoding);
+      const size_t From = Line.Text.size();
+      Line.Text += DecodeToUtf8(Raw.substr(HitStart, HitEnd - HitStart), Found.Encoding);
+      if (!Line.Hits.empty() && Line.Hits.back().second == From && O.Offset - Span.Start < Done)
+        Line.Hits.back().second = Line.Text.size();  // overlaps the one before
+      else
+        Line.Hits.emplace_back(From, Line.Text.size());
+      Done = HitEnd;
+    }
+    Line.Text += DecodeToUtf8(Raw.substr(Done), Found.Encoding);
+    if (!OnLine(Line)) {
+      Result.Complete = false;
+      break;
+    }
+  }
+  return Result;
+}
+
+}  // namespace
+
+TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes,
+                                 size_t MaxLineBytes, const TAbortTest& Abort) {
+  // Enough occurrences for MaxLines lines of a few each; more lines than that
+  // with many each end the list early (Complete is then false).
+  const size_t MaxCount = MaxLines > SIZE_MAX / 64 ? SIZE_MAX : MaxLines * 64;
+  std::vector<TMatchingLine> Lines;
+  TMatchingLines Result = WalkMatchingLines(
+      FileName, Variants, Options, MaxLines, MaxCount,
+      [&Lines](TMatchingLine& Line) {
+        Lines.push_back(std::move(Line));
+        return true;
+      },
+      MaxBytes, MaxLineBytes, Abort);
+  Result.Lines = std::move(Lines);
+  return Result;
+}
+
+TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
+                                   TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
+                                   uint64_t MaxBytes, size_t MaxLineBytes, const TAbortTest& Abort) {
+  return WalkMatchingLines(FileName, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes, Abort);
+}
+
+}  // namespace zelk

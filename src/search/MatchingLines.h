@@ -1,0 +1,65 @@
+#pragma once
+// The lines of a file that hold the phrase, decoded from the file's own
+// encoding (UTF-8, the legacy code page, UTF-16 in either byte order, the
+// locale's code page) into UTF-8, with the places of the phrase in each line,
+// as the content matchers find them (ContentOccurrences.h): the preview of a
+// match and zelkfind --lines.
+//
+// A line ends at a line feed (a carriage return before it is dropped); an
+// occurrence belongs to the line it begins on. Bytes that stand for no
+// character become U+FFFD. A file without a byte-order mark that holds a NUL
+// byte before its last occurrence is binary: its lines are never decoded.
+//
+// Cost: one pass to find the occurrences, one to count the lines up to the
+// last of them (stopping there), and a read of each matching line. Blocking;
+// safe to call from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AbortTest.h"
+#include "ContentCriteria.h"
+#include "ContentOccurrences.h"
+
+namespace zelk {
+
+struct TMatchingLine {
+  uint64_t Number = 0;  // from 1
+  std::string Text;     // UTF-8, without the line break
+  // Where the phrase is in Text: [first byte, end) of UTF-8, in order, merged
+  // where occurrences overlap.
+  std::vector<std::pair<size_t, size_t>> Hits;
+};
+
+struct TMatchingLines {
+  TTextEncoding Encoding = TTextEncoding::Plain;
+  bool Binary = false;   // the phrase is there, but the file is no text
+  bool Complete = true;  // false when MaxLines, MaxBytes or an abort cut the list short
+  std::vector<TMatchingLine> Lines;
+};
+
+// The lines of FileName holding the phrase, at most MaxLines of them, from
+// the first MaxBytes of the file; a line longer than MaxLineBytes is cut
+// after that many bytes (the hits past the cut are dropped). Throws
+// EFOpenError and EReadError as FindOccurrencesInFile does.
+TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines = SIZE_MAX,
+                                 uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
+                                 const TAbortTest& Abort = {});
+
+// The same, handing each line to OnLine as it is decoded instead of keeping
+// them (Result.Lines stays empty); OnLine answers false to stop (Complete is
+// then false).
+TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
+                                   TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
+                                   uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
+                                   const TAbortTest& Abort = {});
+
+// Text of Encoding decoded into UTF-8 (U+FFFD for what stands for no character).
+std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding);
+
+}  // namespace zelk
