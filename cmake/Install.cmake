@@ -26,3 +26,8 @@ endif()
 
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/resources/zelksearch.desktop"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
+
+# The saved-search file type (*.zelksearch), which the desktop entry's MimeType
+# names; file managers learn it once update-mime-database has run.
+install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/resources/zelksearch-mime.xml"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/mime/packages" RENAME zelksearch.xml)

@@ -3,15 +3,16 @@
 
 Two trees: a generated one (gen_tree.py: about 200 000 files, text and
 binary, some with byte-order marks) and a real one (/usr/share by default).
-On each, a name-only search and a name + phrase search. Every command runs
-once to warm the page cache, then RUNS times in turn with the others; the
-script prints each command's median wall time, its ratio to zelkfind's
-(above 1: zelkfind is faster) and how many paths it printed.
+On each, a name-only search and a phrase search. Every command runs once to
+warm the page cache, then RUNS times in turn with the others; the script
+prints each command's median wall time, its peak memory, how many paths it
+printed, and zelkfind's time divided by the peer's (below 1: zelkfind is
+faster), comparing like with like: zelkfind on its default threads with each
+peer, and zelkfind -j1 with the peers' one-thread rows.
 
-All peers run on one thread (fd -j1, rg -j1), searching hidden files and
-ignoring .gitignore rules, as zelkfind does. zelkfind searches binary files
-through to the end; rg -uu gives up on a file at its first NUL byte, so rg
--uuu (binary files searched too) is listed as well.
+zelkfind runs on its default threads (one per processor) and with -j1; rg and
+fd likewise (default, -j1), searching hidden files and ignoring .gitignore
+rules, as zelkfind does. rg -uuu searches binary files too, as zelkfind does.
 """
 import argparse
 import os
@@ -19,11 +20,12 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-PEER_PACKAGES = {"fdfind": "fd-find", "rg": "ripgrep", "grep": "grep", "find": "findutils"}
+PEER_PACKAGES = {"fdfind": "fd-find", "rg": "ripgrep", "grep": "grep", "find": "findutils", "time": "time"}
 
 
 def ensure_peers():
@@ -51,35 +53,54 @@ def find_zelkfind(given):
     sys.exit("zelkfind not found: build it (cmake --build build --target zelkfind) or pass --zelkfind")
 
 
-def run_once(argv):
-    """Wall time of one run and the number of lines it printed."""
-    start = time.perf_counter()
-    proc = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    return elapsed, proc.stdout.count(b"\n")
+TIME = shutil.which("time") or ("/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None)
+
+
+def run_measured(argv):
+    """Wall time of one run, the lines it printed and its peak memory in KiB.
+
+    The peak is GNU time's %M: the resource usage of a child forked from this
+    script would count the script's own memory too."""
+    with tempfile.NamedTemporaryFile("r") as peak_file:
+        wrapped = [TIME, "-f", "%M", "-o", peak_file.name, *argv] if TIME else argv
+        start = time.perf_counter()
+        proc = subprocess.run(wrapped, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        text = peak_file.read().strip().splitlines()
+        peak = int(text[-1]) if text and text[-1].isdigit() else 0
+    return elapsed, proc.stdout.count(b"\n"), peak
 
 
 def measure(commands, runs):
     """commands: list of (label, argv). Interleaves the runs of all commands."""
     usable = [(label, argv) for label, argv in commands if shutil.which(argv[0]) or os.access(argv[0], os.X_OK)]
     times = {label: [] for label, _ in usable}
+    peaks = {label: 0 for label, _ in usable}
     counts = {}
     for label, argv in usable:  # warm-up
-        _, counts[label] = run_once(argv)
+        _, counts[label], peaks[label] = run_measured(argv)
     for _ in range(runs):
         for label, argv in usable:
-            elapsed, _ = run_once(argv)
+            elapsed, _, peak = run_measured(argv)
             times[label].append(elapsed)
-    return [(label, statistics.median(times[label]), counts[label]) for label, _ in usable]
+            peaks[label] = max(peaks[label], peak)
+    return [(label, statistics.median(times[label]), counts[label], peaks[label]) for label, _ in usable]
 
 
-def report(title, rows):
+def report(title, rows, goals=()):
+    """goals: (ours label, peer label) pairs whose ratio is printed below the table."""
     print(f"\n{title}")
-    ours = rows[0][1]
-    print(f"  {'command':<34} {'median s':>9} {'ratio':>7} {'paths':>8}")
-    for label, median, count in rows:
-        ratio = median / ours if ours > 0 else float("nan")
-        print(f"  {label:<34} {median:>9.3f} {ratio:>7.2f} {count:>8}")
+    print(f"  {'command':<38} {'median s':>9} {'peak MiB':>9} {'paths':>8}")
+    by_label = {label: median for label, median, _, _ in rows}
+    for label, median, count, peak in rows:
+        print(f"  {label:<38} {median:>9.3f} {peak / 1024:>9.1f} {count:>8}")
+    for ours, peer in goals:
+        if ours in by_label and peer in by_label and by_label[peer] > 0:
+            print(f"  {ours} / {peer}: {by_label[ours] / by_label[peer]:.2f}")
+
+
+def load():
+    return " ".join(f"{x:.2f}" for x in os.getloadavg())
 
 
 def sh(command):
@@ -106,39 +127,37 @@ def main():
                    check=True)
     tree = args.tree
 
-    print(f"zelkfind: {zelkfind}; {args.runs} runs each after one warm-up; ratio = peer / zelkfind")
+    print(f"zelkfind: {zelkfind}; {os.cpu_count()} processors; load {load()}; "
+          f"{args.runs} runs each after one warm-up")
 
-    report(f"name-only search, generated tree ({tree}): names containing 'report'", measure([
-        ("zelkfind report", [zelkfind, "-p", tree, "report"]),
-        ("fdfind -j1 -u -i -F report", ["fdfind", "-j1", "-u", "-i", "-F", "report", tree]),
-        ("find -iname '*report*'", ["find", tree, "-iname", "*report*"]),
-        ("rg -j1 --files -uu | grep -i", sh(f"rg -j1 --files -uu {q(tree)} | grep -iE '/[^/]*report[^/]*$'")),
-    ], args.runs))
+    def name_search(root, word):
+        ours, ours1 = f"zelkfind {word}", f"zelkfind -j1 {word}"
+        fd, fd1 = f"fdfind -u -i -F {word}", f"fdfind -j1 -u -i -F {word}"
+        report(f"name-only search, {root}: names containing '{word}'", measure([
+            (ours, [zelkfind, "-p", root, word]),
+            (ours1, [zelkfind, "-j1", "-p", root, word]),
+            (fd, ["fdfind", "-u", "-i", "-F", word, root]),
+            (fd1, ["fdfind", "-j1", "-u", "-i", "-F", word, root]),
+            (f"find -iname '*{word}*'", ["find", root, "-iname", f"*{word}*"]),
+        ], args.runs), goals=[(ours, fd), (ours1, fd1)])
 
-    report(f"name + phrase search, generated tree: '*.txt' holding 'ZelkNeedle'", measure([
-        ("zelkfind --exact '*.txt' -c --case",
-         [zelkfind, "-p", tree, "--exact", "*.txt", "-c", "ZelkNeedle", "--case"]),
-        ("rg -j1 -l -F -uu --iglob '*.txt'", ["rg", "-j1", "-l", "-F", "-uu", "--iglob", "*.txt", "ZelkNeedle", tree]),
-        ("grep -rlF --include='*.txt'", ["grep", "-rlF", "--include=*.txt", "ZelkNeedle", tree]),
-        ("fdfind -j1 ... -X grep -lF", ["fdfind", "-j1", "-u", "-t", "f", "-g", "*.txt", tree,
-                                       "-X", "grep", "-lF", "ZelkNeedle"]),
-    ], args.runs))
+    def phrase_search(root, phrase):
+        ours, ours1 = "zelkfind --exact '*' -c --case", "zelkfind -j1 --exact '*' -c --case"
+        rg, rg1 = "rg -uuu -l -F", "rg -j1 -uuu -l -F"
+        report(f"phrase search, {root}: every file holding '{phrase}'", measure([
+            (ours, [zelkfind, "-p", root, "--exact", "*", "-c", phrase, "--case"]),
+            (ours1, [zelkfind, "-j1", "-p", root, "--exact", "*", "-c", phrase, "--case"]),
+            (rg, ["rg", "-uuu", "-l", "-F", phrase, root]),
+            (rg1, ["rg", "-j1", "-uuu", "-l", "-F", phrase, root]),
+            ("grep -rlF", ["grep", "-rlF", phrase, root]),
+        ], args.runs), goals=[(ours, rg), (ours1, rg1)])
 
+    name_search(tree, "report")
+    phrase_search(tree, "ZelkNeedle")
     if os.path.isdir(args.real):
-        real = args.real
-        report(f"name-only search, {real}: names containing 'readme'", measure([
-            ("zelkfind readme", [zelkfind, "-p", real, "readme"]),
-            ("fdfind -j1 -u -i -F readme", ["fdfind", "-j1", "-u", "-i", "-F", "readme", real]),
-            ("find -iname '*readme*'", ["find", real, "-iname", "*readme*"]),
-        ], args.runs))
-
-        phrase = "GNU General Public License"
-        report(f"name + phrase search, {real}: every file holding '{phrase}'", measure([
-            ("zelkfind --exact '*' -c --case", [zelkfind, "-p", real, "--exact", "*", "-c", phrase, "--case"]),
-            ("rg -j1 -l -F -uuu (binary too)", ["rg", "-j1", "-l", "-F", "-uuu", phrase, real]),
-            ("rg -j1 -l -F -uu", ["rg", "-j1", "-l", "-F", "-uu", phrase, real]),
-            ("grep -rlF", ["grep", "-rlF", phrase, real]),
-        ], args.runs))
+        name_search(args.real, "readme")
+        phrase_search(args.real, "GNU General Public License")
+    print(f"\nload at the end: {load()}")
 
 
 if __name__ == "__main__":

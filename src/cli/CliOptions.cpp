@@ -93,7 +93,7 @@ std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
 enum class TOpt {
   Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
   Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
-  Null, Details, Quiet, Help, Version, Lines
+  Null, Details, Quiet, Help, Version, Lines, Format, Threads
 };
 
 struct TOptSpec {
@@ -117,6 +117,8 @@ const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
     {"details", {TOpt::Details, false}},      {"quiet", {TOpt::Quiet, false}},
     {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
     {"lines", {TOpt::Lines, false}},
+    {"format", {TOpt::Format, true}},
+    {"threads", {TOpt::Threads, true}},
   };
   return Options;
 }
@@ -133,6 +135,7 @@ std::optional<TOptSpec> ShortOption(char C)
   case 'l': return TOptSpec{TOpt::Details, false};
   case 'q': return TOptSpec{TOpt::Quiet, false};
   case 'h': return TOptSpec{TOpt::Help, false};
+  case 'j': return TOptSpec{TOpt::Threads, true};
   default: return std::nullopt;
   }
 }
@@ -208,6 +211,21 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
   case TOpt::Help: O.ShowHelp = true; return {};
   case TOpt::Version: O.ShowVersion = true; return {};
   case TOpt::Lines: O.Lines = true; return {};
+  case TOpt::Format:
+    if (Lower(Value) == "csv")
+      O.Format = TOutputFormat::Csv;
+    else if (Lower(Value) == "plain")
+      O.Format = TOutputFormat::Plain;
+    else
+      return Bad("format (plain or csv)");
+    return {};
+  case TOpt::Threads: {
+    const auto Threads = ParseNumber<unsigned>(Value);
+    if (!Threads || *Threads > 1024)
+      return Bad("number of threads (0 for every processor, up to 1024)");
+    O.Threads = *Threads;
+    return {};
+  }
   }
   return {};
 }
@@ -398,6 +416,8 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args)
   }
   if (O.MinSize > 0 && O.MaxSize > 0 && O.MinSize > O.MaxSize)
     Result.Error = "--min-size is larger than --max-size";
+  else if (O.Format == TOutputFormat::Csv && O.NulSeparated)
+    Result.Error = "--format csv cannot be combined with -0 (CSV quotes names with line breaks)";
   return Result;
 }
 

@@ -21,6 +21,8 @@ struct TTimeBound {
   TTimeBoundKind Kind = TTimeBoundKind::None;
   bool operator==(const TTimeBound&) const = default;
 };
+// --format: paths (plain, with -0 or -l as asked) or CSV rows.
+enum class TOutputFormat { Plain, Csv };
 
 struct TDateRange {
   TTimeBound After;
@@ -47,7 +49,9 @@ struct TCliOptions {
   bool NulSeparated = false;
   bool Details = false;
   bool Lines = false;                  // print the matching lines (needs a phrase)
+  TOutputFormat Format = TOutputFormat::Plain;
   bool Quiet = false;                  // no warnings about missing folders
+  unsigned Threads = 0;                // searching threads; 0: one per processor
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -73,12 +73,18 @@ Output:
                           PATH:LINE:TEXT (LINE from 1), in UTF-8 whatever the
                           file's encoding; "Binary file PATH matches" for a
                           file that is no text
+      --format FORMAT     plain (the default) or csv: a header row and one
+                          row per match with path, size, modified
+                          (YYYY-MM-DDTHH:MM:SS) and attributes, RFC 4180
+                          quoting, rows ending in CRLF
   -q, --quiet             no warnings about folders that do not exist
+  -j, --threads N         search on N threads (default 0: one per processor);
+                          the output is the same, in the same order, for any N
   -h, --help              show this help and exit
       --version           show the version and exit
 
-Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error
-or when the search failed, 130 when stopped by Ctrl-C and 143 by SIGTERM (the
+Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error,
+when the search failed or a folder could not be read, 130 when stopped by Ctrl-C and 143 by SIGTERM (the
 matches found until then are printed).
 )";
 }

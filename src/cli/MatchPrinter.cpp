@@ -51,7 +51,7 @@ std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Detai
 void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details)
 {
   if (Details) {
-    if (Match.Examined) {
+    if (Match.HasDetails) {
       Line += std::to_string(Match.Size);
       Line += '\t';
       Line += FormatDateTime(Match.ModifiedTime);

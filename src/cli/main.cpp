@@ -2,11 +2,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "CliOptions.h"
+#include "CsvPrinter.h"
 #include "CriteriaBuilder.h"
 #include "InterruptWatcher.h"
 #include "LinePrinter.h"
@@ -61,25 +63,40 @@ int Run(const TCliOptions& Options)
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
   const TContentCriteria& Content = FindFile.Criteria().Content();
   TLinePrinter LinePrinter(Output, Content.Variants(), Content.Options());
+  TCsvPrinter CsvPrinter(Output);
+  const bool Csv = Options.Format == TOutputFormat::Csv;
   bool Matched = false;
   bool OutputFailed = false;
   bool SearchFailed = false;
   FindFile.OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Match) {
     Matched = true;
-    if (Options.Lines ? !LinePrinter.Print(Match.Location + Match.Name) : !Printer.Print(Match)) {
+    const bool Written = Options.Lines ? LinePrinter.Print(Match.Location + Match.Name)
+                         : Csv         ? CsvPrinter.Print(Match)
+                                       : Printer.Print(Match);
+    if (!Written) {
       OutputFailed = true;
       Sender->Abort();
     }
+  };
+  // Like find: each folder that could not be read is named, and the search
+  // goes on, but the exit status tells that the results may be incomplete.
+  FindFile.OnFolderError = [](TZelkFindFile*, const std::string& Folder, int Error) {
+    std::fprintf(stderr, "zelkfind: cannot read folder %s: %s\n", Folder.c_str(), std::strerror(Error));
   };
   FindFile.OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
     SearchFailed = true;
     WriteText(stderr, "zelkfind: search failed: " + ExceptionMessage(Error) + "\n");
   };
   FindFile.SetThreaded(true);
+  // Paths alone need no statx; -l and the CSV columns do.
+  FindFile.SetWantDetails(Options.Details || Options.Format == TOutputFormat::Csv);
+  FindFile.SetThreads(Options.Threads);
   FindFile.Execute();
   while (FindFile.Searching())
     Dispatcher->WaitAndProcess();
 
+  if (Csv && !CsvPrinter.Finish())
+    OutputFailed = true;
   // After a signal the watcher ends the process if this takes too long.
   if (!Output.Drain(TOutputWriter::TClock::time_point::max()))
     OutputFailed = true;
@@ -91,6 +108,8 @@ int Run(const TCliOptions& Options)
     return ExitError;
   if (Interrupts.Interrupted())
     return ExitSignalBase + Interrupts.Signal();
+  if (FindFile.UnreadableFolders() > 0)
+    return ExitError;
   return Matched ? ExitMatched : ExitNoMatch;
 }
 

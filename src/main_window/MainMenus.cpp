@@ -45,7 +45,7 @@ void TForm_SearchMain::CreateMenus()
     MenuItem_NewSearch = AddItem(MenuItem_File, QStringLiteral("MenuItem_NewSearch"), QStringLiteral("开始新的搜索(&N)"));
     MenuItem_NewSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(MenuItem_NewSearch, &QAction::triggered, this, &TForm_SearchMain::MenuItem_NewSearchClick);
-    // Saving a search is not offered yet: the item and Ctrl+S do nothing.
+    // Wired, with 打开搜索 before it, by TSaveSearchCommands.
     MenuItem_SaveSearch = AddItem(MenuItem_File, QStringLiteral("MenuItem_SaveSearch"), QStringLiteral("保存搜索(&S)..."));
     MenuItem_SaveSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     N01 = AddSeparator(MenuItem_File, QStringLiteral("N01"));

@@ -229,6 +229,11 @@ void TForm_SearchMain::MenuItem_NewSearchClick()
     if (FFindFile->Searching())
         DiscardRunningSearch();
     Timer1->stop();
+    {
+        std::lock_guard Guard(FMatchLock);
+        FMatches.clear();
+        FShownCount = 0;
+    }
     List_Files->Clear();
     List_Files->ArrangeByMenuTag(NoSortColumnTag);
     for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})
@@ -325,6 +330,9 @@ void TForm_SearchMain::WMSearchFolder()
 {
     // Cleared before the folder is read: a folder noted after this posts anew.
     FFolderMessagePending = false;
+    // A message that arrives after a stop or a new search shows nothing.
+    if (!Btn_StopSearch->isEnabled() || FEnding != TSearchEnding::Finished)
+        return;
     QString Folder;
     {
         std::lock_guard Guard(FMatchLock);

@@ -6,6 +6,7 @@
 #include "ClickableImage.h"
 #include "LayoutTags.h"
 #include "QtDispatcher.h"
+#include "SaveSearchCommands.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
 #include "UpDownControl.h"
@@ -220,6 +221,7 @@ void TForm_SearchMain::CreateControls()
     Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
 
     CreateMenus();
+    SaveSearchCommands = new TSaveSearchCommands(this);
     NameControls();
 }
 

@@ -50,6 +50,7 @@ class TZelkLinkLabel;
 class TZelkWinPanel;
 class TZelkAdMgr;
 class TQtDispatcher;
+class TSaveSearchCommands;
 class TTntPanel;
 
 namespace zelk {
@@ -168,6 +169,11 @@ public:
     QAction* MenuItem_Refresh = nullptr;
     QAction* N5 = nullptr;
     QAction* MenuItem_Save = nullptr;
+
+    // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); it fills the fields and
+    // the matches of an opened search.
+    TSaveSearchCommands* SaveSearchCommands = nullptr;
+    friend class TSaveSearchCommands;
 
     // Search controller (SearchController.cpp).
     void StartSearch();

@@ -1,6 +1,8 @@
 // zelksearch: the search window. The first argument, when given, is the
-// folder to search; it only fills the folder field.
+// folder to search; it only fills the folder field. A saved search file
+// (*.zelksearch) given instead is opened.
 
+#include "SaveSearchCommands.h"
 #include "SignalCloser.h"
 #include "TestProbe.h"
 #include "ZelkRtlUtils.h"
@@ -12,6 +14,7 @@
 #include "settings/GlobalFuncs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <clocale>
@@ -30,7 +33,10 @@ int main(int argc, char* argv[])
 
     TGlobalFuncsScope Globals;
     // The folder as the file system names it, even when it is not valid text.
-    StartupFolder = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
+    const QString Argument = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
+    const bool IsSearchFile = Argument.endsWith(QStringLiteral(".zelksearch"), Qt::CaseInsensitive) &&
+                              QFileInfo(Argument).isFile();
+    StartupFolder = IsSearchFile ? QString() : Argument;
 
     int ExitCode = 0;
     {
@@ -38,6 +44,8 @@ int main(int argc, char* argv[])
         TSignalCloser Closer(&Form);
         TTestProbe Probe(&Form); // acceptance runs only: see TestProbe.h
         Form.show();
+        if (IsSearchFile)
+            Form.SaveSearchCommands->OpenFile(Argument);
         ExitCode = QApplication::exec();
     } // the window writes its settings here, before the settings object goes
     return ExitCode;

@@ -20,6 +20,8 @@ add_library(zelk_resultslist STATIC
   ${ZELK_RESULTS_DIR}/ZelkResultsModel.h
   ${ZELK_RESULTS_DIR}/ZelkResultsModel.cpp
   ${ZELK_RESULTS_DIR}/ZelkResultsModelSort.cpp
+  ${ZELK_RESULTS_DIR}/ZelkResultsModelSnapshot.cpp
+  ${ZELK_RESULTS_DIR}/ZelkResultsSnapshot.h
   ${ZELK_RESULTS_DIR}/ZelkResultsDelegate.h
   ${ZELK_RESULTS_DIR}/ZelkResultsDelegate.cpp
   ${ZELK_RESULTS_DIR}/ZelkShellActions.cpp

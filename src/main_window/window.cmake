@@ -8,6 +8,8 @@ add_library(zelk_mainwindow STATIC
   ${zelk_window_dir}/MainMenus.cpp
   ${zelk_window_dir}/QtDispatcher.cpp
   ${zelk_window_dir}/QtDispatcher.h
+  ${zelk_window_dir}/SaveSearchCommands.cpp
+  ${zelk_window_dir}/SaveSearchCommands.h
   ${zelk_window_dir}/ScreenFit.cpp
   ${zelk_window_dir}/ScreenFit.h
   ${zelk_window_dir}/SearchController.cpp
@@ -30,7 +32,7 @@ add_library(zelk_mainwindow STATIC
 target_include_directories(zelk_mainwindow PUBLIC ${zelk_window_dir} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zelk_mainwindow PUBLIC
   Qt6::Widgets zelk_findfile zelk_search zelk_settings zelk_controls zelk_weblink
-  zelk_resultslist zelk_about zelk_ads)
+  zelk_resultslist zelk_about zelk_ads zelk_savedsearch)
 zelk_warnings(zelk_mainwindow)
 
 add_executable(zelksearch ${zelk_window_dir}/main.cpp)

@@ -31,8 +31,10 @@ public:
   static TContentFile Open(const std::string& Path);
   // Opens Name in the open folder FolderFd without following a symbolic link
   // (POSIX); on Windows, where entries carry no folder descriptor, Name is a
-  // path and this is Open.
-  static TContentFile OpenAt(int FolderFd, const std::string& Name);
+  // path and this is Open. KnownRegular: the folder's listing says Name is a
+  // regular file, so its type is not asked before opening (the open file is
+  // still checked).
+  static TContentFile OpenAt(int FolderFd, const std::string& Name, bool KnownRegular = false);
 
   bool IsOpen() const;
   bool NotRegular() const { return FNotRegular; }

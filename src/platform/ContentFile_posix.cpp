@@ -61,16 +61,16 @@ TContentFile TContentFile::Open(const std::string& Path) {
   return File;
 }
 
-TContentFile TContentFile::OpenAt(int FolderFd, const std::string& Name) {
+TContentFile TContentFile::OpenAt(int FolderFd, const std::string& Name, bool KnownRegular) {
   if (FolderFd < 0) return Open(Name);
   TContentFile File;
   // Examined first: opening a device can have effects of its own, whatever the flags.
   struct stat Info {};
-  if (fstatat(FolderFd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!KnownRegular && fstatat(FolderFd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) {
     File.FError = std::strerror(errno);
     return File;
   }
-  if (!S_ISREG(Info.st_mode)) {
+  if (!KnownRegular && !S_ISREG(Info.st_mode)) {
     File.FNotRegular = true;
     File.FError = "not a regular file";
     return File;

@@ -38,7 +38,9 @@ TContentFile& TContentFile::operator=(TContentFile&& Other) noexcept {
   return *this;
 }
 
-TContentFile TContentFile::OpenAt(int /*FolderFd*/, const std::string& Name) { return Open(Name); }
+TContentFile TContentFile::OpenAt(int /*FolderFd*/, const std::string& Name, bool /*KnownRegular*/) {
+  return Open(Name);
+}
 
 int TContentFile::Fd() const { return -1; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a folder on POSIX. A folder is read once (openat + fdopendir +
-// readdir) into a TDirListing: the entry names with their d_type, and the
+// Reading a folder on POSIX. A folder is read once (openat, then getdents64
+// into a per-thread buffer on Linux, readdir elsewhere) into a TDirListing: the entry names with their d_type, and the
 // facts of the folder's file system (System, Temporary) decided once with
 // fstatfs. Metadata of an entry is fetched lazily by TDirEntry: statx
 // (AT_SYMLINK_NOFOLLOW) runs at most once per entry, and only when a caller
@@ -30,7 +30,10 @@
 // attribute bits, FILETIMEs and size at once, so no entry ever needs a second
 // look; names are UTF-8 and Fd() is -1 (content is opened by path). A
 // directory that is a reparse point (a symbolic link or junction) does not
-// count as a directory, so a walk never follows one.
+// count as a directory, so a walk never follows one. A TFolderHandle holds the
+// folder's full path instead of a descriptor: opening one checks that the
+// folder is there, OpenParent drops the last name, and Identify answers the
+// volume serial number and file index.
 
 #include <dirent.h>
 
@@ -41,6 +44,11 @@
 #include "FindData.h"
 
 namespace zelk {
+
+// The record (attributes, times, size, name) of the entry Name of the folder
+// Folder (ending in the platform's delimiter), read afresh without following
+// a symbolic link. False when it cannot be examined (gone, no permission).
+bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data);
 
 // Attribute bits that hold for every entry of a folder, from its file system:
 // FILE_ATTRIBUTE_SYSTEM on kernel pseudo file systems (proc, sysfs, cgroup,
@@ -56,6 +64,9 @@ public:
   // An entry whose metadata is already known (tests, other enumerations):
   // never calls statx; FolderFd() is -1, so content is opened by path.
   static TDirEntry FromFindData(const TFindData& Data);
+  // This entry as its folder listed it, for use with the open folder FolderFd
+  // (POSIX: nothing examined yet; Windows: the same record).
+  TDirEntry WithFolderFd(int FolderFd) const;
 
   const std::string& Name() const { return FData.cFileName; }
   // DT_* from readdir (DT_UNKNOWN when the file system did not tell).
@@ -104,15 +115,57 @@ private:
   TStatState FStatState = TStatState::NotDone;
 };
 
-// One folder, read once. Movable, not copyable; closes its descriptor.
+// An open folder descriptor (O_DIRECTORY), closed with the handle. What a
+// walk holds to open a folder's subfolders relative to it, so that neither
+// the length of their paths nor a symbolic link on the way matters.
+class TFolderHandle {
+public:
+  TFolderHandle() = default;
+  TFolderHandle(TFolderHandle&& Other) noexcept;
+  TFolderHandle& operator=(TFolderHandle&& Other) noexcept;
+  TFolderHandle(const TFolderHandle&) = delete;
+  TFolderHandle& operator=(const TFolderHandle&) = delete;
+  ~TFolderHandle() { Close(); }
+
+  // Opens the folder at Path, following a symbolic link given as Path.
+  static TFolderHandle Open(const std::string& Path);
+  // Opens the subfolder Name of Parent without following a symbolic link.
+  static TFolderHandle OpenAt(const TFolderHandle& Parent, const std::string& Name);
+  // Opens the folder that holds Child (its ".."). Whether that is still the
+  // folder Child was opened from is for the caller to check (Identify).
+  static TFolderHandle OpenParent(const TFolderHandle& Child);
+
+  // A second handle on the same open folder (closed when IsOpen() is false
+  // or the descriptor table is full).
+  TFolderHandle Duplicate() const;
+
+  // The identity (device and inode) of the open folder; false when unknown.
+  bool Identify(uint64_t& Device, uint64_t& Inode) const;
+
+  bool IsOpen() const;
+  // The descriptor (POSIX); -1 on Windows.
+  int Fd() const { return FFd; }
+  // errno of the failed open (0 when it is open).
+  int Error() const { return FError; }
+  void Close();
+
+private:
+  friend class TDirListing;
+  int FFd = -1;
+  int FError = 0;
+  std::string FPath;  // Windows: the folder's full path, ending in the delimiter
+};
+
+// One folder, read once. Movable, not copyable; holds the folder open (its
+// entries use the descriptor) until it is destroyed or its folder is taken.
 class TDirListing {
 public:
   TDirListing() = default;
-  TDirListing(TDirListing&&) noexcept;
-  TDirListing& operator=(TDirListing&&) noexcept;
+  TDirListing(TDirListing&&) noexcept = default;
+  TDirListing& operator=(TDirListing&&) noexcept = default;
   TDirListing(const TDirListing&) = delete;
   TDirListing& operator=(const TDirListing&) = delete;
-  ~TDirListing();
+  ~TDirListing() = default;
 
   // Reads the folder at Path. A symbolic link given as Path is followed (it is
   // what the user named); links met below it are never followed.
@@ -120,26 +173,29 @@ public:
   // Reads the subfolder Name of Parent without following a symbolic link
   // (O_NOFOLLOW), so a walk never leaves the tree through a link.
   static TDirListing OpenAt(const TDirListing& Parent, const std::string& Name);
+  static TDirListing OpenAt(const TFolderHandle& Parent, const std::string& Name);
+  // Reads an open folder; the listing takes it over.
+  static TDirListing Read(TFolderHandle Folder);
 
-  bool IsOpen() const;
-  // errno (the system's error code on Windows) of the failed open or read
-  // (0 when all went well).
+  bool IsOpen() const { return FFolder.IsOpen(); }
+  // errno of the failed open or read (0 when all went well; on Windows the
+  // system's error mapped to its errno). A read that fails part way keeps the
+  // entries read before the failure.
   int Error() const { return FError; }
-  int Fd() const;
+  int Fd() const { return FFolder.Fd(); }
+  const TFolderHandle& Folder() const { return FFolder; }
   // FolderAttributesOfFd of this folder: bits shared by all entries.
   uint32_t FolderAttributes() const { return FFolderBits; }
 
-  // Every entry except "." and "..", in readdir order.
+  // Every entry except "." and "..", in the order the folder lists them.
   std::vector<TDirEntry>& Entries() { return FEntries; }
   const std::vector<TDirEntry>& Entries() const { return FEntries; }
 
-private:
-  static TDirListing FromFd(int Fd);
-  void Close();
+  // Drops the entries and hands over the open folder.
+  TFolderHandle TakeFolder() &&;
 
-  DIR* FDir = nullptr;
-  std::string FPath;  // the folder's path (Windows reads by path)
-  bool FOpen = false;  // Windows: the folder could be read
+private:
+  TFolderHandle FFolder;
   int FError = 0;
   uint32_t FFolderBits = 0;
   std::vector<TDirEntry> FEntries;

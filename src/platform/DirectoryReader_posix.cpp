@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "FileAttributes.h"
@@ -113,6 +114,8 @@ TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
 
 bool TDirEntry::TypeKnown() const { return FType != DT_UNKNOWN; }
 
+TDirEntry TDirEntry::WithFolderFd(int FolderFd) const { return TDirEntry(Name(), FType, FolderFd, FFolderBits); }
+
 uint32_t TDirEntry::FreeBits() const {
   uint32_t Bits = FFolderBits | TypeBits(FType);
   if (!Name().empty() && Name()[0] == '.') Bits |= FILE_ATTRIBUTE_HIDDEN;
@@ -209,77 +212,165 @@ bool TDirEntry::EnsureStat() {
   return true;
 }
 
-// --- TDirListing -------------------------------------------------------------
+// --- TFolderHandle -----------------------------------------------------------
 
-TDirListing::TDirListing(TDirListing&& Other) noexcept
-    : FDir(std::exchange(Other.FDir, nullptr)),
-      FError(Other.FError),
-      FFolderBits(Other.FFolderBits),
-      FEntries(std::move(Other.FEntries)) {}
+namespace {
 
-TDirListing& TDirListing::operator=(TDirListing&& Other) noexcept {
+constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+TFolderHandle::TFolderHandle(TFolderHandle&& Other) noexcept
+    : FFd(std::exchange(Other.FFd, -1)), FError(Other.FError) {}
+
+TFolderHandle& TFolderHandle::operator=(TFolderHandle&& Other) noexcept {
   if (this != &Other) {
     Close();
-    FDir = std::exchange(Other.FDir, nullptr);
+    FFd = std::exchange(Other.FFd, -1);
     FError = Other.FError;
-    FFolderBits = Other.FFolderBits;
-    FEntries = std::move(Other.FEntries);
   }
   return *this;
 }
 
-TDirListing::~TDirListing() { Close(); }
+bool TFolderHandle::IsOpen() const { return FFd >= 0; }
 
-void TDirListing::Close() {
-  if (FDir != nullptr) closedir(FDir);
-  FDir = nullptr;
+void TFolderHandle::Close() {
+  if (FFd >= 0) close(FFd);
+  FFd = -1;
 }
 
-bool TDirListing::IsOpen() const { return FDir != nullptr; }
-
-int TDirListing::Fd() const { return FDir != nullptr ? dirfd(FDir) : -1; }
-
-TDirListing TDirListing::Open(const std::string& Path) {
-  const int Fd = open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Fd < 0) {
-    TDirListing Failed;
-    Failed.FError = errno;
-    return Failed;
-  }
-  return FromFd(Fd);
+TFolderHandle TFolderHandle::Open(const std::string& Path) {
+  TFolderHandle Folder;
+  Folder.FFd = open(Path.c_str(), FolderOpenFlags);
+  if (Folder.FFd < 0) Folder.FError = errno;
+  return Folder;
 }
 
-TDirListing TDirListing::OpenAt(const TDirListing& Parent, const std::string& Name) {
-  const int Fd = openat(Parent.Fd(), Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (Fd < 0) {
-    TDirListing Failed;
-    Failed.FError = errno;
-    return Failed;
+TFolderHandle TFolderHandle::OpenAt(const TFolderHandle& Parent, const std::string& Name) {
+  TFolderHandle Folder;
+  if (!Parent.IsOpen()) {
+    Folder.FError = EBADF;
+    return Folder;
   }
-  return FromFd(Fd);
+  Folder.FFd = openat(Parent.FFd, Name.c_str(), FolderOpenFlags | O_NOFOLLOW);
+  if (Folder.FFd < 0) Folder.FError = errno;
+  return Folder;
 }
 
-TDirListing TDirListing::FromFd(int Fd) {
-  TDirListing Listing;
-  Listing.FDir = fdopendir(Fd);
-  if (Listing.FDir == nullptr) {
-    Listing.FError = errno;
-    close(Fd);
-    return Listing;
+TFolderHandle TFolderHandle::OpenParent(const TFolderHandle& Child) { return OpenAt(Child, ".."); }
+
+TFolderHandle TFolderHandle::Duplicate() const {
+  TFolderHandle Copy;
+  Copy.FFd = IsOpen() ? fcntl(FFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (Copy.FFd < 0) Copy.FError = IsOpen() ? errno : EBADF;
+  return Copy;
+}
+
+bool TFolderHandle::Identify(uint64_t& Device, uint64_t& Inode) const {
+  struct stat Info {};
+  if (!IsOpen() || fstat(FFd, &Info) != 0) return false;
+  Device = static_cast<uint64_t>(Info.st_dev);
+  Inode = static_cast<uint64_t>(Info.st_ino);
+  return true;
+}
+
+// --- TDirListing -------------------------------------------------------------
+
+namespace {
+
+bool IsDotOrDotDot(const char* Name) {
+  return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
+}
+
+#if defined(__linux__)
+// Reads every entry of the open folder Fd with getdents64 into a buffer that
+// each thread keeps for all the folders it reads (no DIR and no allocation per
+// folder). Answers 0, or the errno of a failed read.
+template <typename TAdd>
+int ReadEntries(int Fd, TAdd&& Add) {
+  constexpr size_t BufferSize = 64 * 1024;
+  thread_local std::unique_ptr<char[]> Buffer;
+  if (!Buffer) Buffer.reset(new char[BufferSize]);
+  while (true) {
+    const ssize_t Got = getdents64(Fd, Buffer.get(), BufferSize);
+    if (Got == 0) return 0;
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t Pos = 0; Pos < Got;) {
+      const auto* Entry = reinterpret_cast<const dirent64*>(Buffer.get() + Pos);
+      Pos += Entry->d_reclen;
+      if (!IsDotOrDotDot(Entry->d_name)) Add(Entry->d_name, Entry->d_type);
+    }
   }
-  Listing.FFolderBits = FolderAttributesOfFd(Fd);
+}
+#else
+// Reads every entry of the open folder Fd with readdir on a duplicate of it.
+template <typename TAdd>
+int ReadEntries(int Fd, TAdd&& Add) {
+  const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+  if (Copy < 0) return errno;
+  DIR* Dir = fdopendir(Copy);
+  if (Dir == nullptr) {
+    const int Error = errno;
+    close(Copy);
+    return Error;
+  }
+  int Error = 0;
   while (true) {
     errno = 0;
-    const dirent* Entry = readdir(Listing.FDir);
+    const dirent* Entry = readdir(Dir);
     if (Entry == nullptr) {
-      Listing.FError = errno;  // 0 at the normal end
+      Error = errno;
       break;
     }
-    const char* Name = Entry->d_name;
-    if (Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'))) continue;
-    Listing.FEntries.emplace_back(std::string(Name), Entry->d_type, Fd, Listing.FFolderBits);
+    if (!IsDotOrDotDot(Entry->d_name)) Add(Entry->d_name, Entry->d_type);
   }
+  closedir(Dir);
+  return Error;
+}
+#endif
+
+}  // namespace
+
+TDirListing TDirListing::Open(const std::string& Path) { return Read(TFolderHandle::Open(Path)); }
+
+TDirListing TDirListing::OpenAt(const TDirListing& Parent, const std::string& Name) {
+  return OpenAt(Parent.FFolder, Name);
+}
+
+TDirListing TDirListing::OpenAt(const TFolderHandle& Parent, const std::string& Name) {
+  return Read(TFolderHandle::OpenAt(Parent, Name));
+}
+
+TDirListing TDirListing::Read(TFolderHandle Folder) {
+  TDirListing Listing;
+  if (!Folder.IsOpen()) {
+    Listing.FError = Folder.Error();
+    return Listing;
+  }
+  const int Fd = Folder.Fd();
+  Listing.FFolder = std::move(Folder);
+  Listing.FFolderBits = FolderAttributesOfFd(Fd);
+  Listing.FError = ReadEntries(Fd, [&](const char* Name, unsigned char Type) {
+    Listing.FEntries.emplace_back(std::string(Name), Type, Fd, Listing.FFolderBits);
+  });
   return Listing;
+}
+
+TFolderHandle TDirListing::TakeFolder() && {
+  FEntries = {};
+  return std::move(FFolder);
+}
+
+bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data) {
+  const TFolderHandle Handle = TFolderHandle::Open(Folder);
+  if (!Handle.IsOpen()) return false;
+  TDirEntry Entry(Name, DT_UNKNOWN, Handle.Fd(), FolderAttributesOfFd(Handle.Fd()));
+  if (!Entry.EnsureStat()) return false;
+  Data = Entry.FindData();
+  return true;
 }
 
 }  // namespace zelk

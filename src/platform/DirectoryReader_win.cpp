@@ -1,5 +1,6 @@
 #include "DirectoryReader.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "FileAttributes.h"
@@ -29,6 +30,8 @@ TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
 
 bool TDirEntry::TypeKnown() const { return true; }
 
+TDirEntry TDirEntry::WithFolderFd(int /*FolderFd*/) const { return *this; }
+
 uint32_t TDirEntry::FreeBits() const { return FData.dwFileAttributes; }
 
 uint32_t TDirEntry::KnownAttributes() const { return ~uint32_t{0}; }
@@ -54,49 +57,113 @@ FILETIME TDirEntry::LastAccessTime() { return FData.ftLastAccessTime; }
 const TFindData& TDirEntry::FindData() { return FData; }
 bool TDirEntry::EnsureStat() { return true; }
 
-// --- TDirListing: read by path -------------------------------------------------
+// --- TFolderHandle: the folder's path -----------------------------------------
 
-TDirListing::TDirListing(TDirListing&& Other) noexcept
-    : FPath(std::move(Other.FPath)),
-      FOpen(std::exchange(Other.FOpen, false)),
-      FError(Other.FError),
-      FFolderBits(Other.FFolderBits),
-      FEntries(std::move(Other.FEntries)) {}
+TFolderHandle::TFolderHandle(TFolderHandle&& Other) noexcept
+    : FError(Other.FError), FPath(std::exchange(Other.FPath, {})) {}
 
-TDirListing& TDirListing::operator=(TDirListing&& Other) noexcept {
+TFolderHandle& TFolderHandle::operator=(TFolderHandle&& Other) noexcept {
   if (this != &Other) {
-    FPath = std::move(Other.FPath);
-    FOpen = std::exchange(Other.FOpen, false);
     FError = Other.FError;
-    FFolderBits = Other.FFolderBits;
-    FEntries = std::move(Other.FEntries);
+    FPath = std::exchange(Other.FPath, {});
   }
   return *this;
 }
 
-TDirListing::~TDirListing() = default;
+bool TFolderHandle::IsOpen() const { return !FPath.empty(); }
 
-void TDirListing::Close() { FOpen = false; }
+void TFolderHandle::Close() { FPath.clear(); }
 
-bool TDirListing::IsOpen() const { return FOpen; }
+TFolderHandle TFolderHandle::Open(const std::string& Path) {
+  TFolderHandle Folder;
+  std::string Full = Path;
+  if (Full.empty() || Full.back() != PathDelimiter) Full += PathDelimiter;
+  // The folder the user named is followed even when it is a link.
+  Folder.FError = CheckFolder(Full, true);
+  if (Folder.FError == 0) Folder.FPath = std::move(Full);
+  return Folder;
+}
 
-int TDirListing::Fd() const { return -1; }
+TFolderHandle TFolderHandle::OpenAt(const TFolderHandle& Parent, const std::string& Name) {
+  TFolderHandle Folder;
+  if (!Parent.IsOpen()) {
+    Folder.FError = EBADF;
+    return Folder;
+  }
+  std::string Full = Parent.FPath + Name + PathDelimiter;
+  Folder.FError = CheckFolder(Full, false);
+  if (Folder.FError == 0) Folder.FPath = std::move(Full);
+  return Folder;
+}
 
-TDirListing TDirListing::Open(const std::string& Path) {
+TFolderHandle TFolderHandle::OpenParent(const TFolderHandle& Child) {
+  TFolderHandle Folder;
+  // Child's path without its last name; a root has no parent here.
+  const std::size_t End = Child.FPath.size() >= 2 ? Child.FPath.rfind(PathDelimiter, Child.FPath.size() - 2)
+                                                  : std::string::npos;
+  if (End == std::string::npos) {
+    Folder.FError = Child.IsOpen() ? ENOENT : EBADF;
+    return Folder;
+  }
+  std::string Full = Child.FPath.substr(0, End + 1);
+  Folder.FError = CheckFolder(Full, true);
+  if (Folder.FError == 0) Folder.FPath = std::move(Full);
+  return Folder;
+}
+
+TFolderHandle TFolderHandle::Duplicate() const {
+  TFolderHandle Copy;
+  Copy.FPath = FPath;
+  Copy.FError = IsOpen() ? 0 : EBADF;
+  return Copy;
+}
+
+bool TFolderHandle::Identify(uint64_t& Device, uint64_t& Inode) const {
+  return IsOpen() && IdentifyFolder(FPath, Device, Inode);
+}
+
+// --- TDirListing: read by path -------------------------------------------------
+
+TDirListing TDirListing::Open(const std::string& Path) { return Read(TFolderHandle::Open(Path)); }
+
+TDirListing TDirListing::OpenAt(const TDirListing& Parent, const std::string& Name) {
+  return OpenAt(Parent.FFolder, Name);
+}
+
+TDirListing TDirListing::OpenAt(const TFolderHandle& Parent, const std::string& Name) {
+  return Read(TFolderHandle::OpenAt(Parent, Name));
+}
+
+TDirListing TDirListing::Read(TFolderHandle Folder) {
   TDirListing Listing;
-  Listing.FPath = Path;
-  if (Listing.FPath.empty() || Listing.FPath.back() != PathDelimiter) Listing.FPath += PathDelimiter;
-  Listing.FError = static_cast<int>(EnumerateFolder(Listing.FPath, "*", [&Listing](TFindData&& Data) {
+  if (!Folder.IsOpen()) {
+    Listing.FError = Folder.Error();
+    return Listing;
+  }
+  Listing.FFolder = std::move(Folder);
+  Listing.FError = ErrnoOfSystemError(EnumerateFolder(Listing.FFolder.FPath, "*", [&Listing](TFindData&& Data) {
     Listing.FEntries.push_back(TDirEntry::FromFindData(Data));
     return true;
   }));
-  // A folder that failed part way keeps what was read before.
-  Listing.FOpen = Listing.FError == 0 || !Listing.FEntries.empty();
+  // A folder that vanished after it was found is gone, not unreadable.
+  if (Listing.FError == ENOENT && Listing.FEntries.empty()) Listing.FFolder.Close();
   return Listing;
 }
 
-TDirListing TDirListing::OpenAt(const TDirListing& Parent, const std::string& Name) {
-  return Open(Parent.FPath + Name + PathDelimiter);
+TFolderHandle TDirListing::TakeFolder() && {
+  FEntries = {};
+  return std::move(FFolder);
+}
+
+bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data) {
+  // Names hold no wildcard characters on Windows, so the name is its own mask.
+  bool Found = false;
+  EnumerateFolder(Folder, Name, [&](TFindData&& Entry) {
+    Found = Entry.cFileName == Name;
+    if (Found) Data = std::move(Entry);
+    return !Found;
+  });
+  return Found;
 }
 
 }  // namespace zelk

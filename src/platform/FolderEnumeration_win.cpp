@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cerrno>
+
 #include "WinText.h"
 
 namespace zelk {
@@ -51,6 +53,52 @@ uint32_t EnumerateFolder(const std::string& Folder, const std::string& Mask,
   } while (FindNextFileW(Search.Get(), &Found));
   const DWORD Error = GetLastError();
   return Error == ERROR_NO_MORE_FILES ? 0 : Error;
+}
+
+int ErrnoOfSystemError(uint32_t Error) {
+  switch (Error) {
+    case ERROR_SUCCESS:
+      return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+int CheckFolder(const std::string& Path, bool FollowLink) {
+  const DWORD Attributes = GetFileAttributesW(ToWinPath(Path).c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOfSystemError(GetLastError());
+  if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
+  if (!FollowLink && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+  return 0;
+}
+
+bool IdentifyFolder(const std::string& Path, uint64_t& Volume, uint64_t& Index) {
+  // Backup semantics open a folder; reading its attributes needs no more rights.
+  const HANDLE Folder = CreateFileW(ToWinPath(Path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (Folder == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION Info;
+  const bool Known = GetFileInformationByHandle(Folder, &Info) != 0;
+  CloseHandle(Folder);
+  if (!Known) return false;
+  Volume = Info.dwVolumeSerialNumber;
+  Index = (uint64_t{Info.nFileIndexHigh} << 32) | Info.nFileIndexLow;
+  return true;
 }
 
 }  // namespace zelk

@@ -22,4 +22,17 @@ namespace zelk {
 uint32_t EnumerateFolder(const std::string& Folder, const std::string& Mask,
                          const std::function<bool(TFindData&&)>& OnEntry);
 
+// The errno that names a system error best (0 for 0, EIO when none does), so
+// that a folder fails alike on both platforms.
+int ErrnoOfSystemError(uint32_t Error);
+
+// 0 when Path (UTF-8, may end in "\") is a folder, else the errno of why not:
+// ENOENT when nothing is there, ENOTDIR for a file, ELOOP for a symbolic link
+// or junction unless FollowLink, EACCES.
+int CheckFolder(const std::string& Path, bool FollowLink);
+
+// The volume serial number and the file index of the folder at Path; false
+// when it cannot be opened.
+bool IdentifyFolder(const std::string& Path, uint64_t& Volume, uint64_t& Index);
+
 }  // namespace zelk

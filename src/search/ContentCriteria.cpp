@@ -55,10 +55,11 @@ bool TContentCriteria::Matches(const std::string& FileName, const TAbortTest& Ab
   }
 }
 
-bool TContentCriteria::MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort) const {
+bool TContentCriteria::MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort,
+                                 bool KnownRegular) const {
   if (FPhrase.empty()) return true;
   try {
-    return FileContainsPhraseAt(FolderFd, Name, FVariants, FOptions, Abort);
+    return FileContainsPhraseAt(FolderFd, Name, FVariants, FOptions, Abort, KnownRegular);
   } catch (const std::exception&) {
     return false;
   }

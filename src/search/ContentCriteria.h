@@ -46,8 +46,10 @@ public:
   // contains it. Every failure (missing, unreadable, not a regular file) and
   // an abort answer false.
   bool Matches(const std::string& FileName, const TAbortTest& Abort = {}) const;
-  // The same for the entry Name of the open folder FolderFd.
-  bool MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort = {}) const;
+  // The same for the entry Name of the open folder FolderFd (KnownRegular:
+  // see FileContainsPhraseAt).
+  bool MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort = {},
+                 bool KnownRegular = false) const;
 
   void Assign(const TPersistent* Source) override;
   void Clear() override;

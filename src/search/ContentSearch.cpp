@@ -296,8 +296,8 @@ bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Vari
 }
 
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort) {
-  return SearchRegularFile(TContentFile::OpenAt(FolderFd, Name), Name, Variants, Options, Abort);
+                          TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular) {
+  return SearchRegularFile(TContentFile::OpenAt(FolderFd, Name, KnownRegular), Name, Variants, Options, Abort);
 }
 
 }  // namespace zelk

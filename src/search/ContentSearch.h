@@ -108,8 +108,11 @@ char16_t Utf8CharToWide(const char* Bytes, size_t Count);
 // answer false for anything that is not a regular file, and on abort.
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
                         TContentSearchOptions Options, const TAbortTest& Abort = {});
+// KnownRegular: the folder's listing says Name is a regular file, so it is
+// opened without asking its type first (the open does not follow a link and
+// the type is checked again on the open file).
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort = {});
+                          TContentSearchOptions Options, const TAbortTest& Abort = {}, bool KnownRegular = false);
 
 // The matchers, on a stream positioned at the first byte to search. An empty
 // phrase is found at once.

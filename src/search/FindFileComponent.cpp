@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
+#include "ParallelSearch.h"
+
 #include "SearchThread.h"
 
 namespace zelk {
@@ -100,6 +104,7 @@ void TZelkFindFile::BeginSearch()
 {
   FSearching = true;
   FAborted = false;
+  FUnreadableFolders = 0;
   FActiveCriteria = std::make_unique<TSearchCriteria>();
   FActiveCriteria->Assign(FCriteria.get());
   FFolderSkipMask = FActiveCriteria->Attributes().UnsetBits() & FolderSkippableBits;
@@ -144,6 +149,12 @@ void TZelkFindFile::Abort()
       break;
   }
   TReentrantLockAdopt Held(FLock);
+  {
+    // A parallel search's threads may be waiting for each other: wake them.
+    std::lock_guard Guard(FParallelMutex);
+    if (FParallel != nullptr)
+      FParallel->Wake();
+  }
   DoSearchAbort();
 }
 
@@ -189,13 +200,45 @@ TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder)
   return Answer;
 }
 
-void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
+TFileDetails TZelkFindFile::MakeDetails(const std::string& Folder, TDirEntry& Entry) const
+{
+  if (FWantDetails)
+    Entry.EnsureStat();
+  // An entry that could not be examined (it vanished) has no details either.
+  return Entry.StatDone() && !Entry.StatFailed() ? TFileDetails::FromFindData(Folder, Entry.FindData())
+                                                 : TFileDetails::WithoutDetails(Folder, Entry);
+}
+
+void TZelkFindFile::FireFileMatch(const TFileDetails& Details)
 {
   if (!Aborted() && OnFileMatch) {
-    const TFileDetails Details = TFileDetails::FromEntry(Folder, FindData);
     TReentrantLockGuard Held(FLock);
     if (!Aborted())
       OnFileMatch(this, Details);
+  }
+}
+
+void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
+{
+  if (!Aborted() && OnFileMatch)
+    FireFileMatch(MakeDetails(Folder, FindData));
+}
+
+unsigned TZelkFindFile::EffectiveThreads() const
+{
+  if (FThreads != 0)
+    return FThreads;
+  const long Online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return Online > 0 ? static_cast<unsigned>(Online) : 1;
+}
+
+void TZelkFindFile::DoFolderError(const std::string& Folder, int Error)
+{
+  FUnreadableFolders.fetch_add(1, std::memory_order_relaxed);
+  if (!Aborted() && OnFolderError) {
+    TReentrantLockGuard Held(FLock);
+    if (!Aborted())
+      OnFolderError(this, Folder, Error);
   }
 }
 

@@ -5,10 +5,15 @@
 // enumerates each mask separately would give. The subfolders to descend into
 // are collected from the same listing.
 //
-// The walk keeps its own stack instead of recursing, so a tree thousands of
-// folders deep neither exhausts the thread's stack nor, beyond
-// MaxHeldFolders levels, the process's file descriptors.
+// The walk keeps its own stack instead of recursing, and opens every folder
+// relative to its parent's open descriptor, so neither the depth of a tree
+// nor the length of its paths limits it. At most MaxHeldFolders folders of
+// the stack are held open; the shallowest ones are closed beyond that (after
+// noting their identity) and opened again through ".." on the way back up,
+// checked against that identity; should it differ (the tree was moved
+// meanwhile), the folder is opened again name by name from the target.
 
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -16,17 +21,16 @@
 #include <vector>
 
 #include "NameMask.h"
+#include "ParallelSearch.h"
 #include "ZelkFindFile.h"
 #include "platform/PathNames.h"
 
 namespace zelk {
 namespace {
 
-// Folders whose listing (and descriptor) stays open while their subfolders
-// are walked, so that those are opened relative to it without following a
-// symbolic link. Deeper folders are opened by path, which would follow a link
-// only if one replaced the folder between its listing and its opening.
-constexpr std::size_t MaxHeldFolders = 256;
+// Open folders per walk: enough for the depth of ordinary trees, far below
+// the process's descriptor limit.
+constexpr std::size_t MaxHeldFolders = 64;
 
 // Folder filters: ">pattern" must match the folder, "<pattern" must not.
 bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder)
@@ -43,21 +47,40 @@ bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder)
   return true;
 }
 
+// Failures that mean the folder is not there any more (removed, or replaced
+// by a file or a link): nothing was left unread.
+bool FolderIsGone(int Error)
+{
+  return Error == ENOENT || Error == ENOTDIR || Error == ELOOP;
+}
+
 } // namespace
 
 // A folder on the walk's current path whose subfolders are still to be walked.
 struct TZelkFindFile::TOpenFolder {
   std::string Path;                     // ends in PathDelimiter
-  TDirListing Listing;                  // open while children open relative to it
+  std::string Name;                     // in its parent; empty for the target
+  TFolderHandle Folder;                 // closed when the budget of open folders requires
+  uint64_t Device = 0, Inode = 0;       // noted when Folder is closed
   std::vector<std::string> Subfolders;  // names, in listing order
   std::size_t Next = 0;
 };
 
 void TZelkFindFile::RunSearch()
 {
+  const unsigned Threads = EffectiveThreads();
+  if (Threads > 1) {
+    TParallelSearch(*this, Threads).Run();
+    return;
+  }
+  RunWalk();
+}
+
+void TZelkFindFile::RunWalk()
+{
   const TTargetPaths& Targets = FActiveCriteria->Files().GetTargetPaths();
-  for (int Index = 0; Index < Targets.Count() && !Aborted(); ++Index) {
-    FLevel = 0;
+  for (int Index = 0; Index < Targets.Count() && !WalkStopped(); ++Index) {
+    *FWalkLevel = 0;
     FCurrentTarget = &Targets[Index];
     FTargetMasks.clear();
     for (const std::string& Mask : FCurrentTarget->Masks)
@@ -73,39 +96,93 @@ void TZelkFindFile::SearchTarget()
     uint16_t& Level;
     uint16_t Saved;
     ~TLevelRestore() { Level = Saved; }
-  } Restore{FLevel, FLevel};
+  } Restore{*FWalkLevel, *FWalkLevel};
 
   std::deque<TOpenFolder> Path;
+  std::size_t FirstHeld = 1;  // Path[0] and Path[FirstHeld...] are open
   if (!EnterFolder(FCurrentTarget->Path, nullptr, {}, Path))
     return;
-  while (!Path.empty() && !Aborted()) {
+  while (!Path.empty() && !WalkStopped()) {
     TOpenFolder& Top = Path.back();
     if (Top.Next == Top.Subfolders.size()) {
+      if (Path.size() >= 2 && !Path[Path.size() - 2].Folder.IsOpen()) {
+        ReopenFolder(Path, Path.size() - 2);
+        FirstHeld = Path.size() - 2;
+      }
       Path.pop_back();
-      --FLevel;
+      --*FWalkLevel;
       continue;
     }
     const std::string Name = Top.Subfolders[Top.Next++];
-    EnterFolder(Top.Path + Name + PathDelimiter, Top.Listing.IsOpen() ? &Top.Listing : nullptr, Name, Path);
+    const std::size_t Depth = Path.size();
+    EnterFolder(Top.Path + Name + PathDelimiter, &Top.Folder, Name, Path);
+    // When a folder was pushed, keep the open ones within the budget.
+    if (Path.size() > Depth && Path.size() - FirstHeld + 1 > MaxHeldFolders) {
+      TOpenFolder& Shallowest = Path[FirstHeld++];
+      Shallowest.Folder.Identify(Shallowest.Device, Shallowest.Inode);
+      Shallowest.Folder.Close();
+    }
   }
+}
+
+// Opens Path[Index] again (its child Path[Index + 1] is open): through ".."
+// when that is still the same folder, else name by name from the target.
+// A folder that cannot be opened again is reported and its remaining
+// subfolders are left out.
+void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index)
+{
+  TOpenFolder& Folder = Path[Index];
+  TFolderHandle Parent = TFolderHandle::OpenParent(Path[Index + 1].Folder);
+  uint64_t Device = 0, Inode = 0;
+  if (Parent.Identify(Device, Inode) && Device == Folder.Device && Inode == Folder.Inode) {
+    Folder.Folder = std::move(Parent);
+    return;
+  }
+  TFolderHandle Walk = TFolderHandle::Open(Path[0].Path);
+  for (std::size_t Step = 1; Step <= Index && Walk.IsOpen(); ++Step)
+    Walk = TFolderHandle::OpenAt(Walk, Path[Step].Name);
+  if (Walk.IsOpen()) {
+    Folder.Folder = std::move(Walk);
+    return;
+  }
+  if (Folder.Next < Folder.Subfolders.size() && !FolderIsGone(Walk.Error()))
+    WalkFolderError(Folder.Path, static_cast<uint16_t>(Index + 1), Walk.Error());
+  Folder.Next = Folder.Subfolders.size();
+}
+
+void TZelkFindFile::WalkProgress()
+{
+  if (FParallel != nullptr) {
+    FParallel->Progress(*FWalkLevel + 1);
+    return;
+  }
+  FDone.fetch_add(1, std::memory_order_relaxed);
+  DoSearchProgress();
+}
+
+void TZelkFindFile::WalkFolderError(const std::string& Folder, uint16_t Level, int Error)
+{
+  if (FParallel != nullptr)
+    FParallel->FolderError(Folder, Level, Error);
+  else
+    DoFolderError(Folder, Error);
 }
 
 // One folder: progress, folder filters, the folder event, its entries, and the
 // subfolders to walk next (pushed onto Path). False when the folder was not
 // entered, or was left because of an abort.
-bool TZelkFindFile::EnterFolder(std::string Folder, const TDirListing* Parent, const std::string& Name,
+bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
                                 std::deque<TOpenFolder>& Path)
 {
-  if (Aborted())
+  if (WalkStopped())
     return false;
-  if (FLevel <= ProgressLevel()) {
-    FDone.fetch_add(1, std::memory_order_relaxed);
-    DoSearchProgress();
-  }
+  uint16_t& Level = *FWalkLevel;
+  if (Level <= ProgressLevel())
+    WalkProgress();
   if (!PassesFolderFilters(FActiveCriteria->Files().Paths(), Folder))
     return false;
 
-  ++FLevel;
+  ++Level;
   // Leaves the level again unless the folder stays on the path.
   struct TLevelGuard {
     uint16_t& Level;
@@ -114,24 +191,32 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TDirListing* Parent, c
       if (!Keep)
         --Level;
     }
-  } LevelGuard{FLevel};
+  } LevelGuard{Level};
 
-  const TFolderIgnore Answer = DoFolderChange(Folder);
+  // A parallel search announces the folder and walks it as if the answer were
+  // fiNone; the delivery of its events leaves out what the answer excludes.
+  const TFolderIgnore Answer = FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone)
+                                                    : DoFolderChange(Folder);
   const TTargetPath& Target = *FCurrentTarget;
   const bool WantEntries =
-      (Answer == fiNone || Answer == fiJustSubfolders) && FLevel >= Target.MinLevel;
+      (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel;
   const bool WantSubfolders = Target.Subfolders && (Answer == fiNone || Answer == fiJustThis) &&
-                              (Target.MaxLevel == 0 || Target.MaxLevel > FLevel) &&
-                              FLevel < std::numeric_limits<uint16_t>::max();
+                              (Target.MaxLevel == 0 || Target.MaxLevel > Level) &&
+                              Level < std::numeric_limits<uint16_t>::max();
   if (!WantEntries && !WantSubfolders)
     return true;
 
-  // A folder that cannot be read (gone, no access) contributes nothing.
+  // A folder that is gone contributes nothing; one that is there but cannot
+  // be read is reported.
   TDirListing Listing = Parent != nullptr ? TDirListing::OpenAt(*Parent, Name) : TDirListing::Open(Folder);
+  if (Listing.Error() != 0 && !(!Listing.IsOpen() && FolderIsGone(Listing.Error())))
+    WalkFolderError(Folder, Level, Listing.Error());
   if (!Listing.IsOpen())
     return true;
 
-  if (WantEntries) {
+  if (WantEntries && FParallel != nullptr) {
+    FParallel->Entries(Folder, Level, Listing, FTargetMasks);
+  } else if (WantEntries) {
     for (const TNameMask& Mask : FTargetMasks) {
       for (TDirEntry& Entry : Listing.Entries()) {
         if (Aborted())
@@ -146,7 +231,7 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TDirListing* Parent, c
 
   TOpenFolder Open;
   for (TDirEntry& Entry : Listing.Entries()) {
-    if (Aborted())
+    if (WalkStopped())
       return false;
     // IsDirectory is false for a symbolic link, so links are never followed.
     if (Entry.IsDirectory() &&
@@ -156,8 +241,8 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TDirListing* Parent, c
   if (Open.Subfolders.empty())
     return true;
   Open.Path = std::move(Folder);
-  if (Path.size() < MaxHeldFolders)
-    Open.Listing = std::move(Listing);
+  Open.Name = Name;
+  Open.Folder = std::move(Listing).TakeFolder();
   Path.push_back(std::move(Open));
   LevelGuard.Keep = true;
   return true;

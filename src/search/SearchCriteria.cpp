@@ -14,10 +14,20 @@ TFileDetails TFileDetails::FromFindData(const std::string& Folder, const TFindDa
   return D;
 }
 
-TFileDetails TFileDetails::FromEntry(const std::string& Folder, TDirEntry& Entry) {
-  TFileDetails D = FromFindData(Folder, Entry.FindData());
-  D.Examined = !Entry.StatFailed();
+TFileDetails TFileDetails::WithoutDetails(const std::string& Folder, TDirEntry& Entry) {
+  TFileDetails D;
+  D.Location = Folder;
+  D.Name = Entry.Name();
+  D.Attributes = Entry.Attributes(Entry.KnownAttributes());
+  D.HasDetails = false;
   return D;
+}
+
+bool TFileDetails::Fetch() {
+  TFindData Data;
+  if (!ExamineEntry(Location, Name, Data)) return false;
+  *this = FromFindData(Location, Data);
+  return true;
 }
 
 TSearchCriteria::TSearchCriteria()
@@ -50,7 +60,8 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
   // Only regular files are read. The type is free unless readdir withheld it;
   // an entry of unknown type is left to the check after opening.
   if (Entry.TypeKnown() && !Entry.IsRegularFile()) return false;
-  if (Entry.FolderFd() >= 0) return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort);
+  if (Entry.FolderFd() >= 0)
+    return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort, Entry.TypeKnown());
   return FContent->Matches(Folder + Entry.Name(), Abort);
 }
 

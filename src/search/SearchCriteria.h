@@ -24,14 +24,19 @@ struct TFileDetails {
   TDateTime CreatedTime = 0;  // local
   TDateTime ModifiedTime = 0;
   TDateTime AccessedTime = 0;
-  // False when the entry could not be examined (it vanished, no permission):
-  // Size and the times are then 0 and Attributes hold only what the name and
-  // the folder tell.
-  bool Examined = true;
+  // False when the match was reported without its metadata (see
+  // TZelkFindFile::WantDetails, or the entry could not be examined): Attributes then holds only the bits known
+  // without statx (see DirectoryReader.h), Size and the times are 0; Fetch
+  // fills them in.
+  bool HasDetails = true;
 
   static TFileDetails FromFindData(const std::string& Folder, const TFindData& Data);
-  // The details of an entry of Folder, examining it first if need be.
-  static TFileDetails FromEntry(const std::string& Folder, TDirEntry& Entry);
+  // Location, Name and the attribute bits known without statx.
+  static TFileDetails WithoutDetails(const std::string& Folder, TDirEntry& Entry);
+  // Reads the metadata of Location + Name now (statx, not following a link)
+  // and sets HasDetails. False when the entry cannot be examined any more;
+  // the record then keeps what it had. Blocking: one statx.
+  bool Fetch();
 };
 
 class TSearchCriteria : public TCustomCriteria {

@@ -10,17 +10,23 @@
 // that two masks select is reported twice), each accepted entry fires
 // OnFileMatch, and then every subfolder is walked in the order the folder
 // listed it. Symbolic links are never followed below a target folder.
+// Every folder is opened relative to its parent's open descriptor, so entries
+// are found at any depth and whatever the length of their paths. A folder that
+// is there but cannot be read fires OnFolderError and is counted
+// (UnreadableFolders); the walk goes on.
 //
 // Threads. With Threaded() false, Execute runs the whole search in the
 // calling thread. With Threaded() true, Execute fires OnSearchBegin and
-// returns; a TSearchThread runs the walk, and OnFolderChange, OnFileMatch and
-// OnSearchProgress fire on it. OnSearchFinish always fires on the thread that
+// returns; a TSearchThread runs the search, and OnFolderChange, OnFileMatch,
+// OnFolderError and OnSearchProgress fire on it. Either way, with Threads()
+// above 1 a pool walks and tests ahead (ParallelSearch.h) while the events
+// fire in that one thread, in the order of the single walk. OnSearchFinish always fires on the thread that
 // created the component (the owning thread), through the dispatcher, once the
 // worker has ended; that thread must therefore keep running its dispatcher's
 // work (a Qt event loop, or TQueueDispatcher::WaitAndProcess). OnSearchAbort
 // fires in the thread that calls Abort.
 //
-// Lock() is held around every OnFolderChange, OnFileMatch and
+// Lock() is held around every OnFolderChange, OnFileMatch, OnFolderError and
 // OnSearchProgress call and around OnSearchAbort, so handler calls never
 // overlap. Abort waits for a running handler to return, running the owning
 // thread's pending dispatcher work meanwhile; it does not wait for the worker.
@@ -41,6 +47,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +76,7 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 
 class TZelkFindFile;
 class TSearchThread;
+class TParallelSearch;
 
 using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
@@ -77,6 +85,9 @@ using TFileMatchEvent = std::function<void(TZelkFindFile* Sender, const TFileDet
 // Folder ends in "/"; Level is 1 for a target folder.
 using TFolderChangeEvent =
     std::function<void(TZelkFindFile* Sender, const std::string& Folder, int32_t Level, TFolderIgnore& IgnoreFolder)>;
+// A folder that is there but could not be read (Error: the errno), wholly or
+// in part; Folder ends in "/".
+using TFolderErrorEvent = std::function<void(TZelkFindFile* Sender, const std::string& Folder, int Error)>;
 // An exception that ended a threaded search, on the owning thread.
 using TExceptionEvent = std::function<void(TZelkFindFile* Sender, std::exception_ptr Error)>;
 
@@ -100,6 +111,11 @@ public:
   TNotifyEvent OnSearchBegin;
   TNotifyEvent OnSearchFinish;
   TNotifyEvent OnSearchAbort;
+  // A folder of the walk that could not be read (no permission, an I/O error):
+  // fires after that folder's OnFolderChange, on the walking thread, with
+  // Lock() held, like OnFileMatch. A folder that vanished before it was read
+  // is not reported. UnreadableFolders() counts these folders.
+  TFolderErrorEvent OnFolderError;
   // Shows an exception that escaped the worker, once, on the owning thread,
   // before OnSearchFinish. Unset: its message goes to stderr.
   TExceptionEvent OnShowException;
@@ -107,10 +123,30 @@ public:
   TSearchCriteria& Criteria() { return *FCriteria; }
   const TSearchCriteria& Criteria() const { return *FCriteria; }
   void SetCriteria(const TSearchCriteria& Value) { FCriteria->Assign(&Value); }
+  // Threads that search: 0 (the default) means one per online processor;
+  // 1 searches exactly as a single walk does. With more, the folders are
+  // read by one thread while the entries are tested (attributes, size, times,
+  // content) on the others, ahead of the events; the events keep their
+  // contract and come in the order of the single walk (a bounded number of
+  // results wait to be delivered). Differences from one thread: a handler's
+  // change to the tree may come too late for entries already tested;
+  // IsAcceptedFile runs on several threads at once; CurrentTarget() is the
+  // walking thread's, not the handlers'. Set while no search runs.
+  unsigned Threads() const { return FThreads; }
+  void SetThreads(unsigned Value) { FThreads = Value; }
+  // Threads() with 0 resolved to the number of online processors.
+  unsigned EffectiveThreads() const;
   bool Threaded() const { return FThreaded; }
   void SetThreaded(bool Value) { FThreaded = Value; }
   TThreadPriority ThreadPriority() const { return FThreadPriority; }
   void SetThreadPriority(TThreadPriority Value) { FThreadPriority = Value; }
+  // Whether OnFileMatch gets each match's metadata (attributes, size, times;
+  // one statx per match unless a test has already fetched it). True by
+  // default. A consumer that shows only paths, or fetches the details later
+  // for what it shows (TFileDetails::Fetch), sets it false: a record then
+  // has HasDetails false unless a test of the criteria needed the metadata.
+  bool WantDetails() const { return FWantDetails; }
+  void SetWantDetails(bool Value) { FWantDetails = Value; }
   // The deepest parent depth at which entering a folder counts as progress.
   uint16_t ProgressLevel() const { return FProgressLevel.load(std::memory_order_relaxed); }
   void SetProgressLevel(uint16_t Value) { FProgressLevel.store(Value, std::memory_order_relaxed); }
@@ -132,6 +168,10 @@ public:
   // From Execute until OnSearchFinish (inclusive of an aborted search's wait).
   bool Searching() const { return FSearching.load(); }
   bool Aborted() const { return FAborted.load(std::memory_order_relaxed); }
+  // Folders of the current (or last) search that could not be read: the
+  // number of OnFolderError reports. Reset when a search begins; readable
+  // from any thread, final once OnSearchFinish fires.
+  int32_t UnreadableFolders() const { return FUnreadableFolders.load(std::memory_order_relaxed); }
   // Folders counted as progress since the component was created.
   int32_t Done() const { return FDone.load(std::memory_order_relaxed); }
   // Depth of the folder being walked; 0 outside a target. Walking thread only.
@@ -153,22 +193,34 @@ protected:
   virtual void DoSearchProgress();
   virtual TFolderIgnore DoFolderChange(const std::string& Folder);
   virtual void DoFileMatch(const std::string& Folder, TDirEntry& FindData);
+  virtual void DoFolderError(const std::string& Folder, int Error);
+  // The record OnFileMatch gets for Entry (its metadata as WantDetails asks).
+  TFileDetails MakeDetails(const std::string& Folder, TDirEntry& Entry) const;
+  // Fires OnFileMatch with Details, under Lock, unless the search was aborted.
+  void FireFileMatch(const TFileDetails& Details);
   virtual bool IsAcceptedFile(const std::string& Folder, TDirEntry& FindData);
   virtual void DoShowException(std::exception_ptr Error);
 
   void BeginSearch();
   void EndSearch();
-  // The walk over every target (FolderWalk.cpp). Runs in the thread of the
-  // walk: the caller of Execute, or the worker.
+  // The search over every target (FolderWalk.cpp). Runs in the thread of the
+  // search: the caller of Execute, or the worker; with Threads() above 1 it
+  // delivers the events there while the pool walks and tests.
   void RunSearch();
 
 private:
   friend class TSearchThread;
+  friend class TParallelSearch;
   struct TOpenFolder;
 
+  void RunWalk();
+  bool WalkStopped() const { return Aborted() || FStopWalk.load(std::memory_order_relaxed); }
+  void WalkProgress();
+  void WalkFolderError(const std::string& Folder, uint16_t Level, int Error);
   void SearchTarget();
-  bool EnterFolder(std::string Folder, const TDirListing* Parent, const std::string& Name,
+  bool EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
                    std::deque<TOpenFolder>& Path);
+  void ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index);
   void HandleSearchDone(std::exception_ptr Error);
   void WaitForWorker();
   bool OnOwningThread() const { return std::this_thread::get_id() == FOwningThread; }
@@ -183,6 +235,8 @@ private:
 
   std::unique_ptr<TSearchCriteria> FCriteria;
   bool FThreaded = false;
+  unsigned FThreads = 0;
+  bool FWantDetails = true;
   TThreadPriority FThreadPriority = tpNormal;
   std::atomic<uint16_t> FProgressLevel{0};
   std::atomic<int32_t> FTotal{0};
@@ -191,7 +245,13 @@ private:
   std::atomic<bool> FAborted{false};
   std::atomic<bool> FDestroying{false};  // read by Abort in whichever thread calls it
   std::atomic<int32_t> FDone{0};
+  std::atomic<int32_t> FUnreadableFolders{0};
   uint16_t FLevel = 0;
+  uint16_t FParallelWalkLevel = 0;
+  uint16_t* FWalkLevel = &FLevel;  // the walk's depth: FLevel, or the parallel walker's own
+  TParallelSearch* FParallel = nullptr;  // set while a parallel search runs
+  std::atomic<bool> FStopWalk{false};    // ends a parallel walk that failed
+  std::mutex FParallelMutex;             // guards FParallel for Abort
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
   const TTargetPath* FCurrentTarget = nullptr;
   std::vector<TNameMask> FTargetMasks;  // the masks of FCurrentTarget, prepared

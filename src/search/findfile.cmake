@@ -9,6 +9,7 @@ add_library(zelk_findfile STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FindFileComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FolderWalk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NameMask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParallelSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchThread.cpp
 )
 target_link_libraries(zelk_findfile PUBLIC zelk_search Threads::Threads)

@@ -157,7 +157,7 @@ TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks)
   Match.Attributes = 0x20;
   EXPECT_EQ(FormatMatch(Match, false, true), "12\t2024-03-05 00:00:00\t----A-------\t/d/gone\n");
   EXPECT_EQ(FormatMatch(Match, true, false), std::string("/d/gone") + '\0');
-  Match.Examined = false;
+  Match.HasDetails = false;
   Match.Size = 0;
   Match.ModifiedTime = 0;
   EXPECT_EQ(FormatMatch(Match, false, true), "?\t?\t?\t/d/gone\n");

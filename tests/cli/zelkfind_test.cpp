@@ -22,6 +22,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <spawn.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,7 +155,7 @@ protected:
       ::lstat(It->path().c_str(), &S);
       E.IsDirectory = S_ISDIR(S.st_mode);
       E.IsRegular = S_ISREG(S.st_mode);
-      E.Size = S.st_size;
+      E.Size = E.IsDirectory ? 0 : S.st_size;  // a folder has no size of its own for the size tests
       E.Modified = S.st_mtime;
       if (E.IsRegular) {
         std::ifstream In(It->path(), std::ios::binary);
@@ -604,6 +606,83 @@ TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
     std::printf("[ stalled  ] %s ended zelkfind in %lld ms\n", C.What, static_cast<long long>(Took.count()));
   }
   fs::remove_all(Template);
+}
+
+TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder)
+{
+  for (const std::vector<std::string>& Criteria :
+       {std::vector<std::string>{"-p", Root, "-q"}, std::vector<std::string>{"-p", Root, "-c", "budget"},
+        std::vector<std::string>{"-p", Root, "-l", "--hidden", "any", "report"}}) {
+    std::vector<std::string> Args = Criteria;
+    Args.insert(Args.end(), {"-j", "1"});
+    const TRunResult One = RunZelkfind(Args);
+    ASSERT_EQ(One.Status, 0);
+    for (const char* Threads : {"2", "3", "8", "0"}) {
+      Args.back() = Threads;
+      const TRunResult Many = RunZelkfind(Args);
+      EXPECT_EQ(Many.Status, 0) << Threads;
+      EXPECT_EQ(Many.Out, One.Out) << Threads << " threads";
+    }
+  }
+  EXPECT_EQ(RunZelkfind({"--threads", "lots"}).Status, 2);
+}
+
+// Runs zelkfind as RunZelkfind does, but in a child that has given up the
+// capabilities that let root read any folder (for this process and what it
+// runs), so that a folder without permissions is unreadable even to root.
+TRunResult RunZelkfindWithoutReadOverride(const std::vector<std::string>& Args)
+{
+  const std::string OutFile = fs::temp_directory_path() / ("zelkfind-out-" + std::to_string(::getpid()));
+  const std::string ErrFile = OutFile + ".err";
+  std::vector<std::string> Argv = {ZELKFIND_PATH};
+  Argv.insert(Argv.end(), Args.begin(), Args.end());
+  std::vector<char*> Pointers;
+  for (auto& A : Argv)
+    Pointers.push_back(A.data());
+  Pointers.push_back(nullptr);
+  TRunResult Result;
+  const pid_t Pid = ::fork();
+  if (Pid == 0) {
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (Out < 0 || Err < 0 || ::dup2(Out, 1) < 0 || ::dup2(Err, 2) < 0)
+      ::_exit(127);
+    ::execv(ZELKFIND_PATH, Pointers.data());
+    ::_exit(127);
+  }
+  int Status = 0;
+  ::waitpid(Pid, &Status, 0);
+  Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+  for (auto [Path, Text] : {std::pair{&OutFile, &Result.Out}, std::pair{&ErrFile, &Result.Err}}) {
+    std::ifstream In(*Path, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    *Text = S.str();
+    fs::remove(*Path);
+  }
+  return Result;
+}
+
+TEST(ZelkfindUnreadable, AFolderThatCannotBeReadIsNamedAndTheStatusIs2)
+{
+  std::string Template = fs::temp_directory_path() / "zelkfind-locked-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  const std::string Root = Template + "/";
+  fs::create_directories(Root + "locked");
+  fs::create_directories(Root + "open");
+  std::ofstream(Root + "locked/secret.txt") << "x";
+  std::ofstream(Root + "open/visible.txt") << "x";
+  fs::permissions(Root + "locked", fs::perms::none);
+  const TRunResult R = RunZelkfindWithoutReadOverride({"-p", Root, ".txt"});
+  fs::permissions(Root + "locked", fs::perms::owner_all);
+  fs::remove_all(Root);
+  if (R.Out.find("secret.txt") != std::string::npos)
+    GTEST_SKIP() << "this process cannot make a folder unreadable to its child";
+  EXPECT_EQ(R.Out, Root + "open/visible.txt\n");
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("cannot read folder " + Root + "locked/"));
+  EXPECT_EQ(R.Status, 2);
 }
 
 } // namespace

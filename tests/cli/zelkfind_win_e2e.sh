@@ -3,8 +3,9 @@
 #   zelkfind_win_e2e.sh <wine> <zelkfind.exe>
 # A GBK (code page 936) file is found by a Chinese phrase typed in a batch file
 # in the console's code page; hidden and read-only attributes set with attrib
-# show in the details and steer the search; redirected output is UTF-8; Ctrl+C
-# stops a running search.
+# show in the details and steer the search; redirected output is UTF-8; a tree
+# deeper than the walk's open folders is walked whole; Ctrl+C stops a running
+# search.
 set -uo pipefail
 wine=$1 exe=$2
 failures=0
@@ -69,6 +70,25 @@ case "$(details 'english.txt')" in --*) echo "ok: english.txt shows neither";; *
 # Names by pattern, with a folder given with "/" and no trailing delimiter.
 "$wine" "$exe" -q -p "C:/zelk-e2e-$$/报告" '*.txt' > "$out" 2>/dev/null
 expect_lines "a pattern in a folder given with /" "$out" "$win_root\\报告\\说明.txt" "$win_root\\报告\\utf8.txt"
+
+# A tree deeper than the folders a walk holds at once, with paths far past the
+# old length limit: every level is walked and the way back up is found, on one
+# thread and on several.
+deep="$root/deep" win_deep="$win_root\\deep"
+mkdir -p "$deep"
+deep_path=$deep win_deep_path=$win_deep
+for level in $(seq -w 1 80); do
+  deep_path+="/level-$level" win_deep_path+="\\level-$level"
+  mkdir "$deep_path"
+  [ "$level" = 40 ] && { printf 'middle\n' > "$deep_path/middle.txt"; win_middle="$win_deep_path\\middle.txt"; }
+done
+printf 'bottom\n' > "$deep_path/bottom.txt"
+mkdir "$deep/level-01/sibling"; printf 'sibling\n' > "$deep/level-01/sibling/last.txt"
+for threads in 1 2; do
+  "$wine" "$exe" -q -j "$threads" -p "$win_deep" '*.txt' > "$out" 2>/dev/null
+  expect_lines "a tree 80 folders deep, -j $threads" "$out" \
+    "$win_middle" "$win_deep_path\\bottom.txt" "$win_deep\\level-01\\sibling\\last.txt"
+done
 
 # No match: exit status 1.
 "$wine" "$exe" -q -p "$win_root" -c 'no such phrase anywhere' > "$out" 2>/dev/null

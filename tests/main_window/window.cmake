@@ -9,7 +9,7 @@ add_library(zelk_window_testenv STATIC ${zelk_window_tests}/WindowTestEnv.cpp ${
 target_link_libraries(zelk_window_testenv PUBLIC zelk_mainwindow Qt6::Test)
 zelk_warnings(zelk_window_testenv)
 
-foreach(name WindowLayoutTest WindowSettingsTest WindowSearchTest)
+foreach(name WindowLayoutTest WindowSettingsTest WindowSearchTest SaveSearchTest)
   if(EXISTS ${zelk_window_tests}/${name}.cpp)
     string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" test_name ${name})
     string(TOLOWER ${test_name} test_name)

@@ -16,12 +16,13 @@
 
 namespace zelk::test {
 
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh folder under Base (the system's temporary folder unless given),
+// removed at the end.
 class TTempTree {
 public:
-  TTempTree()
+  explicit TTempTree(const std::filesystem::path& Base = std::filesystem::temp_directory_path())
   {
-    std::string Template = (std::filesystem::temp_directory_path() / "zelk-findfile-XXXXXX").string();
+    std::string Template = (Base / "zelk-findfile-XXXXXX").string();
     if (::mkdtemp(Template.data()) == nullptr)
       throw std::runtime_error("mkdtemp failed");
     FRoot = Template;
@@ -51,7 +52,8 @@ private:
 };
 
 // Records events as lines ("begin", "folder <path> <level>", "match <path>",
-// "progress <total> <done>", "abort", "finish"), thread-safely.
+// "unreadable <path>", "progress <total> <done>", "abort", "finish"),
+// thread-safely.
 class TEventLog {
 public:
   void Add(std::string Line)
@@ -94,6 +96,9 @@ public:
     };
     FindFile.OnFileMatch = [this, Rel](TZelkFindFile*, const TFileDetails& Info) {
       Add("match " + Rel(Info.Location + Info.Name));
+    };
+    FindFile.OnFolderError = [this, Rel](TZelkFindFile*, const std::string& Folder, int) {
+      Add("unreadable " + Rel(Folder));
     };
     FindFile.OnSearchProgress = [this](TZelkFindFile*, int32_t Total, int32_t Done) {
       Add("progress " + std::to_string(Total) + " " + std::to_string(Done));

@@ -31,3 +31,9 @@ target_include_directories(walk_robustness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR
 zelk_add_gtest(name_mask_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/name_mask_test.cpp
   LIBS zelk_findfile)
+
+zelk_add_gtest(parallel_search_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/parallel_search_test.cpp
+  LIBS zelk_findfile
+  LABELS thread)
+target_include_directories(parallel_search_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -325,7 +325,7 @@ TEST_F(FindFileTest, HandlerExceptionEndsTheSearchAndReachesTheCaller)
   FindFile.Lock().Leave();
 }
 
-// Records which names reach IsAcceptedFile.
+// Records which names reach IsAcceptedFile (on any thread of the search).
 class TRecordingFindFile : public TZelkFindFile {
 public:
   std::vector<std::string> Tested;
@@ -333,9 +333,15 @@ public:
 protected:
   bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override
   {
-    Tested.push_back(Entry.Name());
+    {
+      std::lock_guard Guard(FMutex);
+      Tested.push_back(Entry.Name());
+    }
     return TZelkFindFile::IsAcceptedFile(Folder, Entry);
   }
+
+private:
+  std::mutex FMutex;
 };
 
 TEST(FindFileEntries, DotEntriesNeverReachTheTest)
@@ -364,6 +370,53 @@ TEST(FindFileEntries, MatchDetailsComeFromTheEntry)
   EXPECT_EQ(Matches[0].Size, 1234);
   EXPECT_NE(Matches[0].Attributes & FILE_ATTRIBUTE_ARCHIVE, 0u);
   EXPECT_GT(Matches[0].ModifiedTime, 40000.0);  // some time after 2009
+}
+
+TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt)
+{
+  Tree.File("file.txt", "12345");
+  Tree.Dir("folder");
+  std::vector<TFileDetails> Matches;
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) { Matches.push_back(Info); };
+  FindFile.SetWantDetails(false);
+  FindFile.Execute();
+  ASSERT_EQ(Matches.size(), 2u);
+  std::sort(Matches.begin(), Matches.end(), [](const auto& A, const auto& B) { return A.Name < B.Name; });
+  TFileDetails& File = Matches[0];
+  EXPECT_FALSE(File.HasDetails);
+  EXPECT_EQ(File.Size, 0);
+  EXPECT_EQ(File.ModifiedTime, 0);
+  // The type is known from the listing alone.
+  EXPECT_EQ(File.Attributes & FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(Matches[1].Attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+  // Fetched later, the details are those a search that wanted them gives.
+  ASSERT_TRUE(File.Fetch());
+  EXPECT_TRUE(File.HasDetails);
+  EXPECT_EQ(File.Size, 5);
+  EXPECT_GT(File.ModifiedTime, 0);
+
+  // A test that needed the metadata has it: the match carries it anyway.
+  Matches.clear();
+  FindFile.Criteria().Files().SetFileName("*.txt");
+  FindFile.Criteria().Size().SetMin(1);
+  FindFile.Execute();
+  ASSERT_EQ(Matches.size(), 1u);
+  EXPECT_TRUE(Matches[0].HasDetails);
+  EXPECT_EQ(Matches[0].Size, 5);
+
+  // By default every match has its details.
+  Matches.clear();
+  FindFile.Criteria().Files().SetFileName("");
+  FindFile.Criteria().Size().SetMin(0);
+  FindFile.SetWantDetails(true);
+  FindFile.Execute();
+  ASSERT_EQ(Matches.size(), 2u);
+  for (const auto& M : Matches)
+    EXPECT_TRUE(M.HasDetails) << M.Name;
+
+  TFileDetails Gone = File;
+  Gone.Name = "no-such-file";
+  EXPECT_FALSE(Gone.Fetch());
 }
 
 } // namespace

@@ -272,13 +272,16 @@ TEST(FileDetails, AnEntryThatCannotBeExaminedSaysSo) {
   TTempFolder Folder;
   Folder.Write("kept.txt", "x");
   const std::string Gone = Folder.Write("gone.txt", "x");
-  TDirListing Listing = TDirListing::Open(Folder.Path());
   std::filesystem::remove(Gone);
-  ASSERT_EQ(Listing.Entries().size(), 2u);
-  for (TDirEntry& Entry : Listing.Entries()) {
-    const TFileDetails Details = TFileDetails::FromEntry(Folder.Path(), Entry);
-    EXPECT_EQ(Details.Examined, Entry.Name() == "kept.txt") << Entry.Name();
-    EXPECT_EQ(Details.Location + Details.Name, Folder.Path() + Entry.Name());
+  for (const char* Name : {"kept.txt", "gone.txt"}) {
+    TFileDetails Details;
+    Details.Location = Folder.Path();
+    Details.Name = Name;
+    Details.HasDetails = false;
+    const bool Kept = std::string(Name) == "kept.txt";
+    EXPECT_EQ(Details.Fetch(), Kept) << Name;
+    EXPECT_EQ(Details.HasDetails, Kept) << Name;
+    EXPECT_EQ(Details.Location + Details.Name, Folder.Path() + Name);
   }
 }
 

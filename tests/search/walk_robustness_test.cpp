@@ -22,6 +22,7 @@ namespace zelk::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
@@ -96,6 +97,9 @@ TEST_F(WalkRobustnessTest, FilesDeletedDuringTheWalkAreLeftOut)
 {
   for (int I = 0; I < 20; ++I)
     Tree.File("d/f" + std::to_string(I), "content");
+  // One thread: the walk then tests each entry after the handler of the one
+  // before it has returned (more threads test ahead).
+  FindFile.SetThreads(1);
   FindFile.Criteria().Size().SetMin(1);  // needs each entry's metadata
   std::vector<std::string> Matches;
   FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
@@ -113,6 +117,7 @@ TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing)
   Tree.File("trigger");
   Tree.File("sub/inner/deep.txt");
   Tree.File("zz/other.txt");
+  FindFile.SetThreads(1);  // more threads read ahead of the handlers
   FindFile.Criteria().Files().SetFileName("*.txt;trigger");
   FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
     Log.Add("match " + Info.Name);
@@ -169,6 +174,129 @@ TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped)
   std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::owner_all);
   EXPECT_THAT(Log.Only("folder "), UnorderedElementsAre(" 1", "locked/ 2", "open/ 2"));
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("open/visible.txt"));
+  // The folder that could not be read is reported, right after its folder event.
+  EXPECT_THAT(Log.Only("unreadable "), ElementsAre("locked/"));
+  const auto Lines = Log.Lines();
+  const auto Report = std::find(Lines.begin(), Lines.end(), "unreadable locked/");
+  ASSERT_NE(Report, Lines.begin());
+  EXPECT_EQ(*std::prev(Report), "folder locked/ 2");
+  EXPECT_EQ(FindFile.UnreadableFolders(), 1);
+
+  // A folder removed before it is read is not counted as unreadable.
+  Log.Clear();
+  FindFile.Criteria().Files().SetLocation(Tree.Path("missing"));
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("unreadable "), IsEmpty());
+  EXPECT_EQ(FindFile.UnreadableFolders(), 0);
+}
+
+// A chain of folders "d/d/d/..." below Root, built and removed relative to
+// open descriptors, since its paths are far longer than the system's limit.
+class TDeepChain {
+public:
+  // Depth folders; a file "f.txt" in every folder whose depth is a multiple of FileEvery.
+  TDeepChain(const std::string& Root, int Depth, int FileEvery) : FRoot(Root)
+  {
+    int Fd = ::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int Level = 1; Level <= Depth && Fd >= 0; ++Level) {
+      const int Next = ::mkdirat(Fd, "d", 0700) == 0 ? ::openat(Fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+      ::close(Fd);
+      Fd = Next;
+      if (Fd >= 0 && Level % FileEvery == 0)
+        ::close(::openat(Fd, "f.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+      FBuilt = Level;
+    }
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+  // Removes the chain from the top: the second folder is moved up beside the
+  // first, the first (now holding at most f.txt) is removed, and so on.
+  ~TDeepChain()
+  {
+    const int Root = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (bool More = true; More;) {
+      const int Top = ::openat(Root, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (Top < 0)
+        break;
+      ::unlinkat(Top, "f.txt", 0);
+      More = ::renameat(Top, "d", Root, "next") == 0;
+      ::close(Top);
+      ::unlinkat(Root, "d", AT_REMOVEDIR);
+      if (More)
+        ::renameat(Root, "next", Root, "d");
+    }
+    ::close(Root);
+  }
+  TDeepChain(const TDeepChain&) = delete;
+  TDeepChain& operator=(const TDeepChain&) = delete;
+
+  int Built() const { return FBuilt; }
+
+private:
+  std::string FRoot;
+  int FBuilt = 0;
+};
+
+int OpenDescriptors()
+{
+  int Count = 0;
+  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++Count;
+  return Count;
+}
+
+// A folder in memory when the system has one: removing a folder from some
+// disks takes milliseconds, and a deep chain has thousands of them.
+std::filesystem::path FastTemporaryFolder()
+{
+  if (::access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound)
+{
+  constexpr int Depth = 10000, FileEvery = 1000;
+  const TTempTree Tree(FastTemporaryFolder());
+  TZelkFindFile FindFile;
+  TEventLog Log;
+  Log.Attach(FindFile, Tree.Root());
+  FindFile.Criteria().Clear();
+  FindFile.Criteria().Files().SetLocation(Tree.Root());
+  const TDeepChain Chain(Tree.Root(), Depth, FileEvery);
+  ASSERT_EQ(Chain.Built(), Depth);
+  const int DescriptorsBefore = OpenDescriptors();
+  int Folders = 0, MostDescriptors = 0;
+  std::size_t LongestPath = 0;
+  FindFile.OnFolderChange = [&](TZelkFindFile*, const std::string& Folder, int32_t Level, TFolderIgnore&) {
+    ++Folders;
+    LongestPath = std::max(LongestPath, Folder.size());
+    if (Level % 2500 == 0)
+      MostDescriptors = std::max(MostDescriptors, OpenDescriptors());
+  };
+  int Subfolders = 0;
+  std::vector<std::string> Files;
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
+    if (Info.Name == "d")
+      ++Subfolders;
+    else
+      Files.push_back(Info.Location.substr(Tree.Root().size()) + Info.Name);
+  };
+  FindFile.Execute();
+
+  EXPECT_EQ(Folders, Depth + 1);
+  EXPECT_EQ(Subfolders + static_cast<int>(Files.size()), Depth + Depth / FileEvery);
+  ASSERT_EQ(Files.size(), static_cast<std::size_t>(Depth / FileEvery));
+  std::string Deepest;
+  for (int I = 0; I < Depth; ++I)
+    Deepest += "d/";
+  EXPECT_EQ(Files.back(), Deepest + "f.txt");
+  EXPECT_GT(LongestPath, 4096u);
+  // The walk holds a bounded number of folders open, however deep it goes.
+  EXPECT_LT(MostDescriptors - DescriptorsBefore, 100);
+  EXPECT_EQ(FindFile.UnreadableFolders(), 0);
+  EXPECT_THAT(Log.Only("unreadable "), IsEmpty());
+  EXPECT_EQ(FindFile.Level(), 0);
 }
 
 TEST_F(WalkRobustnessTest, AThousandFoldersDeep)

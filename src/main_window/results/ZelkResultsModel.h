@@ -16,6 +16,7 @@
 #include "ZelkChunkedArray.h"
 #include "ZelkFileDetails.h"
 #include "ZelkResultTypes.h"
+#include "ZelkResultsSnapshot.h"
 #include "ZelkTypeCache.h"
 
 #include <QAbstractTableModel>
@@ -57,6 +58,11 @@ public:
     bool DetailsPending() const { return FDetailsKnownUpTo < FItems.size(); }
     // Reads the missing details now, on this thread, and drops vanished rows.
     void EnsureDetails();
+    // The given rows (all rows when empty) as they are now, in that order,
+    // for reading on another thread: shares the records and names, copies
+    // four bytes a row. Rows whose details are still being read come without
+    // them.
+    std::shared_ptr<const TZelkResultsSnapshot> Snapshot(const std::vector<int>& rows = {}) const;
 
     // --- Sorting -------------------------------------------------------------
     // Stable sort by the column; folders always first. sdNone or a column out
@@ -96,6 +102,7 @@ signals:
     void DetailsArrived();
 
 private:
+    friend class TZelkModelRows;
     // isUnverifiable: the entry could not be found, but its path holds text
     // that was not valid in the file system's encoding, so this path cannot
     // tell whether the entry still exists; such rows are kept.

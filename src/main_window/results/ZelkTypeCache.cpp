@@ -40,6 +40,20 @@ QStringView TZelkTypeCache::ExtensionOf(QStringView name)
     return name.mid(dot + 1);
 }
 
+QString TZelkTypeCache::Describe(QStringView name, bool isFolder, const QMimeDatabase& mimeDb)
+{
+    if (isFolder)
+        return QStringLiteral("文件夹");
+    const QStringView extension = ExtensionOf(name);
+    const QMimeType mime =
+        mimeDb.mimeTypeForFile(QLatin1String("x.") + extension.toString().toLower(), QMimeDatabase::MatchExtension);
+    if (!mime.isDefault() && !mime.comment().isEmpty())
+        return mime.comment();
+    if (!extension.isEmpty())
+        return extension.toString().toUpper() + QStringLiteral(" 文件");
+    return QStringLiteral("文件");
+}
+
 int TZelkTypeCache::TypeOf(QStringView name, bool isFolder, TZelkLinkTarget link,
                            const std::function<QString()>& samplePath)
 {
@@ -88,12 +102,7 @@ int TZelkTypeCache::AddType(const QString& key, bool isFolder, QStringView exten
     } else {
         const QMimeType mime =
             FMimeDb.mimeTypeForFile(QLatin1String("x.") + key, QMimeDatabase::MatchExtension);
-        if (!mime.isDefault() && !mime.comment().isEmpty())
-            type.Description = mime.comment();
-        else if (!extension.isEmpty())
-            type.Description = extension.toString().toUpper() + QStringLiteral(" 文件");
-        else
-            type.Description = QStringLiteral("文件");
+        type.Description = Describe(QStringLiteral("x.") + extension.toString(), false, FMimeDb);
         // The sample speaks for its extension only when it is a regular file:
         // the entry's kind may not be known yet (a folder named "src" asked
         // for before its details arrive), and an extensionless file's icon

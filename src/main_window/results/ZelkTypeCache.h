@@ -38,6 +38,9 @@ public:
     // The extension of a name as the list shows it: the text after the last
     // dot, not counting a leading dot; empty when there is none.
     static QStringView ExtensionOf(QStringView name);
+    // The type column's text for an entry, as TypeOf describes it. Needs no
+    // cache, so other threads may call it (each with a database of its own).
+    static QString Describe(QStringView name, bool isFolder, const QMimeDatabase& mimeDb);
 
 private:
     int AddType(const QString& key, bool isFolder, QStringView extension, const QString& samplePath);

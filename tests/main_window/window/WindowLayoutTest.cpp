@@ -6,6 +6,7 @@
 #include "ClickableImage.h"
 #include "StatusProgress.h"
 #include "UpDownControl.h"
+#include "SaveSearchCommands.h"
 #include "ZelkSearchMain.h"
 #include "results/ZelkExplorerListView.h"
 
@@ -86,10 +87,11 @@ private slots:
             Top += 27;
         }
         QVERIFY(!Form->Check_FileSize->isChecked());
-        // The pickers show a date and keep the laid-out time of day.
+        // The pickers show the laid-out date and keep no time of day: the
+        // range covers whole days (a whole number is a date-only bound).
         QCOMPARE(Form->DateTime_Begin->date(), QDate(2010, 1, 22));
-        QVERIFY(qAbs(Form->ReadSearchFields().TimeBegin - 40200.87550997685) < 1e-7);
-        QVERIFY(qAbs(Form->ReadSearchFields().TimeEnd - 40200.87550997685) < 1e-7);
+        QCOMPARE(Form->ReadSearchFields().TimeBegin, 40200.0);
+        QCOMPARE(Form->ReadSearchFields().TimeEnd, 40200.0);
         QVERIFY(!Form->Combox_SizeType->isEnabled());
         // The ad link sits over status panel 2 with its welcome text.
         const QRect Panel2 = Form->Status_Progress->PanelRect(2);
@@ -178,7 +180,10 @@ private slots:
 
         const int ColumnWidth = Form->Panel_Folders->width();
         QVERIFY(Form->Edit_Mask->width() > OldMaskWidth);
-        const QList<QWidget*> Stretched{Form->Edit_Mask, Form->Edit_Contains, Form->Edit_Paths,
+        // The folder field leaves room for 浏览... on its right.
+        QCOMPARE(Form->Edit_Paths->width(), ColumnWidth - 18 - Form->Btn_Browse->width() - 4);
+        QCOMPARE(Form->Btn_Browse->geometry().right(), ColumnWidth - 18 + Form->Edit_Paths->x() - 1);
+        const QList<QWidget*> Stretched{Form->Edit_Mask, Form->Edit_Contains,
                                         Form->Check_IncludeSubFolders, Form->Check_AccurateMatch,
                                         Form->Check_UseAnimateEffect, Form->Panel_OptionsContainer};
         for (QWidget* W : Stretched)
@@ -298,7 +303,7 @@ private slots:
         QCOMPARE(Form->MenuItem_SaveSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(Form->MenuItem_File->title(), QStringLiteral("文件(&F)"));
         QCOMPARE(Form->MenuItem_Help->title(), QStringLiteral("帮助(&H)"));
-        QCOMPARE(Form->MenuItem_File->actions().size(), 4);
+        QCOMPARE(Form->MenuItem_File->actions().size(), 5); // with 打开搜索(&O)...
         QCOMPARE(Form->MenuItem_Help->actions().size(), 3);
         WindowTestEnv::OpenedUrls().clear();
         Form->MenuItem_HomePage->trigger();
@@ -307,12 +312,20 @@ private slots:
                  QStringList({QStringLiteral("https://zelkstudio.example/"), QStringLiteral("https://zelkstudio.example/")}));
     }
 
-    void ctrlSDoesNothing()
+    void ctrlSOpensTheSaveDialogAndNothingElse()
     {
         Form->Edit_Mask->setEditText(QStringLiteral("abc"));
+        int Asked = 0;
+        TSaveSearchDialogs Dialogs;
+        Dialogs.SaveFileName = [&](QWidget*, const QString&, const QString&, const QString&, QString*) {
+            ++Asked;
+            return QString(); // cancelled
+        };
+        Form->SaveSearchCommands->SetDialogs(std::move(Dialogs));
         const QString Panel0 = Form->Status_Progress->PanelText(0);
         QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
         QTest::qWait(50);
+        QCOMPARE(Asked, 1);
         QCOMPARE(Form->Edit_Mask->currentText(), QStringLiteral("abc"));
         QCOMPARE(Form->Status_Progress->PanelText(0), Panel0);
         QVERIFY(!Form->FindFile()->Searching());

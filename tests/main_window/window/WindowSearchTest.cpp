@@ -148,7 +148,7 @@ private slots:
         QVERIFY(!Form->Btn_StartSearch->isEnabled()); // until the finish arrives
         QVERIFY(Form->Btn_StopSearch->isEnabled());
         WaitForIdle();
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
         const QRegularExpressionMatch Match = FinishText.match(Form->Status_Progress->PanelText(1));
         QVERIFY(Match.hasMatch());
         QCOMPARE(Match.captured(1).toInt(), int(Form->MatchCount()));
@@ -162,7 +162,7 @@ private slots:
         QTest::keyClick(Form->Edit_Mask, Qt::Key_Escape);
         QVERIFY(!Form->Timer1->isActive());
         WaitForIdle();
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
     }
 
     void newSearchDuringASearch()
@@ -176,9 +176,12 @@ private slots:
         QVERIFY(Form->Edit_Paths->currentText().isEmpty());
         QVERIFY(!Form->Timer1->isActive());
         WaitForIdle();
-        // The stopped search still finishes: its texts, its count.
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
-        QVERIFY(FinishText.match(Form->Status_Progress->PanelText(1)).hasMatch());
+        // The dropped search reports nothing: an empty list, no old count.
+        QCOMPARE(Form->List_Files->Count(), 0);
+        QCOMPARE(Form->MatchCount(), 0);
+        QCOMPARE(Form->Status_Progress->PanelText(0), QString());
+        QCOMPARE(Form->Status_Progress->PanelText(1), QString());
+        QVERIFY(Form->Btn_StartSearch->isEnabled());
     }
 
     void newSearchAfterASearch()
@@ -187,14 +190,13 @@ private slots:
         Form->Btn_StartSearch->click();
         WaitForIdle();
         QTRY_COMPARE(Form->List_Files->Count(), 5);
-        const QString Panel0 = Form->Status_Progress->PanelText(0);
-        const QString Panel1 = Form->Status_Progress->PanelText(1);
         QTest::keyClick(Form.get(), Qt::Key_N, Qt::ControlModifier);
+        // A new search starts empty: no rows, no old count.
         QCOMPARE(Form->List_Files->Count(), 0);
         QVERIFY(Form->Edit_Mask->currentText().isEmpty());
-        QCOMPARE(Form->Status_Progress->PanelText(0), Panel0);
-        QCOMPARE(Form->Status_Progress->PanelText(1), Panel1);
-        QCOMPARE(Form->MatchCount(), 5); // kept until the next start
+        QCOMPARE(Form->Status_Progress->PanelText(0), QString());
+        QCOMPARE(Form->Status_Progress->PanelText(1), QString());
+        QCOMPARE(Form->MatchCount(), 0);
         QVERIFY(Form->Btn_StartSearch->isEnabled());
     }
 
@@ -238,18 +240,17 @@ private slots:
         QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 
-    void folderMessageShowsTheCurrentFolder()
+    void lateFolderMessageKeepsTheFinishedState()
     {
         Form->Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
         Form->Btn_StartSearch->click();
         QCOMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
         WaitForIdle();
-        // The folder message shows the folder noted last by the worker.
+        // A folder message handled after the end does not bring back
+        // "正在搜索": the status keeps saying how the search ended.
         QEvent FolderMessage(static_cast<QEvent::Type>(QEvent::User + TForm_SearchMain::WM_SEARCHFOLDER));
         QCoreApplication::sendEvent(Form.get(), &FolderMessage);
-        const QString Text = Form->Status_Progress->PanelText(0);
-        QVERIFY2(Text.startsWith(QStringLiteral("正在搜索") + Root()), qPrintable(Text));
-        QVERIFY(Text.endsWith(QStringLiteral("/...")));
+        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 };
 

@@ -1,0 +1,36 @@
+#include "CsvPrinter.h"
+
+#include "MatchPrinter.h"
+#include "savedsearch/ZelkCsv.h"
+
+namespace zelk::cli {
+
+bool TCsvPrinter::Print(const TFileDetails& Match)
+{
+  FLine.clear();
+  if (!FHeaderDone) {
+    FLine += "path,size,modified,attributes";
+    FLine += csv::RowEnd;
+    FHeaderDone = true;
+  }
+  csv::AppendField(FLine, Match.Location + Match.Name);
+  FLine += ',';
+  csv::AppendNumber(FLine, Match.Size);
+  FLine += ',';
+  csv::AppendLocalDateTime(FLine, Match.ModifiedTime);
+  FLine += ',';
+  FLine += AttributeLetters(Match.Attributes);
+  FLine += csv::RowEnd;
+  return FOut.Write(FLine);
+}
+
+bool TCsvPrinter::Finish()
+{
+  if (FHeaderDone)
+    return true;
+  // No match: the header alone, so that a reader still sees the columns.
+  FHeaderDone = true;
+  return FOut.Write("path,size,modified,attributes\r\n");
+}
+
+} // namespace zelk::cli

@@ -1,0 +1,282 @@
+// 保存搜索 and 打开搜索 through the window, offscreen: the menu items and their
+// shortcuts are wired, a search saved with every option and its results
+// opens again with the fields filled and vanished files dropped, the choice
+// to save only the selection, and a corrupt file changes nothing.
+
+#include "WindowTestEnv.h"
+
+#include "SaveSearchCommands.h"
+#include "StatusProgress.h"
+#include "ZelkSearchMain.h"
+#include "results/ZelkExplorerListView.h"
+
+#include "settings/GlobalFuncs.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+
+namespace {
+
+void WriteFile(const QString& Path, const QByteArray& Content)
+{
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(Content);
+}
+
+QByteArray ReadAll(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SaveSearchTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir Fixture;
+    std::unique_ptr<TForm_SearchMain> Form;
+    // What the fake dialogs were asked and answer.
+    QString SaveAnswer, SaveFilterAnswer, OpenAnswer, AskedFolder;
+    int SaveAsked = 0, OpenAsked = 0, ChoiceAnswer = 0, ChoiceAsked = 0;
+    QStringList Errors;
+
+    QString Root() const { return Fixture.path() + QStringLiteral("/"); }
+    TSaveSearchCommands* Commands() const { return Form->SaveSearchCommands; }
+
+    void InstallFakeDialogs()
+    {
+        TSaveSearchDialogs Dialogs;
+        Dialogs.SaveFileName = [this](QWidget*, const QString&, const QString& Folder, const QString& Filters,
+                                      QString* Filter) {
+            ++SaveAsked;
+            AskedFolder = Folder;
+            [&] { QCOMPARE(Filters, QStringLiteral("搜索文件 (*.zelksearch);;CSV (*.csv);;文本 (*.txt)")); }();
+            if (!SaveFilterAnswer.isEmpty())
+                *Filter = SaveFilterAnswer;
+            return SaveAnswer;
+        };
+        Dialogs.OpenFileName = [this](QWidget*, const QString&, const QString& Folder, const QString&) {
+            ++OpenAsked;
+            AskedFolder = Folder;
+            return OpenAnswer;
+        };
+        Dialogs.SelectionChoice = [this](QWidget*, int) {
+            ++ChoiceAsked;
+            return ChoiceAnswer;
+        };
+        Dialogs.ShowError = [this](QWidget*, const QString& Text) { Errors.append(Text); };
+        Commands()->SetDialogs(std::move(Dialogs));
+    }
+
+    void ShowResults(const QStringList& Names)
+    {
+        TZelkResultBatch Batch;
+        for (const QString& Name : Names)
+            Batch.append({Root(), Name});
+        Form->List_Files->AddResultItems(Batch);
+        QTRY_COMPARE(Form->List_Files->Count(), int(Names.size()));
+    }
+
+    bool Save()
+    {
+        QSignalSpy Finished(Commands(), &TSaveSearchCommands::SaveFinished);
+        Commands()->SaveSearch();
+        return Finished.wait(10000) && Finished.first().first().toString().isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* Name : {"a.txt", "b,c.txt", "报告.txt", "gone.txt"})
+            WriteFile(Root() + QString::fromUtf8(Name), "data");
+    }
+
+    void init()
+    {
+        WindowTestEnv::ResetSettings();
+        Form = std::make_unique<TForm_SearchMain>();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        InstallFakeDialogs();
+        SaveAsked = OpenAsked = ChoiceAsked = 0;
+        ChoiceAnswer = 0;
+        SaveAnswer = OpenAnswer = SaveFilterAnswer = QString();
+        Errors.clear();
+    }
+
+    void cleanup() { Form.reset(); }
+
+    void menuItemsAndShortcutsAreWired()
+    {
+        QAction* Open = Form->findChild<QAction*>(QStringLiteral("MenuItem_OpenSearch"));
+        QVERIFY(Open);
+        QCOMPARE(Open->text(), QStringLiteral("打开搜索(&O)..."));
+        QCOMPARE(Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QVERIFY(Form->MenuItem_File->actions().contains(Open));
+        QCOMPARE(Form->MenuItem_SaveSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+
+        // Each item opens its dialog; an empty answer (cancelled) writes nothing.
+        Form->MenuItem_SaveSearch->trigger();
+        QCOMPARE(SaveAsked, 1);
+        Form->MenuItem_Save->trigger();
+        QCOMPARE(SaveAsked, 2);
+        Open->trigger();
+        QCOMPARE(OpenAsked, 1);
+        QCOMPARE(AskedFolder, QDir::homePath()); // nothing remembered yet
+
+        // Ctrl+S and Ctrl+O reach the commands through the window.
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(SaveAsked, 3);
+        QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(OpenAsked, 2);
+        QVERIFY(Errors.isEmpty());
+    }
+
+    void savedSearchOpensAgainWithEveryFieldAndTheLiveResults()
+    {
+        Form->Edit_Mask->setEditText(QStringLiteral("报告*"));
+        Form->Edit_Contains->setEditText(QStringLiteral("年度, \"总结\""));
+        Form->Edit_Paths->setEditText(Root());
+        Form->Check_IncludeSubFolders->setChecked(false);
+        Form->Check_AccurateMatch->setChecked(true);
+        Form->Check_FileSize->click();
+        Form->Combox_SizeType->setCurrentIndex(1);
+        Form->Edit_FileSize->setText(QStringLiteral("123"));
+        Form->Check_Time->click();
+        Form->Combox_TimeType->setCurrentIndex(2);
+        Form->DateTime_Begin->setDateTime(QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3)));
+        Form->DateTime_End->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
+        Form->Check_Properties->click();
+        Form->Check_Prop_Archive->setCheckState(Qt::Checked);
+        Form->Check_Prop_Hidden->setCheckState(Qt::Unchecked);
+        Form->Check_Advance->click();
+        Form->Check_WholeWord->setChecked(true);
+        const TSearchFields Saved = Form->ReadSearchFields();
+        ShowResults({QStringLiteral("a.txt"), QStringLiteral("b,c.txt"), QStringLiteral("报告.txt"),
+                     QStringLiteral("gone.txt")});
+
+        // No suffix typed: the chosen filter's is added.
+        SaveAnswer = Root() + QStringLiteral("saved/我的搜索");
+        QDir().mkpath(Root() + QStringLiteral("saved"));
+        QVERIFY(Save());
+        const QString File = SaveAnswer + QStringLiteral(".zelksearch");
+        QVERIFY(QFile::exists(File));
+        QVERIFY(Form->Status_Progress->PanelText(0).contains(QStringLiteral("已保存")));
+
+        // Everything back to the defaults; one result vanishes.
+        Form->MenuItem_NewSearchClick();
+        Form->Check_FileSize->click();
+        Form->Check_Time->click();
+        Form->Check_Properties->click();
+        Form->Check_Advance->click();
+        Form->Check_IncludeSubFolders->setChecked(true);
+        Form->Check_AccurateMatch->setChecked(false);
+        QVERIFY(QFile::remove(Root() + QStringLiteral("gone.txt")));
+
+        OpenAnswer = File;
+        QSignalSpy Opened(Commands(), &TSaveSearchCommands::OpenFinished);
+        Form->findChild<QAction*>(QStringLiteral("MenuItem_OpenSearch"))->trigger();
+        QVERIFY(Opened.wait(10000));
+        QCOMPARE(Opened.first().first().toString(), QString());
+        QCOMPARE(AskedFolder, Root() + QStringLiteral("saved")); // remembered from the save
+
+        const TSearchFields Read = Form->ReadSearchFields();
+        QCOMPARE(Read.Mask, Saved.Mask);
+        QCOMPARE(Read.Phrase, Saved.Phrase);
+        QCOMPARE(Read.Location, Saved.Location);
+        QCOMPARE(Read.Subfolders, false);
+        QCOMPARE(Read.Accurate, true);
+        QCOMPARE(Read.SizeOn, true);
+        QCOMPARE(Read.SizeType, 1);
+        QCOMPARE(Read.SizeKilobytes, qint64(123));
+        QCOMPARE(Read.TimeOn, true);
+        QCOMPARE(Read.TimeType, 2);
+        QCOMPARE(Read.TimeBegin, Saved.TimeBegin);
+        QCOMPARE(Read.TimeEnd, Saved.TimeEnd);
+        QCOMPARE(Read.AttributesOn, true);
+        QCOMPARE(Read.Archive, TTriState::Checked);
+        QCOMPARE(Read.Hidden, TTriState::Unchecked);
+        QCOMPARE(Read.System, TTriState::Grayed);
+        QCOMPARE(Read.AdvanceOn, true);
+        QCOMPARE(Read.CaseSensitive, false);
+        QCOMPARE(Read.WholeWord, true);
+        // Unfolded as after a click on the group boxes.
+        QVERIFY(Form->Combox_TimeType->isEnabled());
+
+        QTRY_COMPARE(Form->List_Files->Count(), 3);
+        QStringList Paths;
+        for (int Row = 0; Row < Form->List_Files->Count(); ++Row)
+            Paths << Form->List_Files->PathAt(Row);
+        QCOMPARE(Paths, QStringList({Root() + QStringLiteral("a.txt"), Root() + QStringLiteral("b,c.txt"),
+                                     Root() + QStringLiteral("报告.txt")}));
+        QVERIFY2(Form->Status_Progress->PanelText(0).contains(QStringLiteral("保存于")),
+                 qPrintable(Form->Status_Progress->PanelText(0)));
+        QVERIFY(Errors.isEmpty());
+    }
+
+    void onlyTheSelectionWhenAsked()
+    {
+        ShowResults({QStringLiteral("a.txt"), QStringLiteral("b,c.txt"), QStringLiteral("报告.txt")});
+        QItemSelectionModel* Selection = Form->List_Files->DetailsView()->selectionModel();
+        const QAbstractItemModel* Model = Form->List_Files->DetailsView()->model();
+        Selection->select(Model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Selection->select(Model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        SaveAnswer = Root() + QStringLiteral("selected.txt");
+        ChoiceAnswer = 1;
+        QVERIFY(Save());
+        QCOMPARE(ChoiceAsked, 1);
+        QCOMPARE(ReadAll(SaveAnswer), (Root() + QStringLiteral("a.txt\n") + Root() + QStringLiteral("报告.txt\n")).toUtf8());
+
+        // Every row when the user says so; CSV chosen by its filter.
+        SaveAnswer = Root() + QStringLiteral("all");
+        SaveFilterAnswer = QStringLiteral("CSV (*.csv)");
+        ChoiceAnswer = 0;
+        QVERIFY(Save());
+        const QByteArray Csv = ReadAll(SaveAnswer + QStringLiteral(".csv"));
+        // The columns the list shows, in its order.
+        QVERIFY2(Csv.startsWith("\xEF\xBB\xBF名称,大小,类型,修改日期,位置\r\n"), Csv.left(80).constData());
+        QCOMPARE(Csv.count("\r\n"), 4);
+        QVERIFY(Csv.contains("\"b,c.txt\",4,"));
+
+        // Cancelling the choice saves nothing and asks for no file.
+        ChoiceAnswer = -1;
+        const int Asked = SaveAsked;
+        Commands()->SaveSearch();
+        QCOMPARE(SaveAsked, Asked);
+    }
+
+    void aCorruptFileChangesNothing()
+    {
+        Form->Edit_Mask->setEditText(QStringLiteral("keep"));
+        ShowResults({QStringLiteral("a.txt")});
+        const QString Bad = Root() + QStringLiteral("bad.zelksearch");
+        WriteFile(Bad, "[ZelkSearch]\nFormat=9\n");
+        QSignalSpy Opened(Commands(), &TSaveSearchCommands::OpenFinished);
+        Commands()->OpenFile(Bad);
+        QVERIFY(Opened.wait(10000));
+        QVERIFY(!Opened.first().first().toString().isEmpty());
+        QCOMPARE(Errors.size(), 1);
+        QVERIFY2(Errors.first().contains(QStringLiteral("较新版本")), qPrintable(Errors.first()));
+        QCOMPARE(Form->Edit_Mask->currentText(), QStringLiteral("keep"));
+        QCOMPARE(Form->List_Files->Count(), 1);
+    }
+};
+
+ZELK_WINDOW_TEST_MAIN(SaveSearchTest)
+#include "SaveSearchTest.moc"
