@@ -58,6 +58,12 @@ int64_t FileTimeToLocalSeconds(FILETIME Time) {
   return Local.Days * 86'400 + Local.DayMs / 1000;
 }
 
+long LocalZoneOffsetSeconds(int64_t UnixSeconds) {
+  const std::time_t Time = static_cast<std::time_t>(UnixSeconds);
+  std::tm Local{};
+  return ::localtime_r(&Time, &Local) ? Local.tm_gmtoff : 0;
+}
+
 FILETIME LocalDateTimeToFileTime(TDateTime Value) {
   const double WholeDays = std::floor(Value);
   int64_t DayMs = std::llround((Value - WholeDays) * static_cast<double>(MsPerDay));

@@ -54,6 +54,13 @@ int64_t FileTimeToLocalSeconds(FILETIME Time) {
   return Days * 86'400 + (Local.wHour * 60 + Local.wMinute) * 60 + Local.wSecond;
 }
 
+long LocalZoneOffsetSeconds(int64_t UnixSeconds) {
+  // Days from 1899-12-30 (TDateTime zero) to 1970-01-01.
+  constexpr int64_t DateTimeUnixEpoch = 25'569;
+  const int64_t Local = FileTimeToLocalSeconds(UnixTimeToFileTime(UnixSeconds, 0));
+  return static_cast<long>(Local - (UnixSeconds + DateTimeUnixEpoch * 86'400));
+}
+
 FILETIME LocalDateTimeToFileTime(TDateTime Value) {
   const double WholeDays = std::floor(Value);
   int64_t DayMs = std::llround((Value - WholeDays) * static_cast<double>(MsPerDay));

@@ -12,4 +12,8 @@ namespace zelk {
 
 void SetCurrentThreadPriorityStep(int Step);
 
+// The processors online, at least 1 (POSIX: sysconf; Windows:
+// GetActiveProcessorCount over all processor groups).
+unsigned OnlineProcessorCount();
+
 }  // namespace zelk

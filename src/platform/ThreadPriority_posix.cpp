@@ -24,4 +24,9 @@ void SetCurrentThreadPriorityStep(int Step)
   (void)::setpriority(PRIO_PROCESS, Tid, std::clamp(Current + Offset, -20, 19));
 }
 
+unsigned OnlineProcessorCount() {
+  const long Online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return Online > 0 ? static_cast<unsigned>(Online) : 1;
+}
+
 }  // namespace zelk

@@ -14,4 +14,9 @@ void SetCurrentThreadPriorityStep(int Step)
   SetThreadPriority(GetCurrentThread(), Priorities[std::clamp(Step, -3, 3) + 3]);
 }
 
+unsigned OnlineProcessorCount() {
+  const DWORD Online = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return Online > 0 ? static_cast<unsigned>(Online) : 1;
+}
+
 }  // namespace zelk
