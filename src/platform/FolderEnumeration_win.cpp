@@ -79,7 +79,11 @@ int ErrnoOfSystemError(uint32_t Error) {
 }
 
 int CheckFolder(const std::string& Path, bool FollowLink) {
-  const DWORD Attributes = GetFileAttributesW(ToWinPath(Path).c_str());
+  // Without its final "\" (a drive's root keeps it), so that a file answers
+  // as a file and not as a path that is not there.
+  const bool DropDelimiter = Path.size() > 3 && Path.back() == '\\';
+  const std::string_view Named(Path.data(), Path.size() - (DropDelimiter ? 1 : 0));
+  const DWORD Attributes = GetFileAttributesW(ToWinPath(Named).c_str());
   if (Attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOfSystemError(GetLastError());
   if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
   if (!FollowLink && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;

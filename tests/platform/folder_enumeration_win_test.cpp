@@ -3,11 +3,13 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "platform/DirectoryReader.h"
 #include "platform/FolderEnumeration_win.h"
 
 using namespace zelk;
@@ -116,8 +118,53 @@ TEST_F(FolderEnumerationTest, PathsBeyondTheOldLimit) {
   CloseHandle(File);
   ASSERT_GT(Utf8.size(), 300u);
   const auto Found = Entries(Utf8, "*");
-  ASSERT_EQ(Found.size(), 1u);
-  EXPECT_EQ(Found.begin()->first, "深处.txt");
+  EXPECT_EQ(Found.size(), 1u);
+  EXPECT_EQ(Found.empty() ? "" : Found.begin()->first, "深处.txt");
+  // Removed here, deepest first: the fixture's remove_all cannot reach so far.
+  EXPECT_TRUE(DeleteFileW((Long + L"\\深处.txt").c_str()));
+  for (int I = 0; I < 8; ++I) {
+    EXPECT_TRUE(RemoveDirectoryW(Long.c_str())) << I;
+    Long.resize(Long.rfind(L'\\'));
+  }
+}
+
+// A folder handle holds the folder's path: opening checks the folder, the
+// parent is found by dropping the last name and proves the same folder.
+TEST_F(FolderEnumerationTest, FolderHandlesByPath) {
+  const TFolderHandle Root = TFolderHandle::Open(Utf8Of(FRoot));  // no trailing delimiter
+  ASSERT_TRUE(Root.IsOpen());
+  const TFolderHandle Sub = TFolderHandle::OpenAt(Root, "子目录");
+  ASSERT_TRUE(Sub.IsOpen()) << Sub.Error();
+  uint64_t RootVolume = 0, RootIndex = 0, Volume = 0, Index = 0;
+  ASSERT_TRUE(Root.Identify(RootVolume, RootIndex));
+  ASSERT_TRUE(TFolderHandle::OpenParent(Sub).Identify(Volume, Index));
+  EXPECT_EQ(Volume, RootVolume);
+  EXPECT_EQ(Index, RootIndex);
+  ASSERT_TRUE(Sub.Identify(Volume, Index));
+  EXPECT_NE(Index, RootIndex);
+
+  const struct {
+    const char* Name;
+    int Error;
+  } Failures[] = {{"中文名.txt", ENOTDIR}, {"missing", ENOENT}};
+  for (const auto& Case : Failures) {
+    const TFolderHandle Failed = TFolderHandle::OpenAt(Root, Case.Name);
+    EXPECT_FALSE(Failed.IsOpen()) << Case.Name;
+    EXPECT_EQ(Failed.Error(), Case.Error) << Case.Name;
+  }
+
+  TDirListing Listing = TDirListing::Read(Root.Duplicate());
+  EXPECT_EQ(Listing.Error(), 0);
+  std::map<std::string, bool> Names;
+  for (TDirEntry& Entry : Listing.Entries()) Names[Entry.Name()] = Entry.IsDirectory();
+  EXPECT_EQ(Names.size(), 4u);
+  EXPECT_TRUE(Names["子目录"]);
+  EXPECT_FALSE(Names["中文名.txt"]);
+
+  TFindData Data;
+  ASSERT_TRUE(ExamineEntry(Folder(), "中文名.txt", Data));
+  EXPECT_EQ(Data.Size(), 5);
+  EXPECT_FALSE(ExamineEntry(Folder(), "missing", Data));
 }
 
 }  // namespace
