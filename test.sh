@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the full build, then the engine's tests with
 # AddressSanitizer + UndefinedBehaviorSanitizer, then its threaded tests with
-# ThreadSanitizer. Exits non-zero when anything fails.
+# ThreadSanitizer, then the Windows build (MinGW-w64) with its tests under
+# wine. Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || exit 1
@@ -44,6 +45,48 @@ else
   echo "BUILD FAILED: TSan build"; status=1
 fi
 
+# The Windows build: the engine, the Win32 settings pieces, zelkfind.exe and
+# their tests, cross-compiled and run under wine in a prefix of the build
+# folder, with one persistent wineserver for the whole run. A machine where
+# wine cannot run skips this part, and says so loudly in the summary.
+windows_note=""
+skip_windows() {  # <reason>
+  echo
+  echo "!!!!!!!! WINDOWS TESTS SKIPPED: $1 !!!!!!!!"
+  echo
+  summary+=("Windows build under wine: SKIPPED ($1)")
+  windows_note=" (Windows tests SKIPPED: $1)"
+}
+
+run_windows_tests() {
+  local dir=build-win
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    skip_windows "the MinGW-w64 compiler x86_64-w64-mingw32-g++-posix is missing"; return
+  fi
+  if ! build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release; then
+    echo "BUILD FAILED: Windows build"; status=1; return
+  fi
+  if ! command -v wine >/dev/null; then skip_windows "wine is not installed"; return; fi
+  if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    skip_windows "the locale zh_CN.UTF-8 is missing (scripts/install-deps.sh makes it as root)"; return
+  fi
+  # The same prefix and locale as the tests' own environment (ZelkHelpers.cmake).
+  export WINEPREFIX="$PWD/$dir/wineprefix" WINEDEBUG=-all
+  local locale_env=(env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
+  mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 </dev/null
+  # A new prefix is set up once here, before the tests run side by side.
+  if ! "${locale_env[@]}" timeout 300 wineboot -i >/dev/null 2>&1 ||
+     [ "$("${locale_env[@]}" timeout 60 wine cmd /c echo zelk-wine-ok 2>/dev/null | tr -d '\r')" != "zelk-wine-ok" ]; then
+    wineserver -k >/dev/null 2>&1
+    skip_windows "wine cannot run programs on this machine"; return
+  fi
+  run_ctest "$dir" "Windows build under wine"
+  wineserver -k >/dev/null 2>&1
+  unset WINEPREFIX WINEDEBUG
+}
+run_windows_tests
+
 echo
 echo "==== Summary ===="
 printf '%s\n' "${summary[@]}"
@@ -55,5 +98,5 @@ for line in "${summary[@]}"; do
   fi
 done
 [ "$status" -eq 0 ] || [ "$total_fail" -gt 0 ] || total_fail=1  # a failed build counts
-echo "tests: $total_pass passed, $total_fail failed"
+echo "tests: $total_pass passed, $total_fail failed$windows_note"
 exit "$status"

@@ -25,9 +25,33 @@ macro(zelk_apply_sanitizers which)
   endif()
 endmacro()
 
+# GoogleTest: the installed package, or for a cross build (no Windows package
+# exists) the sources that Debian's libgtest-dev ships, built with our compiler.
+set(ZELK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+macro(zelk_find_gtest)
+  if(CMAKE_CROSSCOMPILING)
+    if(NOT EXISTS "${ZELK_GTEST_SOURCE_DIR}/CMakeLists.txt")
+      message(FATAL_ERROR "Cross build: GoogleTest sources not found in ${ZELK_GTEST_SOURCE_DIR}")
+    endif()
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${ZELK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endmacro()
+
+# The environment of the tests of a cross build, which run under the emulator
+# (wine): its own prefix in the build folder, no debug chatter, and a
+# simplified-Chinese locale, so that the ANSI code page is 936.
+set(ZELK_CROSS_TEST_ENVIRONMENT
+    "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8"
+    CACHE STRING "Environment of the tests of a cross build")
+
 # zelk_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>] [TIMEOUT <s>])
 # A GoogleTest program, registered with ctest test by test. One label at most:
-# the discovered tests' properties cannot carry lists.
+# the discovered tests' properties cannot carry lists. In a cross build the
+# program is one ctest test run under the emulator: discovering its tests
+# would run it at build time.
 function(zelk_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -38,6 +62,12 @@ function(zelk_add_gtest name)
   endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABELS} ENVIRONMENT "${ZELK_CROSS_TEST_ENVIRONMENT}")
+    return()
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name}

@@ -12,6 +12,12 @@
 // comes, the watcher calls BeforeExit with a short deadline (to write what
 // can still be written) and ends the process with the status 128 + the
 // number of the first signal.
+//
+// Windows: a console control handler (SetConsoleCtrlHandler) stands for the
+// signals; the console calls it on a thread of its own, which then does what
+// the waiting thread does on POSIX. Ctrl+C and Ctrl+Break count as SIGINT,
+// closing the console as SIGTERM; BlockSignals does nothing. One watcher at a
+// time.
 
 #include <atomic>
 #include <chrono>
@@ -36,6 +42,9 @@ public:
   bool Interrupted() const { return FSignal.load() != 0; }
   // The first signal received (SIGINT or SIGTERM), or 0.
   int Signal() const { return FSignal.load(); }
+
+  // Windows: a request to stop with Signal, from the console's thread.
+  void Request(int Signal);
 
 private:
   void Run();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +13,8 @@
 #include "InterruptWatcher.h"
 #include "LinePrinter.h"
 #include "MatchPrinter.h"
+#include "platform/ConsoleText.h"
+#include "platform/PathNames.h"
 #include "OutputWriter.h"
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"
@@ -33,9 +34,8 @@ void WarnAboutMissingFolders(TSearchCriteria& Criteria)
 {
   const TTargetPaths& Targets = Criteria.Files().GetTargetPaths();
   for (int I = 0; I < Targets.Count(); ++I) {
-    struct stat Info {};
-    if (::stat(Targets[I].Path.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode))
-      std::fprintf(stderr, "zelkfind: warning: no such folder: %s\n", Targets[I].Path.c_str());
+    if (!IsExistingFolder(Targets[I].Path))
+      WriteText(stderr, "zelkfind: warning: no such folder: " + Targets[I].Path + "\n");
   }
 }
 
@@ -85,7 +85,7 @@ int Run(const TCliOptions& Options)
   };
   FindFile.OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
     SearchFailed = true;
-    std::fprintf(stderr, "zelkfind: search failed: %s\n", ExceptionMessage(Error).c_str());
+    WriteText(stderr, "zelkfind: search failed: " + ExceptionMessage(Error) + "\n");
   };
   FindFile.SetThreaded(true);
   // Paths alone need no statx; -l and the CSV columns do.
@@ -120,14 +120,14 @@ int main(int argc, char** argv)
   std::setlocale(LC_ALL, "");
   zelk::InitCharTables();
 
-  const std::vector<std::string> Args(argv + 1, argv + argc);
+  const std::vector<std::string> Args = CommandLineArguments(argc, argv);
   const auto Parsed = ParseCommandLine(Args);
   if (!Parsed.Error.empty()) {
-    std::fprintf(stderr, "zelkfind: %s\nTry 'zelkfind --help' for more information.\n", Parsed.Error.c_str());
+    WriteText(stderr, "zelkfind: " + Parsed.Error + "\nTry 'zelkfind --help' for more information.\n");
     return ExitError;
   }
   if (Parsed.Options.ShowHelp) {
-    std::fputs(HelpText().c_str(), stdout);
+    WriteText(stdout, HelpText());
     return ExitMatched;
   }
   if (Parsed.Options.ShowVersion) {
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
   try {
     return Run(Parsed.Options);
   } catch (const std::exception& E) {
-    std::fprintf(stderr, "zelkfind: %s\n", E.what());
+    WriteText(stderr, std::string("zelkfind: ") + E.what() + "\n");
     return ExitError;
   }
 }

@@ -24,6 +24,16 @@
 // Threads: a listing and its entries belong to one thread at a time. An entry
 // is valid only while the listing that made it lives (it uses the folder's
 // descriptor for statx and openat).
+//
+// Windows (DirectoryReader_win.cpp): a folder is read by its path with
+// FindFirstFileExW (FolderEnumeration_win.h), which gives every entry's real
+// attribute bits, FILETIMEs and size at once, so no entry ever needs a second
+// look; names are UTF-8 and Fd() is -1 (content is opened by path). A
+// directory that is a reparse point (a symbolic link or junction) does not
+// count as a directory, so a walk never follows one. A TFolderHandle holds the
+// folder's full path instead of a descriptor: opening one checks that the
+// folder is there, OpenParent drops the last name, and Identify answers the
+// volume serial number and file index.
 
 #include <dirent.h>
 
@@ -34,6 +44,11 @@
 #include "FindData.h"
 
 namespace zelk {
+
+// The record (attributes, times, size, name) of the entry Name of the folder
+// Folder (ending in the platform's delimiter), read afresh without following
+// a symbolic link. False when it cannot be examined (gone, no permission).
+bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data);
 
 // Attribute bits that hold for every entry of a folder, from its file system:
 // FILE_ATTRIBUTE_SYSTEM on kernel pseudo file systems (proc, sysfs, cgroup,
@@ -49,10 +64,17 @@ public:
   // An entry whose metadata is already known (tests, other enumerations):
   // never calls statx; FolderFd() is -1, so content is opened by path.
   static TDirEntry FromFindData(const TFindData& Data);
+  // This entry as its folder listed it, for use with the open folder FolderFd
+  // (POSIX: nothing examined yet; Windows: the same record).
+  TDirEntry WithFolderFd(int FolderFd) const;
 
   const std::string& Name() const { return FData.cFileName; }
   // DT_* from readdir (DT_UNKNOWN when the file system did not tell).
   unsigned char DType() const { return FType; }
+  // Whether the type (directory, regular file, link...) is known without
+  // asking the file system again: readdir told it (POSIX), or the
+  // enumeration always does (Windows).
+  bool TypeKnown() const;
   int FolderFd() const { return FFolderFd; }
 
   // Bits whose value is known now without statx.
@@ -120,15 +142,18 @@ public:
   // The identity (device and inode) of the open folder; false when unknown.
   bool Identify(uint64_t& Device, uint64_t& Inode) const;
 
-  bool IsOpen() const { return FFd >= 0; }
+  bool IsOpen() const;
+  // The descriptor (POSIX); -1 on Windows.
   int Fd() const { return FFd; }
   // errno of the failed open (0 when it is open).
   int Error() const { return FError; }
   void Close();
 
 private:
+  friend class TDirListing;
   int FFd = -1;
   int FError = 0;
+  std::string FPath;  // Windows: the folder's full path, ending in the delimiter
 };
 
 // One folder, read once. Movable, not copyable; holds the folder open (its
@@ -153,8 +178,9 @@ public:
   static TDirListing Read(TFolderHandle Folder);
 
   bool IsOpen() const { return FFolder.IsOpen(); }
-  // errno of the failed open or read (0 when all went well). A read that
-  // fails part way keeps the entries read before the failure.
+  // errno of the failed open or read (0 when all went well; on Windows the
+  // system's error mapped to its errno). A read that fails part way keeps the
+  // entries read before the failure.
   int Error() const { return FError; }
   int Fd() const { return FFolder.Fd(); }
   const TFolderHandle& Folder() const { return FFolder; }

@@ -112,6 +112,10 @@ TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
   return Entry;
 }
 
+bool TDirEntry::TypeKnown() const { return FType != DT_UNKNOWN; }
+
+TDirEntry TDirEntry::WithFolderFd(int FolderFd) const { return TDirEntry(Name(), FType, FolderFd, FFolderBits); }
+
 uint32_t TDirEntry::FreeBits() const {
   uint32_t Bits = FFolderBits | TypeBits(FType);
   if (!Name().empty() && Name()[0] == '.') Bits |= FILE_ATTRIBUTE_HIDDEN;
@@ -227,6 +231,8 @@ TFolderHandle& TFolderHandle::operator=(TFolderHandle&& Other) noexcept {
   }
   return *this;
 }
+
+bool TFolderHandle::IsOpen() const { return FFd >= 0; }
 
 void TFolderHandle::Close() {
   if (FFd >= 0) close(FFd);
@@ -356,6 +362,15 @@ TDirListing TDirListing::Read(TFolderHandle Folder) {
 TFolderHandle TDirListing::TakeFolder() && {
   FEntries = {};
   return std::move(FFolder);
+}
+
+bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data) {
+  const TFolderHandle Handle = TFolderHandle::Open(Folder);
+  if (!Handle.IsOpen()) return false;
+  TDirEntry Entry(Name, DT_UNKNOWN, Handle.Fd(), FolderAttributesOfFd(Handle.Fd()));
+  if (!Entry.EnsureStat()) return false;
+  Data = Entry.FindData();
+  return true;
 }
 
 }  // namespace zelk

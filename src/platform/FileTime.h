@@ -26,6 +26,10 @@ TDateTime FileTimeToLocalDateTime(FILETIME Time);
 // 1899-12-30 00:00), cut to its second; exact, without floating point.
 int64_t FileTimeToLocalSeconds(FILETIME Time);
 
+// Seconds east of UTC of the current time zone at the POSIX time UnixSeconds
+// (its daylight-saving rule for that instant included); 0 when unknown.
+long LocalZoneOffsetSeconds(int64_t UnixSeconds);
+
 // A TDateTime in seconds on that scale, to the nearest second.
 int64_t DateTimeToSeconds(TDateTime Value);
 

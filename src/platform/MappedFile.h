@@ -2,7 +2,8 @@
 // Read-only memory mapping of a part of a regular file, and a guard for
 // reading it: when the file shrinks while it is mapped, touching the lost
 // pages raises SIGBUS; inside RunGuarded that ends the run instead of the
-// process.
+// process. POSIX only: on Windows nothing is ever mapped (IsMapped() is
+// false), so callers read the file instead.
 
 #include <cstddef>
 #include <cstdint>

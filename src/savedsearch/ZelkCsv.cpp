@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
+
+#include "platform/FileTime.h"
 
 namespace zelk::csv {
 namespace {
@@ -107,9 +108,7 @@ long TLocalTimeFormatter::OffsetAt(int64_t UnixSeconds)
 
 long TLocalTimeFormatter::ZoneOffset(int64_t UnixSeconds)
 {
-  const std::time_t Time = static_cast<std::time_t>(UnixSeconds);
-  std::tm Local{};
-  return ::localtime_r(&Time, &Local) ? Local.tm_gmtoff : 0;
+  return LocalZoneOffsetSeconds(UnixSeconds);
 }
 
 void TLocalTimeFormatter::Append(std::string& Out, int64_t UnixSeconds)

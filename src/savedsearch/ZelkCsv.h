@@ -24,9 +24,8 @@ void AppendField(std::string& Out, std::string_view Field);
 void AppendNumber(std::string& Out, int64_t Value);
 
 // "YYYY-MM-DDTHH:MM:SS+HH:MM": a POSIX time in the local time zone with the
-// zone's offset at that instant. One formatter per thread (localtime_r; the
-// offsets are cached per day, so a million times cost a few thousand zone
-// look-ups).
+// zone's offset at that instant. One formatter per thread (the offsets are
+// cached per day, so a million times cost a few thousand zone look-ups).
 class TLocalTimeFormatter {
 public:
   void Append(std::string& Out, int64_t UnixSeconds);

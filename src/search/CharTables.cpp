@@ -1,14 +1,11 @@
 #include "CharTables.h"
 
-#include <unicode/uchar.h>
-
 #include <atomic>
-#include <cctype>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/CharClass.h"
 
 namespace zelk {
 namespace {
@@ -24,27 +21,27 @@ std::vector<std::unique_ptr<TCharTables>>& BuiltTables() {
 bool IsAsciiAlnum(int C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 
 void Build(TCharTables& T) {
-  const bool SingleByteLocale = MB_CUR_MAX == 1;
+  const bool SingleByteLocale = AnsiIsSingleByte();
   for (int C = 0; C < 256; ++C) {
     T.AnsiExactMap[C] = static_cast<uint8_t>(C);
     if (SingleByteLocale) {
-      T.AnsiFoldMap[C] = static_cast<uint8_t>(std::tolower(C));
-      T.AnsiNonWord[C] = (C != 0 && std::isalnum(C)) ? 0 : 1;
+      T.AnsiFoldMap[C] = AnsiLowerByte(static_cast<unsigned char>(C));
+      T.AnsiNonWord[C] = (C != 0 && AnsiIsLetterOrDigit(static_cast<unsigned char>(C))) ? 0 : 1;
     } else {
       T.AnsiFoldMap[C] = static_cast<uint8_t>((C >= 'A' && C <= 'Z') ? C + ('a' - 'A') : C);
       T.AnsiNonWord[C] = IsAsciiAlnum(C) ? 0 : 1;
     }
   }
   std::vector<uint16_t> ClassSize(65536, 0);
-  for (UChar32 U = 0; U < 65536; ++U) {
+  for (char32_t U = 0; U < 65536; ++U) {
     T.WideExactMap[U] = static_cast<char16_t>(U);
-    const UChar32 Folded = u_foldCase(U, U_FOLD_CASE_DEFAULT);
+    const char32_t Folded = FoldChar(U);
     const bool Keep = Folded >= 0x10000 || (U >= 0x80 && Folded < 0x80);
     T.WideFoldMap[U] = static_cast<char16_t>(Keep ? U : Folded);
-    T.WideNonWord[U] = (U != 0 && u_isalnum(U)) ? 0 : 1;
+    T.WideNonWord[U] = (U != 0 && IsLetterOrDigit(U)) ? 0 : 1;
     ++ClassSize[T.WideFoldMap[U]];
   }
-  for (UChar32 U = 0; U < 65536; ++U) T.WideFoldAlone[U] = ClassSize[T.WideFoldMap[U]] == 1 ? 1 : 0;
+  for (char32_t U = 0; U < 65536; ++U) T.WideFoldAlone[U] = ClassSize[T.WideFoldMap[U]] == 1 ? 1 : 0;
 }
 
 const TCharTables* BuildAndPublish() {

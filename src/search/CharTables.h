@@ -3,11 +3,11 @@
 // "not a letter or digit" tables, for the 256 codes of the locale's narrow code
 // page ("ANSI") and the 65536 UTF-16 code units.
 //
-// ANSI: in a single-byte locale the C library's tolower/isalnum for the
-// locale decide; in a multi-byte locale (UTF-8, GB18030) only A-Z fold and
-// only ASCII letters and digits are word characters. Wide: Unicode simple case
-// folding (ICU u_foldCase) and u_isalnum, the same on every machine. Code 0 is
-// never a word character.
+// ANSI: in a single-byte code page its own classes decide (AnsiLowerByte,
+// AnsiIsLetterOrDigit); in a multi-byte one (UTF-8, GB18030, CP936) only A-Z
+// fold and only ASCII letters and digits are word characters. Wide: Unicode
+// simple case folding (FoldChar) and IsLetterOrDigit (platform/CharClass.h),
+// the same on every machine. Code 0 is never a word character.
 //
 // The fold never joins a character outside ASCII to an ASCII one (KELVIN SIGN
 // stays apart from k, LONG S from s), so the fold class of every ASCII letter

@@ -10,7 +10,7 @@ namespace {
 
 std::mutex GLegacyLock;
 std::string& LegacyCodePageSetting() {
-  static std::string Setting = "GB18030";
+  static std::string Setting = DefaultLegacyCodePage();
   return Setting;
 }
 

@@ -25,7 +25,8 @@ struct TStringVariants {
   std::string Legacy;
 };
 
-// The code page of legacy text files (iconv name), "GB18030" unless set;
+// The code page of legacy text files (iconv name), DefaultLegacyCodePage()
+// (platform/CodePage.h: "GB18030" on POSIX, the ANSI code page on Windows) unless set;
 // empty turns the legacy search off. Affects phrases prepared afterwards.
 std::string LegacyCodePage();
 void SetLegacyCodePage(const std::string& CodePage);

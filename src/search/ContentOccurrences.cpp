@@ -1,15 +1,11 @@
 #include "ContentOccurrences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "ContentScanners.h"
-#include "FileHandle.h"
+#include "platform/ContentFile.h"
 #include "platform/CodePage.h"
 
 namespace zelk {
@@ -45,8 +41,8 @@ private:
   uint64_t FLeft;
 };
 
-void SeekTo(int Fd, off_t Offset) {
-  if (lseek(Fd, Offset, SEEK_SET) != Offset) throw EReadError(std::string("Cannot seek: ") + std::strerror(errno));
+void SeekTo(TContentFile& File, uint64_t Offset) {
+  if (!File.Seek(Offset)) throw EReadError("Cannot seek: " + File.Error());
 }
 
 }  // namespace
@@ -79,16 +75,12 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
                                        TContentSearchOptions Options, size_t MaxCount, uint64_t MaxBytes,
                                        const TAbortTest& Abort) {
   TFileOccurrences Result;
-  struct stat Info {};
   // Only a regular file is opened: opening a device can have effects of its own.
-  if (stat(FileName.c_str(), &Info) != 0)
-    throw EFOpenError("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
-  if (!S_ISREG(Info.st_mode)) return Result;
-  const TFileHandle File(open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (File.Fd() < 0) throw EFOpenError("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
-  if (fstat(File.Fd(), &Info) != 0 || !S_ISREG(Info.st_mode)) return Result;
+  TContentFile File = TContentFile::Open(FileName);
+  if (File.NotRegular()) return Result;
+  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
 
-  TFdInputStream Raw(File.Fd());
+  TFileInputStream Raw(File);
   uint8_t Head[3] = {0, 0, 0};
   size_t Got = 0;
   while (Got < sizeof Head) {
@@ -106,10 +98,10 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
     Result.Encoding = TTextEncoding::Utf8;
     Result.TextOffset = 3;
   }
-  const auto Size = static_cast<uint64_t>(Info.st_size);
+  const uint64_t Size = File.Size();
   const uint64_t Readable = std::min(Size, MaxBytes);
   const auto Search = [&](TTextEncoding Encoding) {
-    SeekTo(File.Fd(), static_cast<off_t>(Result.TextOffset));
+    SeekTo(File, Result.TextOffset);
     TCappedStream Stream(Raw, Readable > Result.TextOffset ? Readable - Result.TextOffset : 0);
     Result.Complete = FindOccurrencesInStream(Stream, Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
                       Size <= MaxBytes;
@@ -119,11 +111,11 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
     // A phrase with no legacy form of its own (an ASCII one) in a text that is
     // no UTF-8 is looked for in the text's legacy characters, so that its
     // places and lines are those of the legacy text.
-    if (!HeadLooksLikeUtf8(File.Fd(), Readable)) {
+    if (!HeadLooksLikeUtf8(File, Readable)) {
       TStringVariants AsLegacy = Variants;
       AsLegacy.Legacy = Variants.Ansi;
       Result.Encoding = TTextEncoding::Legacy;
-      SeekTo(File.Fd(), 0);
+      SeekTo(File, 0);
       TCappedStream Stream(Raw, Readable);
       Result.Complete =
           FindOccurrencesInStream(Stream, TTextEncoding::Legacy, AsLegacy, Options, MaxCount, Result.Items, Abort) &&

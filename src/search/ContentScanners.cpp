@@ -125,13 +125,12 @@ TTextChar DecodeUtf8(const uint8_t* Text, size_t Count) {
   return {C, Need};
 }
 
-bool HeadLooksLikeUtf8(int Fd, uint64_t Size) {
+bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size) {
   std::vector<uint8_t> Head(static_cast<size_t>(std::min<uint64_t>(Size, uint64_t{1} << 16)));
   size_t Got = 0;
   while (Got < Head.size()) {
-    const ssize_t N = pread(Fd, Head.data() + Got, Head.size() - Got, static_cast<off_t>(Got));
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+    const int64_t N = File.ReadAt(Head.data() + Got, Head.size() - Got, Got);
+    if (N < 0) throw EReadError("Read error: " + File.Error());
     if (N == 0) break;
     Got += static_cast<size_t>(N);
   }

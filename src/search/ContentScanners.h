@@ -39,6 +39,7 @@
 #include "ByteScan.h"
 #include "ContentCriteria.h"
 #include "ContentSearch.h"
+#include "platform/ContentFile.h"
 #include "LegacyText.h"
 
 namespace zelk::content {
@@ -288,7 +289,7 @@ TTextChar DecodeUtf8(const uint8_t* Text, size_t Count);
 
 // Whether the first 64 KiB of the Size bytes of the file Fd are UTF-8 (a
 // sequence cut at their end counts as one). Throws EReadError.
-bool HeadLooksLikeUtf8(int Fd, uint64_t Size);
+bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size);
 
 // The first UTF-16 unit of the character that is exactly Bytes[0, Count), or
 // U+FFFD when those bytes are not one valid character.

@@ -1,18 +1,13 @@
 #include "ContentSearch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "ContentScanners.h"
-#include "FileHandle.h"
 #include "platform/CodePage.h"
+#include "platform/ContentFile.h"
 #include "platform/MappedFile.h"
 
 namespace zelk {
@@ -35,8 +30,8 @@ size_t ReadUpTo(TInputStream& Stream, uint8_t* Buffer, size_t Count) {
   return Done;
 }
 
-void Rewind(int Fd, off_t Offset) {
-  if (lseek(Fd, Offset, SEEK_SET) != Offset) throw EReadError(std::string("Cannot seek: ") + std::strerror(errno));
+void Rewind(TContentFile& File, uint64_t Offset) {
+  if (!File.Seek(Offset)) throw EReadError("Cannot seek: " + File.Error());
 }
 
 // Which matcher reads a file, and for which form of the phrase, from the
@@ -123,11 +118,11 @@ struct TMappedSearch {
 // cannot be mapped (the caller then reads the file).
 enum class TMappedAnswer { False, True, NotMapped };
 
-TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variants, TContentSearchOptions Options,
-                           const TAbortTest& Abort) {
+TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVariants& Variants,
+                           TContentSearchOptions Options, const TAbortTest& Abort) {
   uint8_t Head[3] = {0, 0, 0};
-  const ssize_t Got = pread(Fd, Head, sizeof Head, 0);
-  if (Got < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+  const int64_t Got = File.ReadAt(Head, sizeof Head, 0);
+  if (Got < 0) throw EReadError("Read error: " + File.Error());
   // Within the size examined: a file that grew since then is searched no further.
   const TPlan Plan = PlanFor(Head, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(Got), Size)));
   size_t Length = 0;  // of the phrase searched
@@ -153,7 +148,7 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
     const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
     const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
     const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
-    const TMappedFile Map(Fd, MapOffset, static_cast<size_t>(Text + Last - MapOffset));
+    const TMappedFile Map(File.Fd(), MapOffset, static_cast<size_t>(Text + Last - MapOffset));
     if (!Map.IsMapped()) {
       if (CandFrom == 0) return TMappedAnswer::NotMapped;
       throw EReadError("Cannot map the file");
@@ -170,37 +165,33 @@ TMappedAnswer SearchMapped(int Fd, uint64_t Size, const TStringVariants& Variant
   return TMappedAnswer::False;
 }
 
-bool SearchOpenFileForms(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
+// Searches a regular file opened by TContentFile for every form of the phrase.
+bool SearchOpenFileForms(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                     const TAbortTest& Abort) {
-  struct stat Info {};
-  if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
-  if (!S_ISREG(Info.st_mode)) return false;
-
   // Large files are searched in place: no copy through a buffer.
-  const auto Size = static_cast<uint64_t>(Info.st_size);
-  if (sizeof(off_t) >= 8 && Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
-    const TMappedAnswer Answer = SearchMapped(Fd, Size, Variants, Options, Abort);
+  const uint64_t Size = File.Size();
+  if (Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
+    const TMappedAnswer Answer = SearchMapped(File, Size, Variants, Options, Abort);
     if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
   }
 
-  posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  TFdInputStream Stream(Fd);
+  TFileInputStream Stream(File);
   uint8_t Head[3] = {0, 0, 0};
   size_t Got = ReadUpTo(Stream, Head, 2);
   if (Got == 2 && Head[0] == 0xEF && Head[1] == 0xBB) Got += ReadUpTo(Stream, Head + 2, 1);
   const TPlan Plan = PlanFor(Head, Got);
   switch (Plan.Kind) {
     case TPlan::TKind::Wide:
-      if (Got > Plan.Skip) Rewind(Fd, Plan.Skip);
+      if (Got > Plan.Skip) Rewind(File, Plan.Skip);
       return SearchWideStream(Stream, Variants.Wide, Plan.Swap, Options, Abort);
     case TPlan::TKind::Utf8: return SearchUtf8Stream(Stream, Variants.Utf8, Options, Abort);
     case TPlan::TKind::Plain: break;
   }
-  Rewind(Fd, 0);
+  Rewind(File, 0);
   const bool Found = LocaleIsUtf8() ? SearchUtf8Stream(Stream, Variants.Ansi, Options, Abort)
                                     : SearchAnsiStream(Stream, Variants.Ansi, Options, Abort);
   if (Found || !HasLegacyForm(Variants) || Abort()) return Found;
-  Rewind(Fd, 0);
+  Rewind(File, 0);
   return SearchLegacyStream(Stream, Variants.Legacy, Options, Abort);
 }
 
@@ -208,27 +199,22 @@ bool SearchOpenFileForms(int Fd, const TStringVariants& Variants, TContentSearch
 // searched for it once, by the locale's rules. When that finds it in a file
 // that is no UTF-8 (legacy text), the answer is the legacy matcher's, so
 // that a trail byte that looks like the phrase does not count.
-bool SearchOpenFile(int Fd, const TStringVariants& Variants, TContentSearchOptions Options,
+bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                     const TAbortTest& Abort) {
-  if (!SearchOpenFileForms(Fd, Variants, Options, Abort)) return false;
+  if (!SearchOpenFileForms(File, Variants, Options, Abort)) return false;
   if (!Variants.Legacy.empty() || Variants.Ansi.empty() || !LocaleIsUtf8() || LegacyCodePage().empty()) return true;
-  struct stat Info {};
-  if (fstat(Fd, &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
   uint8_t Head[3] = {0, 0, 0};
-  const ssize_t Got = pread(Fd, Head, sizeof Head, 0);
-  if (Got < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+  const int64_t Got = File.ReadAt(Head, sizeof Head, 0);
+  if (Got < 0) throw EReadError("Read error: " + File.Error());
   if (PlanFor(Head, static_cast<size_t>(Got)).Kind != TPlan::TKind::Plain) return true;
-  const auto Size = static_cast<uint64_t>(Info.st_size);
-  if (HeadLooksLikeUtf8(Fd, Size)) return true;
-  Rewind(Fd, 0);
-  TFdInputStream Stream(Fd);
+  if (HeadLooksLikeUtf8(File, File.Size())) return true;
+  Rewind(File, 0);
+  TFileInputStream Stream(File);
   return SearchLegacyStream(Stream, Variants.Ansi, Options, Abort);
 }
 
-constexpr int ContentOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-[[noreturn]] void ThrowOpenError(const std::string& Name) {
-  throw EFOpenError("Cannot open file \"" + Name + "\": " + std::strerror(errno));
+[[noreturn]] void ThrowOpenError(const std::string& Name, const std::string& Why) {
+  throw EFOpenError("Cannot open file \"" + Name + "\": " + Why);
 }
 
 }  // namespace
@@ -242,12 +228,10 @@ size_t TMemoryInputStream::Read(void* Buffer, size_t Count) {
   return N;
 }
 
-size_t TFdInputStream::Read(void* Buffer, size_t Count) {
-  while (true) {
-    const ssize_t Got = read(FFd, Buffer, Count);
-    if (Got >= 0) return static_cast<size_t>(Got);
-    if (errno != EINTR) throw EReadError(std::string("Read error: ") + std::strerror(errno));
-  }
+size_t TFileInputStream::Read(void* Buffer, size_t Count) {
+  const int64_t Got = FFile.Read(Buffer, Count);
+  if (Got < 0) throw EReadError("Read error: " + FFile.Error());
+  return static_cast<size_t>(Got);
 }
 
 void SetContentMapThreshold(size_t Bytes) { GMapThreshold.store(Bytes); }
@@ -295,33 +279,25 @@ bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, TContentS
 
 namespace {
 
-// Opens Name (relative to FolderFd) only when it is a regular file: opening
-// a device can have effects of its own, whatever the flags.
-// KnownRegular saves the question before opening; the open file is checked.
-bool SearchRegularFileAt(int FolderFd, const std::string& Name, int ExtraFlags, const TStringVariants& Variants,
-                         TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular = false) {
-  struct stat Info {};
-  if (!KnownRegular) {
-    const int StatFlags = (ExtraFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
-    if (fstatat(FolderFd, Name.c_str(), &Info, StatFlags) != 0) ThrowOpenError(Name);
-    if (!S_ISREG(Info.st_mode)) return false;
-  }
-  const TFileHandle File(openat(FolderFd, Name.c_str(), ContentOpenFlags | ExtraFlags));
-  if (File.Fd() < 0) ThrowOpenError(Name);
-  if (KnownRegular && (fstat(File.Fd(), &Info) != 0 || !S_ISREG(Info.st_mode))) return false;
-  return SearchOpenFile(File.Fd(), Variants, Options, Abort);
+// Searches File when it is a regular file (TContentFile opens nothing else:
+// opening a device can have effects of its own, whatever the flags).
+bool SearchRegularFile(TContentFile File, const std::string& Name, const TStringVariants& Variants,
+                       TContentSearchOptions Options, const TAbortTest& Abort) {
+  if (File.NotRegular()) return false;
+  if (!File.IsOpen()) ThrowOpenError(Name, File.Error());
+  return SearchOpenFile(File, Variants, Options, Abort);
 }
 
 }  // namespace
 
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
                         TContentSearchOptions Options, const TAbortTest& Abort) {
-  return SearchRegularFileAt(AT_FDCWD, FileName, 0, Variants, Options, Abort);
+  return SearchRegularFile(TContentFile::Open(FileName), FileName, Variants, Options, Abort);
 }
 
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
                           TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular) {
-  return SearchRegularFileAt(FolderFd, Name, O_NOFOLLOW, Variants, Options, Abort, KnownRegular);
+  return SearchRegularFile(TContentFile::OpenAt(FolderFd, Name, KnownRegular), Name, Variants, Options, Abort);
 }
 
 }  // namespace zelk

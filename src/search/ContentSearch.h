@@ -5,10 +5,10 @@
 // little-endian and FE FF big-endian (searched for Wide), EF BB BF is UTF-8
 // (searched for Utf8); a file without a mark is searched for Ansi (with the
 // UTF-8 rules in a UTF-8 locale) and for Legacy. A mark is never searched.
-// Only regular files are read: the name is examined first and anything else
-// is never opened; the file is opened with O_NONBLOCK, O_NOCTTY and O_CLOEXEC
-// and checked again with fstat, so a FIFO, a device or a blocking pseudo file
-// answers false at once.
+// Only regular files are read (platform/ContentFile.h): the name is examined
+// first and anything else is never opened; on POSIX the file is opened with
+// O_NONBLOCK, O_NOCTTY and O_CLOEXEC and checked again with fstat, so a FIFO,
+// a device or a blocking pseudo file answers false at once.
 //
 // The matchers find every occurrence, also one that starts inside a partial
 // one and one that straddles two blocks, and stop at the first accepted one.
@@ -39,6 +39,7 @@
 
 #include "AbortTest.h"
 #include "ContentCriteria.h"
+#include "platform/ContentFile.h"
 
 namespace zelk {
 
@@ -73,19 +74,20 @@ private:
   size_t FPos = 0;
 };
 
-// Reads an open descriptor (not owned).
-class TFdInputStream final : public TInputStream {
+// Reads an open content file (not owned) from its current position.
+class TFileInputStream final : public TInputStream {
 public:
-  explicit TFdInputStream(int Fd) : FFd(Fd) {}
+  explicit TFileInputStream(TContentFile& File) : FFile(File) {}
   size_t Read(void* Buffer, size_t Count) override;
 
 private:
-  int FFd;
+  TContentFile& FFile;
 };
 
 inline constexpr size_t DefaultContentBlockSize = 0xF000;
 // Files of at least this size are mapped into memory and searched in place
 // (a file that shrinks meanwhile raises EReadError); smaller ones are read.
+// Windows reads every file (platform/MappedFile.h).
 inline constexpr size_t DefaultContentMapThreshold = size_t{1} << 20;
 void SetContentMapThreshold(size_t Bytes);
 // How much of a mapped file is mapped at a time (rounded up to whole pages),

@@ -1,16 +1,11 @@
 #include "FileCriteria.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "CharTables.h"
 #include "Wildcard.h"
+#include "platform/PathNames.h"
 
 namespace zelk {
 namespace {
@@ -39,14 +34,8 @@ void ParseLevel(std::string_view Text, uint16_t& Level) {
   if (ParseInteger(Text, Value)) Level = static_cast<uint16_t>(Value);
 }
 
-std::string HomeFolder() {
-  if (const char* Home = std::getenv("HOME"); Home != nullptr && *Home != '\0') return Home;
-  const passwd* Entry = getpwuid(getuid());
-  return Entry != nullptr && Entry->pw_dir != nullptr ? Entry->pw_dir : "/";
-}
-
-// Marks are looked for only in front of the folder's first "/".
-std::string_view MarkRegion(std::string_view Spec) { return Spec.substr(0, Spec.find('/')); }
+// Marks are looked for only in front of the folder's first delimiter.
+std::string_view MarkRegion(std::string_view Spec) { return Spec.substr(0, Spec.find(PathDelimiter)); }
 
 // The mark of a folder entry with what stands before it ("2-4>", "<"), without
 // blanks around it; empty for a folder without a mark.
@@ -59,14 +48,9 @@ std::string_view MarkOf(std::string_view Spec) {
 
 std::string NormaliseFolder(std::string_view Text) {
   std::string Path(Text);
-  if (Path == "~" || Path.starts_with("~/")) Path = HomeFolder() + Path.substr(1);
-  std::error_code Ec;
-  std::filesystem::path Absolute = std::filesystem::absolute(std::filesystem::path(Path), Ec);
-  if (Ec) Absolute = std::filesystem::path(Path);
-  std::string Result = Absolute.lexically_normal().string();
-  while (Result.size() > 1 && Result.back() == '/') Result.pop_back();
-  if (Result.empty() || Result.back() != '/') Result += '/';
-  return Result;
+  if (Path == "~" || (Path.size() > 1 && Path[0] == '~' && (Path[1] == '/' || Path[1] == PathDelimiter)))
+    Path = HomeFolder() + Path.substr(1);
+  return AbsoluteFolderPath(Path);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::string NameMasksOfText(std::string_view Text, bool Exact);
 
 // One folder to walk.
 struct TTargetPath {
-  std::string Path;                // absolute, ends in exactly one "/"
+  std::string Path;                // absolute, ends in exactly one PathDelimiter
   std::vector<std::string> Masks;  // name masks, duplicates kept
   bool Subfolders = true;
   uint16_t MinLevel = 0;
@@ -47,12 +47,12 @@ struct TTargetPath {
 //   "N>folder"          Subfolders := true, MaxLevel := N, MinLevel := 0
 //   "A-B>folder"        Subfolders := true, MinLevel := A, MaxLevel := B
 //   "...<folder"        Subfolders := false (text before "<" ignored)
-// A mark stands before the folder, so a ">" or "<" after the first "/" is part
-// of the folder's name (POSIX names may hold both).
+// A mark stands before the folder, so a ">" or "<" after the first "/" ("\\" on
+// Windows) is part of the folder's name (POSIX names may hold both).
 // A number that is not a valid integer leaves its bound as it was; numbers are
 // cut to their low 16 bits. The path is trimmed, "~" at its start means the
 // home folder, it is made absolute against the current folder and lexically
-// normalised, and ends in one "/".
+// normalised, and ends in one "/" ("\" on Windows: AbsoluteFolderPath).
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel);
 
 // The target folders; owns its entries.

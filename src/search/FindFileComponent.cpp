@@ -5,11 +5,10 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
 #include "ParallelSearch.h"
 
 #include "SearchThread.h"
+#include "platform/ThreadPriority.h"
 
 namespace zelk {
 namespace {
@@ -228,8 +227,7 @@ unsigned TZelkFindFile::EffectiveThreads() const
 {
   if (FThreads != 0)
     return FThreads;
-  const long Online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return Online > 0 ? static_cast<unsigned>(Online) : 1;
+  return OnlineProcessorCount();
 }
 
 void TZelkFindFile::DoFolderError(const std::string& Folder, int Error)

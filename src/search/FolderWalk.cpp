@@ -23,6 +23,7 @@
 #include "NameMask.h"
 #include "ParallelSearch.h"
 #include "ZelkFindFile.h"
+#include "platform/PathNames.h"
 
 namespace zelk {
 namespace {
@@ -57,7 +58,7 @@ bool FolderIsGone(int Error)
 
 // A folder on the walk's current path whose subfolders are still to be walked.
 struct TZelkFindFile::TOpenFolder {
-  std::string Path;                     // ends in "/"
+  std::string Path;                     // ends in PathDelimiter
   std::string Name;                     // in its parent; empty for the target
   TFolderHandle Folder;                 // closed when the budget of open folders requires
   uint64_t Device = 0, Inode = 0;       // noted when Folder is closed
@@ -114,7 +115,7 @@ void TZelkFindFile::SearchTarget()
     }
     const std::string Name = Top.Subfolders[Top.Next++];
     const std::size_t Depth = Path.size();
-    EnterFolder(Top.Path + Name + '/', &Top.Folder, Name, Path);
+    EnterFolder(Top.Path + Name + PathDelimiter, &Top.Folder, Name, Path);
     // When a folder was pushed, keep the open ones within the budget.
     if (Path.size() > Depth && Path.size() - FirstHeld + 1 > MaxHeldFolders) {
       TOpenFolder& Shallowest = Path[FirstHeld++];

@@ -1,53 +1,21 @@
 #include "LegacyText.h"
 
-#include <iconv.h>
-
 #include <map>
 #include <string>
 #include <memory>
 #include <mutex>
+
+#include "platform/CharDecoder.h"
 
 namespace zelk {
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
-// One character through an open converter to UTF-32LE, or U+FFFD.
-char32_t ConvertOne(iconv_t Converter, const uint8_t* Bytes, size_t Count) {
-  iconv(Converter, nullptr, nullptr, nullptr, nullptr);
-  char In[4];
-  for (size_t I = 0; I < Count; ++I) In[I] = static_cast<char>(Bytes[I]);
-  unsigned char Out[8];
-  char* InPtr = In;
-  char* OutPtr = reinterpret_cast<char*>(Out);
-  size_t InLeft = Count, OutLeft = sizeof Out;
-  if (iconv(Converter, &InPtr, &InLeft, &OutPtr, &OutLeft) == static_cast<size_t>(-1) || InLeft != 0 ||
-      sizeof Out - OutLeft != 4)
-    return Replacement;
-  return static_cast<char32_t>(Out[0] | (Out[1] << 8) | (Out[2] << 16) | (static_cast<uint32_t>(Out[3]) << 24));
-}
-
-class TConverter {
-public:
-  explicit TConverter(const std::string& CodePage) : FHandle(iconv_open("UTF-32LE", CodePage.c_str())) {}
-  ~TConverter() {
-    if (Ok()) iconv_close(FHandle);
-  }
-  TConverter(const TConverter&) = delete;
-  TConverter& operator=(const TConverter&) = delete;
-  bool Ok() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-  char32_t operator()(const uint8_t* Bytes, size_t Count) const {
-    return Ok() ? ConvertOne(FHandle, Bytes, Count) : Replacement;
-  }
-
-private:
-  iconv_t FHandle;
-};
-
 }  // namespace
 
 TLegacyTable::TLegacyTable(const std::string& CodePage) {
-  const TConverter Convert(CodePage);
+  const TCharDecoder Convert(CodePage);
   for (unsigned Lead = 0x81; Lead < 0xFF; ++Lead) {
     for (unsigned Trail = 0x40; Trail < 0xFF; ++Trail) {
       const uint8_t Bytes[2] = {static_cast<uint8_t>(Lead), static_cast<uint8_t>(Trail)};

@@ -10,7 +10,7 @@
 //
 // The decode table answers which Unicode character a two- or four-byte
 // sequence stands for, for the word rule and case folding; it is built once
-// per code page with iconv and never freed, and a lookup never allocates.
+// per code page (platform/CharDecoder.h) and never freed, and a lookup never allocates.
 // Thread-safe.
 
 #include <cstddef>
@@ -38,7 +38,7 @@ inline bool IsLegacySyncByte(uint8_t B) { return B < 0x30 || (B >= 0x3A && B < 0
 class TLegacyTable {
 public:
   // The table of the code page (an iconv name); every lookup answers U+FFFD
-  // when iconv does not know it.
+  // when the system does not know it.
   static const TLegacyTable& For(const std::string& CodePage);
 
   // The character of the sequence Bytes[0, Count) (1, 2 or 4 bytes as cut by

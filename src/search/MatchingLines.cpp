@@ -1,18 +1,14 @@
 #include "MatchingLines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "ContentScanners.h"
-#include "FileHandle.h"
 #include "ContentSearch.h"
 #include "LegacyText.h"
 #include "platform/CodePage.h"
+#include "platform/ContentFile.h"
 
 namespace zelk {
 namespace {
@@ -79,12 +75,11 @@ void DecodeUtf16Text(std::string_view Text, bool BigEndian, std::string& Out) {
 }
 
 // Up to Count bytes at Offset; fewer at the end of the file.
-size_t ReadAt(int Fd, uint8_t* Buffer, size_t Count, uint64_t Offset) {
+size_t ReadAt(TContentFile& File, uint8_t* Buffer, size_t Count, uint64_t Offset) {
   size_t Done = 0;
   while (Done < Count) {
-    const ssize_t Got = pread(Fd, Buffer + Done, Count - Done, static_cast<off_t>(Offset + Done));
-    if (Got < 0 && errno == EINTR) continue;
-    if (Got < 0) throw EReadError(std::string("Read error: ") + std::strerror(errno));
+    const int64_t Got = File.ReadAt(Buffer + Done, Count - Done, Offset + Done);
+    if (Got < 0) throw EReadError("Read error: " + File.Error());
     if (Got == 0) break;
     Done += static_cast<size_t>(Got);
   }
@@ -95,20 +90,20 @@ size_t ReadAt(int Fd, uint8_t* Buffer, size_t Count, uint64_t Offset) {
 // that many short lines cost few reads.
 class TWindowReader {
 public:
-  explicit TWindowReader(int Fd) : FFd(Fd), FBuffer(size_t{1} << 20) {}
+  explicit TWindowReader(TContentFile& File) : FFile(File), FBuffer(size_t{1} << 20) {}
   // Up to Length bytes at Start (fewer at the end of the file); valid until the next call.
   std::string_view Get(uint64_t Start, size_t Length) {
     if (Start < FStart || Start + Length > FStart + FLength) {
       if (Length > FBuffer.size()) FBuffer.resize(Length);
       FStart = Start;
-      FLength = ReadAt(FFd, FBuffer.data(), FBuffer.size(), Start);
+      FLength = ReadAt(FFile, FBuffer.data(), FBuffer.size(), Start);
     }
     const size_t Offset = static_cast<size_t>(Start - FStart);
     return {reinterpret_cast<const char*>(FBuffer.data()) + Offset, std::min(Length, FLength - Offset)};
   }
 
 private:
-  int FFd;
+  TContentFile& FFile;
   std::vector<uint8_t> FBuffer;
   uint64_t FStart = 0;
   size_t FLength = 0;
@@ -130,7 +125,7 @@ bool IsWide(TTextEncoding Encoding) {
 // Cuts the text [TextOffset, TextEnd) into lines up to the line of the last
 // occurrence and answers the lines that hold occurrences. Binary: a NUL byte
 // was seen (not looked for in UTF-16 text).
-std::vector<TLineSpan> SpanLines(int Fd, const TFileOccurrences& Found, uint64_t TextEnd, bool& Binary) {
+std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Found, uint64_t TextEnd, bool& Binary) {
   std::vector<TLineSpan> Lines;
   const std::vector<TOccurrence>& Items = Found.Items;
   const bool Wide = IsWide(Found.Encoding);
@@ -145,7 +140,7 @@ std::vector<TLineSpan> SpanLines(int Fd, const TFileOccurrences& Found, uint64_t
     if (Next > First) Lines.push_back({Number, LineStart, End, First, Next});
   };
   for (uint64_t Pos = Found.TextOffset; Pos < TextEnd && Next < Items.size();) {
-    const size_t Got = ReadAt(Fd, Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), TextEnd - Pos)), Pos);
+    const size_t Got = ReadAt(File, Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), TextEnd - Pos)), Pos);
     if (Got < Unit) break;
     const size_t Usable = Got - Got % Unit;
     if (!Wide && std::memchr(Block.data(), 0, Usable) != nullptr) {
@@ -201,12 +196,10 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
   Result.Complete = Found.Complete;
   if (Found.Items.empty()) return Result;
 
-  const TFileHandle File(open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (File.Fd() < 0) throw EFOpenError("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
-  struct stat Info {};
-  if (fstat(File.Fd(), &Info) != 0) throw EReadError(std::string("Cannot examine file: ") + std::strerror(errno));
-  const uint64_t TextEnd = std::min<uint64_t>(static_cast<uint64_t>(Info.st_size), MaxBytes);
-  std::vector<TLineSpan> Spans = SpanLines(File.Fd(), Found, TextEnd, Result.Binary);
+  TContentFile File = TContentFile::Open(FileName);
+  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
+  const uint64_t TextEnd = std::min<uint64_t>(File.Size(), MaxBytes);
+  std::vector<TLineSpan> Spans = SpanLines(File, Found, TextEnd, Result.Binary);
   if (Result.Binary) return Result;
   if (Spans.size() > MaxLines) {
     Spans.resize(MaxLines);
@@ -214,7 +207,7 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
   }
 
   const size_t Unit = IsWide(Found.Encoding) ? 2 : 1;
-  TWindowReader Reader(File.Fd());
+  TWindowReader Reader(File);
   for (const TLineSpan& Span : Spans) {
     if (Abort()) {
       Result.Complete = false;

@@ -311,7 +311,7 @@ void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirLis
         Chunk->Handle = Handle;
         Chunk->Candidates.reserve(ChunkSize);
       }
-      Chunk->Candidates.emplace_back(Entry.Name(), Entry.DType(), Handle->Fd(), Listing.FolderAttributes());
+      Chunk->Candidates.push_back(Entry.WithFolderFd(Handle->Fd()));
       if (Chunk->Candidates.size() == ChunkSize)
         Flush();
     }

@@ -24,11 +24,9 @@ TFileDetails TFileDetails::WithoutDetails(const std::string& Folder, TDirEntry& 
 }
 
 bool TFileDetails::Fetch() {
-  const TFolderHandle Folder = TFolderHandle::Open(Location);
-  if (!Folder.IsOpen()) return false;
-  TDirEntry Entry(Name, DT_UNKNOWN, Folder.Fd(), FolderAttributesOfFd(Folder.Fd()));
-  if (!Entry.EnsureStat()) return false;
-  *this = FromFindData(Location, Entry.FindData());
+  TFindData Data;
+  if (!ExamineEntry(Location, Name, Data)) return false;
+  *this = FromFindData(Location, Data);
   return true;
 }
 
@@ -61,9 +59,9 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
   if (FContent->Phrase().empty()) return true;
   // Only regular files are read. The type is free unless readdir withheld it;
   // an entry of unknown type is left to the check after opening.
-  if (Entry.DType() != DT_UNKNOWN && !Entry.IsRegularFile()) return false;
+  if (Entry.TypeKnown() && !Entry.IsRegularFile()) return false;
   if (Entry.FolderFd() >= 0)
-    return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort, Entry.DType() == DT_REG);
+    return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort, Entry.TypeKnown());
   return FContent->Matches(Folder + Entry.Name(), Abort);
 }
 

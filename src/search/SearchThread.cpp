@@ -1,28 +1,13 @@
 #include "SearchThread.h"
 
-#include <algorithm>
-#include <cerrno>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "platform/ThreadPriority.h"
 
 namespace zelk {
 
 void ApplyThreadPriority(TThreadPriority Priority)
 {
-  // Linux keeps a nice value per thread; setpriority on the thread id sets it.
-  static constexpr int NiceOffset[] = {19, 10, 5, 0, -5, -10, -20};
-  const int Offset = NiceOffset[Priority <= tpTimeCritical ? Priority : tpNormal];
-  if (Offset == 0)
-    return;
-  const auto Tid = static_cast<id_t>(::syscall(SYS_gettid));
-  errno = 0;
-  const int Current = ::getpriority(PRIO_PROCESS, Tid);
-  if (errno != 0)
-    return;
-  // Raising needs CAP_SYS_NICE; without it the thread keeps its priority.
-  (void)::setpriority(PRIO_PROCESS, Tid, std::clamp(Current + Offset, -20, 19));
+  const TThreadPriority Known = Priority <= tpTimeCritical ? Priority : tpNormal;
+  SetCurrentThreadPriorityStep(static_cast<int>(Known) - static_cast<int>(tpNormal));
 }
 
 TSearchThread::TSearchThread(TZelkFindFile& FindFile, std::function<void(std::exception_ptr)> OnDone)

@@ -1,13 +1,12 @@
 #include "Wildcard.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "CharTables.h"
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
 
 namespace zelk {
@@ -121,20 +120,20 @@ std::vector<uint32_t> FoldedCharacters(std::string_view S) {
     const uint8_t B = P[I];
     size_t Len = B < 0x80 ? 1 : (B >= 0xC2 && B <= 0xDF) ? 2 : (B >= 0xE0 && B <= 0xEF) ? 3
                                                        : (B >= 0xF0 && B <= 0xF4) ? 4 : 0;
-    UChar32 C = Len == 1 ? B : Len == 2 ? (B & 0x1F) : Len == 3 ? (B & 0x0F) : (B & 0x07);
+    char32_t C = Len == 1 ? B : Len == 2 ? (B & 0x1F) : Len == 3 ? (B & 0x0F) : (B & 0x07);
     bool Valid = Len != 0 && I + Len <= S.size();
     for (size_t K = 1; Valid && K < Len; ++K) {
       Valid = (P[I + K] & 0xC0) == 0x80;
       C = (C << 6) | (P[I + K] & 0x3F);
     }
-    static constexpr UChar32 MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr char32_t MinOfLength[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (Valid && (C < MinOfLength[Len] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF))) Valid = false;
     if (!Valid) {
       Out.push_back(0x110000u + B);
       ++I;
       continue;
     }
-    Out.push_back(static_cast<uint32_t>(u_tolower(C)));
+    Out.push_back(static_cast<uint32_t>(LowerChar(C)));
     I += Len;
   }
   return Out;

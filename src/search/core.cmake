@@ -19,5 +19,5 @@ add_library(zelk_search STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Wildcard.cpp
 )
 target_include_directories(zelk_search PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zelk_search PUBLIC zelk_platform ICU::uc ICU::i18n)
+target_link_libraries(zelk_search PUBLIC zelk_platform)
 zelk_warnings(zelk_search)

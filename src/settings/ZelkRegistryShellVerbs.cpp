@@ -5,10 +5,10 @@
 namespace {
 
 constexpr TZelkRootKey kRoot = TZelkRootKey::rkClassesRoot;
-const QString kDirectoryVerb = QStringLiteral("Directory\\shell\\ZelkSearch");
-const QString kDriveVerb = QStringLiteral("Drive\\shell\\ZelkSearch");
-const QString kLocateVerb = QStringLiteral("*\\shell\\OpenFilePath");
-const QString kLocateCommand = QStringLiteral("explorer.exe /e, /select, \"%1\"");
+const QString kDirectoryVerb = QString::fromLatin1(kDirectoryVerbKey);
+const QString kDriveVerb = QString::fromLatin1(kDriveVerbKey);
+const QString kLocateVerb = QString::fromLatin1(kLocateVerbKey);
+const QString kLocateCommand = QString::fromLatin1(kLocateVerbCommand);
 
 bool WriteDefault(const QString& Key, const QString& Value) {
   return WriteRegString(nullptr, kRoot, Key, QString(), Value, true);
@@ -17,7 +17,7 @@ bool WriteDefault(const QString& Key, const QString& Value) {
 }  // namespace
 
 QString TZelkRegistryShellVerbs::FolderCommandLine(const QString& ProgramPath) {
-  return u'"' + ProgramPath + QStringLiteral("\" \"%1\"");
+  return u'"' + ProgramPath + u'"' + QString::fromLatin1(kFolderVerbArgument);
 }
 
 bool TZelkRegistryShellVerbs::FolderVerbRegistered() const { return RegKeyExists(kRoot, kDirectoryVerb); }
@@ -29,15 +29,15 @@ bool TZelkRegistryShellVerbs::AddFolderVerb(const QString& ProgramPath) {
   const QString Command = FolderCommandLine(ProgramPath);
   // Every step runs, whatever the one before gave.
   const bool DirectoryCaption = WriteDefault(kDirectoryVerb, Caption);
-  const bool DirectoryCommand = WriteDefault(kDirectoryVerb + QStringLiteral("\\command"), Command);
+  const bool DirectoryCommand = WriteDefault(kDirectoryVerb + QString::fromLatin1(kFolderVerbCommandSubkey), Command);
   const bool DriveCaption = WriteDefault(kDriveVerb, Caption);
-  const bool DriveCommand = WriteDefault(kDriveVerb + QStringLiteral("\\command"), Command);
+  const bool DriveCommand = WriteDefault(kDriveVerb + QString::fromLatin1(kFolderVerbCommandSubkey), Command);
   return DirectoryCaption && DirectoryCommand && DriveCaption && DriveCommand;
 }
 
 bool TZelkRegistryShellVerbs::AddLocateVerb() {
   const bool Caption = WriteDefault(kLocateVerb, QString::fromUtf16(kLocateVerbCaption));
-  const bool Command = WriteDefault(kLocateVerb + QStringLiteral("\\Command"), kLocateCommand);
+  const bool Command = WriteDefault(kLocateVerb + QString::fromLatin1(kLocateVerbCommandSubkey), kLocateCommand);
   return Caption && Command;
 }
 

@@ -20,8 +20,7 @@
 
 #include <QString>
 
-inline constexpr char16_t kFolderVerbCaption[] = u"Zarvo文件搜索(&T)";
-inline constexpr char16_t kLocateVerbCaption[] = u"打开所在文件夹(&O)";
+#include "ZelkShellVerbKeys.h"
 
 class IZelkShellVerbs {
 public:

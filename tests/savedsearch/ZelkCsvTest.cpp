@@ -34,6 +34,29 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt)
   }
 }
 
+#ifdef _WIN32
+// The zone is the system's (the test runs with TZ=Europe/Berlin, which wine
+// makes the system's zone); TZ rules set at run time do not reach it.
+TEST(CsvTime, LocalTimeCarriesTheSystemZoneOffset)
+{
+  const struct {
+    int64_t Time;
+    const char* Text;
+  } Cases[] = {
+    {1609556645, "2021-01-02T04:04:05+01:00"},
+    {1625140800, "2021-07-01T14:00:00+02:00"},
+    // The night of the change: 01:00 UTC is 03:00 summer time.
+    {1616893200, "2021-03-28T03:00:00+02:00"},
+    {1616893199, "2021-03-28T01:59:59+01:00"},
+  };
+  for (const auto& Case : Cases) {
+    TLocalTimeFormatter Formatter;
+    std::string Out;
+    Formatter.Append(Out, Case.Time);
+    EXPECT_EQ(Out, Case.Text) << Case.Time;
+  }
+}
+#else
 TEST(CsvTime, LocalTimeCarriesTheZoneOffset)
 {
   const char* Saved = std::getenv("TZ");
@@ -68,6 +91,7 @@ TEST(CsvTime, LocalTimeCarriesTheZoneOffset)
     ::unsetenv("TZ");
   ::tzset();
 }
+#endif
 
 TEST(CsvTime, DayCountsSince1899)
 {

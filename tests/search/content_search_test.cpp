@@ -177,6 +177,11 @@ bool IsUtf8(const std::string& Text) {
 
 std::string ToLegacy(const std::string& Utf8) { return ConvertCodePage(Utf8, "UTF-8", "GB18030").value(); }
 
+// Whether the system converts to GB18030 beyond its two-byte part (wine has
+// only code page 936 for it): the legacy cases need it.
+bool HasFullGb18030() { return ConvertCodePage("\u00C9\u212A", "UTF-8", "GB18030").has_value(); }
+constexpr const char* NoGb18030 = "the system has no full GB18030 (wine): legacy-text cases left out";
+
 // UTF-16: units; the spans in bytes.
 TSpans ReferenceWideAll(const std::u16string& Text, const std::u16string& Phrase, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
@@ -268,6 +273,7 @@ class ContentDifferential : public testing::TestWithParam<TEncoding> {};
 
 TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
   const TEncoding Encoding = GetParam();
+  if (Encoding == TEncoding::Legacy && !HasFullGb18030()) GTEST_SKIP() << NoGb18030;
   TBlockSizeGuard Guard;
   std::mt19937 Rng(20240601u + static_cast<unsigned>(Encoding));
   const size_t BlockSizes[] = {1, 2, 3, 4, 5, 7, 16, DefaultContentBlockSize};
@@ -351,6 +357,7 @@ class FileDifferential : public testing::TestWithParam<TFileKind> {};
 
 TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
   const TFileKind Kind = GetParam();
+  if (Kind == TFileKind::LegacyText && !HasFullGb18030()) GTEST_SKIP() << NoGb18030;
   TBlockSizeGuard Guard;
   std::optional<TNoLegacyGuard> NoLegacy;
   if (Kind != TFileKind::LegacyText) NoLegacy.emplace();
@@ -469,8 +476,10 @@ TEST_P(ContentTable, InEveryEncoding) {
         << "LE";
     EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options), C.Expected)
         << "BE";
-    EXPECT_EQ(Search(TEncoding::Legacy, ToLegacy(C.Text), ToLegacy(C.Phrase), Phrase16, C.Options), C.Expected)
-        << "GB18030";
+    if (HasFullGb18030()) {
+      EXPECT_EQ(Search(TEncoding::Legacy, ToLegacy(C.Text), ToLegacy(C.Phrase), Phrase16, C.Options), C.Expected)
+          << "GB18030";
+    }
   }
 }
 
@@ -661,6 +670,7 @@ TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
         EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes), Bound(Bytes, AsciiPhrase))
             << What;
       }
+      if (!HasFullGb18030()) continue;  // legacy text needs the full GB18030
       const std::string LegacyFold = ToLegacy(FoldText), LegacyHan = ToLegacy(HanText);
       EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(FoldPhrase), Options), LegacyFold),
                 Bound(LegacyFold, FoldPhrase))

@@ -3,6 +3,12 @@
 if(NOT TARGET zelk_findfile)
   return()
 endif()
+if(WIN32)
+  zelk_add_gtest(name_mask_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/name_mask_test.cpp
+    LIBS zelk_findfile)
+  return()
+endif()
 
 zelk_add_gtest(findfile_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/findfile_test.cpp

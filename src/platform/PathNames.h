@@ -1,0 +1,29 @@
+#pragma once
+// Folder paths as the platform writes them. Paths are narrow strings: the
+// locale's bytes on POSIX, UTF-8 on Windows.
+
+#include <string>
+#include <string_view>
+
+namespace zelk {
+
+// The character between the parts of a path; every folder path ends in one.
+#if defined(_WIN32)
+inline constexpr char PathDelimiter = '\\';
+#else
+inline constexpr char PathDelimiter = '/';
+#endif
+
+// The user's home folder, for a leading "~": $HOME, else the password entry
+// (POSIX); %USERPROFILE%, else the profile folder of the user (Windows).
+std::string HomeFolder();
+
+// Path made absolute against the current folder and lexically normalised
+// ("." and ".." parts resolved, doubled delimiters dropped; on Windows "/"
+// becomes "\"), ending in exactly one PathDelimiter.
+std::string AbsoluteFolderPath(std::string_view Path);
+
+// Whether Path names an existing folder (a symbolic link to one counts).
+bool IsExistingFolder(const std::string& Path);
+
+}  // namespace zelk

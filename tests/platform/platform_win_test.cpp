@@ -1,0 +1,71 @@
+// The Windows side of the platform layer (run under wine by ./test.sh, with
+// LANG=zh_CN.UTF-8, so the ANSI code page is 936, and TZ=Europe/Berlin).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "platform/CharClass.h"
+#include "platform/CodePage.h"
+#include "platform/FileTime.h"
+#include "platform/PathNames.h"
+
+using namespace zelk;
+
+namespace {
+
+TEST(WinCodePage, TheAnsiCodePageIsTheLegacyOne) {
+  ASSERT_EQ(GetACP(), 936u);
+  EXPECT_EQ(DefaultLegacyCodePage(), "CP936");
+  EXPECT_TRUE(LocaleIsUtf8());  // the program's own narrow strings
+  EXPECT_EQ(ConvertCodePage("中文", "UTF-8", "CP936"), std::optional<std::string>("\xD6\xD0\xCE\xC4"));
+  EXPECT_EQ(ConvertCodePage("\xD6\xD0\xCE\xC4", "cp936", "UTF-8"), std::optional<std::string>("中文"));
+  EXPECT_EQ(ConvertCodePage("caf\xE9", "WINDOWS-1252", "UTF-8"), std::optional<std::string>("café"));
+  EXPECT_EQ(ConvertCodePage("한", "UTF-8", "CP936"), std::nullopt);  // no Hangul in code page 936
+  EXPECT_EQ(ConvertCodePage("\xFF\xFF", "CP936", "UTF-8"), std::nullopt);  // not valid GBK
+  // GB18030's two-byte part, also where the system has only code page 936
+  // (wine): a trail byte 0x80 is fine, a single byte 0x80 is no GB18030.
+  const std::optional<std::string> TrailByte80 = ConvertCodePage("\x81\x80", "GB18030", "UTF-8");
+  ASSERT_TRUE(TrailByte80.has_value());
+  EXPECT_EQ(ConvertCodePage(*TrailByte80, "UTF-8", "GB18030"), std::optional<std::string>("\x81\x80"));
+  EXPECT_EQ(ConvertCodePage("a\x80", "GB18030", "UTF-8"), std::nullopt);
+  EXPECT_EQ(ConvertCodePage("a", "UTF-8", "UTF-16LE"), std::optional<std::string>(std::string("a\0", 2)));
+}
+
+TEST(WinCharClass, UnicodeCaseAndWordCharacters) {
+  const struct {
+    char32_t Upper, Lower;
+  } Pairs[] = {{U'A', U'a'}, {U'Ä', U'ä'}, {U'Σ', U'σ'}, {U'Ж', U'ж'}, {U'Ａ', U'ａ'}, {U'中', U'中'}, {U'1', U'1'}};
+  for (const auto& P : Pairs) EXPECT_EQ(LowerChar(P.Upper), P.Lower) << static_cast<uint32_t>(P.Upper);
+  for (char32_t C : {U'a', U'Z', U'9', U'中', U'é', U'ж'}) EXPECT_TRUE(IsLetterOrDigit(C)) << static_cast<uint32_t>(C);
+  for (char32_t C : {U' ', U'-', U'。', U'，', U'\0'}) EXPECT_FALSE(IsLetterOrDigit(C)) << static_cast<uint32_t>(C);
+  EXPECT_FALSE(AnsiIsSingleByte());  // code page 936
+}
+
+TEST(WinFileTime, LocalTimeFollowsTheZoneAndItsDaylightSaving) {
+  TIME_ZONE_INFORMATION Zone;
+  GetTimeZoneInformation(&Zone);
+  ASSERT_EQ(Zone.Bias, -60) << "the test runs with TZ=Europe/Berlin";
+  // 2024-01-01 00:00 UTC is 01:00 in Berlin; 2024-07-01 00:00 UTC is 02:00.
+  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1704067200, 0)), EncodeDate(2024, 1, 1) + EncodeTime(1, 0, 0));
+  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1719792000, 250'000'000)),
+                   EncodeDate(2024, 7, 1) + EncodeTime(2, 0, 0, 250));
+  for (TDateTime Value : {EncodeDate(2023, 3, 15) + EncodeTime(23, 59, 0),
+                          EncodeDate(2024, 7, 1) + EncodeTime(12, 0, 0, 250), EncodeDate(1999, 12, 31)}) {
+    EXPECT_NEAR(FileTimeToLocalDateTime(LocalDateTimeToFileTime(Value)), Value, 1e-8);
+  }
+  EXPECT_GT(FileTimeToLocalDateTime(UINT64_MAX), EncodeDate(30000, 1, 1));  // clamped, not wrapped
+}
+
+TEST(WinPathNames, FoldersAreAbsoluteWithOneBackslash) {
+  EXPECT_EQ(PathDelimiter, '\\');
+  EXPECT_EQ(AbsoluteFolderPath("C:\\a\\.\\b\\..\\c"), "C:\\a\\c\\");
+  EXPECT_EQ(AbsoluteFolderPath("c:/x//y/"), "c:\\x\\y\\");
+  EXPECT_EQ(AbsoluteFolderPath("C:\\"), "C:\\");
+  EXPECT_EQ(AbsoluteFolderPath("C:\\数据\\"), "C:\\数据\\");
+  const std::string Here = AbsoluteFolderPath(".");
+  EXPECT_EQ(Here.substr(1, 2), ":\\");
+  EXPECT_EQ(Here.back(), '\\');
+  EXPECT_FALSE(HomeFolder().empty());
+}
+
+}  // namespace
