@@ -5,7 +5,7 @@
 
 #include "ClickableImage.h"
 #include "LayoutTags.h"
-#include "QtDispatcher.h"
+#include "SearchController.h"
 #include "SaveSearchCommands.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
@@ -19,7 +19,6 @@
 #include "controls/ZelkFormUtils.h"
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
-#include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
 
 #include <QApplication>
@@ -156,8 +155,7 @@ QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top)
 } // namespace
 
 TForm_SearchMain::TForm_SearchMain(QWidget* Parent)
-    : QMainWindow(Parent),
-      FDispatcher(std::make_shared<TQtDispatcher>())
+    : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("Form_SearchMain"));
     CreateControls();
@@ -175,10 +173,6 @@ void TForm_SearchMain::CreateControls()
     setFont(WindowFont());
     // Wide enough that the list shows its name and location columns.
     setGeometry(120, 120, 1180, 560);
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm_SearchMain::Timer1Timer);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
@@ -488,9 +482,8 @@ void TForm_SearchMain::FormCreate()
     QApplication::setApplicationDisplayName(ApplicationTitle);
     setWindowTitle(ApplicationTitle);
     FHomePageUrl = DefaultHomePage;
-    if (AppSettings)
-        if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
-            FHomePageUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("HomePage"), DefaultHomePage);
+    if (TZelkAppModule* General = GeneralSettings())
+        FHomePageUrl = General->ReadString(SettingsKeys::HomePage, DefaultHomePage);
     Image_HomePage->setToolTip(FHomePageUrl);
     MenuItem_HomePage->setToolTip(FHomePageUrl);
     Link_Ad->SetLinkUrl(FHomePageUrl);
@@ -509,9 +502,8 @@ void TForm_SearchMain::CreateAdManager()
     // One ad request per run, only when an ad server is configured; without
     // one the link keeps its welcome caption and the home page.
     QString AdUrl;
-    if (AppSettings)
-        if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
-            AdUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("AdUrl"), QString()).trimmed();
+    if (TZelkAppModule* General = GeneralSettings())
+        AdUrl = General->ReadString(SettingsKeys::AdUrl, QString()).trimmed();
     FAdMgr.reset(::CreateAdManager(nullptr, AdUrl, Link_Ad));
 }
 
@@ -596,18 +588,9 @@ void TForm_SearchMain::FormDestroy()
 {
     FDestroying = true;
     SaveSettings();
-    // Freeing the component ends a running search and waits for its worker,
-    // so nothing writes to FMatches afterwards.
-    if (FFindFile) {
-        FFindFile->OnSearchFinish = nullptr;
-        FFindFile->OnSearchAbort = nullptr;
-        FFindFile.reset();
-    }
-    {
-        std::lock_guard Guard(FMatchLock);
-        FMatches.clear();
-        FMatches.shrink_to_fit();
-    }
+    // Freeing the controller ends a running search and waits for its worker;
+    // it reports nothing more.
+    FController.reset();
     FAdMgr.reset();
 }
 

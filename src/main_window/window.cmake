@@ -13,8 +13,10 @@ add_library(zelk_mainwindow STATIC
   ${zelk_window_dir}/ScreenFit.cpp
   ${zelk_window_dir}/ScreenFit.h
   ${zelk_window_dir}/SearchController.cpp
+  ${zelk_window_dir}/SearchController.h
   ${zelk_window_dir}/SearchFields.cpp
   ${zelk_window_dir}/SearchFields.h
+  ${zelk_window_dir}/SearchHandlers.cpp
   ${zelk_window_dir}/SearchMainForm.cpp
   ${zelk_window_dir}/SearchMainLayout.cpp
   ${zelk_window_dir}/SignalCloser.cpp

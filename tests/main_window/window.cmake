@@ -5,7 +5,12 @@ zelk_add_qtest(window_fields_test
   SOURCES ${zelk_window_tests}/SearchFieldsTest.cpp
   LIBS zelk_mainwindow)
 
-add_library(zelk_window_testenv STATIC ${zelk_window_tests}/WindowTestEnv.cpp ${zelk_window_tests}/WindowTestEnv.h)
+zelk_add_qtest(search_controller_test
+  SOURCES ${zelk_window_tests}/SearchControllerTest.cpp
+  LIBS zelk_mainwindow)
+
+add_library(zelk_window_testenv STATIC ${zelk_window_tests}/WindowTestEnv.cpp ${zelk_window_tests}/WindowTestEnv.h
+  ${zelk_window_tests}/WindowTestAccess.h)
 target_link_libraries(zelk_window_testenv PUBLIC zelk_mainwindow Qt6::Test)
 zelk_warnings(zelk_window_testenv)
 
