@@ -119,9 +119,12 @@ void TSearchController::Discard()
     FShownCount = 0;
 }
 
-void TSearchController::StopFlushTimer()
+void TSearchController::Reset()
 {
     FFlushTimer->stop();
+    std::lock_guard Guard(FMatchLock);
+    FMatches.clear();
+    FShownCount = 0;
 }
 
 void TSearchController::AdoptShownMatches(qsizetype Count)
@@ -204,15 +207,14 @@ void TSearchController::WMSearchFolder()
 {
     // Cleared before the folder is read: a folder noted after this posts anew.
     FFolderMessagePending = false;
+    // A message that arrives after a stop, a discard or the end shows nothing.
+    if (!FFindFile->Searching() || FEnding != TSearchEnding::Finished)
+        return;
     QString Folder;
     {
         std::lock_guard Guard(FMatchLock);
         Folder = FCurrentFolder;
     }
-    // Empty: the folder was dropped (a new or discarded search) after the
-    // message was posted; the message is stale.
-    if (Folder.isEmpty())
-        return;
     emit FolderChanged(QStringLiteral("正在搜索%1...").arg(Folder));
 }
 

@@ -63,8 +63,9 @@ public:
     // Aborts the running search and drops its matches: its end, which still
     // arrives, reports nothing.
     void Discard();
-    // Stops the flush timer (a new, empty search view).
-    void StopFlushTimer();
+    // Stops the flush timer and forgets the last search's matches (a new,
+    // empty search view). Call after Discard when a search runs.
+    void Reset();
     // The search now counts Count matches that the window already shows
     // (an opened saved search); none is pending.
     void AdoptShownMatches(qsizetype Count);

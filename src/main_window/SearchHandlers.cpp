@@ -182,7 +182,7 @@ void TForm_SearchMain::MenuItem_NewSearchClick()
 {
     if (FController->Searching())
         FController->Discard();
-    FController->StopFlushTimer();
+    FController->Reset();
     List_Files->Clear();
     List_Files->ArrangeByMenuTag(NoSortColumnTag);
     for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})

@@ -153,7 +153,7 @@ protected:
       ::lstat(It->path().c_str(), &S);
       E.IsDirectory = S_ISDIR(S.st_mode);
       E.IsRegular = S_ISREG(S.st_mode);
-      E.Size = S.st_size;
+      E.Size = E.IsDirectory ? 0 : S.st_size;  // a folder has no size of its own for the size tests
       E.Modified = S.st_mtime;
       if (E.IsRegular) {
         std::ifstream In(It->path(), std::ios::binary);

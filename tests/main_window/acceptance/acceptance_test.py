@@ -365,6 +365,24 @@ class SearchResults(WindowCase):
         self.assertEqual(w.text("Edit_Paths", state), "/tmp;" + target)
 
 
+    def test_11_ctrl_s_saves_the_results_as_csv(self):
+        w = self.w
+        self.search(mask="abc")
+        target = os.path.join(self.work, "results.csv")
+        w.key("ctrl+s")
+        state = w.wait_for(lambda s: "modal" in s, what="the save dialog")
+        self.assertEqual(state["modal"]["title"], "保存搜索")
+        w.key("ctrl+a")
+        w.type(target)
+        w.key("Return")
+        state = w.wait_for(lambda s: "modal" not in s and s["status"][0].startswith("已保存到"),
+                           what="the save to finish")
+        with open(target, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:20])
+        self.assertIn(b"abc.txt", data)
+
+
 class LongSearch(WindowCase):
     """Stop, Esc and 新建搜索 while a search runs over a large tree."""
 
@@ -378,7 +396,9 @@ class LongSearch(WindowCase):
             w.replace_text("Edit_Contains", phrase)
         w.replace_text("Edit_Mask", "")
         w.key("Return")
-        return w.wait_for(lambda s: s["widgets"]["Btn_StopSearch"]["enabled"], what="the search to run")
+        # While it runs, status panel 0 names the folder being searched.
+        return w.wait_for(lambda s: s["widgets"]["Btn_StopSearch"]["enabled"]
+                          and s["status"][0].startswith("正在搜索" + self.BIG), what="the search to run")
 
     def assert_stopped(self):
         state = self.w.wait_for(lambda s: self.w.idle(s), 10, "the search to stop")

@@ -179,6 +179,8 @@ private slots:
         QCOMPARE(Controller.MatchCount(), 7);
         Controller.FlushTimerTick();
         QVERIFY(Reports.Matches.isEmpty());
+        Controller.Reset();
+        QCOMPARE(Controller.MatchCount(), 0);
     }
 };
 

@@ -88,10 +88,11 @@ private slots:
             Top += 27;
         }
         QVERIFY(!Ui(Form).Check_FileSize->isChecked());
-        // The pickers show a date and keep the laid-out time of day.
+        // The pickers show the laid-out date and keep no time of day: the
+        // range covers whole days (a whole number is a date-only bound).
         QCOMPARE(Ui(Form).DateTime_Begin->date(), QDate(2010, 1, 22));
-        QVERIFY(qAbs(Form->ReadSearchFields().TimeBegin - 40200.87550997685) < 1e-7);
-        QVERIFY(qAbs(Form->ReadSearchFields().TimeEnd - 40200.87550997685) < 1e-7);
+        QCOMPARE(Form->ReadSearchFields().TimeBegin, 40200.0);
+        QCOMPARE(Form->ReadSearchFields().TimeEnd, 40200.0);
         QVERIFY(!Ui(Form).Combox_SizeType->isEnabled());
         // The ad link sits over status panel 2 with its welcome text.
         const QRect Panel2 = Ui(Form).Status_Progress->PanelRect(2);
@@ -180,7 +181,10 @@ private slots:
 
         const int ColumnWidth = Ui(Form).Panel_Folders->width();
         QVERIFY(Ui(Form).Edit_Mask->width() > OldMaskWidth);
-        const QList<QWidget*> Stretched{Ui(Form).Edit_Mask, Ui(Form).Edit_Contains, Ui(Form).Edit_Paths,
+        // The folder field leaves room for 浏览... on its right.
+        QCOMPARE(Ui(Form).Edit_Paths->width(), ColumnWidth - 18 - Ui(Form).Btn_Browse->width() - 4);
+        QCOMPARE(Ui(Form).Btn_Browse->geometry().right(), ColumnWidth - 18 + Ui(Form).Edit_Paths->x() - 1);
+        const QList<QWidget*> Stretched{Ui(Form).Edit_Mask, Ui(Form).Edit_Contains,
                                         Ui(Form).Check_IncludeSubFolders, Ui(Form).Check_AccurateMatch,
                                         Ui(Form).Check_UseAnimateEffect, Ui(Form).Panel_OptionsContainer};
         for (QWidget* W : Stretched)

@@ -150,7 +150,7 @@ private slots:
         QVERIFY(!Ui(Form).Btn_StartSearch->isEnabled()); // until the finish arrives
         QVERIFY(Ui(Form).Btn_StopSearch->isEnabled());
         WaitForIdle();
-        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
         const QRegularExpressionMatch Match = FinishText.match(Ui(Form).Status_Progress->PanelText(1));
         QVERIFY(Match.hasMatch());
         QCOMPARE(Match.captured(1).toInt(), int(Form->MatchCount()));
@@ -164,7 +164,7 @@ private slots:
         QTest::keyClick(Ui(Form).Edit_Mask, Qt::Key_Escape);
         QVERIFY(!Ui(Form).Timer1->isActive());
         WaitForIdle();
-        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
     }
 
     void newSearchDuringASearch()
@@ -178,9 +178,12 @@ private slots:
         QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
         QVERIFY(!Ui(Form).Timer1->isActive());
         WaitForIdle();
-        // The stopped search still finishes: its texts, its count.
-        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
-        QVERIFY(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).hasMatch());
+        // The dropped search reports nothing: an empty list, no old count.
+        QCOMPARE(Ui(Form).List_Files->Count(), 0);
+        QCOMPARE(Form->MatchCount(), 0);
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QString());
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QString());
+        QVERIFY(Ui(Form).Btn_StartSearch->isEnabled());
     }
 
     void newSearchAfterASearch()
@@ -189,14 +192,13 @@ private slots:
         Ui(Form).Btn_StartSearch->click();
         WaitForIdle();
         QTRY_COMPARE(Ui(Form).List_Files->Count(), 5);
-        const QString Panel0 = Ui(Form).Status_Progress->PanelText(0);
-        const QString Panel1 = Ui(Form).Status_Progress->PanelText(1);
         QTest::keyClick(Form.get(), Qt::Key_N, Qt::ControlModifier);
+        // A new search starts empty: no rows, no old count.
         QCOMPARE(Ui(Form).List_Files->Count(), 0);
         QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());
-        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), Panel0);
-        QCOMPARE(Ui(Form).Status_Progress->PanelText(1), Panel1);
-        QCOMPARE(Form->MatchCount(), 5); // kept until the next start
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QString());
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QString());
+        QCOMPARE(Form->MatchCount(), 0);
         QVERIFY(Ui(Form).Btn_StartSearch->isEnabled());
     }
 
@@ -240,18 +242,17 @@ private slots:
         QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 
-    void folderMessageShowsTheCurrentFolder()
+    void lateFolderMessageKeepsTheFinishedState()
     {
         Ui(Form).Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
         Ui(Form).Btn_StartSearch->click();
         QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
         WaitForIdle();
-        // The folder message shows the folder noted last by the worker.
+        // A folder message handled after the end does not bring back
+        // "正在搜索": the status keeps saying how the search ended.
         QEvent FolderMessage(static_cast<QEvent::Type>(QEvent::User + TSearchController::WM_SEARCHFOLDER));
         QCoreApplication::sendEvent(Ui(Form).Controller, &FolderMessage);
-        const QString Text = Ui(Form).Status_Progress->PanelText(0);
-        QVERIFY2(Text.startsWith(QStringLiteral("正在搜索") + Root()), qPrintable(Text));
-        QVERIFY(Text.endsWith(QStringLiteral("/...")));
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 };
 

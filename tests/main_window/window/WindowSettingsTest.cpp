@@ -55,8 +55,8 @@ private slots:
     void defaultsWithoutSettings()
     {
         TForm_SearchMain Form;
-        QCOMPARE(Form.pos(), QPoint(243, 207));
-        QCOMPARE(Form.size(), QSize(870, 500));
+        QCOMPARE(Form.pos(), QPoint(120, 120));
+        QCOMPARE(Form.size(), QSize(1180, 560)); // wide enough for the location column
         QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsReport));
         QVERIFY(!Ui(Form).Check_UseAnimateEffect->isChecked());
         QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
