@@ -612,6 +612,11 @@ void TForm_SearchMain::showEvent(QShowEvent* Event)
         FormShow();
 }
 
+void TForm_SearchMain::OpenSearchFile(const QString& FileName)
+{
+    SaveSearchCommands->OpenFile(FileName);
+}
+
 void TForm_SearchMain::OpenUrl(const QString& Url)
 {
     OpenURL(Url);

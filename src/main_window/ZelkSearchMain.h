@@ -67,6 +67,10 @@ public:
     // The matches found by the current or last search.
     qsizetype MatchCount() const;
 
+    // Opens a saved search (a file named on the command line); see
+    // TSaveSearchCommands::OpenFile.
+    void OpenSearchFile(const QString& FileName);
+
     // Defined by the window tests: reaches the private controls.
     struct TTestAccess;
 

@@ -6,10 +6,10 @@
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "SaveSearchCommands.h"
-#include "StatusProgress.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/SaveSearchCommands.h"
+#include "main_window/StatusProgress.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "settings/GlobalFuncs.h"
 

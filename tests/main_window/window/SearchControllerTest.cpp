@@ -1,8 +1,8 @@
 // The search controller without a window: batches, the end texts, Stop,
 // Discard and folders that cannot be read, on a small fixture tree.
 
-#include "SearchController.h"
-#include "SearchFields.h"
+#include "main_window/SearchController.h"
+#include "main_window/SearchFields.h"
 
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"

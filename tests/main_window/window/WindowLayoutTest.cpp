@@ -4,12 +4,12 @@
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "ClickableImage.h"
-#include "StatusProgress.h"
-#include "UpDownControl.h"
-#include "SaveSearchCommands.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/ClickableImage.h"
+#include "main_window/StatusProgress.h"
+#include "main_window/UpDownControl.h"
+#include "main_window/SaveSearchCommands.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "controls/StdControlFix.h"
 #include "controls/ZelkLinkLabel.h"

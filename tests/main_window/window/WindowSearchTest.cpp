@@ -4,9 +4,9 @@
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "StatusProgress.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/StatusProgress.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"

@@ -4,9 +4,9 @@
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "SignalCloser.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/SignalCloser.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"

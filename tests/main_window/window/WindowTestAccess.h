@@ -3,8 +3,8 @@
 // Ui(Form).Btn_StartSearch and so on. Timer1 is the search controller's
 // one-second flush timer.
 
-#include "SearchController.h"
-#include "ZelkSearchMain.h"
+#include "main_window/SearchController.h"
+#include "main_window/ZelkSearchMain.h"
 
 #include <memory>
 
