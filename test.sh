@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the full build, then the engine's tests with
-# AddressSanitizer + UndefinedBehaviorSanitizer, then its threaded tests with
-# ThreadSanitizer, then the Windows build (MinGW-w64) with its tests under
-# wine. Exits non-zero when anything fails.
+# Builds and runs every test: the full build (warnings are errors), then the
+# engine's tests with AddressSanitizer + UndefinedBehaviorSanitizer, then the
+# settings, ads and results-list tests (Qt, no window) with the same
+# sanitizers, then the engine's threaded tests with ThreadSanitizer, then the
+# Windows build (MinGW-w64) with its tests under wine. Exits non-zero when
+# anything fails.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || exit 1
@@ -27,7 +29,13 @@ build() {  # <build dir> [cmake args...]
   cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
 }
 
-if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+# The Qt tests that run under ASan: everything but the window's. Their ctest
+# labels select them in that build.
+asan_qt_targets=(settings_ini_test settings_store_test settings_registry_test settings_verbs_test
+                 ads_weblink_test ads_provider_test ads_manager_test ads_link_label_test results_list_test)
+asan_qt_labels='^(settings|ads|results)$'
+
+if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON; then
   run_ctest build "full build"
 else
   echo "BUILD FAILED: full build"; status=1
@@ -37,6 +45,14 @@ if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITI
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan "engine, ASan+UBSan"
 else
   echo "BUILD FAILED: ASan build"; status=1
+fi
+
+if cmake -S . -B build-asan-qt -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=address >/dev/null &&
+   cmake --build build-asan-qt -j"$jobs" --target "${asan_qt_targets[@]}"; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest build-asan-qt "settings, ads, results list, ASan+UBSan" -L "$asan_qt_labels"
+else
+  echo "BUILD FAILED: ASan build of the Qt tests"; status=1
 fi
 
 if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread; then

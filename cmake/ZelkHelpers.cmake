@@ -1,16 +1,13 @@
-# Shared build helpers. Every folder under src/, tests/ and bench/ has a
-# CMakeLists.txt of its own; the top level adds those that exist.
+# Shared build helpers.
 
-function(zelk_add_subdirectory dir)
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
-# Warnings for our own targets (not for generated moc/rcc code).
+# Warnings for our own targets (not for generated moc/rcc code); errors with
+# ZELK_WERROR.
 function(zelk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
                                            -Wnon-virtual-dtor -Woverloaded-virtual)
+  if(ZELK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 macro(zelk_apply_sanitizers which)
@@ -30,9 +27,6 @@ endmacro()
 set(ZELK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
 macro(zelk_find_gtest)
   if(CMAKE_CROSSCOMPILING)
-    if(NOT EXISTS "${ZELK_GTEST_SOURCE_DIR}/CMakeLists.txt")
-      message(FATAL_ERROR "Cross build: GoogleTest sources not found in ${ZELK_GTEST_SOURCE_DIR}")
-    endif()
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${ZELK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   else()

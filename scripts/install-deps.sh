@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need,
-# only those that are missing. Extra package names may be given as arguments.
+# Installs the Debian packages that are missing, and the locales the tests use.
+#   scripts/install-deps.sh              what the program, the tests and the Windows build need
+#   scripts/install-deps.sh --program    only what building and running the program need
+# Extra package names may be given as further arguments.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-wqy-microhei
-          xvfb xauth xdotool xclip python3)
+# Building and running zelksearch and zelkfind.
+program_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev fonts-wqy-microhei)
+# The tests (GoogleTest, the acceptance runs under Xvfb, the CSV checks, the
+# locales) and the benchmarks.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip python3 locales)
 # The Windows build and its tests under wine (./test.sh's Windows part): the
-# MinGW-w64 compiler with the posix thread model, wine, and the
-# simplified-Chinese locale that gives wine the ANSI code page 936.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 locales)
-packages+=("${windows_packages[@]}")
-packages+=("$@")
+# MinGW-w64 compiler with the posix thread model and wine.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
 
-# Generates the zh_CN.UTF-8 locale when it is missing (needs root; without
-# it only the Windows tests cannot run, and ./test.sh says so).
-ensure_chinese_locale() {
-  locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && return 0
+with_tests=1
+extra=()
+for arg in "$@"; do
+  case $arg in
+    --program) with_tests=0 ;;
+    *) extra+=("$arg") ;;
+  esac
+done
+
+packages=("${program_packages[@]}")
+[ "$with_tests" -eq 1 ] && packages+=("${test_packages[@]}" "${windows_packages[@]}")
+packages+=("${extra[@]}")
+
+need_root() {
   if [ "$(id -u)" -ne 0 ]; then
-    echo "The locale zh_CN.UTF-8 is missing; run as root: localedef -i zh_CN -f UTF-8 zh_CN.UTF-8" >&2
-    return 0
+    echo "$1; run as root or do it yourself." >&2
+    exit 1
   fi
-  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 }
 
 missing=()
@@ -30,17 +40,26 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  ensure_chinese_locale
-  exit
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  need_root "These Debian packages are missing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "These Debian packages are missing; run as root or install them: ${missing[*]}" >&2
-  exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
-ensure_chinese_locale
+[ "$with_tests" -eq 1 ] || exit 0
+# make_locale NAME INPUT CHARMAP WHY: a locale the tests need.
+make_locale() {
+  locale -a 2>/dev/null | grep -qix "$1" && return 0
+  if [ "$(id -u)" -ne 0 ]; then  # the tests that need it say that they skip
+    echo "The locale $2.$3 is missing ($4); as root: localedef -i $2 -f $3 $2.$3" >&2
+    return 0
+  fi
+  echo "Making the locale $2.$3"
+  localedef -i "$2" -f "$3" "$2.$3"
+}
+# A single-byte locale, so that the tests of the locale's code page run.
+make_locale 'en_US.iso88591' en_US ISO-8859-1 "the single-byte code-page tests"
+# Simplified Chinese, which gives wine the ANSI code page 936.
+make_locale 'zh_CN.utf8' zh_CN UTF-8 "the Windows tests under wine"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "CharTables.h"
-#include "ContentSearch.h"
+#include "search/CharTables.h"
+#include "search/ContentSearch.h"
 
 namespace {
 

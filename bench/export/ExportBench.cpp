@@ -12,7 +12,7 @@
 //
 // Usage: zelk_export_bench [--rows N]
 
-#include "ZelkResultsModel.h"
+#include "main_window/results/ZelkResultsModel.h"
 #include "savedsearch/ZelkResultsExport.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 //
 // Usage: zelk_list_bench [--paths N] [--batch N] [--interval MS]
 
-#include "ZelkExplorerListView.h"
-#include "ZelkResultsModel.h"
+#include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/results/ZelkResultsModel.h"
 
 #include <QApplication>
 #include <QDir>

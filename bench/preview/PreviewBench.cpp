@@ -10,9 +10,9 @@
 //
 // Usage: zelk_preview_bench [--files N] [--big-mib N]
 
-#include "ZelkExplorerListView.h"
-#include "ZelkPreviewController.h"
-#include "ZelkPreviewPane.h"
+#include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/preview/ZelkPreviewController.h"
+#include "main_window/preview/ZelkPreviewPane.h"
 
 #include "search/ContentCriteria.h"
 

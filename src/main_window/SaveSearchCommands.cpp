@@ -1,5 +1,6 @@
 #include "SaveSearchCommands.h"
 
+#include "SearchController.h"
 #include "StatusProgress.h"
 #include "ZelkSearchMain.h"
 #include "results/ZelkExplorerListView.h"
@@ -36,14 +37,6 @@ using namespace zelk::saved;
 const QString SaveCaption = QStringLiteral("保存搜索");
 const QString OpenCaption = QStringLiteral("打开搜索");
 const QString OpenFilters = QStringLiteral("搜索文件 (*.zelksearch);;所有文件 (*)");
-const QString SettingsSection = QStringLiteral("SaveSearch");
-const QString SettingsKey = QStringLiteral("LastFolder");
-
-TZelkAppModule* General()
-{
-    return AppSettings ? AppSettings->FindModule(kGeneralModuleName) : nullptr;
-}
-
 // The suffix that the chosen filter names ("搜索文件 (*.zelksearch)" gives
 // "zelksearch").
 QString SuffixOfFilter(const QString& Filter)
@@ -163,18 +156,18 @@ TSaveSearchCommands::~TSaveSearchCommands()
 
 QString TSaveSearchCommands::LastFolder() const
 {
-    const TZelkAppModule* Module = General();
-    const QString Folder = Module ? Module->ReadString(SettingsSection, SettingsKey, QString()) : QString();
+    const TZelkAppModule* Module = GeneralSettings();
+    const QString Folder = Module ? Module->ReadString(SettingsKeys::SaveSearchLastFolder, QString()) : QString();
     return !Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder : QDir::homePath();
 }
 
 void TSaveSearchCommands::RememberFolder(const QString& FileName)
 {
-    TZelkAppModule* Module = General();
+    TZelkAppModule* Module = GeneralSettings();
     if (!Module)
         return;
     try {
-        Module->WriteString(SettingsSection, SettingsKey, QFileInfo(FileName).absolutePath());
+        Module->WriteString(SettingsKeys::SaveSearchLastFolder, QFileInfo(FileName).absolutePath());
     } catch (const std::exception&) {
         // Only a convenience is lost.
     }
@@ -329,12 +322,7 @@ void TSaveSearchCommands::ShowWhenIdle(std::shared_ptr<const TSavedSearch> Searc
 void TSaveSearchCommands::ShowSearch(const TSavedSearch& Search)
 {
     FillFields(Search.Fields);
-    {
-        std::lock_guard Guard(FForm->FMatchLock);
-        FForm->FMatches = Search.Results;
-        FForm->FShownCount = FForm->FMatches.size();
-        FForm->FCurrentFolder.clear();
-    }
+    FForm->FController->AdoptShownMatches(Search.Results.size());
     FForm->List_Files->Clear();
     FForm->List_Files->SetAutoSort(false);
     FForm->List_Files->AddResultItems(Search.Results);

@@ -5,7 +5,7 @@
 
 #include "ClickableImage.h"
 #include "LayoutTags.h"
-#include "QtDispatcher.h"
+#include "SearchController.h"
 #include "SaveSearchCommands.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
@@ -157,8 +157,7 @@ QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top)
 } // namespace
 
 TForm_SearchMain::TForm_SearchMain(QWidget* Parent)
-    : QMainWindow(Parent),
-      FDispatcher(std::make_shared<TQtDispatcher>())
+    : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("Form_SearchMain"));
     CreateControls();
@@ -176,10 +175,6 @@ void TForm_SearchMain::CreateControls()
     setFont(WindowFont());
     // Wide enough that the list shows its name and location columns.
     setGeometry(120, 120, 1180, 560);
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm_SearchMain::Timer1Timer);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setChildrenCollapsible(false);
@@ -223,7 +218,8 @@ void TForm_SearchMain::CreateControls()
 
     CreateMenus();
     FPreview = new TZelkPreviewController(List_Files, MenuItem_MainView, [this] {
-        return FFindFile ? TZelkPreviewQuery::FromCriteria(FFindFile->Criteria().Content()) : TZelkPreviewQuery();
+        const zelk::TZelkFindFile* Search = FindFile();
+        return Search ? TZelkPreviewQuery::FromCriteria(Search->Criteria().Content()) : TZelkPreviewQuery();
     }, this);
     SaveSearchCommands = new TSaveSearchCommands(this);
     NameControls();
@@ -487,22 +483,21 @@ void TForm_SearchMain::CreateAdsPanel()
 
 void TForm_SearchMain::FormCreate()
 {
-    // Creation steps: title, settings, ad manager, match list and find-file
-    // component, the layout's own steps, the welcome text, the start folder.
+    // Creation steps: title, search controller, settings, ad manager, the
+    // layout's own steps, the welcome text, the start folder.
     QApplication::setApplicationDisplayName(ApplicationTitle);
     setWindowTitle(ApplicationTitle);
     FHomePageUrl = DefaultHomePage;
-    if (AppSettings)
-        if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
-            FHomePageUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("HomePage"), DefaultHomePage);
+    if (TZelkAppModule* General = GeneralSettings())
+        FHomePageUrl = General->ReadString(SettingsKeys::HomePage, DefaultHomePage);
     Image_HomePage->setToolTip(FHomePageUrl);
     MenuItem_HomePage->setToolTip(FHomePageUrl);
     Link_Ad->SetLinkUrl(FHomePageUrl);
     Link_Ad->SetHint(FHomePageUrl);
 
+    CreateFindFile();  // before the settings, which set its threads
     LoadSettings();
     CreateAdManager();
-    CreateFindFile();
     LayoutCreationSteps();
     Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
     Edit_Paths->setEditText(StartupFolder);
@@ -513,9 +508,8 @@ void TForm_SearchMain::CreateAdManager()
     // One ad request per run, only when an ad server is configured; without
     // one the link keeps its welcome caption and the home page.
     QString AdUrl;
-    if (AppSettings)
-        if (TZelkAppModule* General = AppSettings->FindModule(kGeneralModuleName))
-            AdUrl = General->ReadString(QStringLiteral("Web"), QStringLiteral("AdUrl"), QString()).trimmed();
+    if (TZelkAppModule* General = GeneralSettings())
+        AdUrl = General->ReadString(SettingsKeys::AdUrl, QString()).trimmed();
     FAdMgr.reset(::CreateAdManager(nullptr, AdUrl, Link_Ad));
 }
 
@@ -600,18 +594,9 @@ void TForm_SearchMain::FormDestroy()
 {
     FDestroying = true;
     SaveSettings();
-    // Freeing the component ends a running search and waits for its worker,
-    // so nothing writes to FMatches afterwards.
-    if (FFindFile) {
-        FFindFile->OnSearchFinish = nullptr;
-        FFindFile->OnSearchAbort = nullptr;
-        FFindFile.reset();
-    }
-    {
-        std::lock_guard Guard(FMatchLock);
-        FMatches.clear();
-        FMatches.shrink_to_fit();
-    }
+    // Freeing the controller ends a running search and waits for its worker;
+    // it reports nothing more.
+    FController.reset();
     FAdMgr.reset();
 }
 
@@ -631,6 +616,11 @@ void TForm_SearchMain::showEvent(QShowEvent* Event)
     QMainWindow::showEvent(Event);
     if (!Event->spontaneous())
         FormShow();
+}
+
+void TForm_SearchMain::OpenSearchFile(const QString& FileName)
+{
+    SaveSearchCommands->OpenFile(FileName);
 }
 
 void TForm_SearchMain::OpenUrl(const QString& Url)

@@ -5,6 +5,7 @@
 
 #include "HistoryLists.h"
 #include "ScreenFit.h"
+#include "SearchController.h"
 #include "results/ZelkExplorerListView.h"
 #include "preview/ZelkPreviewController.h"
 
@@ -19,11 +20,6 @@
 #include <exception>
 
 namespace {
-
-TZelkAppModule* General()
-{
-    return AppSettings ? AppSettings->FindModule(kGeneralModuleName) : nullptr;
-}
 
 constexpr int StateNormal = 0;
 constexpr int StateMinimized = 1;
@@ -53,38 +49,37 @@ QList<QRect> AvailableScreens()
 
 void TForm_SearchMain::LoadSettings()
 {
-    TZelkAppModule* Module = General();
+    TZelkAppModule* Module = GeneralSettings();
     if (!Module)
         return;
-    Check_UseAnimateEffect->setChecked(Module->ReadBool(QStringLiteral("General"), QStringLiteral("UseAnimateEffect"), false));
-    const int ListType = Module->ReadInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), lvsReport);
+    Check_UseAnimateEffect->setChecked(Module->ReadBool(SettingsKeys::UseAnimateEffect, false));
+    const int ListType = Module->ReadInteger(SettingsKeys::ListType, lvsReport);
     if ((ListType & 0xFF) < ZelkListViewStyleCount)
         List_Files->SetViewStyle(ListType & 0xFF);
-    Check_AccurateMatch->setChecked(Module->ReadBool(QStringLiteral("Match"), QStringLiteral("Accurate"), false));
-    List_Files->SetGridLines(Module->ReadBool(QStringLiteral("Explorer"), QStringLiteral("GridLines"), false));
+    Check_AccurateMatch->setChecked(Module->ReadBool(SettingsKeys::AccurateMatch, false));
+    List_Files->SetGridLines(Module->ReadBool(SettingsKeys::GridLines, false));
     // The code page of legacy text files searched beside UTF-8 ones; empty
     // turns that search off.
-    zelk::SetLegacyCodePage(Module->ReadString(QStringLiteral("Match"), QStringLiteral("LegacyCodePage"),
+    zelk::SetLegacyCodePage(Module->ReadString(SettingsKeys::LegacyCodePage,
                                                QString::fromStdString(zelk::LegacyCodePage()))
                                 .toStdString());
 
     // Threads of a search: 0 or missing means one per processor.
-    FSearchThreads = static_cast<unsigned>(
-        qBound(0, Module->ReadInteger(QStringLiteral("Search"), QStringLiteral("Threads"), 0), 1024));
+    FController->SetThreads(static_cast<unsigned>(qBound(0, Module->ReadInteger(SettingsKeys::SearchThreads, 0), 1024)));
 
     FPreview->LoadSettings(*Module);
-    LoadHistory(QStringLiteral("Masks"), Edit_Mask);
-    LoadHistory(QStringLiteral("Contains"), Edit_Contains);
-    LoadHistory(QStringLiteral("Paths"), Edit_Paths);
+    LoadHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Edit_Mask);
+    LoadHistory(QString::fromLatin1(SettingsKeys::ContainsHistory), Edit_Contains);
+    LoadHistory(QString::fromLatin1(SettingsKeys::PathsHistory), Edit_Paths);
 
     // Qt takes the normal bounds first and the state after them; a maximized
     // window then keeps those bounds for when it is restored.
-    const int State = Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("State"), StateValue(windowState()));
+    const int State = Module->ReadInteger(SettingsKeys::WindowState, StateValue(windowState()));
     const QRect Current = geometry();
-    QRect Bounds(Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), x()),
-                 Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Top"), y()),
-                 Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Width"), Current.width()),
-                 Module->ReadInteger(QStringLiteral("Window"), QStringLiteral("Height"), Current.height()));
+    QRect Bounds(Module->ReadInteger(SettingsKeys::WindowLeft, x()),
+                 Module->ReadInteger(SettingsKeys::WindowTop, y()),
+                 Module->ReadInteger(SettingsKeys::WindowWidth, Current.width()),
+                 Module->ReadInteger(SettingsKeys::WindowHeight, Current.height()));
     Bounds.setSize(Bounds.size().expandedTo(minimumSizeHint()).expandedTo(QSize(100, 100)));
     Bounds = FitOntoScreens(Bounds, AvailableScreens());
     move(Bounds.topLeft());
@@ -98,31 +93,31 @@ void TForm_SearchMain::LoadSettings()
 
 void TForm_SearchMain::SaveSettings()
 {
-    TZelkAppModule* Module = General();
+    TZelkAppModule* Module = GeneralSettings();
     if (!Module)
         return;
     // A settings file that cannot be written must not stop the window from
     // closing; what could not be written keeps its previous value.
     try {
-        Module->WriteBool(QStringLiteral("General"), QStringLiteral("UseAnimateEffect"), Check_UseAnimateEffect->isChecked());
-        Module->WriteInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), List_Files->ViewStyle());
-        Module->WriteBool(QStringLiteral("Match"), QStringLiteral("Accurate"), Check_AccurateMatch->isChecked());
+        Module->WriteBool(SettingsKeys::UseAnimateEffect, Check_UseAnimateEffect->isChecked());
+        Module->WriteInteger(SettingsKeys::ListType, List_Files->ViewStyle());
+        Module->WriteBool(SettingsKeys::AccurateMatch, Check_AccurateMatch->isChecked());
         FPreview->SaveSettings(*Module);
         const int State = StateValue(windowState());
         if (State == StateNormal) {
-            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), x());
-            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Top"), y());
-            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Width"), width());
-            Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("Height"), height());
+            Module->WriteInteger(SettingsKeys::WindowLeft, x());
+            Module->WriteInteger(SettingsKeys::WindowTop, y());
+            Module->WriteInteger(SettingsKeys::WindowWidth, width());
+            Module->WriteInteger(SettingsKeys::WindowHeight, height());
         }
-        Module->WriteInteger(QStringLiteral("Window"), QStringLiteral("State"), State);
+        Module->WriteInteger(SettingsKeys::WindowState, State);
     } catch (const std::exception&) {
     }
 }
 
 void TForm_SearchMain::LoadHistory(const QString& Section, QComboBox* Combo)
 {
-    TZelkAppModule* Module = General();
+    TZelkAppModule* Module = GeneralSettings();
     if (!Module)
         return;
     QStringList Keys;
@@ -140,7 +135,7 @@ void TForm_SearchMain::LoadHistory(const QString& Section, QComboBox* Combo)
 
 void TForm_SearchMain::AddHistory(const QString& Section, QComboBox* Combo)
 {
-    TZelkAppModule* Module = General();
+    TZelkAppModule* Module = GeneralSettings();
     if (!Module)
         return;
     QStringList Keys;

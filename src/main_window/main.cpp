@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
         TTestProbe Probe(&Form); // acceptance runs only: see TestProbe.h
         Form.show();
         if (IsSearchFile)
-            Form.SaveSearchCommands->OpenFile(Argument);
+            Form.OpenSearchFile(Argument);
         ExitCode = QApplication::exec();
     } // the window writes its settings here, before the settings object goes
     return ExitCode;

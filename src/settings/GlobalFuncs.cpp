@@ -36,6 +36,10 @@ auto WithShellVerbs(TAction Action) {
 
 }  // namespace
 
+TZelkAppModule* GeneralSettings() {
+  return AppSettings ? AppSettings->FindModule(QString::fromLatin1(kGeneralModuleName)) : nullptr;
+}
+
 void InitGlobalFuncs(const QString& SettingsFile) {
   AppSettings = std::make_unique<TZelkAppSettings>();
   AppSettings->AddModule(QString::fromLatin1(kGeneralModuleName),

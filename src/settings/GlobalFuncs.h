@@ -41,6 +41,9 @@ inline constexpr char kSettingsFileName[] = "zelksearch.ini";
 
 // The settings object; set between InitGlobalFuncs and DoneGlobalFuncs.
 extern std::unique_ptr<TZelkAppSettings> AppSettings;
+// The module "General" of AppSettings, the one settings file of the program;
+// null outside InitGlobalFuncs/DoneGlobalFuncs. Its keys: SettingsKeys.h.
+TZelkAppModule* GeneralSettings();
 // The program's first command-line argument; filled by main().
 extern QString StartupFolder;
 

@@ -22,6 +22,7 @@
 //
 // Threads: UI thread only, no locking.
 
+#include "SettingsKeys.h"
 #include "ZelkIniFile.h"
 
 #include <QString>
@@ -59,6 +60,16 @@ public:
   void WriteString(const QString& Section, const QString& Ident, const QString& Value);
   void WriteInteger(const QString& Section, const QString& Ident, int Value);
   void WriteBool(const QString& Section, const QString& Ident, bool Value);
+
+  // The same by a named key (SettingsKeys.h).
+  QString ReadString(const TSettingsKey& Key, const QString& Default) const {
+    return ReadString(Key.Section(), Key.Key(), Default);
+  }
+  int ReadInteger(const TSettingsKey& Key, int Default) const { return ReadInteger(Key.Section(), Key.Key(), Default); }
+  bool ReadBool(const TSettingsKey& Key, bool Default) const { return ReadBool(Key.Section(), Key.Key(), Default); }
+  void WriteString(const TSettingsKey& Key, const QString& Value) { WriteString(Key.Section(), Key.Key(), Value); }
+  void WriteInteger(const TSettingsKey& Key, int Value) { WriteInteger(Key.Section(), Key.Key(), Value); }
+  void WriteBool(const TSettingsKey& Key, bool Value) { WriteBool(Key.Section(), Key.Key(), Value); }
 
   const QString& Name() const { return FName; }
   // The ini file's full path; empty unless the kind is skIniFile.

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "CliOptions.h"
-#include "CriteriaBuilder.h"
-#include "MatchPrinter.h"
+#include "cli/CliOptions.h"
+#include "cli/CriteriaBuilder.h"
+#include "cli/MatchPrinter.h"
 #include "platform/FileTime.h"
 
 namespace zelk::cli {

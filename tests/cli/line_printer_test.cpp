@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "LinePrinter.h"
+#include "cli/LinePrinter.h"
 #include "search/CharTables.h"
 #include "search/ContentCriteria.h"
 #include "platform/CodePage.h"

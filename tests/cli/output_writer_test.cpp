@@ -13,7 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "OutputWriter.h"
+#include "cli/OutputWriter.h"
 
 namespace zelk::cli {
 namespace {

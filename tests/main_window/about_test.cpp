@@ -1,7 +1,7 @@
 // The About box and the resource helpers that load the program's pictures.
 
-#include "FormAboutUnit.h"
-#include "ZelkRtlUtils.h"
+#include "main_window/FormAboutUnit.h"
+#include "main_window/ZelkRtlUtils.h"
 #include "ads/ZelkWebUtils.h"
 
 #include <QApplication>

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "ContentSearch.h"
+#include "search/ContentSearch.h"
 #include "platform/CodePage.h"
 #include "platform/MappedFile.h"
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 #include "TempFolder.h"
 
 using namespace zelk;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "CharTables.h"
-#include "ContentOccurrences.h"
-#include "ContentScanners.h"
-#include "ContentSearch.h"
+#include "search/CharTables.h"
+#include "search/ContentOccurrences.h"
+#include "search/ContentScanners.h"
+#include "search/ContentSearch.h"
 #include "platform/CodePage.h"
 
 using namespace zelk;

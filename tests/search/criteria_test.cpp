@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 using namespace zelk;
 

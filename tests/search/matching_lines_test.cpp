@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ContentSearch.h"
-#include "MatchingLines.h"
+#include "search/ContentSearch.h"
+#include "search/MatchingLines.h"
 #include "platform/CodePage.h"
 #include "TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 #include "TempFolder.h"
 #include "platform/FileAttributes.h"
 

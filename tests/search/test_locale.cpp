@@ -3,7 +3,7 @@
 // for a UTF-8 locale, so C.UTF-8 stands in when the environment has none.
 #include <clocale>
 
-#include "CharTables.h"
+#include "search/CharTables.h"
 #include "platform/CodePage.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "CharTables.h"
-#include "Wildcard.h"
+#include "search/CharTables.h"
+#include "search/Wildcard.h"
 
 using namespace zelk;
 

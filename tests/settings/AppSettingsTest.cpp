@@ -1,9 +1,9 @@
 // Modules of the settings store, the process-wide AppSettings and the place
 // of the settings file.
 
-#include "GlobalFuncs.h"
-#include "ZelkAppSettings.h"
-#include "ZelkSettingsLocation.h"
+#include "settings/GlobalFuncs.h"
+#include "settings/ZelkAppSettings.h"
+#include "settings/ZelkSettingsLocation.h"
 
 #include "TestFiles.h"
 

@@ -1,7 +1,7 @@
 // The ini file of the settings store: reading rules, writes that keep every
 // other line, atomic replacement and refused values.
 
-#include "ZelkIniFile.h"
+#include "settings/ZelkIniFile.h"
 
 #include "TestFiles.h"
 
@@ -10,11 +10,36 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Takes away, for the calling thread, the capabilities that let root write
+// into any folder, and gives them back at the end of the scope.
+class TWithoutWriteOverride {
+public:
+  TWithoutWriteOverride() {
+    if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
+    __user_cap_data_struct Reduced[2] = {FSaved[0], FSaved[1]};
+    Reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    FActive = ::syscall(SYS_capset, &FHeader, Reduced) == 0;
+  }
+  ~TWithoutWriteOverride() {
+    if (FActive) ::syscall(SYS_capset, &FHeader, FSaved);
+  }
+  TWithoutWriteOverride(const TWithoutWriteOverride&) = delete;
+  TWithoutWriteOverride& operator=(const TWithoutWriteOverride&) = delete;
+
+private:
+  __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct FSaved[2]{};
+  bool FActive = false;
+};
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -247,13 +272,22 @@ TEST_F(IniFileTest, WriteIntoAFolderThatCannotBeMadeThrows) {
 }
 
 TEST_F(IniFileTest, WriteIntoAReadOnlyFolderThrowsAndKeepsTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the super-user";
   const QString Folder = FDir.filePath(QStringLiteral("ro"));
   const QString Path = Folder + QStringLiteral("/zelksearch.ini");
   WriteBytes(Path, "[S]\nk=v\n");
   ASSERT_EQ(chmod(QFile::encodeName(Folder).constData(), 0555), 0);
-  TZelkIniFile Ini(Path);
-  EXPECT_THROW(Ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new")), EIniFileException);
+  {
+    TWithoutWriteOverride Unprivileged;  // the write runs in this thread
+    const QByteArray Probe = QFile::encodeName(Folder + QStringLiteral("/probe"));
+    if (const int Fd = ::open(Probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644); Fd >= 0) {
+      ::close(Fd);
+      ::unlink(Probe.constData());
+      chmod(QFile::encodeName(Folder).constData(), 0755);
+      GTEST_SKIP() << "this process can write into a folder without write permission";
+    }
+    TZelkIniFile Ini(Path);
+    EXPECT_THROW(Ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new")), EIniFileException);
+  }
   chmod(QFile::encodeName(Folder).constData(), 0755);
   EXPECT_EQ(ReadBytes(Path), QByteArray("[S]\nk=v\n"));
 }

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "ZelkProfileIniFile_win.h"
+#include "settings/ZelkProfileIniFile_win.h"
 
 namespace {
 

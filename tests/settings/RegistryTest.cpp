@@ -1,10 +1,10 @@
 // The registry routines over the in-memory registry, and the shell verb keys
 // that a Windows build writes through them.
 
-#include "GlobalFuncs.h"
-#include "ZelkRegistry.h"
-#include "ZelkRegistryShellVerbs.h"
-#include "ZelkRegistryUtils.h"
+#include "settings/GlobalFuncs.h"
+#include "settings/ZelkRegistry.h"
+#include "settings/ZelkRegistryShellVerbs.h"
+#include "settings/ZelkRegistryUtils.h"
 
 #include <gtest/gtest.h>
 

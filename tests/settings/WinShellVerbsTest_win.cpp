@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ZelkWinShellVerbs_win.h"
+#include "settings/ZelkWinShellVerbs_win.h"
 #include "platform/WinRegistry.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // the way each file manager reads them and run with stand-ins for the program
 // and the D-Bus tools, with paths full of characters that need quoting.
 
-#include "GlobalFuncs.h"
-#include "ZelkShellVerbs.h"
-#include "ZelkXdgShellVerbs.h"
+#include "settings/GlobalFuncs.h"
+#include "settings/ZelkShellVerbs.h"
+#include "settings/ZelkXdgShellVerbs.h"
 
 #include "DesktopEntryParser.h"
 #include "TestFiles.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ZelkWinShellVerbs_win.h"
+#include "settings/ZelkWinShellVerbs_win.h"
 #include "platform/CodePage.h"
 
 int wmain(int argc, wchar_t** argv) {

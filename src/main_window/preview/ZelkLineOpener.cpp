@@ -1,6 +1,6 @@
 #include "ZelkLineOpener.h"
 
-#include "ZelkNativePath.h"
+#include "main_window/results/ZelkNativePath.h"
 
 #include <QProcess>
 

@@ -3,7 +3,7 @@
 // when its desktop entry is one known to take a line number, otherwise the
 // file itself through the results list's shell actions.
 
-#include "ZelkExplorerListView.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "ZelkPreviewContent.h"
 
-#include "ZelkFileDetails.h"
-#include "ZelkNativePath.h"
-#include "ZelkTypeCache.h"
+#include "main_window/results/ZelkFileDetails.h"
+#include "main_window/results/ZelkNativePath.h"
+#include "main_window/results/ZelkTypeCache.h"
 
 #include "search/ContentSearch.h"
 #include "search/MatchingLines.h"

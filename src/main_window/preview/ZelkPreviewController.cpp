@@ -1,9 +1,10 @@
 #include "ZelkPreviewController.h"
 
-#include "ZelkExplorerListView.h"
+#include "main_window/results/ZelkExplorerListView.h"
 #include "ZelkLineOpener.h"
 #include "ZelkPreviewPane.h"
 
+#include "settings/SettingsKeys.h"
 #include "settings/ZelkAppSettings.h"
 
 #include <QAbstractItemView>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString Section = QStringLiteral("Preview");
 constexpr int MinPaneHeight = 40;
 
 } // namespace
@@ -80,14 +80,14 @@ TZelkPreviewController::TZelkPreviewController(TZelkExplorerListView* List, QMen
 
 void TZelkPreviewController::LoadSettings(const TZelkAppModule& Module)
 {
-    FPaneHeight = std::max(MinPaneHeight, Module.ReadInteger(Section, QStringLiteral("Splitter"), FPaneHeight));
-    FToggle->setChecked(Module.ReadBool(Section, QStringLiteral("Visible"), false));
+    FPaneHeight = std::max(MinPaneHeight, Module.ReadInteger(SettingsKeys::PreviewSplitter, FPaneHeight));
+    FToggle->setChecked(Module.ReadBool(SettingsKeys::PreviewVisible, false));
 }
 
 void TZelkPreviewController::SaveSettings(TZelkAppModule& Module) const
 {
-    Module.WriteBool(Section, QStringLiteral("Visible"), FToggle->isChecked());
-    Module.WriteInteger(Section, QStringLiteral("Splitter"), FPaneHeight);
+    Module.WriteBool(SettingsKeys::PreviewVisible, FToggle->isChecked());
+    Module.WriteInteger(SettingsKeys::PreviewSplitter, FPaneHeight);
 }
 
 void TZelkPreviewController::SetPaneVisible(bool Visible)

@@ -3,11 +3,11 @@
 // vanished files; a read superseded by the next item; long lines; opening a
 // line.
 
-#include "ZelkExplorerListView.h"
-#include "ZelkLineOpener.h"
-#include "ZelkPreviewController.h"
-#include "ZelkPreviewContent.h"
-#include "ZelkPreviewPane.h"
+#include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/preview/ZelkLineOpener.h"
+#include "main_window/preview/ZelkPreviewController.h"
+#include "main_window/preview/ZelkPreviewContent.h"
+#include "main_window/preview/ZelkPreviewPane.h"
 
 #include "search/ContentCriteria.h"
 #include "settings/ZelkAppSettings.h"

@@ -1,11 +1,11 @@
 // Widget tests of the results list: batches, vanished paths, sorting, views,
 // selection text, dragging, menus and thumbnails.
 
-#include "ZelkExplorerListView.h"
-#include "ZelkNativePath.h"
-#include "ZelkResultsDelegate.h"
-#include "ZelkResultsModel.h"
-#include "ZelkThumbnailCache.h"
+#include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/results/ZelkNativePath.h"
+#include "main_window/results/ZelkResultsDelegate.h"
+#include "main_window/results/ZelkResultsModel.h"
+#include "main_window/results/ZelkThumbnailCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

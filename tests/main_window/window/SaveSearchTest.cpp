@@ -3,12 +3,13 @@
 // opens again with the fields filled and vanished files dropped, the choice
 // to save only the selection, and a corrupt file changes nothing.
 
+#include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "SaveSearchCommands.h"
-#include "StatusProgress.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/SaveSearchCommands.h"
+#include "main_window/StatusProgress.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "settings/GlobalFuncs.h"
 
@@ -54,7 +55,7 @@ class SaveSearchTest : public QObject
     QStringList Errors;
 
     QString Root() const { return Fixture.path() + QStringLiteral("/"); }
-    TSaveSearchCommands* Commands() const { return Form->SaveSearchCommands; }
+    TSaveSearchCommands* Commands() const { return Ui(Form).SaveSearchCommands; }
 
     void InstallFakeDialogs()
     {
@@ -86,8 +87,8 @@ class SaveSearchTest : public QObject
         TZelkResultBatch Batch;
         for (const QString& Name : Names)
             Batch.append({Root(), Name});
-        Form->List_Files->AddResultItems(Batch);
-        QTRY_COMPARE(Form->List_Files->Count(), int(Names.size()));
+        Ui(Form).List_Files->AddResultItems(Batch);
+        QTRY_COMPARE(Ui(Form).List_Files->Count(), int(Names.size()));
     }
 
     bool Save()
@@ -125,13 +126,13 @@ private slots:
         QVERIFY(Open);
         QCOMPARE(Open->text(), QStringLiteral("打开搜索(&O)..."));
         QCOMPARE(Open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-        QVERIFY(Form->MenuItem_File->actions().contains(Open));
-        QCOMPARE(Form->MenuItem_SaveSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QVERIFY(Ui(Form).MenuItem_File->actions().contains(Open));
+        QCOMPARE(Ui(Form).MenuItem_SaveSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 
         // Each item opens its dialog; an empty answer (cancelled) writes nothing.
-        Form->MenuItem_SaveSearch->trigger();
+        Ui(Form).MenuItem_SaveSearch->trigger();
         QCOMPARE(SaveAsked, 1);
-        Form->MenuItem_Save->trigger();
+        Ui(Form).MenuItem_Save->trigger();
         QCOMPARE(SaveAsked, 2);
         Open->trigger();
         QCOMPARE(OpenAsked, 1);
@@ -149,23 +150,23 @@ private slots:
 
     void savedSearchOpensAgainWithEveryFieldAndTheLiveResults()
     {
-        Form->Edit_Mask->setEditText(QStringLiteral("报告*"));
-        Form->Edit_Contains->setEditText(QStringLiteral("年度, \"总结\""));
-        Form->Edit_Paths->setEditText(Root());
-        Form->Check_IncludeSubFolders->setChecked(false);
-        Form->Check_AccurateMatch->setChecked(true);
-        Form->Check_FileSize->click();
-        Form->Combox_SizeType->setCurrentIndex(1);
-        Form->Edit_FileSize->setText(QStringLiteral("123"));
-        Form->Check_Time->click();
-        Form->Combox_TimeType->setCurrentIndex(2);
-        Form->DateTime_Begin->setDateTime(QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3)));
-        Form->DateTime_End->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
-        Form->Check_Properties->click();
-        Form->Check_Prop_Archive->setCheckState(Qt::Checked);
-        Form->Check_Prop_Hidden->setCheckState(Qt::Unchecked);
-        Form->Check_Advance->click();
-        Form->Check_WholeWord->setChecked(true);
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("报告*"));
+        Ui(Form).Edit_Contains->setEditText(QStringLiteral("年度, \"总结\""));
+        Ui(Form).Edit_Paths->setEditText(Root());
+        Ui(Form).Check_IncludeSubFolders->setChecked(false);
+        Ui(Form).Check_AccurateMatch->setChecked(true);
+        Ui(Form).Check_FileSize->click();
+        Ui(Form).Combox_SizeType->setCurrentIndex(1);
+        Ui(Form).Edit_FileSize->setText(QStringLiteral("123"));
+        Ui(Form).Check_Time->click();
+        Ui(Form).Combox_TimeType->setCurrentIndex(2);
+        Ui(Form).DateTime_Begin->setDateTime(QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3)));
+        Ui(Form).DateTime_End->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
+        Ui(Form).Check_Properties->click();
+        Ui(Form).Check_Prop_Archive->setCheckState(Qt::Checked);
+        Ui(Form).Check_Prop_Hidden->setCheckState(Qt::Unchecked);
+        Ui(Form).Check_Advance->click();
+        Ui(Form).Check_WholeWord->setChecked(true);
         const TSearchFields Saved = Form->ReadSearchFields();
         ShowResults({QStringLiteral("a.txt"), QStringLiteral("b,c.txt"), QStringLiteral("报告.txt"),
                      QStringLiteral("gone.txt")});
@@ -176,16 +177,16 @@ private slots:
         QVERIFY(Save());
         const QString File = SaveAnswer + QStringLiteral(".zelksearch");
         QVERIFY(QFile::exists(File));
-        QVERIFY(Form->Status_Progress->PanelText(0).contains(QStringLiteral("已保存")));
+        QVERIFY(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("已保存")));
 
         // Everything back to the defaults; one result vanishes.
         Form->MenuItem_NewSearchClick();
-        Form->Check_FileSize->click();
-        Form->Check_Time->click();
-        Form->Check_Properties->click();
-        Form->Check_Advance->click();
-        Form->Check_IncludeSubFolders->setChecked(true);
-        Form->Check_AccurateMatch->setChecked(false);
+        Ui(Form).Check_FileSize->click();
+        Ui(Form).Check_Time->click();
+        Ui(Form).Check_Properties->click();
+        Ui(Form).Check_Advance->click();
+        Ui(Form).Check_IncludeSubFolders->setChecked(true);
+        Ui(Form).Check_AccurateMatch->setChecked(false);
         QVERIFY(QFile::remove(Root() + QStringLiteral("gone.txt")));
 
         OpenAnswer = File;
@@ -216,24 +217,24 @@ private slots:
         QCOMPARE(Read.CaseSensitive, false);
         QCOMPARE(Read.WholeWord, true);
         // Unfolded as after a click on the group boxes.
-        QVERIFY(Form->Combox_TimeType->isEnabled());
+        QVERIFY(Ui(Form).Combox_TimeType->isEnabled());
 
-        QTRY_COMPARE(Form->List_Files->Count(), 3);
+        QTRY_COMPARE(Ui(Form).List_Files->Count(), 3);
         QStringList Paths;
-        for (int Row = 0; Row < Form->List_Files->Count(); ++Row)
-            Paths << Form->List_Files->PathAt(Row);
+        for (int Row = 0; Row < Ui(Form).List_Files->Count(); ++Row)
+            Paths << Ui(Form).List_Files->PathAt(Row);
         QCOMPARE(Paths, QStringList({Root() + QStringLiteral("a.txt"), Root() + QStringLiteral("b,c.txt"),
                                      Root() + QStringLiteral("报告.txt")}));
-        QVERIFY2(Form->Status_Progress->PanelText(0).contains(QStringLiteral("保存于")),
-                 qPrintable(Form->Status_Progress->PanelText(0)));
+        QVERIFY2(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("保存于")),
+                 qPrintable(Ui(Form).Status_Progress->PanelText(0)));
         QVERIFY(Errors.isEmpty());
     }
 
     void onlyTheSelectionWhenAsked()
     {
         ShowResults({QStringLiteral("a.txt"), QStringLiteral("b,c.txt"), QStringLiteral("报告.txt")});
-        QItemSelectionModel* Selection = Form->List_Files->DetailsView()->selectionModel();
-        const QAbstractItemModel* Model = Form->List_Files->DetailsView()->model();
+        QItemSelectionModel* Selection = Ui(Form).List_Files->DetailsView()->selectionModel();
+        const QAbstractItemModel* Model = Ui(Form).List_Files->DetailsView()->model();
         Selection->select(Model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         Selection->select(Model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
@@ -263,7 +264,7 @@ private slots:
 
     void aCorruptFileChangesNothing()
     {
-        Form->Edit_Mask->setEditText(QStringLiteral("keep"));
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("keep"));
         ShowResults({QStringLiteral("a.txt")});
         const QString Bad = Root() + QStringLiteral("bad.zelksearch");
         WriteFile(Bad, "[ZelkSearch]\nFormat=9\n");
@@ -273,8 +274,8 @@ private slots:
         QVERIFY(!Opened.first().first().toString().isEmpty());
         QCOMPARE(Errors.size(), 1);
         QVERIFY2(Errors.first().contains(QStringLiteral("较新版本")), qPrintable(Errors.first()));
-        QCOMPARE(Form->Edit_Mask->currentText(), QStringLiteral("keep"));
-        QCOMPARE(Form->List_Files->Count(), 1);
+        QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("keep"));
+        QCOMPARE(Ui(Form).List_Files->Count(), 1);
     }
 };
 

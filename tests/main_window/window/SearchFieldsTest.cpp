@@ -1,10 +1,10 @@
 // The window's fields becoming criteria, the history merge and the screen fit,
 // without a window.
 
-#include "HistoryLists.h"
-#include "ScreenFit.h"
-#include "SearchFields.h"
-#include "results/ZelkNativePath.h"
+#include "main_window/HistoryLists.h"
+#include "main_window/ScreenFit.h"
+#include "main_window/SearchFields.h"
+#include "main_window/results/ZelkNativePath.h"
 
 #include "search/SearchCriteria.h"
 

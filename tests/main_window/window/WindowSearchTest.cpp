@@ -1,15 +1,17 @@
 // Searches through the window on a fixture tree: the status texts, the list,
 // Stop, New search, and a size text that does not convert.
 
+#include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "StatusProgress.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/StatusProgress.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
+#include "settings/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +51,7 @@ class WindowSearchTest : public QObject
     void WaitForIdle()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!Form->FindFile()->Searching(), 10000);
-        QTRY_VERIFY(Form->Btn_StartSearch->isEnabled());
+        QTRY_VERIFY(Ui(Form).Btn_StartSearch->isEnabled());
     }
 
 private slots:
@@ -72,142 +74,142 @@ private slots:
         Form = std::make_unique<TForm_SearchMain>();
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        Form->Edit_Paths->setEditText(Root());
+        Ui(Form).Edit_Paths->setEditText(Root());
     }
 
     void cleanup() { Form.reset(); }
 
     void searchToTheEnd()
     {
-        Form->Edit_Mask->setEditText(QStringLiteral("note"));
-        QTest::mouseClick(Form->Btn_StartSearch, Qt::LeftButton);
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("note"));
+        QTest::mouseClick(Ui(Form).Btn_StartSearch, Qt::LeftButton);
         // Right after the start: buttons swapped, the tick text at once (the
         // worker may have found some files already).
-        QVERIFY(!Form->Btn_StartSearch->isEnabled());
-        QVERIFY(Form->Btn_StopSearch->isEnabled());
-        QVERIFY(Form->Timer1->isActive());
-        const QString Tick = Form->Status_Progress->PanelText(1);
+        QVERIFY(!Ui(Form).Btn_StartSearch->isEnabled());
+        QVERIFY(Ui(Form).Btn_StopSearch->isEnabled());
+        QVERIFY(Ui(Form).Timer1->isActive());
+        const QString Tick = Ui(Form).Status_Progress->PanelText(1);
         QVERIFY2(QRegularExpression(QStringLiteral("^找到[0-5]个文件,用时0秒\\.$")).match(Tick).hasMatch(), qPrintable(Tick));
         WaitForIdle();
 
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
-        const QString Finish = Form->Status_Progress->PanelText(1);
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        const QString Finish = Ui(Form).Status_Progress->PanelText(1);
         const QRegularExpressionMatch Match = FinishText.match(Finish);
         QVERIFY2(Match.hasMatch(), qPrintable(Finish));
         QCOMPARE(Match.captured(1).toInt(), 5); // hidden folders are searched after Clear
-        QCOMPARE(Form->Status_Progress->Hint(), Finish);
-        QVERIFY(!Form->Timer1->isActive());
-        QVERIFY(!Form->Btn_StopSearch->isEnabled());
-        QTRY_COMPARE(Form->List_Files->Count(), 5);
+        QCOMPARE(Ui(Form).Status_Progress->Hint(), Finish);
+        QVERIFY(!Ui(Form).Timer1->isActive());
+        QVERIFY(!Ui(Form).Btn_StopSearch->isEnabled());
+        QTRY_COMPARE(Ui(Form).List_Files->Count(), 5);
         QStringList Paths;
-        for (int Row = 0; Row < Form->List_Files->Count(); ++Row)
-            Paths << Form->List_Files->PathAt(Row);
+        for (int Row = 0; Row < Ui(Form).List_Files->Count(); ++Row)
+            Paths << Ui(Form).List_Files->PathAt(Row);
         QVERIFY(Paths.contains(Root() + QStringLiteral("其他/笔记note4.txt")));
         QVERIFY(Paths.contains(Root() + QStringLiteral("sub/deeper/Note3.md")));
         // Selecting shows the selection text; selecting nothing puts the
         // finish summary back.
-        Form->List_Files->CurrentView()->selectAll();
-        QTRY_COMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("选定 5 个对象,在 5 个文件夹"));
-        Form->List_Files->CurrentView()->clearSelection();
-        QTRY_COMPARE(Form->Status_Progress->PanelText(1), Finish);
+        Ui(Form).List_Files->CurrentView()->selectAll();
+        QTRY_COMPARE(Ui(Form).Status_Progress->PanelText(1), QStringLiteral("选定 5 个对象,在 5 个文件夹"));
+        Ui(Form).List_Files->CurrentView()->clearSelection();
+        QTRY_COMPARE(Ui(Form).Status_Progress->PanelText(1), Finish);
         // The texts went into the history lists.
-        QCOMPARE(Form->Edit_Mask->itemText(0), QStringLiteral("note"));
-        QCOMPARE(Form->Edit_Paths->itemText(0), Root());
-        QCOMPARE(Form->Edit_Contains->count(), 0); // empty field: no history
+        QCOMPARE(Ui(Form).Edit_Mask->itemText(0), QStringLiteral("note"));
+        QCOMPARE(Ui(Form).Edit_Paths->itemText(0), Root());
+        QCOMPARE(Ui(Form).Edit_Contains->count(), 0); // empty field: no history
     }
 
     void contentAndOptionGroups()
     {
-        Form->Panel_Options->SetPanelStatus(dtOpened);
-        Form->Edit_Contains->setEditText(QStringLiteral("HELLO"));
-        Form->Check_Advance->click();
-        Form->Check_CaseSensitive->setChecked(false);
-        Form->Btn_StartSearch->click();
+        Ui(Form).Panel_Options->SetPanelStatus(dtOpened);
+        Ui(Form).Edit_Contains->setEditText(QStringLiteral("HELLO"));
+        Ui(Form).Check_Advance->click();
+        Ui(Form).Check_CaseSensitive->setChecked(false);
+        Ui(Form).Btn_StartSearch->click();
         WaitForIdle();
         // note1.txt, Note3.md, other.txt, .hidden/note5.txt hold "hello".
-        QCOMPARE(FinishText.match(Form->Status_Progress->PanelText(1)).captured(1).toInt(), 4);
+        QCOMPARE(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 4);
 
-        Form->Check_CaseSensitive->setChecked(true);
-        Form->Btn_StartSearch->click();
+        Ui(Form).Check_CaseSensitive->setChecked(true);
+        Ui(Form).Btn_StartSearch->click();
         WaitForIdle();
-        QCOMPARE(FinishText.match(Form->Status_Progress->PanelText(1)).captured(1).toInt(), 0);
+        QCOMPARE(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 0);
 
-        Form->Edit_Contains->setEditText(QString());
-        Form->Check_FileSize->click();
-        Form->Edit_FileSize->setText(QStringLiteral("200"));
-        Form->Btn_StartSearch->click();
+        Ui(Form).Edit_Contains->setEditText(QString());
+        Ui(Form).Check_FileSize->click();
+        Ui(Form).Edit_FileSize->setText(QStringLiteral("200"));
+        Ui(Form).Btn_StartSearch->click();
         WaitForIdle();
-        QCOMPARE(FinishText.match(Form->Status_Progress->PanelText(1)).captured(1).toInt(), 1); // big.bin
+        QCOMPARE(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 1); // big.bin
     }
 
     void stopKeepsButtonsUntilTheFinish()
     {
-        Form->Btn_StartSearch->click();
+        Ui(Form).Btn_StartSearch->click();
         Form->StopSearch();
-        QVERIFY(!Form->Timer1->isActive());
-        QVERIFY(!Form->Btn_StartSearch->isEnabled()); // until the finish arrives
-        QVERIFY(Form->Btn_StopSearch->isEnabled());
+        QVERIFY(!Ui(Form).Timer1->isActive());
+        QVERIFY(!Ui(Form).Btn_StartSearch->isEnabled()); // until the finish arrives
+        QVERIFY(Ui(Form).Btn_StopSearch->isEnabled());
         WaitForIdle();
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
-        const QRegularExpressionMatch Match = FinishText.match(Form->Status_Progress->PanelText(1));
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
+        const QRegularExpressionMatch Match = FinishText.match(Ui(Form).Status_Progress->PanelText(1));
         QVERIFY(Match.hasMatch());
         QCOMPARE(Match.captured(1).toInt(), int(Form->MatchCount()));
     }
 
     void escapeStopsAndEnterStarts()
     {
-        Form->Edit_Mask->setFocus();
-        QTest::keyClick(Form->Edit_Mask, Qt::Key_Return);
-        QVERIFY(!Form->Btn_StartSearch->isEnabled());
-        QTest::keyClick(Form->Edit_Mask, Qt::Key_Escape);
-        QVERIFY(!Form->Timer1->isActive());
+        Ui(Form).Edit_Mask->setFocus();
+        QTest::keyClick(Ui(Form).Edit_Mask, Qt::Key_Return);
+        QVERIFY(!Ui(Form).Btn_StartSearch->isEnabled());
+        QTest::keyClick(Ui(Form).Edit_Mask, Qt::Key_Escape);
+        QVERIFY(!Ui(Form).Timer1->isActive());
         WaitForIdle();
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
     }
 
     void newSearchDuringASearch()
     {
-        Form->Edit_Mask->setEditText(QStringLiteral("note"));
-        Form->Edit_Contains->setEditText(QStringLiteral("x"));
-        Form->Btn_StartSearch->click();
-        Form->MenuItem_NewSearch->trigger();
-        QVERIFY(Form->Edit_Mask->currentText().isEmpty());
-        QVERIFY(Form->Edit_Contains->currentText().isEmpty());
-        QVERIFY(Form->Edit_Paths->currentText().isEmpty());
-        QVERIFY(!Form->Timer1->isActive());
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("note"));
+        Ui(Form).Edit_Contains->setEditText(QStringLiteral("x"));
+        Ui(Form).Btn_StartSearch->click();
+        Ui(Form).MenuItem_NewSearch->trigger();
+        QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());
+        QVERIFY(Ui(Form).Edit_Contains->currentText().isEmpty());
+        QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+        QVERIFY(!Ui(Form).Timer1->isActive());
         WaitForIdle();
         // The dropped search reports nothing: an empty list, no old count.
-        QCOMPARE(Form->List_Files->Count(), 0);
+        QCOMPARE(Ui(Form).List_Files->Count(), 0);
         QCOMPARE(Form->MatchCount(), 0);
-        QCOMPARE(Form->Status_Progress->PanelText(0), QString());
-        QCOMPARE(Form->Status_Progress->PanelText(1), QString());
-        QVERIFY(Form->Btn_StartSearch->isEnabled());
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QString());
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QString());
+        QVERIFY(Ui(Form).Btn_StartSearch->isEnabled());
     }
 
     void newSearchAfterASearch()
     {
-        Form->Edit_Mask->setEditText(QStringLiteral("note"));
-        Form->Btn_StartSearch->click();
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("note"));
+        Ui(Form).Btn_StartSearch->click();
         WaitForIdle();
-        QTRY_COMPARE(Form->List_Files->Count(), 5);
+        QTRY_COMPARE(Ui(Form).List_Files->Count(), 5);
         QTest::keyClick(Form.get(), Qt::Key_N, Qt::ControlModifier);
         // A new search starts empty: no rows, no old count.
-        QCOMPARE(Form->List_Files->Count(), 0);
-        QVERIFY(Form->Edit_Mask->currentText().isEmpty());
-        QCOMPARE(Form->Status_Progress->PanelText(0), QString());
-        QCOMPARE(Form->Status_Progress->PanelText(1), QString());
+        QCOMPARE(Ui(Form).List_Files->Count(), 0);
+        QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QString());
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QString());
         QCOMPARE(Form->MatchCount(), 0);
-        QVERIFY(Form->Btn_StartSearch->isEnabled());
+        QVERIFY(Ui(Form).Btn_StartSearch->isEnabled());
     }
 
     void closingDuringASearchEndsIt()
     {
-        Form->Edit_Paths->setEditText(QStringLiteral("/"));
-        Form->Btn_StartSearch->click();
+        Ui(Form).Edit_Paths->setEditText(QStringLiteral("/"));
+        Ui(Form).Btn_StartSearch->click();
         QVERIFY(Form->FindFile()->Searching());
         Form.reset(); // frees the component, which stops the search and its worker
-        QVERIFY(AppSettings->FindModule(QStringLiteral("General"))
-                    ->ReadString(QStringLiteral("Window"), QStringLiteral("State"), QString()) == QStringLiteral("0"));
+        QVERIFY(GeneralSettings()
+                    ->ReadString(SettingsKeys::WindowState, QString()) == QStringLiteral("0"));
     }
 
     void sizeTextThatDoesNotConvertRefusesTheStart_data()
@@ -221,36 +223,36 @@ private slots:
     void sizeTextThatDoesNotConvertRefusesTheStart()
     {
         QFETCH(QString, Text);
-        Form->Check_FileSize->click();
-        Form->Edit_FileSize->setText(Text);
-        Form->Btn_StartSearch->click();
-        QVERIFY(Form->Btn_StartSearch->isEnabled());
-        QVERIFY(!Form->Btn_StopSearch->isEnabled());
-        QVERIFY(!Form->Timer1->isActive());
+        Ui(Form).Check_FileSize->click();
+        Ui(Form).Edit_FileSize->setText(Text);
+        Ui(Form).Btn_StartSearch->click();
+        QVERIFY(Ui(Form).Btn_StartSearch->isEnabled());
+        QVERIFY(!Ui(Form).Btn_StopSearch->isEnabled());
+        QVERIFY(!Ui(Form).Timer1->isActive());
         QVERIFY(!Form->FindFile()->Searching());
-        QVERIFY(Form->Status_Progress->PanelText(0).contains(QStringLiteral("文件大小无效")));
-        QVERIFY(!Form->Edit_FileSize->styleSheet().isEmpty());
-        QCOMPARE(Form->Panel_Options->PanelStatus(), dtOpened); // the field can be seen
+        QVERIFY(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("文件大小无效")));
+        QVERIFY(!Ui(Form).Edit_FileSize->styleSheet().isEmpty());
+        QCOMPARE(Ui(Form).Panel_Options->PanelStatus(), dtOpened); // the field can be seen
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Corrected, the mark goes and the search runs.
-        Form->Edit_FileSize->setText(QStringLiteral("0"));
-        QVERIFY(Form->Edit_FileSize->styleSheet().isEmpty());
-        Form->Btn_StartSearch->click();
+        Ui(Form).Edit_FileSize->setText(QStringLiteral("0"));
+        QVERIFY(Ui(Form).Edit_FileSize->styleSheet().isEmpty());
+        Ui(Form).Btn_StartSearch->click();
         WaitForIdle();
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 
     void lateFolderMessageKeepsTheFinishedState()
     {
-        Form->Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
-        Form->Btn_StartSearch->click();
-        QCOMPARE(Form->Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
+        Ui(Form).Btn_StartSearch->click();
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
         WaitForIdle();
         // A folder message handled after the end does not bring back
         // "正在搜索": the status keeps saying how the search ended.
-        QEvent FolderMessage(static_cast<QEvent::Type>(QEvent::User + TForm_SearchMain::WM_SEARCHFOLDER));
-        QCoreApplication::sendEvent(Form.get(), &FolderMessage);
-        QCOMPARE(Form->Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
+        QEvent FolderMessage(static_cast<QEvent::Type>(QEvent::User + TSearchController::WM_SEARCHFOLDER));
+        QCoreApplication::sendEvent(Ui(Form).Controller, &FolderMessage);
+        QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     }
 };
 

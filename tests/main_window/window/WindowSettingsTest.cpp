@@ -1,16 +1,18 @@
 // Settings read at creation and written at destruction, the history lists
 // through the window, and closing on SIGTERM.
 
+#include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
-#include "SignalCloser.h"
-#include "ZelkSearchMain.h"
-#include "results/ZelkExplorerListView.h"
+#include "main_window/SignalCloser.h"
+#include "main_window/ZelkSearchMain.h"
+#include "main_window/results/ZelkExplorerListView.h"
 
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
+#include "settings/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +27,7 @@ namespace {
 
 TZelkAppModule* General()
 {
-    return AppSettings->FindModule(QStringLiteral("General"));
+    return GeneralSettings();
 }
 
 QString Read(const QString& Section, const QString& Key)
@@ -55,12 +57,12 @@ private slots:
         TForm_SearchMain Form;
         QCOMPARE(Form.pos(), QPoint(120, 120));
         QCOMPARE(Form.size(), QSize(1180, 560)); // wide enough for the location column
-        QCOMPARE(Form.List_Files->ViewStyle(), int(lvsReport));
-        QVERIFY(!Form.Check_UseAnimateEffect->isChecked());
-        QVERIFY(!Form.Check_AccurateMatch->isChecked());
-        QVERIFY(!Form.List_Files->GridLines());
-        QCOMPARE(Form.Edit_Mask->count(), 0);
-        QVERIFY(Form.Edit_Paths->currentText().isEmpty());
+        QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsReport));
+        QVERIFY(!Ui(Form).Check_UseAnimateEffect->isChecked());
+        QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
+        QVERIFY(!Ui(Form).List_Files->GridLines());
+        QCOMPARE(Ui(Form).Edit_Mask->count(), 0);
+        QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
     }
 
     void roundTrip()
@@ -69,9 +71,9 @@ private slots:
             TForm_SearchMain Form;
             Form.move(100, 120);
             Form.resize(700, 450);
-            Form.Check_UseAnimateEffect->setChecked(true);
-            Form.Check_AccurateMatch->setChecked(true);
-            Form.MenuItem_List->trigger();
+            Ui(Form).Check_UseAnimateEffect->setChecked(true);
+            Ui(Form).Check_AccurateMatch->setChecked(true);
+            Ui(Form).MenuItem_List->trigger();
         }
         QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
         QCOMPARE(Read("Window", "Top"), QStringLiteral("120"));
@@ -86,15 +88,15 @@ private slots:
         {
             TForm_SearchMain Form;
             QCOMPARE(Form.pos(), QPoint(100, 120));
-            QVERIFY(Form.Check_UseAnimateEffect->isChecked());
-            QVERIFY(Form.Panel_Options->AnimateEffect());
-            QVERIFY(Form.Check_AccurateMatch->isChecked());
-            QCOMPARE(Form.List_Files->ViewStyle(), int(lvsList));
+            QVERIFY(Ui(Form).Check_UseAnimateEffect->isChecked());
+            QVERIFY(Ui(Form).Panel_Options->AnimateEffect());
+            QVERIFY(Ui(Form).Check_AccurateMatch->isChecked());
+            QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsList));
             // The radio marks start as laid out, whatever style was restored.
-            QVERIFY(Form.MenuItem_Detail->isChecked());
+            QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
             Form.showMaximized();
             QVERIFY(QTest::qWaitForWindowExposed(&Form));
-            Form.Check_UseAnimateEffect->setChecked(false);
+            Ui(Form).Check_UseAnimateEffect->setChecked(false);
         }
         // Closed maximized: the state is 2, the bounds of the normal state stay.
         QCOMPARE(Read("Window", "State"), QStringLiteral("2"));
@@ -121,22 +123,22 @@ private slots:
     void listTypeAndGridLines()
     {
         QFETCH(int, Stored);
-        General()->WriteInteger(QStringLiteral("Explorer"), QStringLiteral("ListType"), Stored);
-        General()->WriteBool(QStringLiteral("Explorer"), QStringLiteral("GridLines"), true);
+        General()->WriteInteger(SettingsKeys::ListType, Stored);
+        General()->WriteBool(SettingsKeys::GridLines, true);
         {
             TForm_SearchMain Form;
-            QTEST(Form.List_Files->ViewStyle(), "Shown");
-            QVERIFY(Form.MenuItem_Detail->isChecked());
-            QVERIFY(Form.List_Files->GridLines());
-            Form.List_Files->SetGridLines(false);
+            QTEST(Ui(Form).List_Files->ViewStyle(), "Shown");
+            QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
+            QVERIFY(Ui(Form).List_Files->GridLines());
+            Ui(Form).List_Files->SetGridLines(false);
         }
         QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("1")); // only ever read
     }
 
     void boundsOffEveryScreenComeBack()
     {
-        General()->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 9000);
-        General()->WriteInteger(QStringLiteral("Window"), QStringLiteral("Top"), -7000);
+        General()->WriteInteger(SettingsKeys::WindowLeft, 9000);
+        General()->WriteInteger(SettingsKeys::WindowTop, -7000);
         TForm_SearchMain Form;
         const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(Screen.intersects(QRect(Form.pos(), Form.size())), "window not on the screen");
@@ -147,7 +149,7 @@ private slots:
         StartupFolder = QStringLiteral("/tmp/带 空格/");
         TForm_SearchMain Form;
         StartupFolder.clear();
-        QCOMPARE(Form.Edit_Paths->currentText(), QStringLiteral("/tmp/带 空格/"));
+        QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/tmp/带 空格/"));
         QVERIFY(!Form.FindFile()->Searching());
     }
 
@@ -159,37 +161,37 @@ private slots:
         General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks3"), QString());
         General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
         TForm_SearchMain Form;
-        QCOMPARE(Items(Form.Edit_Mask), QStringList({"Report", "report", "old"}));
-        QVERIFY(Form.Edit_Mask->currentText().isEmpty()); // the history does not fill the field
+        QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"Report", "report", "old"}));
+        QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty()); // the history does not fill the field
 
-        Form.Edit_Mask->setEditText(QStringLiteral("new"));
-        Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
-        QCOMPARE(Items(Form.Edit_Mask), QStringList({"new", "Report", "report", "old"}));
-        QCOMPARE(Form.Edit_Mask->currentText(), QStringLiteral("new"));
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("new"));
+        Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+        QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"new", "Report", "report", "old"}));
+        QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("new"));
         QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
         QCOMPARE(Read("Masks", "Masks2"), QStringLiteral("Report"));
         QCOMPARE(Read("Masks", "Masks3"), QStringLiteral("old"));
         QCOMPARE(Read("Masks", "Masks4"), QStringLiteral("old")); // keys beyond the count stay
 
         // A known text in another letter case writes nothing new.
-        Form.Edit_Mask->setEditText(QStringLiteral("OLD"));
-        Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
-        QCOMPARE(Form.Edit_Mask->count(), 4);
+        Ui(Form).Edit_Mask->setEditText(QStringLiteral("OLD"));
+        Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+        QCOMPARE(Ui(Form).Edit_Mask->count(), 4);
         QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
 
         // Ten distinct texts keep nine, the latest first.
         for (int I = 1; I <= 10; ++I) {
-            Form.Edit_Mask->setEditText(QStringLiteral("mask%1").arg(I));
-            Form.AddHistory(QStringLiteral("Masks"), Form.Edit_Mask);
+            Ui(Form).Edit_Mask->setEditText(QStringLiteral("mask%1").arg(I));
+            Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
         }
         QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("mask10"));
         QCOMPARE(Read("Masks", "Masks9"), QStringLiteral("mask2"));
-        QCOMPARE(Form.Edit_Mask->itemText(0), QStringLiteral("mask10"));
-        QCOMPARE(Form.Edit_Mask->count(), 14); // the drop-down list is not limited during a run
+        QCOMPARE(Ui(Form).Edit_Mask->itemText(0), QStringLiteral("mask10"));
+        QCOMPARE(Ui(Form).Edit_Mask->count(), 14); // the drop-down list is not limited during a run
 
         TForm_SearchMain Next;
-        QCOMPARE(Next.Edit_Mask->count(), 9);
-        QCOMPARE(Next.Edit_Mask->itemText(0), QStringLiteral("mask10"));
+        QCOMPARE(Ui(Next).Edit_Mask->count(), 9);
+        QCOMPARE(Ui(Next).Edit_Mask->itemText(0), QStringLiteral("mask10"));
     }
 
     void adLinkWithoutAdServerKeepsItsWelcome()
@@ -197,8 +199,8 @@ private slots:
         TForm_SearchMain Form;
         Form.show();
         QTest::qWait(100);
-        QCOMPARE(Form.Link_Ad->Caption(), QStringLiteral("欢迎访问Zelk工作室"));
-        QCOMPARE(Form.Link_Ad->LinkUrl(), QStringLiteral("https://zelkstudio.example/"));
+        QCOMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("欢迎访问Zelk工作室"));
+        QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("https://zelkstudio.example/"));
     }
 
     void adLinkShowsTheAdsOfTheAdServer()
@@ -220,12 +222,12 @@ private slots:
                 Client->disconnectFromHost();
             });
         });
-        General()->WriteString(QStringLiteral("Web"), QStringLiteral("AdUrl"),
+        General()->WriteString(SettingsKeys::AdUrl,
                                QStringLiteral("http://127.0.0.1:%1/ads/rscad_full.asp").arg(Server.serverPort()));
         TForm_SearchMain Form;
         Form.show();
-        QTRY_COMPARE(Form.Link_Ad->Caption(), QStringLiteral("第一条广告"));
-        QCOMPARE(Form.Link_Ad->LinkUrl(), QStringLiteral("http://127.0.0.1/one"));
+        QTRY_COMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("第一条广告"));
+        QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("http://127.0.0.1/one"));
         QCOMPARE(Requests.size(), 1);
         QVERIFY(Requests.first().startsWith(QStringLiteral("GET /ads/rscad_full.asp")));
     }
@@ -247,7 +249,7 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         bool ModalSeen = false;
-        QTimer::singleShot(0, &Form, [&Form] { Form.MenuItem_About->trigger(); });
+        QTimer::singleShot(0, &Form, [&Form] { Ui(Form).MenuItem_About->trigger(); });
         QTimer::singleShot(200, &Form, [&ModalSeen] {
             ModalSeen = QApplication::activeModalWidget() != nullptr;
             std::raise(SIGTERM);
