@@ -3,8 +3,10 @@
 // zelk_content_bench repeat FILE MIB PIECE
 //   writes MIB mebibytes of PIECE repeated (a text a repeating phrase almost
 //   matches everywhere).
-// zelk_content_bench search FILE PHRASE [-i] [-w] [block=BYTES] [RUNS]
-//   searches FILE as the engine does and prints the best wall time of RUNS
+// zelk_content_bench search FILE PHRASE [-i] [-w] [block=BYTES] [map=BYTES]
+//                          [mapwindow=BYTES] [window=BYTES] [RUNS]
+//   searches FILE as the engine does (the settings: block size, map
+//   threshold, map window, read window) and prints the best wall time of RUNS
 //   runs (default 5) in seconds, and whether the phrase was found.
 #include <chrono>
 #include <clocale>
@@ -91,12 +93,16 @@ int main(int Argc, char** Argv) {
       if (std::strcmp(Argv[I], "-i") == 0) IgnoreCase = true;
       else if (std::strcmp(Argv[I], "-w") == 0) WholeWord = true;
       else if (std::strncmp(Argv[I], "block=", 6) == 0) zelk::SetContentBlockSize(std::strtoul(Argv[I] + 6, nullptr, 10));
+      else if (std::strncmp(Argv[I], "map=", 4) == 0) zelk::SetContentMapThreshold(std::strtoull(Argv[I] + 4, nullptr, 10));
+      else if (std::strncmp(Argv[I], "mapwindow=", 10) == 0) zelk::SetContentMapWindow(std::strtoull(Argv[I] + 10, nullptr, 10));
+      else if (std::strncmp(Argv[I], "window=", 7) == 0) zelk::SetContentReadWindow(std::strtoull(Argv[I] + 7, nullptr, 10));
       else Runs = std::max(1, std::atoi(Argv[I]));
     }
     return Search(Argv[2], Argv[3], IgnoreCase, WholeWord, Runs);
   }
   std::fprintf(stderr,
-               "usage: %s make FILE MIB | repeat FILE MIB PIECE | search FILE PHRASE [-i] [-w] [block=BYTES] [RUNS]\n",
+               "usage: %s make FILE MIB | repeat FILE MIB PIECE | search FILE PHRASE [-i] [-w] [block=BYTES] "
+               "[map=BYTES] [mapwindow=BYTES] [window=BYTES] [RUNS]\n",
                Argv[0]);
   return 2;
 }

@@ -2,8 +2,11 @@
 # Content search: our matcher beside ripgrep (one thread) and grep on the same
 # large file, held in the page cache. Prints each tool's best time of several
 # runs (each a whole process: start, search, exit) and our time divided by
-# theirs (below 1 means we are faster).
-#   bench/content/run.sh [BUILD_DIR] [MIB]
+# theirs (below 1 means we are faster), for each file size in turn.
+#   bench/content/run.sh [BUILD_DIR] [MIB...]
+# Sizes: the MIB arguments, else $SIZES, else "400 740 2048". The files are
+# made in bench/out (a size is skipped when the disk lacks room for it) and
+# removed when their cases are done, unless KEEP_FILES=1.
 # Cases: an ASCII phrase (the byte-by-byte fast path) found at the end of the
 # file, with and without case and whole word; phrases that are not there (a
 # Chinese one, one with letters beyond ASCII that fold character by
@@ -12,7 +15,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
-mib=${2:-300}
+shift || true
+read -r -a sizes <<<"${*:-${SIZES:-400 740 2048}}"
 runs=${RUNS:-7}
 export LC_ALL=${LC_ALL:-C.UTF-8}
 
@@ -25,8 +29,6 @@ for tool in rg grep; do command -v "$tool" >/dev/null || { echo "missing: $tool"
 
 out=$root/bench/out
 mkdir -p "$out"
-file=$out/content-${mib}MiB.txt
-[ -f "$file" ] || "$bench" make "$file" "$mib"
 repeat_file=$out/content-abab-10MiB.txt
 [ -f "$repeat_file" ] || "$bench" repeat "$repeat_file" 10 ab
 
@@ -56,14 +58,27 @@ compare() {
     'BEGIN { printf "%-22s %-10s %10.4f %10.4f %10.4f %10.2f %10.2f\n", m, a, z, r, g, z / r, z / g }'
 }
 
-printf 'file: %s (%s MiB); best of %d runs\n\n' "$file" "$mib" "$runs"
-printf '%-22s %-10s %10s %10s %10s %10s %10s\n' case answer zelk rg grep zelk/rg zelk/grep
 needle="Needle In A Haystack"
-compare "ascii" "$file" "$needle"
-compare "ascii -i" "$file" "$needle" -i
-compare "ascii -i -w" "$file" "$needle" -i -w
-compare "chinese -i (absent)" "$file" "搜索测试窗口结果" -i
-compare "accented -i (absent)" "$file" "Été à Haystack" -i
+echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for mib in "${sizes[@]}"; do
+  file=$out/content-${mib}MiB.txt
+  if [ ! -f "$file" ]; then
+    free_mib=$(df -Pm "$out" | awk 'NR == 2 { print $4 }')
+    if [ "$free_mib" -lt $((mib + 1024)) ]; then
+      printf '\n%s MiB: skipped, only %s MiB free in %s\n' "$mib" "$free_mib" "$out"
+      continue
+    fi
+    "$bench" make "$file.part" "$mib" && mv "$file.part" "$file"  # never half a file
+  fi
+  printf '\nfile: %s (%s MiB); best of %d runs\n' "$file" "$mib" "$runs"
+  printf '%-22s %-10s %10s %10s %10s %10s %10s\n' case answer zelk rg grep zelk/rg zelk/grep
+  compare "ascii" "$file" "$needle"
+  compare "ascii -i" "$file" "$needle" -i
+  compare "ascii -i -w" "$file" "$needle" -i -w
+  compare "chinese -i (absent)" "$file" "搜索测试窗口结果" -i
+  compare "accented -i (absent)" "$file" "Été à Haystack" -i
+  [ "${KEEP_FILES:-0}" = 1 ] || rm -f "$file"
+done
 
 runs=${REPEAT_RUNS:-3}
 long=$(printf 'ab%.0s' $(seq 4000))ba

@@ -13,6 +13,14 @@ namespace {
 
 constexpr int ContentOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+// Files larger than the kernel's default read-ahead are read from start to
+// end: tell it so, and it reads further ahead. A smaller file costs a call
+// that gains nothing.
+void AdviseSequential(int Fd, uint64_t Size) {
+  constexpr uint64_t DefaultReadAhead = 128 << 10;
+  if (Size > DefaultReadAhead) posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 }  // namespace
 
 TContentFile::TContentFile(TContentFile&& Other) noexcept
@@ -57,7 +65,7 @@ TContentFile TContentFile::Open(const std::string& Path) {
     return File;
   }
   File.FSize = static_cast<uint64_t>(Opened.st_size);
-  posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  AdviseSequential(Fd, File.FSize);
   return File;
 }
 
@@ -89,7 +97,7 @@ TContentFile TContentFile::OpenAt(int FolderFd, const std::string& Name, bool Kn
     return File;
   }
   File.FSize = static_cast<uint64_t>(Opened.st_size);
-  posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  AdviseSequential(Fd, File.FSize);
   return File;
 }
 

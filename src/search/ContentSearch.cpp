@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ContentScanners.h"
 #include "platform/CodePage.h"
@@ -19,16 +21,6 @@ namespace {
 std::atomic<size_t> GBlockSize{DefaultContentBlockSize};
 
 // --- Files --------------------------------------------------------------------
-
-size_t ReadUpTo(TInputStream& Stream, uint8_t* Buffer, size_t Count) {
-  size_t Done = 0;
-  while (Done < Count) {
-    const size_t Got = Stream.Read(Buffer + Done, Count - Done);
-    if (Got == 0) break;
-    Done += Got;
-  }
-  return Done;
-}
 
 void Rewind(TContentFile& File, uint64_t Offset) {
   if (!File.Seek(Offset)) throw EReadError("Cannot seek: " + File.Error());
@@ -56,6 +48,7 @@ bool HasLegacyForm(const TStringVariants& Variants) {
 
 std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
 std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
+std::atomic<size_t> GReadWindow{DefaultContentReadWindow};
 
 // Bytes a scanner may look at before a candidate start and after the end of
 // an occurrence: at least the Before and After of every scanner, and a
@@ -81,6 +74,15 @@ struct TFileScanners {
     else Ansi = MakeAnsiScanner(V.Ansi, Options);
     if (HasLegacyForm(V)) Legacy = MakeLegacyScanner(V.Legacy, Options);
   }
+  // Bytes of the phrase searched: none means it is found at once.
+  static size_t PhraseLength(const TPlan& Plan, const TStringVariants& V) {
+    switch (Plan.Kind) {
+      case TPlan::TKind::Wide: return V.Wide.size();
+      case TPlan::TKind::Utf8: return V.Utf8.size();
+      case TPlan::TKind::Plain: break;
+    }
+    return V.Ansi.size();
+  }
   // Bytes the longest occurrence of any form may take.
   size_t MaxSpan() const {
     size_t Span = 0;
@@ -92,9 +94,10 @@ struct TFileScanners {
   }
 };
 
-// One window of a mapped file, searched in place. Nothing in here may own a
-// resource: a SIGBUS (the file shrank) leaves it with siglongjmp.
-struct TMappedSearch {
+// One window of a file in memory (read into the thread's buffer, or mapped
+// and searched in place). Nothing in here may own a resource: in a mapped
+// window a SIGBUS (the file shrank) leaves it with siglongjmp.
+struct TWindowSearch {
   TRegion Region;
   TFileScanners* Scanners;
   const TAbortTest* Abort;
@@ -125,13 +128,7 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
   if (Got < 0) throw EReadError("Read error: " + File.Error());
   // Within the size examined: a file that grew since then is searched no further.
   const TPlan Plan = PlanFor(Head, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(Got), Size)));
-  size_t Length = 0;  // of the phrase searched
-  switch (Plan.Kind) {
-    case TPlan::TKind::Wide: Length = Variants.Wide.size(); break;
-    case TPlan::TKind::Utf8: Length = Variants.Utf8.size(); break;
-    case TPlan::TKind::Plain: Length = Variants.Ansi.size(); break;
-  }
-  if (Length == 0) return TMappedAnswer::True;
+  if (TFileScanners::PhraseLength(Plan, Variants) == 0) return TMappedAnswer::True;
   TFileScanners Scanners(Plan, Variants, Options);
 
   const size_t Page = TMappedFile::PageSize();
@@ -155,9 +152,9 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
     }
     const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
                          static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
-    TMappedSearch Search{Region, &Scanners, &AskAbort};
+    TWindowSearch Search{Region, &Scanners, &AskAbort};
     const TGuardedResult Result =
-        RunGuarded([](void* Context) { return (*static_cast<const TMappedSearch*>(Context))(); }, &Search);
+        RunGuarded([](void* Context) { return (*static_cast<const TWindowSearch*>(Context))(); }, &Search);
     if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
     if (Result == TGuardedResult::True) return TMappedAnswer::True;
     if (Stopped) return TMappedAnswer::False;
@@ -165,34 +162,107 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
   return TMappedAnswer::False;
 }
 
+// The buffer a thread reads files into, kept from file to file so that a
+// search allocates no buffer per file; it grows to the largest size asked
+// for. A search that begins while its thread's buffer is in use (from inside
+// an abort test) gets a buffer of its own.
+class TReadBuffer {
+public:
+  TReadBuffer() {
+    if (std::exchange(Busy(), true)) FOwn.emplace();
+  }
+  ~TReadBuffer() {
+    if (!FOwn) Busy() = false;
+  }
+  TReadBuffer(const TReadBuffer&) = delete;
+  TReadBuffer& operator=(const TReadBuffer&) = delete;
+
+  std::vector<uint8_t>& Bytes() { return FOwn ? *FOwn : Shared(); }
+
+private:
+  static bool& Busy() {
+    thread_local bool InUse = false;
+    return InUse;
+  }
+  static std::vector<uint8_t>& Shared() {
+    thread_local std::vector<uint8_t> Buffer;
+    return Buffer;
+  }
+  std::optional<std::vector<uint8_t>> FOwn;
+};
+
+// Reads File from its current position into Buffer[Have, Want) and answers
+// how many bytes Buffer then holds. Read counts the bytes read so far; End
+// is set at the end of the file. A short read that reaches the size the file
+// had when it was opened is taken as its end, so a small file costs one read.
+size_t Fill(TContentFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint64_t& Read, bool& End) {
+  while (Have < Want && !End) {
+    const int64_t Got = File.Read(Buffer + Have, Want - Have);
+    if (Got < 0) throw EReadError("Read error: " + File.Error());
+    Have += static_cast<size_t>(Got);
+    Read += static_cast<uint64_t>(Got);
+    End = Got == 0 || (Have < Want && File.Size() > 0 && Read >= File.Size());
+  }
+  return Have;
+}
+
+// Searches a file (positioned at its start) by reading it window by window
+// into the thread's buffer, each window behind the bytes of the previous one
+// that a test may look back at or an occurrence may straddle, so the scanners
+// see the text as the mapped windows show it and carry their state across.
+bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+                const TAbortTest& Abort) {
+  size_t Window = std::max<size_t>(GReadWindow.load(std::memory_order_relaxed), 4);
+  Window += Window % 2;  // windows begin on UTF-16 units
+  TReadBuffer Reserved;
+  std::vector<uint8_t>& Buffer = Reserved.Bytes();
+  if (Buffer.size() < Window) Buffer.resize(Window);
+  uint64_t Read = 0;
+  bool End = false;
+  size_t Have = Fill(File, Buffer.data(), 0, Window, Read, End);
+
+  const TPlan Plan = PlanFor(Buffer.data(), Have);
+  if (TFileScanners::PhraseLength(Plan, Variants) == 0) return true;
+  TFileScanners Scanners(Plan, Variants, Options);
+  // A window's candidates are followed by what their tests look at.
+  const size_t Slack = Scanners.MaxSpan() + RegionLookAround;
+  const size_t Capacity = RegionLookAround + Window + Slack;
+  if (Buffer.size() < Capacity) Buffer.resize(Capacity);
+  uint8_t* const Data = Buffer.data();
+
+  // The abort question remembers its answer, so that a stop inside one window
+  // ends the search without asking again.
+  bool Stopped = false;
+  const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
+  size_t Base = std::min(Plan.Skip, Have);  // where the text begins in Data
+  uint64_t Origin = 0;                       // the text offset of Data[Base]
+  while (true) {
+    Have = Fill(File, Data, Have, Capacity, Read, End);
+    const size_t Len = Have - Base;
+    const size_t From = Origin == 0 ? 0 : RegionLookAround;
+    const size_t To = End ? Len : Len - Slack;
+    const TRegion Region{Data + Base, Len, From, To, Origin};
+    if (TWindowSearch{Region, &Scanners, &AskAbort}()) return true;
+    if (End || Stopped) return false;
+    // The next window's candidates begin at To: keep what a test there looks
+    // back at and what was read beyond it.
+    const size_t Keep = To - RegionLookAround;
+    std::memmove(Data, Data + Base + Keep, Len - Keep);
+    Have = Len - Keep;
+    Base = 0;
+    Origin += Keep;
+  }
+}
+
 // Searches a regular file opened by TContentFile for every form of the phrase.
 bool SearchOpenFileForms(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                     const TAbortTest& Abort) {
-  // Large files are searched in place: no copy through a buffer.
   const uint64_t Size = File.Size();
   if (Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
     const TMappedAnswer Answer = SearchMapped(File, Size, Variants, Options, Abort);
     if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
   }
-
-  TFileInputStream Stream(File);
-  uint8_t Head[3] = {0, 0, 0};
-  size_t Got = ReadUpTo(Stream, Head, 2);
-  if (Got == 2 && Head[0] == 0xEF && Head[1] == 0xBB) Got += ReadUpTo(Stream, Head + 2, 1);
-  const TPlan Plan = PlanFor(Head, Got);
-  switch (Plan.Kind) {
-    case TPlan::TKind::Wide:
-      if (Got > Plan.Skip) Rewind(File, Plan.Skip);
-      return SearchWideStream(Stream, Variants.Wide, Plan.Swap, Options, Abort);
-    case TPlan::TKind::Utf8: return SearchUtf8Stream(Stream, Variants.Utf8, Options, Abort);
-    case TPlan::TKind::Plain: break;
-  }
-  Rewind(File, 0);
-  const bool Found = LocaleIsUtf8() ? SearchUtf8Stream(Stream, Variants.Ansi, Options, Abort)
-                                    : SearchAnsiStream(Stream, Variants.Ansi, Options, Abort);
-  if (Found || !HasLegacyForm(Variants) || Abort()) return Found;
-  Rewind(File, 0);
-  return SearchLegacyStream(Stream, Variants.Legacy, Options, Abort);
+  return SearchRead(File, Variants, Options, Abort);
 }
 
 // An ASCII phrase has no legacy form of its own, so a text without a mark is
@@ -236,6 +306,7 @@ size_t TFileInputStream::Read(void* Buffer, size_t Count) {
 
 void SetContentMapThreshold(size_t Bytes) { GMapThreshold.store(Bytes); }
 void SetContentMapWindow(size_t Bytes) { GMapWindow.store(Bytes == 0 ? DefaultContentMapWindow : Bytes); }
+void SetContentReadWindow(size_t Bytes) { GReadWindow.store(Bytes == 0 ? DefaultContentReadWindow : Bytes); }
 
 void SetContentBlockSize(size_t Bytes) { GBlockSize.store(Bytes == 0 ? DefaultContentBlockSize : Bytes); }
 size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }

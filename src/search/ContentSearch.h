@@ -27,13 +27,14 @@
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
 // byte of the phrase, then a check), time linear in text plus phrase whatever
-// the phrase (ContentScanners.h), no allocation per block; large files are
-// mapped window by window and searched in place instead of being copied
-// block by block. The
-// abort test is asked before each block, so a stop takes effect within one
-// block.
+// the phrase (ContentScanners.h). No buffer is allocated per block or per
+// file: a file is read window by window into a buffer its thread keeps and
+// searched there for every form of the phrase it may hold, in one pass (a
+// file that fits in one window costs one read). The abort test is asked
+// before each block, so a stop takes effect within one block.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -87,14 +88,23 @@ private:
 inline constexpr size_t DefaultContentBlockSize = 0xF000;
 // Files of at least this size are mapped into memory and searched in place
 // (a file that shrinks meanwhile raises EReadError); smaller ones are read.
-// Windows reads every file (platform/MappedFile.h).
-inline constexpr size_t DefaultContentMapThreshold = size_t{1} << 20;
+// By default no file is mapped: reading into the thread's buffer costs less
+// than the page faults of a mapping, more so the larger the file (measured
+// from 400 MiB to 2 GiB by bench/content/run.sh). Windows reads every file
+// (platform/MappedFile.h).
+inline constexpr size_t DefaultContentMapThreshold = SIZE_MAX;
 void SetContentMapThreshold(size_t Bytes);
 // How much of a mapped file is mapped at a time (rounded up to whole pages),
 // which bounds the memory a search of a huge file holds.
 inline constexpr size_t DefaultContentMapWindow = size_t{32} << 20;
 // Test seam: the window size (0 restores the default).
 void SetContentMapWindow(size_t Bytes);
+// Files that are not mapped are read window by window (at least 4 bytes,
+// rounded up to whole UTF-16 units) into a buffer each thread keeps, which
+// holds a window and the bytes an occurrence may straddle.
+inline constexpr size_t DefaultContentReadWindow = size_t{1} << 20;
+// Test seam: the read window (0 restores the default).
+void SetContentReadWindow(size_t Bytes);
 
 // Test seam: the block size of the matchers (0 restores the default).
 void SetContentBlockSize(size_t Bytes);

@@ -198,10 +198,35 @@ TEST(ContentFiles, FileShrinkingWhileMappedIsAReadErrorNotACrash) {
   EXPECT_TRUE(Contains(Folder.Path() + "ok", "needle"));
 }
 
-// A mapped file is searched one window at a time. With one-page windows,
-// phrases planted right around the window ends must be found (or, as whole
-// words, rejected) exactly as when the file is read.
-TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
+// Sets the read window for one test.
+struct TReadWindowGuard {
+  explicit TReadWindowGuard(size_t Bytes) { SetContentReadWindow(Bytes); }
+  ~TReadWindowGuard() { SetContentReadWindow(0); }
+};
+
+// A search started from inside another one's abort test on the same thread
+// (a handler run while it waits) gets a buffer of its own: the outer search
+// still sees its own bytes.
+TEST(ContentFiles, SearchInsideAnAbortTestLeavesTheOuterSearchAlone) {
+  TReadWindowGuard Window(64);
+  TTempFolder Folder;
+  const std::string Outer = Folder.Write("outer", std::string(1000, 'a') + "needle");
+  const std::string Inner = Folder.Write("inner", std::string(1000, 'b'));
+  const TStringVariants V = PrepareVariants("needle");
+  int InnerSearches = 0;
+  const TAbortTest SearchMeanwhile([&] {
+    EXPECT_FALSE(FileContainsPhrase(Inner, V, 0));
+    ++InnerSearches;
+    return false;
+  });
+  EXPECT_TRUE(FileContainsPhrase(Outer, V, 0, SearchMeanwhile));
+  EXPECT_GT(InnerSearches, 1);
+}
+
+// A file is searched one window at a time. With windows of one page, mapped
+// or read, phrases planted right around the window ends must be found (or,
+// as whole words, rejected) exactly as when the file is read at once.
+TEST(ContentFiles, WindowsAgreeWithReadingAroundEveryWindowEnd) {
   struct TWindowGuard {
     TWindowGuard() { SetContentMapWindow(TMappedFile::PageSize()); }
     ~TWindowGuard() { SetContentMapWindow(0); }
@@ -244,16 +269,19 @@ TEST(ContentFiles, MappedWindowsAgreeWithReadingAroundEveryWindowEnd) {
     const std::string File = Folder.Write("windows", Bytes);
     const TStringVariants Variants = PrepareVariants(WideToUtf8(Phrase));
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
-      bool Read = false, Mapped = false;
+      bool Read = false, ReadInPages = false, Mapped = false;
       {
         TModeGuard Guard(ReadThem);
         Read = FileContainsPhrase(File, Variants, Options);
+        TReadWindowGuard Pages(Page);
+        ReadInPages = FileContainsPhrase(File, Variants, Options);
       }
       {
         TModeGuard Guard(MapThem);
         Mapped = FileContainsPhrase(File, Variants, Options);
       }
       ASSERT_EQ(Mapped, Read) << "round " << Round << " at " << At << " options " << int(Options);
+      ASSERT_EQ(ReadInPages, Read) << "round " << Round << " at " << At << " options " << int(Options);
       Found += Read;
       ++Total;
     }

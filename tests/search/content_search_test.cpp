@@ -28,11 +28,12 @@ namespace {
 
 enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE, Legacy };
 
-// Restores the default block size and map threshold when a test ends.
+// Restores the default block size, map threshold and read window when a test ends.
 struct TBlockSizeGuard {
   ~TBlockSizeGuard() {
     SetContentBlockSize(0);
     SetContentMapThreshold(DefaultContentMapThreshold);
+    SetContentReadWindow(0);
   }
 };
 
@@ -425,13 +426,20 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
       EXPECT_EQ(Occurrences.Encoding, Encoding);
       EXPECT_EQ(Occurrences.TextOffset, Mark);
       EXPECT_TRUE(Occurrences.Complete);
-      for (size_t Threshold : {size_t{0}, SIZE_MAX}) {
-        SetContentMapThreshold(Threshold);
+      // Mapped, read in windows of a few bytes (a window end anywhere in the
+      // text), read at once.
+      const struct {
+        size_t Threshold, Window;
+        const char* Name;
+      } Modes[] = {{0, 0, "mapped"}, {SIZE_MAX, 5, "read in windows"}, {SIZE_MAX, 0, "read"}};
+      for (const auto& Mode : Modes) {
+        SetContentMapThreshold(Mode.Threshold);
+        SetContentReadWindow(Mode.Window);
         for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
           SetContentBlockSize(Block);
           ASSERT_EQ(FileContainsPhrase(Template, Variants, Options), Expected)
               << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
-              << " block " << Block << (Threshold == 0 ? " mapped" : " read");
+              << " block " << Block << " " << Mode.Name;
         }
       }
     }
