@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -92,7 +93,7 @@ TSearchFields TForm_SearchMain::ReadSearchFields() const
     return Fields;
 }
 
-void TForm_SearchMain::RefuseStart(QWidget* Field, QWidget* Panel, const QString& Reason)
+void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason)
 {
     // The window stays idle; the field is marked and status panel 0 says why.
     Field->setStyleSheet(QStringLiteral("%1 { border: 1px solid #d00000; background: #fff0f0; }")
@@ -100,7 +101,7 @@ void TForm_SearchMain::RefuseStart(QWidget* Field, QWidget* Panel, const QString
     Field->setToolTip(Reason);
     Status_Progress->SetPanelText(0, Reason);
     Panel_Options->SetPanelStatus(dtOpened); // so that the marked field can be seen
-    Panel->setFocus();
+    Scroll_Left->ensureWidgetVisible(Field);
     Field->setFocus();
 }
 
@@ -108,7 +109,7 @@ bool TForm_SearchMain::ValidateSizeField()
 {
     if (!Check_FileSize->isChecked() || ParseSizeText(Edit_FileSize->text()))
         return true;
-    RefuseStart(Edit_FileSize, Panel_Size, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
+    RefuseStart(Edit_FileSize, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
     Edit_FileSize->selectAll();
     return false;
 }
@@ -117,7 +118,7 @@ bool TForm_SearchMain::ValidateDateRange()
 {
     if (!Check_Time->isChecked() || DateTime_Begin->date() <= DateTime_End->date())
         return true;
-    RefuseStart(DateTime_Begin, Panel_Time, QStringLiteral("时间范围无效: 开始日期晚于结束日期."));
+    RefuseStart(DateTime_Begin, QStringLiteral("时间范围无效: 开始日期晚于结束日期."));
     return false;
 }
 

@@ -245,7 +245,7 @@ private:
     void FindFileSearchEnded();
     void FindFileSearchFinish(const QString& State, const QString& Summary);
     // Start refused: Field marked, status panel 0 says Reason, Panel shown.
-    void RefuseStart(QWidget* Field, QWidget* Panel, const QString& Reason);
+    void RefuseStart(QWidget* Field, const QString& Reason);
     bool ValidateSizeField();
     bool ValidateDateRange();
 

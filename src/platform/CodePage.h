@@ -33,6 +33,9 @@ std::string WideToAnsi(std::u16string_view Text);
 
 std::u16string Utf8ToWide(std::string_view Text);
 std::string WideToUtf8(std::u16string_view Text);
+// Appends the UTF-8 form of C; a surrogate or a value beyond U+10FFFF, which
+// UTF-8 cannot hold, becomes U+FFFD.
+void AppendUtf8(std::string& Out, char32_t C);
 
 // Converts Text between two code pages named as iconv names them. Answers
 // nothing when a code page is unknown or Text cannot be represented exactly.
