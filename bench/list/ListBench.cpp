@@ -38,14 +38,14 @@ struct TOptions {
 };
 
 // VmHWM or VmRSS of this process, in bytes.
-qint64 ProcStatusBytes(const char* key)
+qint64 ProcStatusBytes(const char* Key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    for (const QByteArray& Line : Status.readAll().split('\n'))
+        if (Line.startsWith(Key))
+            return Line.mid(qsizetype(strlen(Key))).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
 }
 
@@ -57,38 +57,38 @@ struct TFixture {
     QStringList Names;
     int FilesPerFolder = 10;
 
-    void Create(const QString& root, int folderCount)
+    void Create(const QString& Root, int FolderCount)
     {
-        for (int f = 0; f < folderCount; ++f) {
-            const QString folder = QStringLiteral("%1/projects/area_%2/module_%3_sources/")
-                                       .arg(root)
-                                       .arg(f / 100, 3, 10, QLatin1Char('0'))
-                                       .arg(f, 5, 10, QLatin1Char('0'));
-            QDir().mkpath(folder);
-            Folders.append(folder);
+        for (int F = 0; F < FolderCount; ++F) {
+            const QString Folder = QStringLiteral("%1/projects/area_%2/module_%3_sources/")
+                                       .arg(Root)
+                                       .arg(F / 100, 3, 10, QLatin1Char('0'))
+                                       .arg(F, 5, 10, QLatin1Char('0'));
+            QDir().mkpath(Folder);
+            Folders.append(Folder);
         }
-        for (int n = 0; n < FilesPerFolder; ++n)
-            Names.append(QStringLiteral("quarterly_report_%1_final.txt").arg(n, 3, 10, QLatin1Char('0')));
-        for (const QString& folder : Folders)
-            for (const QString& name : Names) {
-                QFile file(folder + name);
-                if (!file.open(QIODevice::WriteOnly))
-                    qFatal("cannot create %s", qPrintable(folder + name));
+        for (int N = 0; N < FilesPerFolder; ++N)
+            Names.append(QStringLiteral("quarterly_report_%1_final.txt").arg(N, 3, 10, QLatin1Char('0')));
+        for (const QString& Folder : Folders)
+            for (const QString& Name : Names) {
+                QFile File(Folder + Name);
+                if (!File.open(QIODevice::WriteOnly))
+                    qFatal("cannot create %s", qPrintable(Folder + Name));
             }
     }
 
-    TZelkResultBatch MakeBatch(qint64 first, int count, qint64* utf8Bytes) const
+    TZelkResultBatch MakeBatch(qint64 First, int Count, qint64* Utf8Bytes) const
     {
-        TZelkResultBatch batch;
-        batch.reserve(count);
-        for (qint64 i = first; i < first + count; ++i) {
-            const qint64 file = i % (qint64(Folders.size()) * FilesPerFolder);
-            const QString& folder = Folders[int(file / FilesPerFolder)];
-            const QString& name = Names[int(file % FilesPerFolder)];
-            batch.append({folder, name});
-            *utf8Bytes += folder.toUtf8().size() + name.toUtf8().size();
+        TZelkResultBatch Batch;
+        Batch.reserve(Count);
+        for (qint64 I = First; I < First + Count; ++I) {
+            const qint64 File = I % (qint64(Folders.size()) * FilesPerFolder);
+            const QString& Folder = Folders[int(File / FilesPerFolder)];
+            const QString& Name = Names[int(File % FilesPerFolder)];
+            Batch.append({Folder, Name});
+            *Utf8Bytes += Folder.toUtf8().size() + Name.toUtf8().size();
         }
-        return batch;
+        return Batch;
     }
 };
 
@@ -96,27 +96,27 @@ struct TFixture {
 // shared, so wall time alone says little.
 double ThreadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6;
 }
 
 // Runs the event loop for the rest of the interval and answers the longest
 // gap between two ticks of a 5 ms timer: how long the window stalled.
-qint64 IdleUntil(QElapsedTimer& since, int intervalMs)
+qint64 IdleUntil(QElapsedTimer& Since, int IntervalMs)
 {
-    qint64 longest = 0;
+    qint64 Longest = 0;
     QElapsedTimer gap;
     gap.start();
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = qMax(longest, gap.restart());
+    QTimer Ticker;
+    Ticker.setInterval(5);
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+        Longest = qMax(Longest, gap.restart());
     });
-    ticker.start();
-    while (since.elapsed() < intervalMs)
+    Ticker.start();
+    while (Since.elapsed() < IntervalMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return qMax(longest, gap.elapsed());
+    return qMax(Longest, gap.elapsed());
 }
 
 struct TSideFigures {
@@ -128,121 +128,121 @@ struct TSideFigures {
     int Rows = 0;
 };
 
-TSideFigures RunOurs(const TOptions& options, const TFixture& fixture, qint64* pathBytes)
+TSideFigures RunOurs(const TOptions& Options, const TFixture& Fixture, qint64* PathBytes)
 {
-    TZelkExplorerListView list;
-    list.resize(900, 600);
-    list.show();
+    TZelkExplorerListView List;
+    List.resize(900, 600);
+    List.show();
     QCoreApplication::processEvents();
-    const qint64 baseline = ProcStatusBytes("VmRSS:");
+    const qint64 Baseline = ProcStatusBytes("VmRSS:");
 
-    TSideFigures figures;
-    std::printf("ours: TZelkExplorerListView (details view), batches of %d\n", options.Batch);
+    TSideFigures Figures;
+    std::printf("ours: TZelkExplorerListView (details view), batches of %d\n", Options.Batch);
     std::printf("%8s %12s %12s %12s %14s\n", "batch", "insert ms", "(cpu ms)", "stall ms", "rows");
-    for (qint64 first = 0; first < options.Paths; first += options.Batch) {
-        const int count = int(qMin<qint64>(options.Batch, options.Paths - first));
-        const TZelkResultBatch batch = fixture.MakeBatch(first, count, pathBytes);
-        QElapsedTimer interval;
-        interval.start();
-        QElapsedTimer insert;
-        insert.start();
-        const double cpuBefore = ThreadCpuMs();
-        list.AddResultItems(batch);
-        const double cpuMs = ThreadCpuMs() - cpuBefore;
-        const double insertMs = double(insert.nsecsElapsed()) / 1e6;
-        const qint64 stall = IdleUntil(interval, options.IntervalMs);
-        figures.WorstBatchMs = qMax(figures.WorstBatchMs, insertMs);
-        figures.TotalInsertMs += insertMs;
-        figures.TotalInsertCpuMs += cpuMs;
-        figures.WorstStallMs = qMax(figures.WorstStallMs, stall);
-        std::printf("%8lld %12.2f %12.2f %12lld %14d\n", first / options.Batch + 1, insertMs, cpuMs, stall,
-                    list.Count());
+    for (qint64 First = 0; First < Options.Paths; First += Options.Batch) {
+        const int Count = int(qMin<qint64>(Options.Batch, Options.Paths - First));
+        const TZelkResultBatch Batch = Fixture.MakeBatch(First, Count, PathBytes);
+        QElapsedTimer Interval;
+        Interval.start();
+        QElapsedTimer Insert;
+        Insert.start();
+        const double CpuBefore = ThreadCpuMs();
+        List.AddResultItems(Batch);
+        const double CpuMs = ThreadCpuMs() - CpuBefore;
+        const double InsertMs = double(Insert.nsecsElapsed()) / 1e6;
+        const qint64 Stall = IdleUntil(Interval, Options.IntervalMs);
+        Figures.WorstBatchMs = qMax(Figures.WorstBatchMs, InsertMs);
+        Figures.TotalInsertMs += InsertMs;
+        Figures.TotalInsertCpuMs += CpuMs;
+        Figures.WorstStallMs = qMax(Figures.WorstStallMs, Stall);
+        std::printf("%8lld %12.2f %12.2f %12lld %14d\n", First / Options.Batch + 1, InsertMs, CpuMs, Stall,
+                    List.Count());
     }
-    QElapsedTimer wait;
-    wait.start();
-    while (list.Model()->DetailsPending() && wait.elapsed() < 60000)
+    QElapsedTimer Wait;
+    Wait.start();
+    while (List.Model()->DetailsPending() && Wait.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    figures.Rows = list.Count();
-    figures.MemoryBytes = ProcStatusBytes("VmHWM:") - baseline;
-    std::printf("model's own estimate of its memory: %.1f MB\n", double(list.Model()->MemoryBytes()) / 1e6);
+    Figures.Rows = List.Count();
+    Figures.MemoryBytes = ProcStatusBytes("VmHWM:") - Baseline;
+    std::printf("model's own estimate of its memory: %.1f MB\n", double(List.Model()->MemoryBytes()) / 1e6);
 
     // What the user may ask for once the list is full.
-    QElapsedTimer timer;
-    timer.start();
-    list.ArrangeByMenuTag(0);
-    std::printf("sort by name (descending), %d rows: %lld ms\n", list.Count(), timer.restart());
-    list.ArrangeByMenuTag(TZelkExplorerListView::FolderMenuTag);
-    std::printf("sort by folder (location): %lld ms\n", timer.restart());
-    list.ArrangeByMenuTag(1);
-    std::printf("sort by size: %lld ms\n", timer.restart());
-    list.DetailsView()->selectAll();
-    std::printf("select all and selection text \"%s\": %lld ms\n", qPrintable(list.SelectionText()),
-                timer.restart());
-    list.SetViewStyle(lvsLargeIcon);
+    QElapsedTimer Timer;
+    Timer.start();
+    List.ArrangeByMenuTag(0);
+    std::printf("sort by name (descending), %d rows: %lld ms\n", List.Count(), Timer.restart());
+    List.ArrangeByMenuTag(TZelkExplorerListView::FolderMenuTag);
+    std::printf("sort by folder (location): %lld ms\n", Timer.restart());
+    List.ArrangeByMenuTag(1);
+    std::printf("sort by size: %lld ms\n", Timer.restart());
+    List.DetailsView()->selectAll();
+    std::printf("select all and selection text \"%s\": %lld ms\n", qPrintable(List.SelectionText()),
+                Timer.restart());
+    List.SetViewStyle(lvsLargeIcon);
     QCoreApplication::processEvents();
-    std::printf("switch to large icons: %lld ms\n", timer.restart());
-    list.Clear();
-    std::printf("clear: %lld ms\n", timer.restart());
-    return figures;
+    std::printf("switch to large icons: %lld ms\n", Timer.restart());
+    List.Clear();
+    std::printf("clear: %lld ms\n", Timer.restart());
+    return Figures;
 }
 
-TSideFigures RunPeer(const TOptions& options, const TFixture& fixture)
+TSideFigures RunPeer(const TOptions& Options, const TFixture& Fixture)
 {
-    QStringListModel model;
-    QListView view;
-    view.setUniformItemSizes(true);
-    view.setModel(&model);
-    view.resize(900, 600);
-    view.show();
+    QStringListModel Model;
+    QListView View;
+    View.setUniformItemSizes(true);
+    View.setModel(&Model);
+    View.resize(900, 600);
+    View.show();
     QCoreApplication::processEvents();
-    const qint64 baseline = ProcStatusBytes("VmRSS:");
-    TSideFigures figures;
-    qint64 ignored = 0;
-    QStringList all;
-    for (qint64 first = 0; first < options.Paths; first += options.Batch) {
-        const int count = int(qMin<qint64>(options.Batch, options.Paths - first));
-        const TZelkResultBatch batch = fixture.MakeBatch(first, count, &ignored);
-        QElapsedTimer interval;
-        interval.start();
-        QElapsedTimer insert;
-        insert.start();
-        const double cpuBefore = ThreadCpuMs();
+    const qint64 Baseline = ProcStatusBytes("VmRSS:");
+    TSideFigures Figures;
+    qint64 Ignored = 0;
+    QStringList All;
+    for (qint64 First = 0; First < Options.Paths; First += Options.Batch) {
+        const int Count = int(qMin<qint64>(Options.Batch, Options.Paths - First));
+        const TZelkResultBatch Batch = Fixture.MakeBatch(First, Count, &Ignored);
+        QElapsedTimer Interval;
+        Interval.start();
+        QElapsedTimer Insert;
+        Insert.start();
+        const double CpuBefore = ThreadCpuMs();
         // The plain way that stays fast: append to the list, hand it over
         // (one model reset per batch; inserting rows and setting each text
         // costs one dataChanged per row and is a hundred times slower).
-        for (const TZelkResultPath& path : batch)
-            all.append(path.Folder + path.Name);
-        model.setStringList(all);
-        figures.TotalInsertCpuMs += ThreadCpuMs() - cpuBefore;
-        const double insertMs = double(insert.nsecsElapsed()) / 1e6;
-        const qint64 stall = IdleUntil(interval, options.IntervalMs);
-        figures.WorstBatchMs = qMax(figures.WorstBatchMs, insertMs);
-        figures.TotalInsertMs += insertMs;
-        figures.WorstStallMs = qMax(figures.WorstStallMs, stall);
+        for (const TZelkResultPath& Path : Batch)
+            All.append(Path.Folder + Path.Name);
+        Model.setStringList(All);
+        Figures.TotalInsertCpuMs += ThreadCpuMs() - CpuBefore;
+        const double InsertMs = double(Insert.nsecsElapsed()) / 1e6;
+        const qint64 Stall = IdleUntil(Interval, Options.IntervalMs);
+        Figures.WorstBatchMs = qMax(Figures.WorstBatchMs, InsertMs);
+        Figures.TotalInsertMs += InsertMs;
+        Figures.WorstStallMs = qMax(Figures.WorstStallMs, Stall);
     }
-    figures.Rows = model.rowCount();
-    figures.MemoryBytes = ProcStatusBytes("VmHWM:") - baseline;
-    return figures;
+    Figures.Rows = Model.rowCount();
+    Figures.MemoryBytes = ProcStatusBytes("VmHWM:") - Baseline;
+    return Figures;
 }
 
-TOptions ParseOptions(const QStringList& arguments)
+TOptions ParseOptions(const QStringList& Arguments)
 {
-    TOptions options;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const QString value = arguments.value(i + 1);
-        if (argument == QLatin1String("--paths"))
-            options.Paths = value.toInt(), ++i;
-        else if (argument == QLatin1String("--batch"))
-            options.Batch = value.toInt(), ++i;
-        else if (argument == QLatin1String("--interval"))
-            options.IntervalMs = value.toInt(), ++i;
-        else if (argument == QLatin1String("--peer-root"))
-            options.Peer = true, options.Root = value, ++i;
+    TOptions Options;
+    for (int I = 1; I < Arguments.size(); ++I) {
+        const QString& Argument = Arguments[I];
+        const QString Value = Arguments.value(I + 1);
+        if (Argument == QLatin1String("--paths"))
+            Options.Paths = Value.toInt(), ++I;
+        else if (Argument == QLatin1String("--batch"))
+            Options.Batch = Value.toInt(), ++I;
+        else if (Argument == QLatin1String("--interval"))
+            Options.IntervalMs = Value.toInt(), ++I;
+        else if (Argument == QLatin1String("--peer-root"))
+            Options.Peer = true, Options.Root = Value, ++I;
     }
-    options.Paths = qMax(1, options.Paths);
-    options.Batch = qMax(1, options.Batch);
-    return options;
+    Options.Paths = qMax(1, Options.Paths);
+    Options.Batch = qMax(1, Options.Batch);
+    return Options;
 }
 
 } // namespace
@@ -251,74 +251,74 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const TOptions options = ParseOptions(app.arguments());
+    QApplication App(argc, argv);
+    const TOptions Options = ParseOptions(App.arguments());
     constexpr int FolderCount = 2000;
 
-    if (options.Peer) {
+    if (Options.Peer) {
         // Child process: the fixture exists already under the given root.
-        TFixture fixture;
-        fixture.Folders.reserve(FolderCount);
-        for (int f = 0; f < FolderCount; ++f)
-            fixture.Folders.append(QStringLiteral("%1/projects/area_%2/module_%3_sources/")
-                                       .arg(options.Root)
-                                       .arg(f / 100, 3, 10, QLatin1Char('0'))
-                                       .arg(f, 5, 10, QLatin1Char('0')));
-        for (int n = 0; n < fixture.FilesPerFolder; ++n)
-            fixture.Names.append(QStringLiteral("quarterly_report_%1_final.txt").arg(n, 3, 10, QLatin1Char('0')));
-        const TSideFigures peer = RunPeer(options, fixture);
-        std::printf("%.3f %.3f %lld %lld %d %.3f\n", peer.WorstBatchMs, peer.TotalInsertMs, peer.WorstStallMs,
-                    peer.MemoryBytes, peer.Rows, peer.TotalInsertCpuMs);
+        TFixture Fixture;
+        Fixture.Folders.reserve(FolderCount);
+        for (int F = 0; F < FolderCount; ++F)
+            Fixture.Folders.append(QStringLiteral("%1/projects/area_%2/module_%3_sources/")
+                                       .arg(Options.Root)
+                                       .arg(F / 100, 3, 10, QLatin1Char('0'))
+                                       .arg(F, 5, 10, QLatin1Char('0')));
+        for (int N = 0; N < Fixture.FilesPerFolder; ++N)
+            Fixture.Names.append(QStringLiteral("quarterly_report_%1_final.txt").arg(N, 3, 10, QLatin1Char('0')));
+        const TSideFigures Peer = RunPeer(Options, Fixture);
+        std::printf("%.3f %.3f %lld %lld %d %.3f\n", Peer.WorstBatchMs, Peer.TotalInsertMs, Peer.WorstStallMs,
+                    Peer.MemoryBytes, Peer.Rows, Peer.TotalInsertCpuMs);
         return 0;
     }
 
-    QTemporaryDir root;
-    TFixture fixture;
-    fixture.Create(root.path(), FolderCount);
+    QTemporaryDir Root;
+    TFixture Fixture;
+    Fixture.Create(Root.path(), FolderCount);
     std::printf("fixture: %d files in %d folders; the feed cycles over them\n",
-                int(fixture.Folders.size()) * fixture.FilesPerFolder, int(fixture.Folders.size()));
+                int(Fixture.Folders.size()) * Fixture.FilesPerFolder, int(Fixture.Folders.size()));
 
-    qint64 pathBytes = 0;
-    const TSideFigures ours = RunOurs(options, fixture, &pathBytes);
+    qint64 PathBytes = 0;
+    const TSideFigures Ours = RunOurs(Options, Fixture, &PathBytes);
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--paths", QString::number(options.Paths), "--batch", QString::number(options.Batch),
-                 "--interval", QString::number(options.IntervalMs), "--peer-root", root.path()});
-    child.waitForFinished(-1);
-    TSideFigures peer;
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() == 6) {
-        peer.WorstBatchMs = fields[0].toDouble();
-        peer.TotalInsertMs = fields[1].toDouble();
-        peer.WorstStallMs = fields[2].toLongLong();
-        peer.MemoryBytes = fields[3].toLongLong();
-        peer.Rows = fields[4].toInt();
-        peer.TotalInsertCpuMs = fields[5].toDouble();
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(),
+                {"--paths", QString::number(Options.Paths), "--batch", QString::number(Options.Batch),
+                 "--interval", QString::number(Options.IntervalMs), "--peer-root", Root.path()});
+    Child.waitForFinished(-1);
+    TSideFigures Peer;
+    const QList<QByteArray> Fields = Child.readAllStandardOutput().trimmed().split(' ');
+    if (Fields.size() == 6) {
+        Peer.WorstBatchMs = Fields[0].toDouble();
+        Peer.TotalInsertMs = Fields[1].toDouble();
+        Peer.WorstStallMs = Fields[2].toLongLong();
+        Peer.MemoryBytes = Fields[3].toLongLong();
+        Peer.Rows = Fields[4].toInt();
+        Peer.TotalInsertCpuMs = Fields[5].toDouble();
     }
 
-    auto mb = [](qint64 bytes) { return double(bytes) / 1e6; };
-    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("\n%d paths in batches of %d, one batch every %d ms\n", options.Paths, options.Batch,
-                options.IntervalMs);
-    std::printf("bytes of the paths themselves (UTF-8): %.1f MB\n", mb(pathBytes));
+    auto Mb = [](qint64 Bytes) { return double(Bytes) / 1e6; };
+    auto Ratio = [](double A, double B) { return B > 0 ? A / B : 0.0; };
+    std::printf("\n%d paths in batches of %d, one batch every %d ms\n", Options.Paths, Options.Batch,
+                Options.IntervalMs);
+    std::printf("bytes of the paths themselves (UTF-8): %.1f MB\n", Mb(PathBytes));
     std::printf("%-34s %14s %14s %10s\n", "", "ours", "peer", "ours/peer");
-    std::printf("%-34s %14.2f %14.2f %10.2f\n", "worst batch insert (ms)", ours.WorstBatchMs, peer.WorstBatchMs,
-                ratio(ours.WorstBatchMs, peer.WorstBatchMs));
+    std::printf("%-34s %14.2f %14.2f %10.2f\n", "worst batch insert (ms)", Ours.WorstBatchMs, Peer.WorstBatchMs,
+                Ratio(Ours.WorstBatchMs, Peer.WorstBatchMs));
     std::printf("%-34s %14.2f %14.2f %10.2f\n", "mean batch insert (ms)",
-                ours.TotalInsertMs * options.Batch / options.Paths, peer.TotalInsertMs * options.Batch / options.Paths,
-                ratio(ours.TotalInsertMs, peer.TotalInsertMs));
+                Ours.TotalInsertMs * Options.Batch / Options.Paths, Peer.TotalInsertMs * Options.Batch / Options.Paths,
+                Ratio(Ours.TotalInsertMs, Peer.TotalInsertMs));
     std::printf("%-34s %14.2f %14.2f %10.2f\n", "mean batch insert, CPU (ms)",
-                ours.TotalInsertCpuMs * options.Batch / options.Paths,
-                peer.TotalInsertCpuMs * options.Batch / options.Paths,
-                ratio(ours.TotalInsertCpuMs, peer.TotalInsertCpuMs));
-    std::printf("%-34s %14lld %14lld %10.2f\n", "longest event-loop stall (ms)", ours.WorstStallMs,
-                peer.WorstStallMs, ratio(double(ours.WorstStallMs), double(peer.WorstStallMs)));
-    std::printf("%-34s %14.1f %14.1f %10.2f\n", "peak memory growth (MB)", mb(ours.MemoryBytes),
-                mb(peer.MemoryBytes), ratio(double(ours.MemoryBytes), double(peer.MemoryBytes)));
-    std::printf("%-34s %14.2f %14.2f\n", "memory / bytes of the paths", ratio(double(ours.MemoryBytes), double(pathBytes)),
-                ratio(double(peer.MemoryBytes), double(pathBytes)));
-    std::printf("%-34s %14d %14d\n", "rows at the end", ours.Rows, peer.Rows);
+                Ours.TotalInsertCpuMs * Options.Batch / Options.Paths,
+                Peer.TotalInsertCpuMs * Options.Batch / Options.Paths,
+                Ratio(Ours.TotalInsertCpuMs, Peer.TotalInsertCpuMs));
+    std::printf("%-34s %14lld %14lld %10.2f\n", "longest event-loop stall (ms)", Ours.WorstStallMs,
+                Peer.WorstStallMs, Ratio(double(Ours.WorstStallMs), double(Peer.WorstStallMs)));
+    std::printf("%-34s %14.1f %14.1f %10.2f\n", "peak memory growth (MB)", Mb(Ours.MemoryBytes),
+                Mb(Peer.MemoryBytes), Ratio(double(Ours.MemoryBytes), double(Peer.MemoryBytes)));
+    std::printf("%-34s %14.2f %14.2f\n", "memory / bytes of the paths", Ratio(double(Ours.MemoryBytes), double(PathBytes)),
+                Ratio(double(Peer.MemoryBytes), double(PathBytes)));
+    std::printf("%-34s %14d %14d\n", "rows at the end", Ours.Rows, Peer.Rows);
     std::printf("peer: a plain QStringListModel with a QListView, the full paths as QStrings, setStringList per batch\n");
     return 0;
 }

@@ -18,7 +18,7 @@ enum TAdShowMode : quint8 {
 };
 
 // Handled is false on entry; a handler sets it to take the content over.
-using TZelkOnGetContent = std::function<void(QObject* Sender, const QString& s, bool& Handled)>;
+using TZelkOnGetContent = std::function<void(QObject* Sender, const QString& S, bool& Handled)>;
 
 // Turns the ad document fetched by its TZelkAdProvider into a list of ads and
 // rotates them in a display control that implements IZelkAdView.

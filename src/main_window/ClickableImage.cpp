@@ -10,10 +10,10 @@ void TClickableImage::mousePressEvent(QMouseEvent* Event)
 
 void TClickableImage::mouseReleaseEvent(QMouseEvent* Event)
 {
-    const bool Clicked_ = FPressed && Event->button() == Qt::LeftButton &&
+    const bool WasClicked = FPressed && Event->button() == Qt::LeftButton &&
                           rect().contains(Event->position().toPoint());
     FPressed = false;
     Event->accept();
-    if (Clicked_)
+    if (WasClicked)
         emit Clicked();
 }

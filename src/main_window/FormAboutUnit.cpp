@@ -20,20 +20,20 @@ namespace {
 // "微软雅黑", 16 pixels high, with the Chinese stand-ins where it is missing.
 QFont TitleFont()
 {
-    QFont font = ZelkChineseFont(QApplication::font());
-    font.setPixelSize(16);
-    return font;
+    QFont Font = ZelkChineseFont(QApplication::font());
+    Font.setPixelSize(16);
+    return Font;
 }
 
 // The window the box is placed over when it has no owner: the active window,
 // else the program's visible main window.
 QWidget* MainWindowForPlacement()
 {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && qobject_cast<QMainWindow*>(top) != nullptr)
-            return top;
+    if (QWidget* Active = QApplication::activeWindow())
+        return Active;
+    for (QWidget* Top : QApplication::topLevelWidgets())
+        if (Top->isVisible() && qobject_cast<QMainWindow*>(Top) != nullptr)
+            return Top;
     return nullptr;
 }
 
@@ -54,12 +54,12 @@ TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl)
     Label_Title->setGeometry(32, 16, 145, 21);
     Label_Title->setFont(TitleFont());
 
-    auto* image = new TClickableImage(this);
-    image->setGeometry(32, 56, 32, 32);
-    image->setToolTip(HomePageUrl);
-    image->setCursor(Qt::PointingHandCursor);
-    connect(image, &TClickableImage::Clicked, this, [this] { Image_ZelkwareClick(); });
-    Image_Zelkware = image;
+    auto* Image = new TClickableImage(this);
+    Image->setGeometry(32, 56, 32, 32);
+    Image->setToolTip(HomePageUrl);
+    Image->setCursor(Qt::PointingHandCursor);
+    connect(Image, &TClickableImage::Clicked, this, [this] { Image_ZelkwareClick(); });
+    Image_Zelkware = Image;
 
     Label_Copyright = new QLabel(QStringLiteral("Copyright © 2026 Zelk工作室  保留所有权利"), this);
     Label_Copyright->setTextFormat(Qt::PlainText);
@@ -80,16 +80,16 @@ void TForm_About::FormCreate()
     Label_Title->setText(QGuiApplication::applicationDisplayName());
 
     // The picture is decoration: whatever goes wrong leaves the 32 x 32 space empty.
-    const QPixmap picture = LoadGifResource(QStringLiteral("imgzelkware"));
-    if (!picture.isNull()) {
-        Image_Zelkware->setPixmap(picture);
-        Image_Zelkware->resize(picture.size());
+    const QPixmap Picture = LoadGifResource(QStringLiteral("imgzelkware"));
+    if (!Picture.isNull()) {
+        Image_Zelkware->setPixmap(Picture);
+        Image_Zelkware->resize(Picture.size());
     }
 
-    QFont titleFont = Label_Title->font();
-    titleFont.setBold(true);
-    titleFont.setUnderline(true);
-    Label_Title->setFont(titleFont);
+    QFont TitleFont = Label_Title->font();
+    TitleFont.setBold(true);
+    TitleFont.setUnderline(true);
+    Label_Title->setFont(TitleFont);
     // The labels size themselves to their text.
     Label_Title->adjustSize();
     Label_Copyright->adjustSize();
@@ -116,6 +116,6 @@ void TForm_About::keyPressEvent(QKeyEvent* Event)
 
 bool ShowAboutBox(const QString& HomePageUrl, QWidget* Owner)
 {
-    TForm_About form(Owner != nullptr ? Owner->window() : MainWindowForPlacement(), HomePageUrl);
-    return form.exec() == QDialog::Accepted;
+    TForm_About Form(Owner != nullptr ? Owner->window() : MainWindowForPlacement(), HomePageUrl);
+    return Form.exec() == QDialog::Accepted;
 }

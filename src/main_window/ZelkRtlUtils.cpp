@@ -18,42 +18,42 @@ bool LoadResourceStream(const QString& ResType, const QString& ResName, QIODevic
     // An empty type or name would make a folder path of the resource tree.
     if (ResType.isEmpty() || ResName.isEmpty())
         return false;
-    QFile resource(ZelkResourcePath(ResType, ResName));
-    if (!resource.open(QIODevice::ReadOnly))
+    QFile Resource(ZelkResourcePath(ResType, ResName));
+    if (!Resource.open(QIODevice::ReadOnly))
         return false;
     // Compiled-in resources are small; one read is enough.
-    const QByteArray content = resource.readAll();
-    return Stream->write(content) == content.size();
+    const QByteArray Content = Resource.readAll();
+    return Stream->write(Content) == Content.size();
 }
 
 QPixmap LoadBitmapResource(const QString& Name)
 {
     if (Name.isEmpty())
         return {};
-    QPixmap bitmap;
+    QPixmap Bitmap;
     // The format is named, so a resource of another kind fails to load instead
     // of being guessed at.
-    bitmap.load(ZelkResourcePath(QStringLiteral("BITMAP"), Name), "BMP");
-    return bitmap;
+    Bitmap.load(ZelkResourcePath(QStringLiteral("BITMAP"), Name), "BMP");
+    return Bitmap;
 }
 
 QPixmap LoadGifResource(const QString& Name)
 {
-    QBuffer stream;
-    stream.open(QIODevice::ReadWrite);
-    if (!LoadResourceStream(QStringLiteral("GIFIMAGE"), Name, &stream))
+    QBuffer Stream;
+    Stream.open(QIODevice::ReadWrite);
+    if (!LoadResourceStream(QStringLiteral("GIFIMAGE"), Name, &Stream))
         return {};
-    stream.seek(0);
-    QImageReader decoder(&stream, "gif");
-    const QImage picture = decoder.read();
-    return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+    Stream.seek(0);
+    QImageReader Decoder(&Stream, "gif");
+    const QImage Picture = Decoder.read();
+    return Picture.isNull() ? QPixmap() : QPixmap::fromImage(Picture);
 }
 
 QIcon ZelkAppIcon()
 {
-    QIcon icon;
-    for (const char* file : {":/icons/zelksearch-16.png", ":/icons/zelksearch-32.png",
+    QIcon Icon;
+    for (const char* File : {":/icons/zelksearch-16.png", ":/icons/zelksearch-32.png",
                              ":/icons/zelksearch-48.png", ":/icons/zelksearch.png"})
-        icon.addFile(QString::fromLatin1(file));
-    return icon;
+        Icon.addFile(QString::fromLatin1(File));
+    return Icon;
 }

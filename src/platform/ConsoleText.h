@@ -16,7 +16,7 @@
 namespace zelk {
 
 // The arguments after the program's name.
-std::vector<std::string> CommandLineArguments(int argc, char** argv);
+std::vector<std::string> CommandLineArguments(int Argc, char** Argv);
 
 // Writes Text (UTF-8 on Windows) to Out, stdout or stderr; false when the
 // write failed (the reader went away, the disk is full).

@@ -6,9 +6,9 @@
 
 namespace zelk {
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv)
+std::vector<std::string> CommandLineArguments(int Argc, char** Argv)
 {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return std::vector<std::string>(Argv + (Argc > 0 ? 1 : 0), Argv + Argc);
 }
 
 bool WriteText(std::FILE* Out, std::string_view Text)

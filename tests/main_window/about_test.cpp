@@ -26,16 +26,16 @@ const QString kAppTitle = QStringLiteral("ZelkZarvo文件搜索 V2.32");
 // Runs Action on the About box once ShowAboutBox has put it up modally.
 void WhenAboutBoxShows(std::function<void(TForm_About*)> Action)
 {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, Action] {
-        auto* form = dynamic_cast<TForm_About*>(QApplication::activeModalWidget());
-        if (form == nullptr || !form->isVisible())
+    auto* Poll = new QTimer(qApp);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Action] {
+        auto* Form = dynamic_cast<TForm_About*>(QApplication::activeModalWidget());
+        if (Form == nullptr || !Form->isVisible())
             return;
-        poll->deleteLater();
-        poll->stop();
-        Action(form);
+        Poll->deleteLater();
+        Poll->stop();
+        Action(Form);
     });
-    poll->start(10);
+    Poll->start(10);
 }
 
 // Puts a recording opener in place of the browser for one test.
@@ -86,39 +86,39 @@ private slots:
 
     void formLayout()
     {
-        TForm_About form(nullptr, kHomePage);
-        QCOMPARE(form.size(), QSize(356, 198));
-        QCOMPARE(form.windowTitle(), QStringLiteral("关于"));
-        QCOMPARE(form.Btn_OK->geometry(), QRect(256, 168, 89, 22));
-        QCOMPARE(form.Btn_OK->text(), QStringLiteral("确定(&O)"));
-        QVERIFY(form.Btn_OK->isDefault());
+        TForm_About Form(nullptr, kHomePage);
+        QCOMPARE(Form.size(), QSize(356, 198));
+        QCOMPARE(Form.windowTitle(), QStringLiteral("关于"));
+        QCOMPARE(Form.Btn_OK->geometry(), QRect(256, 168, 89, 22));
+        QCOMPARE(Form.Btn_OK->text(), QStringLiteral("确定(&O)"));
+        QVERIFY(Form.Btn_OK->isDefault());
 
         // The picture control takes the size of the loaded picture.
-        QCOMPARE(form.Image_Zelkware->geometry(), QRect(32, 56, 180, 80));
-        QVERIFY(!form.Image_Zelkware->pixmap().isNull());
-        QCOMPARE(form.Image_Zelkware->toolTip(), kHomePage);
+        QCOMPARE(Form.Image_Zelkware->geometry(), QRect(32, 56, 180, 80));
+        QVERIFY(!Form.Image_Zelkware->pixmap().isNull());
+        QCOMPARE(Form.Image_Zelkware->toolTip(), kHomePage);
 
         // The copyright line ends at the button's right edge and keeps its row.
-        const QRect copyright = form.Label_Copyright->geometry();
-        QCOMPARE(copyright.x() + copyright.width(), 345);
-        QCOMPARE(copyright.y(), 144);
-        QVERIFY(copyright.width() >= form.Label_Copyright->sizeHint().width());
+        const QRect Copyright = Form.Label_Copyright->geometry();
+        QCOMPARE(Copyright.x() + Copyright.width(), 345);
+        QCOMPARE(Copyright.y(), 144);
+        QVERIFY(Copyright.width() >= Form.Label_Copyright->sizeHint().width());
 
         // The form's menu font reaches the copyright line; the title has its own.
-        QCOMPARE(form.Label_Copyright->font(), TZelkForm::MenuFont());
-        QCOMPARE(form.Label_Title->font().families().value(0), QStringLiteral("微软雅黑"));
-        QCOMPARE(form.Label_Title->font().pixelSize(), 16);
+        QCOMPARE(Form.Label_Copyright->font(), TZelkForm::MenuFont());
+        QCOMPARE(Form.Label_Title->font().families().value(0), QStringLiteral("微软雅黑"));
+        QCOMPARE(Form.Label_Title->font().pixelSize(), 16);
     }
 
     void titleIsTheApplicationTitleBoldUnderlined()
     {
-        TForm_About form(nullptr, kHomePage);
-        QCOMPARE(form.Label_Title->text(), kAppTitle);
-        QVERIFY(form.Label_Title->font().bold());
-        QVERIFY(form.Label_Title->font().underline());
-        QCOMPARE(form.Label_Title->pos(), QPoint(32, 16));
+        TForm_About Form(nullptr, kHomePage);
+        QCOMPARE(Form.Label_Title->text(), kAppTitle);
+        QVERIFY(Form.Label_Title->font().bold());
+        QVERIFY(Form.Label_Title->font().underline());
+        QCOMPARE(Form.Label_Title->pos(), QPoint(32, 16));
         // Sized to the whole text, wider than the design-time caption's 145.
-        QVERIFY(form.Label_Title->width() >= form.Label_Title->sizeHint().width());
+        QVERIFY(Form.Label_Title->width() >= Form.Label_Title->sizeHint().width());
     }
 
     void showAboutBoxResult_data()
@@ -135,19 +135,19 @@ private slots:
     {
         QFETCH(int, how);
         QFETCH(bool, expected);
-        bool onlyButtonFocused = false;
-        WhenAboutBoxShows([&](TForm_About* form) {
-            onlyButtonFocused = form->focusWidget() == form->Btn_OK;
-            QWidget* target = form->focusWidget() != nullptr ? form->focusWidget() : form;
+        bool OnlyButtonFocused = false;
+        WhenAboutBoxShows([&](TForm_About* Form) {
+            OnlyButtonFocused = Form->focusWidget() == Form->Btn_OK;
+            QWidget* Target = Form->focusWidget() != nullptr ? Form->focusWidget() : Form;
             switch (how) {
-            case 0: QTest::keyClick(target, Qt::Key_Return); break;
-            case 1: QTest::keyClick(target, Qt::Key_Escape); break;
-            case 2: QTest::mouseClick(form->Btn_OK, Qt::LeftButton); break;
-            default: form->close(); break;
+            case 0: QTest::keyClick(Target, Qt::Key_Return); break;
+            case 1: QTest::keyClick(Target, Qt::Key_Escape); break;
+            case 2: QTest::mouseClick(Form->Btn_OK, Qt::LeftButton); break;
+            default: Form->close(); break;
             }
         });
         QCOMPARE(ShowAboutBox(kHomePage), expected);
-        QVERIFY(onlyButtonFocused);
+        QVERIFY(OnlyButtonFocused);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
@@ -158,9 +158,9 @@ private slots:
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         QPoint offset;
-        WhenAboutBoxShows([&](TForm_About* form) {
-            offset = form->frameGeometry().center() - owner.frameGeometry().center();
-            form->Btn_OK->click();
+        WhenAboutBoxShows([&](TForm_About* Form) {
+            offset = Form->frameGeometry().center() - owner.frameGeometry().center();
+            Form->Btn_OK->click();
         });
         QVERIFY(ShowAboutBox(kHomePage, &owner));
         QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("off centre by %1, %2")
@@ -169,31 +169,31 @@ private slots:
 
     void clickingThePictureOpensTheHomePage()
     {
-        TRecordingOpener browser;
-        TForm_About form(nullptr, kHomePage);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TRecordingOpener Browser;
+        TForm_About Form(nullptr, kHomePage);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
 
-        QTest::mouseClick(form.Image_Zelkware, Qt::RightButton);
-        QVERIFY(browser.Opened.isEmpty());
-        QTest::mouseClick(form.Image_Zelkware, Qt::LeftButton, {}, QPoint(90, 40));
-        QCOMPARE(browser.Opened, QStringList{kHomePage});
+        QTest::mouseClick(Form.Image_Zelkware, Qt::RightButton);
+        QVERIFY(Browser.Opened.isEmpty());
+        QTest::mouseClick(Form.Image_Zelkware, Qt::LeftButton, {}, QPoint(90, 40));
+        QCOMPARE(Browser.Opened, QStringList{kHomePage});
     }
 
     void loadResourceStream()
     {
         // Appends at the stream's position and leaves what was there.
-        QBuffer stream;
-        QVERIFY(stream.open(QIODevice::ReadWrite));
-        stream.write("ab");
-        QVERIFY(LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &stream));
-        const QByteArray bytes = stream.data();
-        QVERIFY(bytes.startsWith("abGIF89a"));
+        QBuffer Stream;
+        QVERIFY(Stream.open(QIODevice::ReadWrite));
+        Stream.write("ab");
+        QVERIFY(LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &Stream));
+        const QByteArray Bytes = Stream.data();
+        QVERIFY(Bytes.startsWith("abGIF89a"));
 
-        QBuffer gif;
-        gif.setData(bytes.mid(2));
-        QVERIFY(gif.open(QIODevice::ReadOnly));
-        QCOMPARE(QImageReader(&gif, "GIF").read().size(), QSize(180, 80));
+        QBuffer Gif;
+        Gif.setData(Bytes.mid(2));
+        QVERIFY(Gif.open(QIODevice::ReadOnly));
+        QCOMPARE(QImageReader(&Gif, "GIF").read().size(), QSize(180, 80));
     }
 
     void loadResourceStreamFailsQuietly_data()
@@ -210,22 +210,22 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QString, name);
-        QBuffer stream;
-        QVERIFY(stream.open(QIODevice::ReadWrite));
-        QVERIFY(!LoadResourceStream(type, name, &stream));
-        QCOMPARE(stream.size(), 0);
+        QBuffer Stream;
+        QVERIFY(Stream.open(QIODevice::ReadWrite));
+        QVERIFY(!LoadResourceStream(type, name, &Stream));
+        QCOMPARE(Stream.size(), 0);
     }
 
     void loadResourceStreamNeedsAWritableStream()
     {
         QVERIFY(!LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), nullptr));
-        QBuffer closed;
-        QVERIFY(!LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &closed));
-        QByteArray data;
-        QBuffer readOnly(&data);
-        QVERIFY(readOnly.open(QIODevice::ReadOnly));
-        QVERIFY(!LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &readOnly));
-        QVERIFY(data.isEmpty());
+        QBuffer Closed;
+        QVERIFY(!LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &Closed));
+        QByteArray Data;
+        QBuffer ReadOnly(&Data);
+        QVERIFY(ReadOnly.open(QIODevice::ReadOnly));
+        QVERIFY(!LoadResourceStream(QStringLiteral("GIFIMAGE"), QStringLiteral("imgzelkware"), &ReadOnly));
+        QVERIFY(Data.isEmpty());
     }
 
     void titleBitmaps_data()
@@ -246,32 +246,32 @@ private slots:
         QFETCH(QColor, left);
         QFETCH(QColor, right);
         QFETCH(int, whiteColumns);
-        const QImage image = BitmapImage(name);
-        QCOMPARE(image.size(), QSize(185, 26));
-        QCOMPARE(image.pixelColor(2, 13), left);
-        QCOMPARE(image.pixelColor(184, 13), right);
-        for (int x = 0; x < whiteColumns; ++x)
-            QCOMPARE(image.pixelColor(x, 13), QColor(Qt::white));
+        const QImage Image = BitmapImage(name);
+        QCOMPARE(Image.size(), QSize(185, 26));
+        QCOMPARE(Image.pixelColor(2, 13), left);
+        QCOMPARE(Image.pixelColor(184, 13), right);
+        for (int X = 0; X < whiteColumns; ++X)
+            QCOMPARE(Image.pixelColor(X, 13), QColor(Qt::white));
 
         // A horizontal shade: each column one colour, each channel moving
         // steadily from the left colour towards the right one.
-        const auto towardsRight = [&](int a, int b, int l, int r) { return l <= r ? a <= b : a >= b; };
-        for (int x = 2; x < 184; ++x) {
-            const QColor here = image.pixelColor(x, 13);
-            const QColor next = image.pixelColor(x + 1, 13);
-            QVERIFY(towardsRight(here.red(), next.red(), left.red(), right.red()));
-            QVERIFY(towardsRight(here.green(), next.green(), left.green(), right.green()));
-            QVERIFY(towardsRight(here.blue(), next.blue(), left.blue(), right.blue()));
-            for (int y = 2; y < 25; ++y)
-                QCOMPARE(image.pixelColor(x, y), here);
+        const auto TowardsRight = [&](int A, int B, int L, int R) { return L <= R ? A <= B : A >= B; };
+        for (int X = 2; X < 184; ++X) {
+            const QColor Here = Image.pixelColor(X, 13);
+            const QColor Next = Image.pixelColor(X + 1, 13);
+            QVERIFY(TowardsRight(Here.red(), Next.red(), left.red(), right.red()));
+            QVERIFY(TowardsRight(Here.green(), Next.green(), left.green(), right.green()));
+            QVERIFY(TowardsRight(Here.blue(), Next.blue(), left.blue(), right.blue()));
+            for (int Y = 2; Y < 25; ++Y)
+                QCOMPARE(Image.pixelColor(X, Y), Here);
         }
 
         // Magenta exactly in three pixels at each top corner and the bottom-left one.
-        const QColor magenta(255, 0, 255);
-        const QList<QPoint> corners{{0, 0}, {1, 0}, {0, 1}, {184, 0}, {183, 0}, {184, 1}, {0, 25}};
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                QCOMPARE(image.pixelColor(x, y) == magenta, corners.contains(QPoint(x, y)));
+        const QColor Magenta(255, 0, 255);
+        const QList<QPoint> Corners{{0, 0}, {1, 0}, {0, 1}, {184, 0}, {183, 0}, {184, 1}, {0, 25}};
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                QCOMPARE(Image.pixelColor(X, Y) == Magenta, Corners.contains(QPoint(X, Y)));
     }
 
     void bitmapResourceMissing()
@@ -284,10 +284,10 @@ private slots:
 
     void appIcon()
     {
-        const QIcon icon = ZelkAppIcon();
-        QVERIFY(!icon.isNull());
-        for (int size : {16, 32, 48, 256})
-            QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QIcon Icon = ZelkAppIcon();
+        QVERIFY(!Icon.isNull());
+        for (int Size : {16, 32, 48, 256})
+            QVERIFY(Icon.availableSizes().contains(QSize(Size, Size)));
     }
 
 private:

@@ -16,8 +16,8 @@ class TZelkChunkedView {
 public:
     static constexpr size_t ChunkSize = size_t{1} << ChunkBits;
 
-    const T& operator[](size_t i) const { return FChunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
-    const T* Data(size_t first) const { return &(*this)[first]; }
+    const T& operator[](size_t I) const { return FChunks[I >> ChunkBits][I & (ChunkSize - 1)]; }
+    const T* Data(size_t First) const { return &(*this)[First]; }
 
 private:
     template <typename, unsigned>
@@ -33,38 +33,38 @@ public:
     size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
 
-    T& operator[](size_t i) { return FChunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
-    const T& operator[](size_t i) const { return FChunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
+    T& operator[](size_t I) { return FChunks[I >> ChunkBits][I & (ChunkSize - 1)]; }
+    const T& operator[](size_t I) const { return FChunks[I >> ChunkBits][I & (ChunkSize - 1)]; }
 
-    void push_back(const T& value)
+    void push_back(const T& Value)
     {
         if ((FSize >> ChunkBits) == FChunks.size())
             FChunks.push_back(std::shared_ptr<T[]>(new T[ChunkSize]));
-        (*this)[FSize++] = value;
+        (*this)[FSize++] = Value;
     }
 
     // Room for count contiguous elements inside one chunk (count <= ChunkSize);
     // skips the rest of the current chunk when they would not fit. Answers the
     // index of the first element.
-    size_t AppendContiguous(const T* values, size_t count)
+    size_t AppendContiguous(const T* Values, size_t Count)
     {
-        if (count == 0)
+        if (Count == 0)
             return FSize;
-        const size_t inChunk = FSize & (ChunkSize - 1);
-        if (inChunk != 0 && inChunk + count > ChunkSize)
-            FSize += ChunkSize - inChunk;
-        const size_t first = FSize;
-        while (((FSize + count + ChunkSize - 1) >> ChunkBits) > FChunks.size())
+        const size_t InChunk = FSize & (ChunkSize - 1);
+        if (InChunk != 0 && InChunk + Count > ChunkSize)
+            FSize += ChunkSize - InChunk;
+        const size_t First = FSize;
+        while (((FSize + Count + ChunkSize - 1) >> ChunkBits) > FChunks.size())
             FChunks.push_back(std::shared_ptr<T[]>(new T[ChunkSize]));
-        T* target = &(*this)[first];
-        for (size_t i = 0; i < count; ++i)
-            target[i] = values[i];
-        FSize += count;
-        return first;
+        T* Target = &(*this)[First];
+        for (size_t I = 0; I < Count; ++I)
+            Target[I] = Values[I];
+        FSize += Count;
+        return First;
     }
 
     // Pointer to count contiguous elements stored by AppendContiguous.
-    const T* Data(size_t first) const { return &(*this)[first]; }
+    const T* Data(size_t First) const { return &(*this)[First]; }
 
     void clear()
     {
@@ -78,9 +78,9 @@ public:
     // Cost: one shared pointer per chunk.
     TZelkChunkedView<T, ChunkBits> View() const
     {
-        TZelkChunkedView<T, ChunkBits> view;
-        view.FChunks.assign(FChunks.begin(), FChunks.end());
-        return view;
+        TZelkChunkedView<T, ChunkBits> View;
+        View.FChunks.assign(FChunks.begin(), FChunks.end());
+        return View;
     }
 
 private:

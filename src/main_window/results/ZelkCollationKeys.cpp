@@ -2,19 +2,19 @@
 
 #include <unicode/ucol.h>
 
-TZelkCollationKeys::TZelkCollationKeys(const QLocale& locale, bool numeric, bool caseSensitive)
+TZelkCollationKeys::TZelkCollationKeys(const QLocale& Locale, bool Numeric, bool CaseSensitive)
 {
-    const QByteArray name = locale.language() == QLocale::C ? QByteArray() : locale.name().toLatin1();
-    UErrorCode status = U_ZERO_ERROR;
-    FCollator = ucol_open(name.constData(), &status);
-    if (U_FAILURE(status)) {
+    const QByteArray Name = Locale.language() == QLocale::C ? QByteArray() : Locale.name().toLatin1();
+    UErrorCode Status = U_ZERO_ERROR;
+    FCollator = ucol_open(Name.constData(), &Status);
+    if (U_FAILURE(Status)) {
         if (FCollator)
             ucol_close(FCollator);
         FCollator = nullptr;
         return;
     }
-    ucol_setAttribute(FCollator, UCOL_NUMERIC_COLLATION, numeric ? UCOL_ON : UCOL_OFF, &status);
-    ucol_setStrength(FCollator, caseSensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
+    ucol_setAttribute(FCollator, UCOL_NUMERIC_COLLATION, Numeric ? UCOL_ON : UCOL_OFF, &Status);
+    ucol_setStrength(FCollator, CaseSensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
 }
 
 TZelkCollationKeys::~TZelkCollationKeys()
@@ -23,36 +23,36 @@ TZelkCollationKeys::~TZelkCollationKeys()
         ucol_close(FCollator);
 }
 
-uint32_t TZelkCollationKeys::Add(QStringView text)
+uint32_t TZelkCollationKeys::Add(QStringView Text)
 {
-    const size_t offset = FBytes.size();
-    FOffsets.push_back(offset);
+    const size_t Offset = FBytes.size();
+    FOffsets.push_back(Offset);
     if (!FCollator) {
         // Each UTF-16 unit as three non-zero bytes, most significant first:
         // strcmp then keeps the code-unit order.
-        for (QChar c : text) {
-            const char16_t unit = c.unicode();
-            FBytes.push_back(char(0x80 | (unit >> 10)));
-            FBytes.push_back(char(0x80 | ((unit >> 4) & 0x3F)));
-            FBytes.push_back(char(0x80 | (unit & 0xF)));
+        for (QChar C : Text) {
+            const char16_t Unit = C.unicode();
+            FBytes.push_back(char(0x80 | (Unit >> 10)));
+            FBytes.push_back(char(0x80 | ((Unit >> 4) & 0x3F)));
+            FBytes.push_back(char(0x80 | (Unit & 0xF)));
         }
         FBytes.push_back('\0');
         return uint32_t(FOffsets.size() - 1);
     }
-    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
-    const auto length = int32_t(text.size());
-    int32_t room = int32_t(text.size()) * 4 + 16;
+    const auto* Source = reinterpret_cast<const UChar*>(Text.utf16());
+    const auto Length = int32_t(Text.size());
+    int32_t Room = int32_t(Text.size()) * 4 + 16;
     for (;;) {
-        FBytes.resize(offset + size_t(room));
-        const int32_t needed = ucol_getSortKey(FCollator, source, length,
-                                               reinterpret_cast<uint8_t*>(FBytes.data() + offset), room);
-        if (needed <= room) {
-            FBytes.resize(offset + size_t(needed > 0 ? needed : 1));
-            if (needed <= 0)
-                FBytes[offset] = '\0';
+        FBytes.resize(Offset + size_t(Room));
+        const int32_t Needed = ucol_getSortKey(FCollator, Source, Length,
+                                               reinterpret_cast<uint8_t*>(FBytes.data() + Offset), Room);
+        if (Needed <= Room) {
+            FBytes.resize(Offset + size_t(Needed > 0 ? Needed : 1));
+            if (Needed <= 0)
+                FBytes[Offset] = '\0';
             break;
         }
-        room = needed;
+        Room = Needed;
     }
     return uint32_t(FOffsets.size() - 1);
 }

@@ -16,8 +16,8 @@ struct UCollator;
 class TZelkCollationKeys {
 public:
     // numeric: runs of digits compare as numbers ("2" before "10");
-    // caseSensitive: letter case decides where all else is equal.
-    TZelkCollationKeys(const QLocale& locale, bool numeric, bool caseSensitive);
+    // CaseSensitive: letter case decides where all else is equal.
+    TZelkCollationKeys(const QLocale& Locale, bool Numeric, bool CaseSensitive);
     ~TZelkCollationKeys();
     TZelkCollationKeys(const TZelkCollationKeys&) = delete;
     TZelkCollationKeys& operator=(const TZelkCollationKeys&) = delete;
@@ -25,14 +25,14 @@ public:
     // False when the collator could not be opened; Add() then keeps the
     // text's own UTF-16 order.
     bool IsValid() const { return FCollator != nullptr; }
-    void Reserve(size_t count) { FOffsets.reserve(count); FBytes.reserve(count * 24); }
+    void Reserve(size_t Count) { FOffsets.reserve(Count); FBytes.reserve(Count * 24); }
 
     // Adds the key of text; answers its number.
-    uint32_t Add(QStringView text);
+    uint32_t Add(QStringView Text);
 
-    int Compare(uint32_t a, uint32_t b) const
+    int Compare(uint32_t A, uint32_t B) const
     {
-        return std::strcmp(FBytes.data() + FOffsets[a], FBytes.data() + FOffsets[b]);
+        return std::strcmp(FBytes.data() + FOffsets[A], FBytes.data() + FOffsets[B]);
     }
 
 private:

@@ -31,13 +31,13 @@ constexpr int MaxItemsOpenedAtOnce = 32;
 constexpr int MaxItemsShownAtOnce = 1000;
 
 // Paths as text a shell takes: see ZelkShellPath.
-QStringList ShellPaths(const QStringList& paths)
+QStringList ShellPaths(const QStringList& Paths)
 {
-    QStringList texts;
-    texts.reserve(paths.size());
-    for (const QString& path : paths)
-        texts.append(ZelkShellPath(path));
-    return texts;
+    QStringList Texts;
+    Texts.reserve(Paths.size());
+    for (const QString& Path : Paths)
+        Texts.append(ZelkShellPath(Path));
+    return Texts;
 }
 
 } // namespace
@@ -46,21 +46,21 @@ QStringList ShellPaths(const QStringList& paths)
 
 QList<int> TZelkExplorerListView::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (const QItemSelectionRange& range : FDetailsView->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return QList<int>(rows.begin(), rows.end());
+    std::vector<int> Rows;
+    for (const QItemSelectionRange& Range : FDetailsView->selectionModel()->selection())
+        for (int Row = Range.top(); Row <= Range.bottom(); ++Row)
+            Rows.push_back(Row);
+    std::sort(Rows.begin(), Rows.end());
+    Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+    return QList<int>(Rows.begin(), Rows.end());
 }
 
 QStringList TZelkExplorerListView::SelectedPaths() const
 {
-    QStringList paths;
-    for (int row : SelectedRows())
-        paths.append(FModel->PathAt(row));
-    return paths;
+    QStringList Paths;
+    for (int Row : SelectedRows())
+        Paths.append(FModel->PathAt(Row));
+    return Paths;
 }
 
 QStringList TZelkExplorerListView::SelectedFolders() const
@@ -68,32 +68,32 @@ QStringList TZelkExplorerListView::SelectedFolders() const
     return DistinctFolders(SelectedRows());
 }
 
-QStringList TZelkExplorerListView::DistinctFolders(const QList<int>& rows) const
+QStringList TZelkExplorerListView::DistinctFolders(const QList<int>& Rows) const
 {
-    std::vector<bool> seen(size_t(FModel->FolderCount()), false);
-    QSet<QString> folded;
-    QStringList folders;
-    for (int row : rows) {
-        const uint32_t id = FModel->FolderIdAt(row);
-        if (seen[id])
+    std::vector<bool> Seen(size_t(FModel->FolderCount()), false);
+    QSet<QString> Folded;
+    QStringList Folders;
+    for (int Row : Rows) {
+        const uint32_t Id = FModel->FolderIdAt(Row);
+        if (Seen[Id])
             continue;
-        seen[id] = true;
-        const QString& folder = FModel->Folder(id);
-        const QString key = folder.toCaseFolded();
-        if (!folded.contains(key)) {
-            folded.insert(key);
-            folders.append(folder);
+        Seen[Id] = true;
+        const QString& Folder = FModel->Folder(Id);
+        const QString Key = Folder.toCaseFolded();
+        if (!Folded.contains(Key)) {
+            Folded.insert(Key);
+            Folders.append(Folder);
         }
     }
-    return folders;
+    return Folders;
 }
 
 QString TZelkExplorerListView::SelectionText() const
 {
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty())
+    const QList<int> Rows = SelectedRows();
+    if (Rows.isEmpty())
         return {};
-    return QStringLiteral("选定 %1 个对象,在 %2 个文件夹").arg(rows.size()).arg(DistinctFolders(rows).size());
+    return QStringLiteral("选定 %1 个对象,在 %2 个文件夹").arg(Rows.size()).arg(DistinctFolders(Rows).size());
 }
 
 void TZelkExplorerListView::ReportSelection()
@@ -103,9 +103,9 @@ void TZelkExplorerListView::ReportSelection()
 
 // --- Menus and desktop -------------------------------------------------------
 
-void TZelkExplorerListView::SetBackgroundMenu(QMenu* menu)
+void TZelkExplorerListView::SetBackgroundMenu(QMenu* Menu)
 {
-    FBackgroundMenu = menu;
+    FBackgroundMenu = Menu;
 }
 
 QMenu* TZelkExplorerListView::ItemMenu() const
@@ -113,68 +113,68 @@ QMenu* TZelkExplorerListView::ItemMenu() const
     return FItemMenu;
 }
 
-void TZelkExplorerListView::SetShellActions(TZelkShellActions actions)
+void TZelkExplorerListView::SetShellActions(TZelkShellActions Actions)
 {
-    FShell = std::move(actions);
+    FShell = std::move(Actions);
 }
 
-void TZelkExplorerListView::ShowContextMenu(QAbstractItemView* view, QContextMenuEvent* event)
+void TZelkExplorerListView::ShowContextMenu(QAbstractItemView* View, QContextMenuEvent* Event)
 {
-    event->accept();
-    QPoint pos = event->pos();  // in the viewport, for a mouse request
-    QModelIndex index;
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        index = view->indexAt(pos);
+    Event->accept();
+    QPoint Pos = Event->pos();  // in the viewport, for a mouse request
+    QModelIndex Index;
+    if (Event->reason() == QContextMenuEvent::Mouse) {
+        Index = View->indexAt(Pos);
     } else {
         // From the keyboard: the item menu belongs to the current item, when
         // it is selected; otherwise the background menu, in the middle.
-        const QModelIndex current = view->currentIndex();
-        const QRect shown = current.isValid() ? view->visualRect(current) & view->viewport()->rect() : QRect();
-        if (!shown.isEmpty() && view->selectionModel()->isSelected(current)) {
-            index = current;
-            pos = shown.center();
+        const QModelIndex Current = View->currentIndex();
+        const QRect Shown = Current.isValid() ? View->visualRect(Current) & View->viewport()->rect() : QRect();
+        if (!Shown.isEmpty() && View->selectionModel()->isSelected(Current)) {
+            Index = Current;
+            Pos = Shown.center();
         } else {
-            pos = view->viewport()->rect().center();
+            Pos = View->viewport()->rect().center();
         }
     }
-    const QPoint global = view->viewport()->mapToGlobal(pos);
-    if (index.isValid()) {
-        QItemSelectionModel* selection = view->selectionModel();
-        if (!selection->isSelected(index))
-            selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        FItemMenu->popup(global);
+    const QPoint Global = View->viewport()->mapToGlobal(Pos);
+    if (Index.isValid()) {
+        QItemSelectionModel* Selection = View->selectionModel();
+        if (!Selection->isSelected(Index))
+            Selection->select(Index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Selection->setCurrentIndex(Index, QItemSelectionModel::NoUpdate);
+        FItemMenu->popup(Global);
     } else if (FBackgroundMenu) {
-        FBackgroundMenu->popup(global);
+        FBackgroundMenu->popup(Global);
     }
 }
 
-void TZelkExplorerListView::StartDragOut(Qt::DropActions actions)
+void TZelkExplorerListView::StartDragOut(Qt::DropActions Actions)
 {
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty())
+    const QList<int> Rows = SelectedRows();
+    if (Rows.isEmpty())
         return;
-    QModelIndexList indexes;
-    indexes.reserve(rows.size());
-    for (int row : rows)
-        indexes.append(FModel->index(row, rcName));
-    QMimeData* mime = FModel->mimeData(indexes);
-    if (!mime)
+    QModelIndexList Indexes;
+    Indexes.reserve(Rows.size());
+    for (int Row : Rows)
+        Indexes.append(FModel->index(Row, rcName));
+    QMimeData* Mime = FModel->mimeData(Indexes);
+    if (!Mime)
         return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
-    const QModelIndex current = CurrentView()->currentIndex();
-    const QIcon icon = FModel->data(current.isValid() ? current.siblingAtColumn(rcName) : indexes.first(),
+    auto* Drag = new QDrag(this);
+    Drag->setMimeData(Mime);
+    const QModelIndex Current = CurrentView()->currentIndex();
+    const QIcon Icon = FModel->data(Current.isValid() ? Current.siblingAtColumn(rcName) : Indexes.first(),
                                     Qt::DecorationRole).value<QIcon>();
-    if (!icon.isNull())
-        drag->setPixmap(icon.pixmap(32, 32));
-    drag->exec(actions, Qt::CopyAction);
+    if (!Icon.isNull())
+        Drag->setPixmap(Icon.pixmap(32, 32));
+    Drag->exec(Actions, Qt::CopyAction);
 }
 
-void TZelkExplorerListView::OpenIndex(const QModelIndex& index)
+void TZelkExplorerListView::OpenIndex(const QModelIndex& Index)
 {
-    if (index.isValid())
-        OpenPaths({FModel->PathAt(index.row())});
+    if (Index.isValid())
+        OpenPaths({FModel->PathAt(Index.row())});
 }
 
 void TZelkExplorerListView::OpenSelected()
@@ -182,66 +182,66 @@ void TZelkExplorerListView::OpenSelected()
     OpenPaths(SelectedPaths().mid(0, MaxItemsOpenedAtOnce));
 }
 
-void TZelkExplorerListView::OpenPaths(const QStringList& paths)
+void TZelkExplorerListView::OpenPaths(const QStringList& Paths)
 {
     if (!FShell.OpenUrl)
         return;
-    QStringList failures;
-    for (const QString& path : paths) {
+    QStringList Failures;
+    for (const QString& Path : Paths) {
         // A link to a folder opens as the folder: the opener follows links.
         // A dangling link or a vanished entry is told, not handed on to an
         // opener that would fail silently.
-        const QByteArray native = ZelkEncodePath(path);
-        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-        if (!ZelkPathReachable(native))
-            failures.append(QStringLiteral("“%1”: %2").arg(name, ReadZelkLinkTarget(native).isEmpty()
+        const QByteArray Native = ZelkEncodePath(Path);
+        const QString Name = Path.mid(Path.lastIndexOf(u'/') + 1);
+        if (!ZelkPathReachable(Native))
+            Failures.append(QStringLiteral("“%1”: %2").arg(Name, ReadZelkLinkTarget(Native).isEmpty()
                                                                    ? QStringLiteral("找不到该项目")
                                                                    : QStringLiteral("快捷方式的目标不存在")));
-        else if (!FShell.OpenUrl(ZelkFileUrl(path)))
-            failures.append(QStringLiteral("“%1”: 没有能打开它的程序").arg(name));
+        else if (!FShell.OpenUrl(ZelkFileUrl(Path)))
+            Failures.append(QStringLiteral("“%1”: 没有能打开它的程序").arg(Name));
     }
-    if (failures.isEmpty())
+    if (Failures.isEmpty())
         return;
     // Not modal: the search goes on, and tests and scripts can read it.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("打开"),
-                                QStringLiteral("无法打开:\n") + failures.join(u'\n'), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("OpenFailedBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    auto* Box = new QMessageBox(QMessageBox::Warning, QStringLiteral("打开"),
+                                QStringLiteral("无法打开:\n") + Failures.join(u'\n'), QMessageBox::Ok, this);
+    Box->setObjectName(QStringLiteral("OpenFailedBox"));
+    Box->setAttribute(Qt::WA_DeleteOnClose);
+    Box->open();
 }
 
 void TZelkExplorerListView::ShowSelectedInFolder()
 {
-    QList<QUrl> files;
-    const QList<int> rows = SelectedRows();
-    for (qsizetype i = 0; i < rows.size() && i < MaxItemsShownAtOnce; ++i)
-        files.append(ZelkFileUrl(FModel->PathAt(rows[i])));
-    if (!files.isEmpty() && FShell.ShowItems)
-        FShell.ShowItems(files);
+    QList<QUrl> Files;
+    const QList<int> Rows = SelectedRows();
+    for (qsizetype I = 0; I < Rows.size() && I < MaxItemsShownAtOnce; ++I)
+        Files.append(ZelkFileUrl(FModel->PathAt(Rows[I])));
+    if (!Files.isEmpty() && FShell.ShowItems)
+        FShell.ShowItems(Files);
 }
 
 void TZelkExplorerListView::CopySelectedPaths()
 {
-    const QStringList paths = ShellPaths(SelectedPaths());
-    if (!paths.isEmpty())
-        QApplication::clipboard()->setText(paths.join(u'\n'));
+    const QStringList Paths = ShellPaths(SelectedPaths());
+    if (!Paths.isEmpty())
+        QApplication::clipboard()->setText(Paths.join(u'\n'));
 }
 
 void TZelkExplorerListView::CopySelectedFiles()
 {
-    const QStringList paths = SelectedPaths();
-    if (paths.isEmpty())
+    const QStringList Paths = SelectedPaths();
+    if (Paths.isEmpty())
         return;
-    QList<QUrl> urls;
-    QByteArray gnomeFiles("copy");
-    for (const QString& path : paths) {
-        const QUrl url = ZelkFileUrl(path);
-        urls.append(url);
-        gnomeFiles += '\n' + url.toEncoded();
+    QList<QUrl> Urls;
+    QByteArray GnomeFiles("copy");
+    for (const QString& Path : Paths) {
+        const QUrl Url = ZelkFileUrl(Path);
+        Urls.append(Url);
+        GnomeFiles += '\n' + Url.toEncoded();
     }
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnomeFiles);
-    mime->setText(ShellPaths(paths).join(u'\n'));
-    QApplication::clipboard()->setMimeData(mime);
+    auto* Mime = new QMimeData;
+    Mime->setUrls(Urls);
+    Mime->setData(QStringLiteral("x-special/gnome-copied-files"), GnomeFiles);
+    Mime->setText(ShellPaths(Paths).join(u'\n'));
+    QApplication::clipboard()->setMimeData(Mime);
 }

@@ -20,9 +20,9 @@ constexpr int DefaultColumnWidth = 120;
 constexpr int LocationColumnWidth = 250;
 constexpr int HeaderHeight = 25;
 
-int InitialWidth(int column)
+int InitialWidth(int Column)
 {
-    switch (column) {
+    switch (Column) {
     case rcName: return 250;
     case rcSize: return 90;
     case rcType: return 140;
@@ -32,14 +32,14 @@ int InitialWidth(int column)
     }
 }
 
-int RowHeightFor(const QFontMetrics& metrics)
+int RowHeightFor(const QFontMetrics& Metrics)
 {
-    return qMax(metrics.height() + 6, 20);  // a 16-pixel icon with a margin
+    return qMax(Metrics.height() + 6, 20);  // a 16-pixel icon with a margin
 }
 
-bool InitiallyVisible(int column)
+bool InitiallyVisible(int Column)
 {
-    return column <= rcModified || column == rcLocation;
+    return Column <= rcModified || Column == rcLocation;
 }
 
 // The grid of the small icon style holds a 16-pixel icon and about 25
@@ -52,9 +52,9 @@ struct TIconsLayout {
     TZelkResultsDelegate::TLayout Delegate;
 };
 
-TIconsLayout IconsLayoutOf(int style)
+TIconsLayout IconsLayoutOf(int Style)
 {
-    switch (style) {
+    switch (Style) {
     case lvsLargeIcon: return {QListView::LeftToRight, 32, {100, 80}, TZelkResultsDelegate::dlIconAbove};
     case lvsSmallIcon: return {QListView::LeftToRight, 16, {220, 22}, TZelkResultsDelegate::dlRow};
     case lvsList: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
@@ -64,20 +64,20 @@ TIconsLayout IconsLayoutOf(int style)
     }
 }
 
-void SetUpDragOut(QAbstractItemView* view)
+void SetUpDragOut(QAbstractItemView* View)
 {
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setDragEnabled(true);
-    view->setDragDropMode(QAbstractItemView::DragOnly);
-    view->setDefaultDropAction(Qt::CopyAction);
-    view->setAcceptDrops(false);
-    view->viewport()->setAcceptDrops(false);
-    view->setDropIndicatorShown(false);
-    view->setAutoScroll(false);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    View->setDragEnabled(true);
+    View->setDragDropMode(QAbstractItemView::DragOnly);
+    View->setDefaultDropAction(Qt::CopyAction);
+    View->setAcceptDrops(false);
+    View->viewport()->setAcceptDrops(false);
+    View->setDropIndicatorShown(false);
+    View->setAutoScroll(false);
+    View->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Context menus come through the view's contextMenuEvent (TListPartView),
     // which knows whether the mouse or the keyboard asked.
-    view->setContextMenuPolicy(Qt::DefaultContextMenu);
+    View->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
 // The views hand a drag and a context menu request to the list. (The stock
@@ -92,29 +92,29 @@ public:
     using TView::TView;
 
 protected:
-    void startDrag(Qt::DropActions supportedActions) override
+    void startDrag(Qt::DropActions SupportedActions) override
     {
         if (OnStartDrag)
-            OnStartDrag(supportedActions);
+            OnStartDrag(SupportedActions);
     }
 
     // A mouse request comes from the viewport (its position in viewport
     // coordinates), a keyboard request from the view itself.
-    void contextMenuEvent(QContextMenuEvent* event) override
+    void contextMenuEvent(QContextMenuEvent* Event) override
     {
         if (OnContextMenu)
-            OnContextMenu(event);
+            OnContextMenu(Event);
     }
 };
 
 } // namespace
 
-TZelkExplorerListView::TZelkExplorerListView(QWidget* parent)
-    : QWidget(parent)
+TZelkExplorerListView::TZelkExplorerListView(QWidget* Parent)
+    : QWidget(Parent)
     , FModel(new TZelkResultsModel(this))
     , FShell(TZelkShellActions::Desktop())
 {
-    for (int column = 0; column < ZelkResultColumnCount; ++column)
+    for (int Column = 0; Column < ZelkResultColumnCount; ++Column)
         FSortDirections.append(sdNone);
     setAcceptDrops(false);
     BuildViews();
@@ -128,16 +128,16 @@ TZelkExplorerListView::~TZelkExplorerListView() = default;
 void TZelkExplorerListView::BuildViews()
 {
     FStack = new QStackedWidget(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FStack);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(FStack);
 
-    auto* detailsView = new TListPartView<QTableView>(FStack);
-    detailsView->OnStartDrag = [this](Qt::DropActions actions) { StartDragOut(actions); };
-    detailsView->OnContextMenu = [this, detailsView](QContextMenuEvent* event) {
-        ShowContextMenu(detailsView, event);
+    auto* DetailsView = new TListPartView<QTableView>(FStack);
+    DetailsView->OnStartDrag = [this](Qt::DropActions Actions) { StartDragOut(Actions); };
+    DetailsView->OnContextMenu = [this, DetailsView](QContextMenuEvent* Event) {
+        ShowContextMenu(DetailsView, Event);
     };
-    FDetailsView = detailsView;
+    FDetailsView = DetailsView;
     FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
     FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FDetailsView->setSortingEnabled(false);
@@ -147,32 +147,32 @@ void TZelkExplorerListView::BuildViews()
     FDetailsView->setCornerButtonEnabled(false);
     SetUpDragOut(FDetailsView);
     FDetailsView->setModel(FModel);
-    QHeaderView* rows = FDetailsView->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
+    QHeaderView* Rows = FDetailsView->verticalHeader();
+    Rows->hide();
+    Rows->setSectionResizeMode(QHeaderView::Fixed);
+    Rows->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
 
-    QHeaderView* header = FDetailsView->horizontalHeader();
-    header->setMinimumHeight(HeaderHeight);
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int column = 0; column < ZelkResultColumnCount; ++column) {
-        header->resizeSection(column, InitialWidth(column));
-        FDetailsView->setColumnHidden(column, !InitiallyVisible(column));
+    QHeaderView* Header = FDetailsView->horizontalHeader();
+    Header->setMinimumHeight(HeaderHeight);
+    Header->setStretchLastSection(false);
+    Header->setSectionsClickable(true);
+    Header->setSortIndicatorShown(true);
+    Header->setSortIndicator(-1, Qt::AscendingOrder);
+    Header->setHighlightSections(false);
+    Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Header->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int Column = 0; Column < ZelkResultColumnCount; ++Column) {
+        Header->resizeSection(Column, InitialWidth(Column));
+        FDetailsView->setColumnHidden(Column, !InitiallyVisible(Column));
     }
-    connect(header, &QHeaderView::sectionClicked, this, &TZelkExplorerListView::ClickColumn);
-    connect(header, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(pos)); });
+    connect(Header, &QHeaderView::sectionClicked, this, &TZelkExplorerListView::ClickColumn);
+    connect(Header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& Pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(Pos)); });
 
-    auto* iconsView = new TListPartView<QListView>(FStack);
-    iconsView->OnStartDrag = [this](Qt::DropActions actions) { StartDragOut(actions); };
-    iconsView->OnContextMenu = [this, iconsView](QContextMenuEvent* event) { ShowContextMenu(iconsView, event); };
-    FIconsView = iconsView;
+    auto* IconsView = new TListPartView<QListView>(FStack);
+    IconsView->OnStartDrag = [this](Qt::DropActions Actions) { StartDragOut(Actions); };
+    IconsView->OnContextMenu = [this, IconsView](QContextMenuEvent* Event) { ShowContextMenu(IconsView, Event); };
+    FIconsView = IconsView;
     FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
     FIconsView->setViewMode(QListView::ListMode);
     FIconsView->setMovement(QListView::Static);
@@ -187,16 +187,16 @@ void TZelkExplorerListView::BuildViews()
     FIconsView->setItemDelegate(FIconsDelegate);
     FIconsView->setModel(FModel);
     // One selection for both views.
-    QItemSelectionModel* ownSelection = FIconsView->selectionModel();
+    QItemSelectionModel* OwnSelection = FIconsView->selectionModel();
     FIconsView->setSelectionModel(FDetailsView->selectionModel());
-    delete ownSelection;
+    delete OwnSelection;
 
     FStack->addWidget(FDetailsView);
     FStack->addWidget(FIconsView);
 
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FDetailsView),
+    for (QAbstractItemView* View : {static_cast<QAbstractItemView*>(FDetailsView),
                                     static_cast<QAbstractItemView*>(FIconsView)}) {
-        connect(view, &QAbstractItemView::activated, this, &TZelkExplorerListView::OpenIndex);
+        connect(View, &QAbstractItemView::activated, this, &TZelkExplorerListView::OpenIndex);
     }
     connect(FDetailsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TZelkExplorerListView::ReportSelection);
@@ -209,13 +209,13 @@ void TZelkExplorerListView::BuildViews()
 void TZelkExplorerListView::BuildColumnMenu()
 {
     FColumnMenu = new QMenu(this);
-    for (int column = rcName + 1; column < ZelkResultColumnCount; ++column) {
-        QAction* action = FColumnMenu->addAction(TZelkResultsModel::ColumnCaption(column));
-        action->setCheckable(true);
-        action->setChecked(InitiallyVisible(column));
-        action->setData(column);
-        connect(action, &QAction::toggled, this,
-                [this, column](bool checked) { SetColumnVisible(column, checked); });
+    for (int Column = rcName + 1; Column < ZelkResultColumnCount; ++Column) {
+        QAction* Action = FColumnMenu->addAction(TZelkResultsModel::ColumnCaption(Column));
+        Action->setCheckable(true);
+        Action->setChecked(InitiallyVisible(Column));
+        Action->setData(Column);
+        connect(Action, &QAction::toggled, this,
+                [this, Column](bool Checked) { SetColumnVisible(Column, Checked); });
     }
 }
 
@@ -223,58 +223,58 @@ void TZelkExplorerListView::BuildItemMenu()
 {
     FItemMenu = new QMenu(this);
     FItemMenu->setObjectName(QStringLiteral("List_FilesItemMenu"));
-    QAction* open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
-    QFont bold = open->font();
-    bold.setBold(true);
-    open->setFont(bold);
+    QAction* Open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
+    QFont Bold = Open->font();
+    Bold.setBold(true);
+    Open->setFont(Bold);
     FItemMenu->addAction(QStringLiteral("打开所在文件夹(&F)"), this,
                          &TZelkExplorerListView::ShowSelectedInFolder);
     FItemMenu->addSeparator();
     FItemMenu->addAction(QStringLiteral("复制路径(&C)"), this, &TZelkExplorerListView::CopySelectedPaths);
-    QAction* copy = FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
+    QAction* Copy = FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
     // Ctrl+C copies the files, as in a file manager.
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(copy);
+    Copy->setShortcut(QKeySequence::Copy);
+    Copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(Copy);
 }
 
 // --- Items -------------------------------------------------------------------
 
-void TZelkExplorerListView::changeEvent(QEvent* event)
+void TZelkExplorerListView::changeEvent(QEvent* Event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange)
         FDetailsView->verticalHeader()->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
 }
 
 void TZelkExplorerListView::Clear()
 {
-    const bool hadSelection = FDetailsView->selectionModel()->hasSelection();
+    const bool HadSelection = FDetailsView->selectionModel()->hasSelection();
     FPendingBatch.clear();
     FModel->Clear();
-    if (hadSelection)
+    if (HadSelection)
         ReportSelection();
 }
 
-void TZelkExplorerListView::AddResultItems(const TZelkResultBatch& batch)
+void TZelkExplorerListView::AddResultItems(const TZelkResultBatch& Batch)
 {
-    FModel->AppendBatch(batch);
+    FModel->AppendBatch(Batch);
     if (FAutoSort && SortColumn() >= 0)
         SortItems();
 }
 
-void TZelkExplorerListView::AddResultItem(const QString& path)
+void TZelkExplorerListView::AddResultItem(const QString& Path)
 {
-    QString full = path;
-    while (full.size() > 1 && full.endsWith(u'/'))
-        full.chop(1);
-    const qsizetype slash = full.lastIndexOf(u'/');
-    if (slash < 0 || slash + 1 >= full.size())
+    QString Full = Path;
+    while (Full.size() > 1 && Full.endsWith(u'/'))
+        Full.chop(1);
+    const qsizetype Slash = Full.lastIndexOf(u'/');
+    if (Slash < 0 || Slash + 1 >= Full.size())
         return;  // not an absolute path of an entry
-    TZelkResultPath entry{full.left(slash + 1), full.mid(slash + 1)};
-    if (!FPendingBatch.isEmpty() && FPendingBatch.constLast().Folder == entry.Folder)
-        entry.Folder = FPendingBatch.constLast().Folder;  // share the string
-    FPendingBatch.append(std::move(entry));
+    TZelkResultPath Entry{Full.left(Slash + 1), Full.mid(Slash + 1)};
+    if (!FPendingBatch.isEmpty() && FPendingBatch.constLast().Folder == Entry.Folder)
+        Entry.Folder = FPendingBatch.constLast().Folder;  // share the string
+    FPendingBatch.append(std::move(Entry));
     if (FUpdateCount == 0)
         AddResultItems(std::exchange(FPendingBatch, {}));
 }
@@ -297,9 +297,9 @@ int TZelkExplorerListView::Count() const
     return FModel->Count();
 }
 
-QString TZelkExplorerListView::PathAt(int row) const
+QString TZelkExplorerListView::PathAt(int Row) const
 {
-    return row >= 0 && row < FModel->Count() ? FModel->PathAt(row) : QString();
+    return Row >= 0 && Row < FModel->Count() ? FModel->PathAt(Row) : QString();
 }
 
 // --- View --------------------------------------------------------------------
@@ -309,45 +309,45 @@ int TZelkExplorerListView::ViewStyle() const
     return FViewStyle;
 }
 
-void TZelkExplorerListView::SetViewStyle(int style)
+void TZelkExplorerListView::SetViewStyle(int Style)
 {
-    if (style < 0 || style >= ZelkListViewStyleCount || style == FViewStyle)
+    if (Style < 0 || Style >= ZelkListViewStyleCount || Style == FViewStyle)
         return;
-    FViewStyle = style;
+    FViewStyle = Style;
     ApplyViewStyle();
 }
 
 void TZelkExplorerListView::ApplyViewStyle()
 {
-    QAbstractItemView* before = FStack->currentWidget() ? CurrentView() : nullptr;
-    const QModelIndex current = FDetailsView->selectionModel()->currentIndex();
+    QAbstractItemView* Before = FStack->currentWidget() ? CurrentView() : nullptr;
+    const QModelIndex Current = FDetailsView->selectionModel()->currentIndex();
     FModel->SetThumbnailsShown(FViewStyle == lvsThumbnail);
     if (FViewStyle == lvsReport) {
         // Selections made in the icon styles cover the name only.
-        QItemSelectionModel* selection = FDetailsView->selectionModel();
-        const QItemSelection selected = selection->selection();
-        if (!selected.isEmpty())
-            selection->select(selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QItemSelectionModel* Selection = FDetailsView->selectionModel();
+        const QItemSelection Selected = Selection->selection();
+        if (!Selected.isEmpty())
+            Selection->select(Selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         FStack->setCurrentWidget(FDetailsView);
     } else {
-        const TIconsLayout layout = IconsLayoutOf(FViewStyle);
-        FIconsDelegate->SetLayout(layout.Delegate);
-        FIconsDelegate->SetCellSize(layout.Grid - QSize(4, 4));
-        FIconsView->setTextElideMode(layout.Delegate == TZelkResultsDelegate::dlRow ? Qt::ElideMiddle
+        const TIconsLayout Layout = IconsLayoutOf(FViewStyle);
+        FIconsDelegate->SetLayout(Layout.Delegate);
+        FIconsDelegate->SetCellSize(Layout.Grid - QSize(4, 4));
+        FIconsView->setTextElideMode(Layout.Delegate == TZelkResultsDelegate::dlRow ? Qt::ElideMiddle
                                                                                      : Qt::ElideRight);
-        FIconsView->setFlow(layout.Flow);
+        FIconsView->setFlow(Layout.Flow);
         FIconsView->setWrapping(true);
-        FIconsView->setIconSize(QSize(layout.IconEdge, layout.IconEdge));
-        FIconsView->setGridSize(layout.Grid);
-        FIconsView->setWordWrap(layout.Delegate != TZelkResultsDelegate::dlRow);
+        FIconsView->setIconSize(QSize(Layout.IconEdge, Layout.IconEdge));
+        FIconsView->setGridSize(Layout.Grid);
+        FIconsView->setWordWrap(Layout.Delegate != TZelkResultsDelegate::dlRow);
         FIconsView->doItemsLayout();
         FStack->setCurrentWidget(FIconsView);
     }
-    QAbstractItemView* after = CurrentView();
-    if (current.isValid())
-        after->scrollTo(current);
-    if (before && before->hasFocus())
-        after->setFocus();
+    QAbstractItemView* After = CurrentView();
+    if (Current.isValid())
+        After->scrollTo(Current);
+    if (Before && Before->hasFocus())
+        After->setFocus();
 }
 
 bool TZelkExplorerListView::GridLines() const
@@ -355,9 +355,9 @@ bool TZelkExplorerListView::GridLines() const
     return FDetailsView->showGrid();
 }
 
-void TZelkExplorerListView::SetGridLines(bool on)
+void TZelkExplorerListView::SetGridLines(bool On)
 {
-    FDetailsView->setShowGrid(on);
+    FDetailsView->setShowGrid(On);
 }
 
 bool TZelkExplorerListView::AutoSort() const
@@ -365,9 +365,9 @@ bool TZelkExplorerListView::AutoSort() const
     return FAutoSort;
 }
 
-void TZelkExplorerListView::SetAutoSort(bool on)
+void TZelkExplorerListView::SetAutoSort(bool On)
 {
-    FAutoSort = on;
+    FAutoSort = On;
 }
 
 void TZelkExplorerListView::Refresh()
@@ -377,21 +377,21 @@ void TZelkExplorerListView::Refresh()
 
 // --- Columns -----------------------------------------------------------------
 
-bool TZelkExplorerListView::IsColumnVisible(int column) const
+bool TZelkExplorerListView::IsColumnVisible(int Column) const
 {
-    return column >= 0 && column < ZelkResultColumnCount && !FDetailsView->isColumnHidden(column);
+    return Column >= 0 && Column < ZelkResultColumnCount && !FDetailsView->isColumnHidden(Column);
 }
 
-void TZelkExplorerListView::SetColumnVisible(int column, bool visible)
+void TZelkExplorerListView::SetColumnVisible(int Column, bool Visible)
 {
-    if (column <= rcName || column >= ZelkResultColumnCount || IsColumnVisible(column) == visible)
+    if (Column <= rcName || Column >= ZelkResultColumnCount || IsColumnVisible(Column) == Visible)
         return;
-    FDetailsView->setColumnHidden(column, !visible);
-    if (visible && FDetailsView->columnWidth(column) <= 0)
-        FDetailsView->setColumnWidth(column, InitialWidth(column));
-    for (QAction* action : FColumnMenu->actions())
-        if (action->data().toInt() == column && action->isChecked() != visible)
-            action->setChecked(visible);
+    FDetailsView->setColumnHidden(Column, !Visible);
+    if (Visible && FDetailsView->columnWidth(Column) <= 0)
+        FDetailsView->setColumnWidth(Column, InitialWidth(Column));
+    for (QAction* Action : FColumnMenu->actions())
+        if (Action->data().toInt() == Column && Action->isChecked() != Visible)
+            Action->setChecked(Visible);
 }
 
 QMenu* TZelkExplorerListView::ColumnMenu() const
@@ -401,59 +401,59 @@ QMenu* TZelkExplorerListView::ColumnMenu() const
 
 // --- Sorting -----------------------------------------------------------------
 
-void TZelkExplorerListView::ArrangeByMenuTag(int tag)
+void TZelkExplorerListView::ArrangeByMenuTag(int Tag)
 {
-    const int column = tag == FolderMenuTag ? int(rcLocation) : tag;
-    for (int other = 0; other < ZelkResultColumnCount; ++other)
-        if (other != column)
-            FSortDirections[other] = sdNone;
-    if (column >= 0 && column < ZelkResultColumnCount)
-        FSortDirections[column] = FSortDirections[column] == sdDescending ? sdAscending : sdDescending;
+    const int Column = Tag == FolderMenuTag ? int(rcLocation) : Tag;
+    for (int Other = 0; Other < ZelkResultColumnCount; ++Other)
+        if (Other != Column)
+            FSortDirections[Other] = sdNone;
+    if (Column >= 0 && Column < ZelkResultColumnCount)
+        FSortDirections[Column] = FSortDirections[Column] == sdDescending ? sdAscending : sdDescending;
     SortItems();
 }
 
-void TZelkExplorerListView::ClickColumn(int column)
+void TZelkExplorerListView::ClickColumn(int Column)
 {
-    if (column < 0 || column >= ZelkResultColumnCount)
+    if (Column < 0 || Column >= ZelkResultColumnCount)
         return;
-    const TZelkSortDirection was = FSortDirections[column];
-    for (int other = 0; other < ZelkResultColumnCount; ++other)
-        FSortDirections[other] = sdNone;
-    FSortDirections[column] = was == sdAscending ? sdDescending : sdAscending;
+    const TZelkSortDirection Was = FSortDirections[Column];
+    for (int Other = 0; Other < ZelkResultColumnCount; ++Other)
+        FSortDirections[Other] = sdNone;
+    FSortDirections[Column] = Was == sdAscending ? sdDescending : sdAscending;
     SortItems();
-    emit ColumnClicked(column);
+    emit ColumnClicked(Column);
 }
 
-TZelkSortDirection TZelkExplorerListView::SortDirection(int column) const
+TZelkSortDirection TZelkExplorerListView::SortDirection(int Column) const
 {
-    return column >= 0 && column < ZelkResultColumnCount ? FSortDirections[column] : sdNone;
+    return Column >= 0 && Column < ZelkResultColumnCount ? FSortDirections[Column] : sdNone;
 }
 
 int TZelkExplorerListView::SortColumn() const
 {
-    for (int column = 0; column < ZelkResultColumnCount; ++column)
-        if (FSortDirections[column] != sdNone)
-            return column;
+    for (int Column = 0; Column < ZelkResultColumnCount; ++Column)
+        if (FSortDirections[Column] != sdNone)
+            return Column;
     return -1;
 }
 
 void TZelkExplorerListView::SortItems()
 {
-    const int column = SortColumn();
+    const int Column = SortColumn();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FModel->SortBy(column, SortDirection(column));
+    FModel->SortBy(Column, SortDirection(Column));
     QApplication::restoreOverrideCursor();
     UpdateSortIndicator();
 }
 
 void TZelkExplorerListView::UpdateSortIndicator()
 {
-    const int column = SortColumn();
-    QHeaderView* header = FDetailsView->horizontalHeader();
-    if (column < 0)
-        header->setSortIndicator(-1, Qt::AscendingOrder);
+    const int Column = SortColumn();
+    QHeaderView* Header = FDetailsView->horizontalHeader();
+    if (Column < 0)
+        Header->setSortIndicator(-1, Qt::AscendingOrder);
     else
-        header->setSortIndicator(column, SortDirection(column) == sdAscending ? Qt::AscendingOrder
+        Header->setSortIndicator(Column, SortDirection(Column) == sdAscending ? Qt::AscendingOrder
                                                                                : Qt::DescendingOrder);
 }
 

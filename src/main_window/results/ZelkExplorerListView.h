@@ -76,40 +76,40 @@ public:
     // location column.
     static constexpr int FolderMenuTag = 40;
 
-    explicit TZelkExplorerListView(QWidget* parent = nullptr);
+    explicit TZelkExplorerListView(QWidget* Parent = nullptr);
     ~TZelkExplorerListView() override;
 
     // --- Items -------------------------------------------------------------
     // Drops pending background work, removes every item.
     void Clear();
     // Appends a batch with one row insertion.
-    void AddResultItems(const TZelkResultBatch& batch);
+    void AddResultItems(const TZelkResultBatch& Batch);
     // Appends one full path ("/a/b/c.txt"). Between BeginUpdate() and
     // EndUpdate() the paths are gathered and inserted as one batch at
     // EndUpdate(); outside, each call inserts at once.
-    void AddResultItem(const QString& path);
+    void AddResultItem(const QString& Path);
     void BeginUpdate();
     void EndUpdate();
     int Count() const;
     // The full path of the item shown at row (in the current order).
-    QString PathAt(int row) const;
+    QString PathAt(int Row) const;
 
     // --- View --------------------------------------------------------------
     // One of TZelkListViewStyle; values outside 0..5 are ignored.
     int ViewStyle() const;
-    void SetViewStyle(int style);
+    void SetViewStyle(int Style);
     // Lines between rows and columns of the details view.
     bool GridLines() const;
-    void SetGridLines(bool on);
+    void SetGridLines(bool On);
     // When on, every batch re-sorts the list by its sort column.
     bool AutoSort() const;
-    void SetAutoSort(bool on);
+    void SetAutoSort(bool On);
     // Repaints; items are neither re-read nor re-sorted.
     void Refresh();
 
     // --- Columns -----------------------------------------------------------
-    bool IsColumnVisible(int column) const;
-    void SetColumnVisible(int column, bool visible);
+    bool IsColumnVisible(int Column) const;
+    void SetColumnVisible(int Column, bool Visible);
     // The menu that the header offers to switch columns on and off.
     QMenu* ColumnMenu() const;
 
@@ -118,12 +118,12 @@ public:
     // Every other column loses its direction; the chosen one becomes
     // ascending if it was descending and descending otherwise; then a forced
     // sort. Tags that name no column leave the list without a sort column.
-    void ArrangeByMenuTag(int tag);
+    void ArrangeByMenuTag(int Tag);
     // A click on a column header: the column sorted until then loses its
     // direction, the clicked one steps none -> ascending -> descending ->
     // ascending; then a forced sort.
-    void ClickColumn(int column);
-    TZelkSortDirection SortDirection(int column) const;
+    void ClickColumn(int Column);
+    TZelkSortDirection SortDirection(int Column) const;
     // The column whose direction is not none, or -1.
     int SortColumn() const;
     // Re-sorts every item by SortColumn() (forced).
@@ -138,10 +138,10 @@ public:
 
     // --- Menus and desktop -------------------------------------------------
     // The menu shown on a right click beside the items (not owned).
-    void SetBackgroundMenu(QMenu* menu);
+    void SetBackgroundMenu(QMenu* Menu);
     // The item context menu, rebuilt for the current selection (for tests).
     QMenu* ItemMenu() const;
-    void SetShellActions(TZelkShellActions actions);
+    void SetShellActions(TZelkShellActions Actions);
     const TZelkShellActions& ShellActions() const { return FShell; }
 
     // Actions of the item menu, for the current selection.
@@ -159,26 +159,26 @@ public:
 
 signals:
     // The selection changed; text as SelectionText().
-    void ItemSelectionsChanged(const QString& selectionText);
+    void ItemSelectionsChanged(const QString& SelectionText);
     // A header was clicked (after the list has sorted).
-    void ColumnClicked(int column);
+    void ColumnClicked(int Column);
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void BuildViews();
     void BuildColumnMenu();
     void BuildItemMenu();
     void ApplyViewStyle();
-    void ShowContextMenu(QAbstractItemView* view, QContextMenuEvent* event);
-    void OpenIndex(const QModelIndex& index);
-    void OpenPaths(const QStringList& paths);
-    void StartDragOut(Qt::DropActions actions);
+    void ShowContextMenu(QAbstractItemView* View, QContextMenuEvent* Event);
+    void OpenIndex(const QModelIndex& Index);
+    void OpenPaths(const QStringList& Paths);
+    void StartDragOut(Qt::DropActions Actions);
     void ReportSelection();
     void UpdateSortIndicator();
     QList<int> SelectedRows() const;
-    QStringList DistinctFolders(const QList<int>& rows) const;
+    QStringList DistinctFolders(const QList<int>& Rows) const;
 
     TZelkResultsModel* FModel = nullptr;
     TZelkResultsDelegate* FIconsDelegate = nullptr;

@@ -47,12 +47,12 @@ struct TZelkFileDetails {
 // QFile::encodeName gives it). A symbolic link is described itself (its
 // attributes and times are the link's), with Link telling what it points to.
 // Exists is false when the entry is gone or cannot be reached.
-TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath);
+TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath);
 
 // True when the path leads to an entry, following symbolic links: false for
 // a dangling link or a vanished entry.
-bool ZelkPathReachable(const QByteArray& nativePath);
+bool ZelkPathReachable(const QByteArray& NativePath);
 
 // The target of a symbolic link as it is written in the link, or an empty
 // array when the path is not a link.
-QByteArray ReadZelkLinkTarget(const QByteArray& nativePath);
+QByteArray ReadZelkLinkTarget(const QByteArray& NativePath);

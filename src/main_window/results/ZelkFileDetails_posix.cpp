@@ -6,72 +6,72 @@
 
 namespace {
 
-uint32_t AttributesOf(const char* path, mode_t mode, uint64_t statxAttributes)
+uint32_t AttributesOf(const char* Path, mode_t Mode, uint64_t StatxAttributes)
 {
-    uint32_t attributes = 0;
-    if (S_ISDIR(mode))
-        attributes |= faDirectory;
-    else if (S_ISREG(mode))
-        attributes |= faArchive;
-    else if (S_ISLNK(mode))
-        attributes |= faReparsePoint;
+    uint32_t Attributes = 0;
+    if (S_ISDIR(Mode))
+        Attributes |= faDirectory;
+    else if (S_ISREG(Mode))
+        Attributes |= faArchive;
+    else if (S_ISLNK(Mode))
+        Attributes |= faReparsePoint;
     else
-        attributes |= faDevice;
-    if ((mode & S_IWUSR) == 0)
-        attributes |= faReadonly;
-    const char* slash = nullptr;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/')
-            slash = p;
-    const char* name = slash ? slash + 1 : path;
-    if (name[0] == '.')
-        attributes |= faHidden;
+        Attributes |= faDevice;
+    if ((Mode & S_IWUSR) == 0)
+        Attributes |= faReadonly;
+    const char* Slash = nullptr;
+    for (const char* P = Path; *P; ++P)
+        if (*P == '/')
+            Slash = P;
+    const char* Name = Slash ? Slash + 1 : Path;
+    if (Name[0] == '.')
+        Attributes |= faHidden;
 #ifdef STATX_ATTR_COMPRESSED
-    if (statxAttributes & STATX_ATTR_COMPRESSED)
-        attributes |= faCompressed;
-    if (statxAttributes & STATX_ATTR_ENCRYPTED)
-        attributes |= faEncrypted;
+    if (StatxAttributes & STATX_ATTR_COMPRESSED)
+        Attributes |= faCompressed;
+    if (StatxAttributes & STATX_ATTR_ENCRYPTED)
+        Attributes |= faEncrypted;
 #else
     (void)statxAttributes;
 #endif
-    return attributes;
+    return Attributes;
 }
 
 // Follows a link to what it points to; the size is the target's.
-void DescribeLinkTarget(const char* path, TZelkFileDetails& details)
+void DescribeLinkTarget(const char* Path, TZelkFileDetails& Details)
 {
-    struct stat target {};
-    if (stat(path, &target) != 0) {
-        details.Link = lkMissing;
-        details.Size = 0;
-    } else if (S_ISDIR(target.st_mode)) {
-        details.Link = lkFolder;
-        details.Size = 0;
+    struct stat Target {};
+    if (stat(Path, &Target) != 0) {
+        Details.Link = lkMissing;
+        Details.Size = 0;
+    } else if (S_ISDIR(Target.st_mode)) {
+        Details.Link = lkFolder;
+        Details.Size = 0;
     } else {
-        details.Link = lkFile;
-        details.Size = target.st_size;
+        Details.Link = lkFile;
+        Details.Size = Target.st_size;
     }
 }
 
 } // namespace
 
-TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath)
+TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath)
 {
-    TZelkFileDetails details;
-    const char* path = nativePath.constData();
+    TZelkFileDetails Details;
+    const char* Path = NativePath.constData();
 #ifdef STATX_BTIME
-    struct statx sx {};
-    if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return details;
-    details.Exists = true;
-    details.Attributes = AttributesOf(path, sx.stx_mode, sx.stx_attributes & sx.stx_attributes_mask);
-    details.Size = static_cast<int64_t>(sx.stx_size);
-    details.Modified = sx.stx_mtime.tv_sec;
-    details.Accessed = sx.stx_atime.tv_sec;
-    details.Created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
-    if (S_ISLNK(sx.stx_mode))
-        DescribeLinkTarget(path, details);
+    struct statx Sx {};
+    if (statx(AT_FDCWD, Path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+              STATX_BASIC_STATS | STATX_BTIME, &Sx) != 0)
+        return Details;
+    Details.Exists = true;
+    Details.Attributes = AttributesOf(Path, Sx.stx_mode, Sx.stx_attributes & Sx.stx_attributes_mask);
+    Details.Size = static_cast<int64_t>(Sx.stx_size);
+    Details.Modified = Sx.stx_mtime.tv_sec;
+    Details.Accessed = Sx.stx_atime.tv_sec;
+    Details.Created = (Sx.stx_mask & STATX_BTIME) ? Sx.stx_btime.tv_sec : Sx.stx_mtime.tv_sec;
+    if (S_ISLNK(Sx.stx_mode))
+        DescribeLinkTarget(Path, Details);
 #else
     struct stat st {};
     if (lstat(path, &st) != 0)
@@ -85,28 +85,28 @@ TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath)
     if (S_ISLNK(st.st_mode))
         DescribeLinkTarget(path, details);
 #endif
-    return details;
+    return Details;
 }
 
-bool ZelkPathReachable(const QByteArray& nativePath)
+bool ZelkPathReachable(const QByteArray& NativePath)
 {
-    struct stat st {};
-    return stat(nativePath.constData(), &st) == 0;
+    struct stat St {};
+    return stat(NativePath.constData(), &St) == 0;
 }
 
-QByteArray ReadZelkLinkTarget(const QByteArray& nativePath)
+QByteArray ReadZelkLinkTarget(const QByteArray& NativePath)
 {
-    QByteArray target(256, Qt::Uninitialized);
+    QByteArray Target(256, Qt::Uninitialized);
     for (;;) {
-        const ssize_t length = readlink(nativePath.constData(), target.data(), size_t(target.size()));
-        if (length < 0)
+        const ssize_t Length = readlink(NativePath.constData(), Target.data(), size_t(Target.size()));
+        if (Length < 0)
             return {};
-        if (length < target.size()) {
-            target.truncate(length);
-            return target;
+        if (Length < Target.size()) {
+            Target.truncate(Length);
+            return Target;
         }
-        if (target.size() >= 65536)
+        if (Target.size() >= 65536)
             return {};
-        target.resize(target.size() * 4);
+        Target.resize(Target.size() * 4);
     }
 }

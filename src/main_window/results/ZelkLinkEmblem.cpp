@@ -12,63 +12,63 @@ constexpr qreal EmblemShare = 0.4;
 constexpr int MinEmblemEdge = 8;
 
 // A white tile with a curved arrow pointing up and right.
-void PaintDrawnEmblem(QPainter* painter, const QRectF& box)
+void PaintDrawnEmblem(QPainter* Painter, const QRectF& Box)
 {
-    const qreal edge = box.width();
-    painter->setPen(QPen(QColor(80, 80, 80), qMax(1.0, edge / 12)));
-    painter->setBrush(Qt::white);
-    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), edge / 6, edge / 6);
+    const qreal Edge = Box.width();
+    Painter->setPen(QPen(QColor(80, 80, 80), qMax(1.0, Edge / 12)));
+    Painter->setBrush(Qt::white);
+    Painter->drawRoundedRect(Box.adjusted(0.5, 0.5, -0.5, -0.5), Edge / 6, Edge / 6);
 
-    const QPointF tip(box.left() + edge * 0.78, box.top() + edge * 0.25);
-    QPainterPath shaft;
-    shaft.moveTo(box.left() + edge * 0.25, box.top() + edge * 0.8);
-    shaft.quadTo(box.left() + edge * 0.25, tip.y(), tip.x() - edge * 0.12, tip.y());
-    painter->setPen(QPen(QColor(30, 30, 30), qMax(1.2, edge / 7), Qt::SolidLine, Qt::RoundCap));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(shaft);
-    QPainterPath head;
-    head.moveTo(tip);
-    head.lineTo(tip.x() - edge * 0.28, tip.y() - edge * 0.2);
-    head.lineTo(tip.x() - edge * 0.28, tip.y() + edge * 0.2);
-    head.closeSubpath();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(30, 30, 30));
-    painter->drawPath(head);
+    const QPointF Tip(Box.left() + Edge * 0.78, Box.top() + Edge * 0.25);
+    QPainterPath Shaft;
+    Shaft.moveTo(Box.left() + Edge * 0.25, Box.top() + Edge * 0.8);
+    Shaft.quadTo(Box.left() + Edge * 0.25, Tip.y(), Tip.x() - Edge * 0.12, Tip.y());
+    Painter->setPen(QPen(QColor(30, 30, 30), qMax(1.2, Edge / 7), Qt::SolidLine, Qt::RoundCap));
+    Painter->setBrush(Qt::NoBrush);
+    Painter->drawPath(Shaft);
+    QPainterPath Head;
+    Head.moveTo(Tip);
+    Head.lineTo(Tip.x() - Edge * 0.28, Tip.y() - Edge * 0.2);
+    Head.lineTo(Tip.x() - Edge * 0.28, Tip.y() + Edge * 0.2);
+    Head.closeSubpath();
+    Painter->setPen(Qt::NoPen);
+    Painter->setBrush(QColor(30, 30, 30));
+    Painter->drawPath(Head);
 }
 
 class TLinkedIconEngine : public QIconEngine {
 public:
-    TLinkedIconEngine(QIcon base, QIcon emblem)
-        : FBase(std::move(base))
-        , FEmblem(std::move(emblem))
+    TLinkedIconEngine(QIcon Base, QIcon Emblem)
+        : FBase(std::move(Base))
+        , FEmblem(std::move(Emblem))
     {
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
     {
-        FBase.paint(painter, rect, Qt::AlignCenter, mode, state);
-        const int edge = qMax(MinEmblemEdge, qRound(qMin(rect.width(), rect.height()) * EmblemShare));
-        const QRect box(rect.left(), rect.bottom() - edge + 1, edge, edge);
+        FBase.paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+        const int Edge = qMax(MinEmblemEdge, qRound(qMin(Rect.width(), Rect.height()) * EmblemShare));
+        const QRect Box(Rect.left(), Rect.bottom() - Edge + 1, Edge, Edge);
         if (!FEmblem.isNull()) {
-            FEmblem.paint(painter, box, Qt::AlignCenter, mode, state);
+            FEmblem.paint(Painter, Box, Qt::AlignCenter, Mode, State);
             return;
         }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        PaintDrawnEmblem(painter, box);
-        painter->restore();
+        Painter->save();
+        Painter->setRenderHint(QPainter::Antialiasing);
+        PaintDrawnEmblem(Painter, Box);
+        Painter->restore();
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
     {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
+        QPixmap Pixmap(Size);
+        Pixmap.fill(Qt::transparent);
+        QPainter Painter(&Pixmap);
+        paint(&Painter, QRect(QPoint(), Size), Mode, State);
+        return Pixmap;
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QSize actualSize(const QSize& Size, QIcon::Mode, QIcon::State) override { return Size; }
 
     QIconEngine* clone() const override { return new TLinkedIconEngine(FBase, FEmblem); }
 
@@ -79,9 +79,9 @@ private:
 
 } // namespace
 
-QIcon ZelkLinkedIcon(const QIcon& base)
+QIcon ZelkLinkedIcon(const QIcon& Base)
 {
-    const QString emblemName = QStringLiteral("emblem-symbolic-link");
-    const QIcon emblem = QIcon::hasThemeIcon(emblemName) ? QIcon::fromTheme(emblemName) : QIcon();
-    return QIcon(new TLinkedIconEngine(base, emblem));
+    const QString EmblemName = QStringLiteral("emblem-symbolic-link");
+    const QIcon Emblem = QIcon::hasThemeIcon(EmblemName) ? QIcon::fromTheme(EmblemName) : QIcon();
+    return QIcon(new TLinkedIconEngine(Base, Emblem));
 }

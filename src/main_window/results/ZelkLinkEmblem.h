@@ -6,4 +6,4 @@
 
 #include <QIcon>
 
-QIcon ZelkLinkedIcon(const QIcon& base);
+QIcon ZelkLinkedIcon(const QIcon& Base);

@@ -4,44 +4,44 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
 
-bool IsEscapedByte(QStringView text, qsizetype i)
+bool IsEscapedByte(QStringView Text, qsizetype I)
 {
-    const char16_t unit = text[i].unicode();
-    return unit >= EscapeBase + 0x80 && unit <= EscapeBase + 0xFF && (i == 0 || !text[i - 1].isHighSurrogate());
+    const char16_t Unit = Text[I].unicode();
+    return Unit >= EscapeBase + 0x80 && Unit <= EscapeBase + 0xFF && (I == 0 || !Text[I - 1].isHighSurrogate());
 }
 
 // Length of the valid UTF-8 sequence at bytes[i], or 0 when there is none.
-size_t ValidSequenceLength(std::string_view bytes, size_t i)
+size_t ValidSequenceLength(std::string_view Bytes, size_t I)
 {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80)
+    const auto At = [&](size_t K) { return static_cast<unsigned char>(Bytes[K]); };
+    const unsigned char Lead = At(I);
+    if (Lead < 0x80)
         return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;  // no overlong forms
-        else if (lead == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;  // nothing above U+10FFFF
+    size_t Length = 0;
+    unsigned char Low = 0x80, High = 0xBF;  // range of the second byte
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        if (Lead == 0xE0)
+            Low = 0xA0;  // no overlong forms
+        else if (Lead == 0xED)
+            High = 0x9F;  // no surrogates
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        if (Lead == 0xF0)
+            Low = 0x90;
+        else if (Lead == 0xF4)
+            High = 0x8F;  // nothing above U+10FFFF
     } else {
         return 0;
     }
-    if (i + length > bytes.size() || at(i + 1) < low || at(i + 1) > high)
+    if (I + Length > Bytes.size() || At(I + 1) < Low || At(I + 1) > High)
         return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF)
+    for (size_t K = 2; K < Length; ++K)
+        if (At(I + K) < 0x80 || At(I + K) > 0xBF)
             return 0;
-    return length;
+    return Length;
 }
 
 } // namespace
@@ -49,75 +49,75 @@ size_t ValidSequenceLength(std::string_view bytes, size_t i)
 QString ZelkDecodePath(std::string_view bytes)
 {
     QString text;
-    size_t runStart = 0;
+    size_t RunStart = 0;
     size_t i = 0;
-    const auto flushRun = [&] {
-        if (i > runStart)
-            text += QString::fromUtf8(bytes.data() + runStart, qsizetype(i - runStart));
+    const auto FlushRun = [&] {
+        if (i > RunStart)
+            text += QString::fromUtf8(bytes.data() + RunStart, qsizetype(i - RunStart));
     };
     while (i < bytes.size()) {
-        const size_t length = ValidSequenceLength(bytes, i);
-        if (length > 0) {
-            i += length;
+        const size_t Length = ValidSequenceLength(bytes, i);
+        if (Length > 0) {
+            i += Length;
             continue;
         }
-        flushRun();
+        FlushRun();
         text += QChar(char16_t(EscapeBase + static_cast<unsigned char>(bytes[i])));
-        runStart = ++i;
+        RunStart = ++i;
     }
-    if (runStart == 0)
+    if (RunStart == 0)
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    flushRun();
+    FlushRun();
     return text;
 }
 
-QByteArray ZelkEncodePath(QStringView path)
+QByteArray ZelkEncodePath(QStringView Path)
 {
-    QByteArray bytes;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        if (!IsEscapedByte(path, i))
+    QByteArray Bytes;
+    qsizetype RunStart = 0;
+    for (qsizetype I = 0; I < Path.size(); ++I) {
+        if (!IsEscapedByte(Path, I))
             continue;
-        bytes += path.mid(runStart, i - runStart).toUtf8();
-        bytes += char(path[i].unicode() - EscapeBase);
-        runStart = i + 1;
+        Bytes += Path.mid(RunStart, I - RunStart).toUtf8();
+        Bytes += char(Path[I].unicode() - EscapeBase);
+        RunStart = I + 1;
     }
-    if (runStart == 0)
-        return path.toUtf8();
-    bytes += path.mid(runStart).toUtf8();
-    return bytes;
+    if (RunStart == 0)
+        return Path.toUtf8();
+    Bytes += Path.mid(RunStart).toUtf8();
+    return Bytes;
 }
 
-QUrl ZelkFileUrl(const QString& path)
+QUrl ZelkFileUrl(const QString& Path)
 {
-    for (qsizetype i = 0; i < path.size(); ++i)
-        if (IsEscapedByte(path, i))
-            return QUrl::fromEncoded("file://" + ZelkEncodePath(path).toPercentEncoding("/"));
-    return QUrl::fromLocalFile(path);
+    for (qsizetype I = 0; I < Path.size(); ++I)
+        if (IsEscapedByte(Path, I))
+            return QUrl::fromEncoded("file://" + ZelkEncodePath(Path).toPercentEncoding("/"));
+    return QUrl::fromLocalFile(Path);
 }
 
-QString ZelkShellPath(const QString& path)
+QString ZelkShellPath(const QString& Path)
 {
-    bool hasEscapedByte = false;
-    for (qsizetype i = 0; i < path.size() && !hasEscapedByte; ++i)
-        hasEscapedByte = IsEscapedByte(path, i);
-    if (!hasEscapedByte)
-        return path;
-    const auto hexByte = [](unsigned byte) {
-        return QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    bool HasEscapedByte = false;
+    for (qsizetype I = 0; I < Path.size() && !HasEscapedByte; ++I)
+        HasEscapedByte = IsEscapedByte(Path, I);
+    if (!HasEscapedByte)
+        return Path;
+    const auto HexByte = [](unsigned Byte) {
+        return QStringLiteral("\\x%1").arg(Byte, 2, 16, QLatin1Char('0'));
     };
-    QString quoted = QStringLiteral("$'");
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const char16_t unit = path[i].unicode();
-        if (IsEscapedByte(path, i))
-            quoted += hexByte(unit - EscapeBase);
-        else if (unit == u'\\' || unit == u'\'')
-            quoted.append(u'\\').append(QChar(unit));
-        else if (unit < 0x20 || unit == 0x7F)
-            quoted += hexByte(unit);
+    QString Quoted = QStringLiteral("$'");
+    for (qsizetype I = 0; I < Path.size(); ++I) {
+        const char16_t Unit = Path[I].unicode();
+        if (IsEscapedByte(Path, I))
+            Quoted += HexByte(Unit - EscapeBase);
+        else if (Unit == u'\\' || Unit == u'\'')
+            Quoted.append(u'\\').append(QChar(Unit));
+        else if (Unit < 0x20 || Unit == 0x7F)
+            Quoted += HexByte(Unit);
         else
-            quoted += QChar(unit);
+            Quoted += QChar(Unit);
     }
-    quoted += u'\'';
-    return quoted;
+    Quoted += u'\'';
+    return Quoted;
 }

@@ -14,12 +14,12 @@
 
 #include <string_view>
 
-QString ZelkDecodePath(std::string_view bytes);
-QByteArray ZelkEncodePath(QStringView path);
+QString ZelkDecodePath(std::string_view Bytes);
+QByteArray ZelkEncodePath(QStringView Path);
 // The file: URL of a path; bytes that are not valid UTF-8 stay percent-encoded.
-QUrl ZelkFileUrl(const QString& path);
+QUrl ZelkFileUrl(const QString& Path);
 // The path as text for the clipboard. A path that is valid text is given as
 // it is. A path holding bytes that are not valid UTF-8 is given in bash's
 // ANSI-C quoting, $'...', each such byte as \xNN (and \, ' and control
 // characters escaped), so that pasted into a shell it names the very file.
-QString ZelkShellPath(const QString& path);
+QString ZelkShellPath(const QString& Path);

@@ -2,59 +2,59 @@
 
 #include "ZelkResultsModel.h"
 
-void TZelkResultsDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+void TZelkResultsDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const
 {
-    const QSize iconBox = option->decorationSize;  // the view's icon size
-    QStyledItemDelegate::initStyleOption(option, index);
+    const QSize IconBox = Option->decorationSize;  // the view's icon size
+    QStyledItemDelegate::initStyleOption(Option, Index);
     switch (FLayout) {
     case dlRow:
-        option->textElideMode = Qt::ElideMiddle;
+        Option->textElideMode = Qt::ElideMiddle;
         break;
     case dlIconAbove:
-        option->decorationPosition = QStyleOptionViewItem::Top;
-        option->decorationAlignment = Qt::AlignHCenter | Qt::AlignBottom;
+        Option->decorationPosition = QStyleOptionViewItem::Top;
+        Option->decorationAlignment = Qt::AlignHCenter | Qt::AlignBottom;
         // A wide thumbnail is as high a box as a square one: the label
         // below it starts where every other label of the row starts.
-        option->decorationSize = iconBox;
-        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
-        option->features |= QStyleOptionViewItem::WrapText;
-        option->textElideMode = Qt::ElideRight;
+        Option->decorationSize = IconBox;
+        Option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        Option->features |= QStyleOptionViewItem::WrapText;
+        Option->textElideMode = Qt::ElideRight;
         break;
     case dlTile:
-        option->decorationPosition = QStyleOptionViewItem::Left;
-        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option->features |= QStyleOptionViewItem::WrapText;
+        Option->decorationPosition = QStyleOptionViewItem::Left;
+        Option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        Option->features |= QStyleOptionViewItem::WrapText;
         // The style breaks lines only at line separators.
-        option->text = index.data(TZelkResultsModel::TileTextRole).toString().replace(u'\n', QChar::LineSeparator);
+        Option->text = Index.data(TZelkResultsModel::TileTextRole).toString().replace(u'\n', QChar::LineSeparator);
         break;
     }
 }
 
-QStyleOptionViewItem TZelkResultsDelegate::PaintedArea(const QStyleOptionViewItem& option) const
+QStyleOptionViewItem TZelkResultsDelegate::PaintedArea(const QStyleOptionViewItem& Option) const
 {
-    QStyleOptionViewItem area = option;
+    QStyleOptionViewItem Area = Option;
     if (FLayout == dlIconAbove)
-        area.rect.setTop(area.rect.top() + IconTopMargin);
-    return area;
+        Area.rect.setTop(Area.rect.top() + IconTopMargin);
+    return Area;
 }
 
-QStyleOptionViewItem TZelkResultsDelegate::ItemOption(const QStyleOptionViewItem& viewOption,
-                                                      const QModelIndex& index) const
+QStyleOptionViewItem TZelkResultsDelegate::ItemOption(const QStyleOptionViewItem& ViewOption,
+                                                      const QModelIndex& Index) const
 {
-    QStyleOptionViewItem option = PaintedArea(viewOption);
-    initStyleOption(&option, index);
-    return option;
+    QStyleOptionViewItem Option = PaintedArea(ViewOption);
+    initStyleOption(&Option, Index);
+    return Option;
 }
 
-void TZelkResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+void TZelkResultsDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+                                 const QModelIndex& Index) const
 {
-    QStyledItemDelegate::paint(painter, PaintedArea(option), index);
+    QStyledItemDelegate::paint(Painter, PaintedArea(Option), Index);
 }
 
-QSize TZelkResultsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize TZelkResultsDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
 {
     if (FCellSize.isValid())
         return FCellSize;
-    return QStyledItemDelegate::sizeHint(option, index);
+    return QStyledItemDelegate::sizeHint(Option, Index);
 }

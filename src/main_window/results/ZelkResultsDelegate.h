@@ -23,25 +23,25 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void SetLayout(TLayout layout) { FLayout = layout; }
+    void SetLayout(TLayout Layout) { FLayout = Layout; }
     TLayout Layout() const { return FLayout; }
     // The cell every item fills.
-    void SetCellSize(const QSize& size) { FCellSize = size; }
+    void SetCellSize(const QSize& Size) { FCellSize = Size; }
     QSize CellSize() const { return FCellSize; }
 
     // The option an item is painted with, from the view's option for it;
     // the style's SE_ItemViewItemDecoration / SE_ItemViewItemText rectangles
     // of it are where the picture and the label go.
-    QStyleOptionViewItem ItemOption(const QStyleOptionViewItem& viewOption, const QModelIndex& index) const;
+    QStyleOptionViewItem ItemOption(const QStyleOptionViewItem& ViewOption, const QModelIndex& Index) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
 
 private:
-    QStyleOptionViewItem PaintedArea(const QStyleOptionViewItem& option) const;
+    QStyleOptionViewItem PaintedArea(const QStyleOptionViewItem& Option) const;
 
     TLayout FLayout = dlRow;
     QSize FCellSize;

@@ -18,24 +18,24 @@ namespace {
 // beyond, the model is reset in one go.
 constexpr size_t MaxRemovalRanges = 64;
 
-QString SizeText(int64_t bytes)
+QString SizeText(int64_t Bytes)
 {
     // As details views of desktop file managers show it: whole kilobytes,
     // rounded up, with group separators.
-    const int64_t kib = (bytes + 1023) / 1024;
-    return QLocale().toString(qlonglong(kib)) + QStringLiteral(" KB");
+    const int64_t Kib = (Bytes + 1023) / 1024;
+    return QLocale().toString(qlonglong(Kib)) + QStringLiteral(" KB");
 }
 
-QString TimeText(int64_t seconds)
+QString TimeText(int64_t Seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QDateTime::fromSecsSinceEpoch(Seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 
 } // namespace
 
-TZelkResultsModel::TZelkResultsModel(QObject* parent)
-    : QAbstractTableModel(parent)
+TZelkResultsModel::TZelkResultsModel(QObject* Parent)
+    : QAbstractTableModel(Parent)
     , FThumbnails(std::make_unique<TZelkThumbnailCache>())
 {
     FDetailsPool.setMaxThreadCount(1);  // batches of details arrive in order
@@ -70,159 +70,159 @@ void TZelkResultsModel::Clear()
     endResetModel();
 }
 
-uint32_t TZelkResultsModel::InternFolder(const QString& folder)
+uint32_t TZelkResultsModel::InternFolder(const QString& Folder)
 {
     // Matches of one folder arrive together, usually sharing one string.
-    if (!FFolders.isEmpty() && (folder.isSharedWith(FLastFolder) || folder == FLastFolder))
+    if (!FFolders.isEmpty() && (Folder.isSharedWith(FLastFolder) || Folder == FLastFolder))
         return FLastFolderId;
-    QString key = folder.endsWith(u'/') ? folder : folder + u'/';
-    auto found = FFolderIds.constFind(key);
-    uint32_t id;
-    if (found != FFolderIds.cend()) {
-        id = *found;
+    QString Key = Folder.endsWith(u'/') ? Folder : Folder + u'/';
+    auto Found = FFolderIds.constFind(Key);
+    uint32_t Id;
+    if (Found != FFolderIds.cend()) {
+        Id = *Found;
     } else {
-        id = uint32_t(FFolders.size());
-        FFolders.append(key);
-        FFolderIds.insert(key, id);
+        Id = uint32_t(FFolders.size());
+        FFolders.append(Key);
+        FFolderIds.insert(Key, Id);
     }
-    FLastFolder = folder;
-    FLastFolderId = id;
-    return id;
+    FLastFolder = Folder;
+    FLastFolderId = Id;
+    return Id;
 }
 
-void TZelkResultsModel::AppendBatch(const TZelkResultBatch& batch)
+void TZelkResultsModel::AppendBatch(const TZelkResultBatch& Batch)
 {
-    if (batch.isEmpty())
+    if (Batch.isEmpty())
         return;
     constexpr size_t MaxNameChars = std::numeric_limits<uint32_t>::max() - FNames.ChunkSize;
-    const uint32_t firstItem = uint32_t(FItems.size());
-    TZelkResultBatch accepted;  // only built when some entry is refused
-    bool allAccepted = true;
-    std::vector<uint32_t> newItems;
-    newItems.reserve(size_t(batch.size()));
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        const TZelkResultPath& path = batch[i];
-        const bool valid = !path.Name.isEmpty() && path.Name.size() <= 0xFFFF &&
-                           FNames.size() < MaxNameChars && !path.Folder.isEmpty() &&
+    const uint32_t FirstItem = uint32_t(FItems.size());
+    TZelkResultBatch Accepted;  // only built when some entry is refused
+    bool AllAccepted = true;
+    std::vector<uint32_t> NewItems;
+    NewItems.reserve(size_t(Batch.size()));
+    for (qsizetype I = 0; I < Batch.size(); ++I) {
+        const TZelkResultPath& Path = Batch[I];
+        const bool Valid = !Path.Name.isEmpty() && Path.Name.size() <= 0xFFFF &&
+                           FNames.size() < MaxNameChars && !Path.Folder.isEmpty() &&
                            FItems.size() < std::numeric_limits<uint32_t>::max();
-        if (!valid) {
-            if (allAccepted)
-                accepted = batch.mid(0, i);
-            allAccepted = false;
+        if (!Valid) {
+            if (AllAccepted)
+                Accepted = Batch.mid(0, I);
+            AllAccepted = false;
             continue;
         }
-        if (!allAccepted)
-            accepted.append(path);
-        TItem item;
-        item.Folder = InternFolder(path.Folder);
-        item.NameLength = uint16_t(path.Name.size());
-        item.NameOffset = uint32_t(FNames.AppendContiguous(
-            reinterpret_cast<const char16_t*>(path.Name.utf16()), size_t(path.Name.size())));
-        newItems.push_back(uint32_t(FItems.size()));
-        FItems.push_back(item);
+        if (!AllAccepted)
+            Accepted.append(Path);
+        TItem Item;
+        Item.Folder = InternFolder(Path.Folder);
+        Item.NameLength = uint16_t(Path.Name.size());
+        Item.NameOffset = uint32_t(FNames.AppendContiguous(
+            reinterpret_cast<const char16_t*>(Path.Name.utf16()), size_t(Path.Name.size())));
+        NewItems.push_back(uint32_t(FItems.size()));
+        FItems.push_back(Item);
     }
-    if (newItems.empty())
+    if (NewItems.empty())
         return;
-    const int firstRow = int(FOrder.size());
-    beginInsertRows({}, firstRow, firstRow + int(newItems.size()) - 1);
-    FOrder.insert(FOrder.end(), newItems.begin(), newItems.end());
+    const int FirstRow = int(FOrder.size());
+    beginInsertRows({}, FirstRow, FirstRow + int(NewItems.size()) - 1);
+    FOrder.insert(FOrder.end(), NewItems.begin(), NewItems.end());
     endInsertRows();
-    StartDetailsJob(firstItem, allAccepted ? batch : accepted);
+    StartDetailsJob(FirstItem, AllAccepted ? Batch : Accepted);
 }
 
-QStringView TZelkResultsModel::NameOf(const TItem& item) const
+QStringView TZelkResultsModel::NameOf(const TItem& Item) const
 {
-    return QStringView(FNames.Data(item.NameOffset), qsizetype(item.NameLength));
+    return QStringView(FNames.Data(Item.NameOffset), qsizetype(Item.NameLength));
 }
 
-QString TZelkResultsModel::PathOf(const TItem& item) const
+QString TZelkResultsModel::PathOf(const TItem& Item) const
 {
-    const QString& folder = FFolders[item.Folder];
-    const QStringView name = NameOf(item);
-    QString path;
-    path.reserve(folder.size() + name.size());
-    path.append(folder);
-    path.append(name);
-    return path;
+    const QString& Folder = FFolders[Item.Folder];
+    const QStringView Name = NameOf(Item);
+    QString Path;
+    Path.reserve(Folder.size() + Name.size());
+    Path.append(Folder);
+    Path.append(Name);
+    return Path;
 }
 
-QString TZelkResultsModel::PathAt(int row) const
+QString TZelkResultsModel::PathAt(int Row) const
 {
-    return PathOf(ItemAt(row));
+    return PathOf(ItemAt(Row));
 }
 
-QString TZelkResultsModel::FolderAt(int row) const
+QString TZelkResultsModel::FolderAt(int Row) const
 {
-    return FFolders[ItemAt(row).Folder];
+    return FFolders[ItemAt(Row).Folder];
 }
 
-QString TZelkResultsModel::NameAt(int row) const
+QString TZelkResultsModel::NameAt(int Row) const
 {
-    return NameOf(ItemAt(row)).toString();
+    return NameOf(ItemAt(Row)).toString();
 }
 
 size_t TZelkResultsModel::MemoryBytes() const
 {
-    size_t bytes = FItems.BytesReserved() + FNames.BytesReserved() + FOrder.capacity() * sizeof(uint32_t);
-    for (const QString& folder : FFolders)
-        bytes += size_t(folder.capacity()) * 2 + 32;
-    return bytes;
+    size_t Bytes = FItems.BytesReserved() + FNames.BytesReserved() + FOrder.capacity() * sizeof(uint32_t);
+    for (const QString& Folder : FFolders)
+        Bytes += size_t(Folder.capacity()) * 2 + 32;
+    return Bytes;
 }
 
 // --- Details -----------------------------------------------------------------
 
-void TZelkResultsModel::StartDetailsJob(uint32_t firstItem, const TZelkResultBatch& batch)
+void TZelkResultsModel::StartDetailsJob(uint32_t FirstItem, const TZelkResultBatch& Batch)
 {
-    const uint64_t generation = FGeneration.load();
-    FDetailsPool.start([this, generation, firstItem, batch] {
-        auto details = std::make_shared<std::vector<TZelkFileDetails>>();
-        details->reserve(size_t(batch.size()));
-        QString path;
-        for (const TZelkResultPath& entry : batch) {
-            if (FGeneration.load(std::memory_order_relaxed) != generation)
+    const uint64_t Generation = FGeneration.load();
+    FDetailsPool.start([this, Generation, FirstItem, Batch] {
+        auto Details = std::make_shared<std::vector<TZelkFileDetails>>();
+        Details->reserve(size_t(Batch.size()));
+        QString Path;
+        for (const TZelkResultPath& Entry : Batch) {
+            if (FGeneration.load(std::memory_order_relaxed) != Generation)
                 return;
-            path = entry.Folder;
-            if (!path.endsWith(u'/'))
-                path += u'/';
-            path += entry.Name;
-            details->push_back(ReadZelkFileDetails(ZelkEncodePath(path)));
+            Path = Entry.Folder;
+            if (!Path.endsWith(u'/'))
+                Path += u'/';
+            Path += Entry.Name;
+            Details->push_back(ReadZelkFileDetails(ZelkEncodePath(Path)));
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, firstItem, details] { ApplyDetails(generation, firstItem, *details); },
+            this, [this, Generation, FirstItem, Details] { ApplyDetails(Generation, FirstItem, *Details); },
             Qt::QueuedConnection);
     });
 }
 
-void TZelkResultsModel::StoreDetails(TItem& item, const TZelkFileDetails& details)
+void TZelkResultsModel::StoreDetails(TItem& Item, const TZelkFileDetails& Details)
 {
-    if (!details.Exists) {
-        if (NameOf(item).contains(QChar::ReplacementCharacter) ||
-            FFolders[item.Folder].contains(QChar::ReplacementCharacter)) {
-            item.State = isUnverifiable;
+    if (!Details.Exists) {
+        if (NameOf(Item).contains(QChar::ReplacementCharacter) ||
+            FFolders[Item.Folder].contains(QChar::ReplacementCharacter)) {
+            Item.State = isUnverifiable;
             return;
         }
-        item.State = isVanished;
+        Item.State = isVanished;
         FHasVanished = true;
         return;
     }
-    item.State = isKnown;
-    item.Link = details.Link;
-    item.Attributes = details.Attributes;
-    item.Size = details.Size;
-    item.Modified = details.Modified;
-    item.Created = details.Created;
-    item.Accessed = details.Accessed;
+    Item.State = isKnown;
+    Item.Link = Details.Link;
+    Item.Attributes = Details.Attributes;
+    Item.Size = Details.Size;
+    Item.Modified = Details.Modified;
+    Item.Created = Details.Created;
+    Item.Accessed = Details.Accessed;
 }
 
-void TZelkResultsModel::ApplyDetails(uint64_t generation, uint32_t firstItem,
-                                     const std::vector<TZelkFileDetails>& details)
+void TZelkResultsModel::ApplyDetails(uint64_t Generation, uint32_t FirstItem,
+                                     const std::vector<TZelkFileDetails>& Details)
 {
-    if (generation != FGeneration.load())
+    if (Generation != FGeneration.load())
         return;
-    for (size_t i = 0; i < details.size() && firstItem + i < FItems.size(); ++i) {
-        TItem& item = FItems[firstItem + i];
-        if (item.State == isPending)
-            StoreDetails(item, details[i]);
+    for (size_t I = 0; I < Details.size() && FirstItem + I < FItems.size(); ++I) {
+        TItem& Item = FItems[FirstItem + I];
+        if (Item.State == isPending)
+            StoreDetails(Item, Details[I]);
     }
     while (FDetailsKnownUpTo < FItems.size() && FItems[FDetailsKnownUpTo].State != isPending)
         ++FDetailsKnownUpTo;
@@ -234,10 +234,10 @@ void TZelkResultsModel::EnsureDetails()
 {
     if (!DetailsPending())
         return;
-    for (size_t i = FDetailsKnownUpTo; i < FItems.size(); ++i) {
-        TItem& item = FItems[i];
-        if (item.State == isPending)
-            StoreDetails(item, ReadZelkFileDetails(ZelkEncodePath(PathOf(item))));
+    for (size_t I = FDetailsKnownUpTo; I < FItems.size(); ++I) {
+        TItem& Item = FItems[I];
+        if (Item.State == isPending)
+            StoreDetails(Item, ReadZelkFileDetails(ZelkEncodePath(PathOf(Item))));
     }
     FDetailsKnownUpTo = FItems.size();
     RemoveVanishedRows();
@@ -250,97 +250,97 @@ void TZelkResultsModel::RemoveVanishedRows()
         return;
     FHasVanished = false;
     // Row ranges [first, last] of vanished items, ascending.
-    std::vector<std::pair<int, int>> ranges;
-    for (size_t row = 0; row < FOrder.size(); ++row) {
-        if (FItems[FOrder[row]].State != isVanished)
+    std::vector<std::pair<int, int>> Ranges;
+    for (size_t Row = 0; Row < FOrder.size(); ++Row) {
+        if (FItems[FOrder[Row]].State != isVanished)
             continue;
-        if (!ranges.empty() && ranges.back().second == int(row) - 1)
-            ranges.back().second = int(row);
+        if (!Ranges.empty() && Ranges.back().second == int(Row) - 1)
+            Ranges.back().second = int(Row);
         else
-            ranges.emplace_back(int(row), int(row));
+            Ranges.emplace_back(int(Row), int(Row));
     }
-    if (ranges.empty())
+    if (Ranges.empty())
         return;
-    if (ranges.size() > MaxRemovalRanges) {
+    if (Ranges.size() > MaxRemovalRanges) {
         beginResetModel();
-        std::erase_if(FOrder, [this](uint32_t item) { return FItems[item].State == isVanished; });
+        std::erase_if(FOrder, [this](uint32_t Item) { return FItems[Item].State == isVanished; });
         FThumbnailRows.clear();
         endResetModel();
         return;
     }
-    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
-        beginRemoveRows({}, range->first, range->second);
-        FOrder.erase(FOrder.begin() + range->first, FOrder.begin() + range->second + 1);
+    for (auto Range = Ranges.rbegin(); Range != Ranges.rend(); ++Range) {
+        beginRemoveRows({}, Range->first, Range->second);
+        FOrder.erase(FOrder.begin() + Range->first, FOrder.begin() + Range->second + 1);
         endRemoveRows();
     }
 }
 
-int TZelkResultsModel::TypeIndexOf(const TItem& item) const
+int TZelkResultsModel::TypeIndexOf(const TItem& Item) const
 {
-    return FTypes.TypeOf(NameOf(item), item.Attributes & faDirectory, TZelkLinkTarget(item.Link),
-                         [&] { return PathOf(item); });
+    return FTypes.TypeOf(NameOf(Item), Item.Attributes & faDirectory, TZelkLinkTarget(Item.Link),
+                         [&] { return PathOf(Item); });
 }
 
 // --- Thumbnails --------------------------------------------------------------
 
-void TZelkResultsModel::SetThumbnailsShown(bool shown)
+void TZelkResultsModel::SetThumbnailsShown(bool Shown)
 {
-    if (FThumbnailsShown == shown)
+    if (FThumbnailsShown == Shown)
         return;
-    FThumbnailsShown = shown;
+    FThumbnailsShown = Shown;
     emit DetailsArrived();  // the decorations change; views repaint
 }
 
-void TZelkResultsModel::OnThumbnailReady(quint32 key)
+void TZelkResultsModel::OnThumbnailReady(quint32 Key)
 {
-    const auto found = FThumbnailRows.constFind(key);
-    if (found == FThumbnailRows.cend())
+    const auto Found = FThumbnailRows.constFind(Key);
+    if (Found == FThumbnailRows.cend())
         return;
-    const int row = *found;
-    FThumbnailRows.erase(found);
-    if (row < Count() && FOrder[size_t(row)] == key)
-        emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
+    const int Row = *Found;
+    FThumbnailRows.erase(Found);
+    if (Row < Count() && FOrder[size_t(Row)] == Key)
+        emit dataChanged(index(Row, 0), index(Row, 0), {Qt::DecorationRole});
 }
 
-QVariant TZelkResultsModel::Decoration(const TItem& item, int row) const
+QVariant TZelkResultsModel::Decoration(const TItem& Item, int Row) const
 {
-    const TZelkFileType& type = FTypes.Type(TypeIndexOf(item));
-    if (FThumbnailsShown && type.IsImage && item.State == isKnown) {
-        const quint32 key = FOrder[size_t(row)];
-        const QPixmap thumbnail = FThumbnails->Thumbnail(key, PathOf(item), item.Modified);
-        if (!thumbnail.isNull())
-            return QIcon(thumbnail);
-        if (!FThumbnails->Failed(key))
-            FThumbnailRows.insert(key, row);
+    const TZelkFileType& Type = FTypes.Type(TypeIndexOf(Item));
+    if (FThumbnailsShown && Type.IsImage && Item.State == isKnown) {
+        const quint32 Key = FOrder[size_t(Row)];
+        const QPixmap Thumbnail = FThumbnails->Thumbnail(Key, PathOf(Item), Item.Modified);
+        if (!Thumbnail.isNull())
+            return QIcon(Thumbnail);
+        if (!FThumbnails->Failed(Key))
+            FThumbnailRows.insert(Key, Row);
     }
-    return type.Icon;
+    return Type.Icon;
 }
 
-QString TZelkResultsModel::AttributesText(uint32_t attributes)
+QString TZelkResultsModel::AttributesText(uint32_t Attributes)
 {
-    QString text;
-    if (attributes & faDirectory)
-        text += u'D';
-    if (attributes & faReparsePoint)
-        text += u'L';
-    if (attributes & faReadonly)
-        text += u'R';
-    if (attributes & faHidden)
-        text += u'H';
-    if (attributes & faArchive)
-        text += u'A';
-    if (attributes & faCompressed)
-        text += u'C';
-    if (attributes & faEncrypted)
-        text += u'E';
-    return text;
+    QString Text;
+    if (Attributes & faDirectory)
+        Text += u'D';
+    if (Attributes & faReparsePoint)
+        Text += u'L';
+    if (Attributes & faReadonly)
+        Text += u'R';
+    if (Attributes & faHidden)
+        Text += u'H';
+    if (Attributes & faArchive)
+        Text += u'A';
+    if (Attributes & faCompressed)
+        Text += u'C';
+    if (Attributes & faEncrypted)
+        Text += u'E';
+    return Text;
 }
 
 // --- Roles -------------------------------------------------------------------
 
-QString TZelkResultsModel::ColumnCaption(int column)
+QString TZelkResultsModel::ColumnCaption(int Column)
 {
-    switch (column) {
+    switch (Column) {
     case rcName: return QStringLiteral("名称");
     case rcSize: return QStringLiteral("大小");
     case rcType: return QStringLiteral("类型");
@@ -354,109 +354,109 @@ QString TZelkResultsModel::ColumnCaption(int column)
     }
 }
 
-int TZelkResultsModel::rowCount(const QModelIndex& parent) const
+int TZelkResultsModel::rowCount(const QModelIndex& Parent) const
 {
-    return parent.isValid() ? 0 : Count();
+    return Parent.isValid() ? 0 : Count();
 }
 
-int TZelkResultsModel::columnCount(const QModelIndex& parent) const
+int TZelkResultsModel::columnCount(const QModelIndex& Parent) const
 {
-    return parent.isValid() ? 0 : ZelkResultColumnCount;
+    return Parent.isValid() ? 0 : ZelkResultColumnCount;
 }
 
-QVariant TZelkResultsModel::DisplayText(const TItem& item, int column) const
+QVariant TZelkResultsModel::DisplayText(const TItem& Item, int Column) const
 {
-    const bool known = item.State == isKnown;
-    switch (column) {
+    const bool Known = Item.State == isKnown;
+    switch (Column) {
     case rcName:
-        return NameOf(item).toString();
+        return NameOf(Item).toString();
     case rcSize:
-        return known && HasSize(item) ? SizeText(item.Size) : QString();
+        return Known && HasSize(Item) ? SizeText(Item.Size) : QString();
     case rcType:
-        return known ? FTypes.Type(TypeIndexOf(item)).Description : QString();
+        return Known ? FTypes.Type(TypeIndexOf(Item)).Description : QString();
     case rcModified:
-        return known ? TimeText(item.Modified) : QString();
+        return Known ? TimeText(Item.Modified) : QString();
     case rcCreated:
-        return known ? TimeText(item.Created) : QString();
+        return Known ? TimeText(Item.Created) : QString();
     case rcAccessed:
-        return known ? TimeText(item.Accessed) : QString();
+        return Known ? TimeText(Item.Accessed) : QString();
     case rcAttributes:
-        return known ? AttributesText(item.Attributes) : QString();
+        return Known ? AttributesText(Item.Attributes) : QString();
     case rcExtension:
-        return IsFolder(item) ? QString() : TZelkTypeCache::ExtensionOf(NameOf(item)).toString();
+        return IsFolder(Item) ? QString() : TZelkTypeCache::ExtensionOf(NameOf(Item)).toString();
     case rcLocation:
-        return FFolders[item.Folder];
+        return FFolders[Item.Folder];
     default:
         return {};
     }
 }
 
-QVariant TZelkResultsModel::data(const QModelIndex& index, int role) const
+QVariant TZelkResultsModel::data(const QModelIndex& Index, int Role) const
 {
-    if (!index.isValid() || index.row() >= Count() || index.column() >= ZelkResultColumnCount)
+    if (!Index.isValid() || Index.row() >= Count() || Index.column() >= ZelkResultColumnCount)
         return {};
-    const TItem& item = ItemAt(index.row());
-    switch (role) {
+    const TItem& Item = ItemAt(Index.row());
+    switch (Role) {
     case Qt::DisplayRole:
-        return DisplayText(item, index.column());
+        return DisplayText(Item, Index.column());
     case Qt::DecorationRole:
-        return index.column() == rcName ? Decoration(item, index.row()) : QVariant();
+        return Index.column() == rcName ? Decoration(Item, Index.row()) : QVariant();
     case Qt::TextAlignmentRole:
-        return index.column() == rcSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return Index.column() == rcSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::ForegroundRole:
-        if (item.Attributes & faCompressed)
+        if (Item.Attributes & faCompressed)
             return QBrush(Qt::blue);
-        if (item.Attributes & faEncrypted)
+        if (Item.Attributes & faEncrypted)
             return QBrush(Qt::darkGreen);
         return {};
     case Qt::ToolTipRole: {
-        QString tip = PathOf(item);
-        if (item.State == isKnown) {
-            tip += QStringLiteral("\n类型: ") + FTypes.Type(TypeIndexOf(item)).Description;
-            if (HasSize(item))
-                tip += QStringLiteral("\n大小: ") + SizeText(item.Size);
-            tip += QStringLiteral("\n修改日期: ") + TimeText(item.Modified);
-            if (item.Link != lkNone) {  // read when asked: one call, for the row under the mouse
-                const QByteArray target = ReadZelkLinkTarget(ZelkEncodePath(PathOf(item)));
-                tip += QStringLiteral("\n目标: ") + ZelkDecodePath({target.constData(), size_t(target.size())});
+        QString Tip = PathOf(Item);
+        if (Item.State == isKnown) {
+            Tip += QStringLiteral("\n类型: ") + FTypes.Type(TypeIndexOf(Item)).Description;
+            if (HasSize(Item))
+                Tip += QStringLiteral("\n大小: ") + SizeText(Item.Size);
+            Tip += QStringLiteral("\n修改日期: ") + TimeText(Item.Modified);
+            if (Item.Link != lkNone) {  // read when asked: one call, for the row under the mouse
+                const QByteArray Target = ReadZelkLinkTarget(ZelkEncodePath(PathOf(Item)));
+                Tip += QStringLiteral("\n目标: ") + ZelkDecodePath({Target.constData(), size_t(Target.size())});
             }
         }
-        return tip;
+        return Tip;
     }
     case PathRole:
-        return PathOf(item);
+        return PathOf(Item);
     case FolderRole:
-        return FFolders[item.Folder];
+        return FFolders[Item.Folder];
     case IsFolderRole:
-        return IsFolder(item);
+        return IsFolder(Item);
     case TileTextRole: {
-        QString text = NameOf(item).toString();
-        if (item.State == isKnown) {
-            text += u'\n' + FTypes.Type(TypeIndexOf(item)).Description;
-            if (HasSize(item))
-                text += u'\n' + SizeText(item.Size);
+        QString Text = NameOf(Item).toString();
+        if (Item.State == isKnown) {
+            Text += u'\n' + FTypes.Type(TypeIndexOf(Item)).Description;
+            if (HasSize(Item))
+                Text += u'\n' + SizeText(Item.Size);
         }
-        return text;
+        return Text;
     }
     default:
         return {};
     }
 }
 
-QVariant TZelkResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TZelkResultsModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
-    if (orientation != Qt::Horizontal)
+    if (Orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::DisplayRole)
-        return ColumnCaption(section);
-    if (role == Qt::TextAlignmentRole && section == rcSize)
+    if (Role == Qt::DisplayRole)
+        return ColumnCaption(Section);
+    if (Role == Qt::TextAlignmentRole && Section == rcSize)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
-Qt::ItemFlags TZelkResultsModel::flags(const QModelIndex& index) const
+Qt::ItemFlags TZelkResultsModel::flags(const QModelIndex& Index) const
 {
-    if (!index.isValid())
+    if (!Index.isValid())
         return Qt::NoItemFlags;  // in particular not ItemIsDropEnabled
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
@@ -466,24 +466,24 @@ QStringList TZelkResultsModel::mimeTypes() const
     return {QStringLiteral("text/uri-list")};
 }
 
-QMimeData* TZelkResultsModel::mimeData(const QModelIndexList& indexes) const
+QMimeData* TZelkResultsModel::mimeData(const QModelIndexList& Indexes) const
 {
-    std::vector<int> rows;
-    rows.reserve(size_t(indexes.size()));
-    for (const QModelIndex& index : indexes)
-        if (index.isValid() && index.row() < Count())
-            rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty())
+    std::vector<int> Rows;
+    Rows.reserve(size_t(Indexes.size()));
+    for (const QModelIndex& Index : Indexes)
+        if (Index.isValid() && Index.row() < Count())
+            Rows.push_back(Index.row());
+    std::sort(Rows.begin(), Rows.end());
+    Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+    if (Rows.empty())
         return nullptr;
-    QList<QUrl> urls;
-    urls.reserve(qsizetype(rows.size()));
-    for (int row : rows)
-        urls.append(ZelkFileUrl(PathAt(row)));
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    return mime;
+    QList<QUrl> Urls;
+    Urls.reserve(qsizetype(Rows.size()));
+    for (int Row : Rows)
+        Urls.append(ZelkFileUrl(PathAt(Row)));
+    auto* Mime = new QMimeData;
+    Mime->setUrls(Urls);
+    return Mime;
 }
 
 Qt::DropActions TZelkResultsModel::supportedDragActions() const

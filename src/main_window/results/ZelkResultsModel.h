@@ -41,19 +41,19 @@ public:
         TileTextRole,                 // name, type and size on three lines
     };
 
-    explicit TZelkResultsModel(QObject* parent = nullptr);
+    explicit TZelkResultsModel(QObject* Parent = nullptr);
     ~TZelkResultsModel() override;
 
     // --- Content -------------------------------------------------------------
     void Clear();
-    void AppendBatch(const TZelkResultBatch& batch);
+    void AppendBatch(const TZelkResultBatch& Batch);
     int Count() const { return int(FOrder.size()); }
-    QString PathAt(int row) const;
-    QString FolderAt(int row) const;
-    QString NameAt(int row) const;
-    uint32_t FolderIdAt(int row) const { return FItems[FOrder[size_t(row)]].Folder; }
+    QString PathAt(int Row) const;
+    QString FolderAt(int Row) const;
+    QString NameAt(int Row) const;
+    uint32_t FolderIdAt(int Row) const { return FItems[FOrder[size_t(Row)]].Folder; }
     int FolderCount() const { return int(FFolders.size()); }
-    const QString& Folder(uint32_t folderId) const { return FFolders[folderId]; }
+    const QString& Folder(uint32_t FolderId) const { return FFolders[FolderId]; }
     // True while details of some items are still being read.
     bool DetailsPending() const { return FDetailsKnownUpTo < FItems.size(); }
     // Reads the missing details now, on this thread, and drops vanished rows.
@@ -62,16 +62,16 @@ public:
     // for reading on another thread: shares the records and names, copies
     // four bytes a row. Rows whose details are still being read come without
     // them.
-    std::shared_ptr<const TZelkResultsSnapshot> Snapshot(const std::vector<int>& rows = {}) const;
+    std::shared_ptr<const TZelkResultsSnapshot> Snapshot(const std::vector<int>& Rows = {}) const;
 
     // --- Sorting -------------------------------------------------------------
     // Stable sort by the column; folders always first. sdNone or a column out
     // of range keeps the present order but still puts folders first.
-    void SortBy(int column, TZelkSortDirection direction);
+    void SortBy(int Column, TZelkSortDirection Direction);
 
     // --- Thumbnails ----------------------------------------------------------
     // When on, pictures show their thumbnail as decoration of the name column.
-    void SetThumbnailsShown(bool shown);
+    void SetThumbnailsShown(bool Shown);
     bool ThumbnailsShown() const { return FThumbnailsShown; }
     TZelkThumbnailCache* Thumbnails() const { return FThumbnails.get(); }
 
@@ -79,21 +79,21 @@ public:
     size_t MemoryBytes() const;
 
     // --- QAbstractItemModel --------------------------------------------------
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
     QStringList mimeTypes() const override;
-    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    QMimeData* mimeData(const QModelIndexList& Indexes) const override;
     Qt::DropActions supportedDragActions() const override;
     Qt::DropActions supportedDropActions() const override;
     bool canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const override;
 
-    static QString ColumnCaption(int column);
+    static QString ColumnCaption(int Column);
     // The attributes column's letters: D folder, L link, R read-only,
     // H hidden, A archive (a regular file), C compressed, E encrypted.
-    static QString AttributesText(uint32_t attributes);
+    static QString AttributesText(uint32_t Attributes);
 
 signals:
     // Details (or thumbnails shown) changed for many rows at once. Instead of a
@@ -122,22 +122,22 @@ private:
     static_assert(sizeof(TItem) == 48, "a million rows cost about 48 MB of records");
     struct TDetailsJob;
 
-    const TItem& ItemAt(int row) const { return FItems[FOrder[size_t(row)]]; }
-    QStringView NameOf(const TItem& item) const;
-    QString PathOf(const TItem& item) const;
+    const TItem& ItemAt(int Row) const { return FItems[FOrder[size_t(Row)]]; }
+    QStringView NameOf(const TItem& Item) const;
+    QString PathOf(const TItem& Item) const;
     // A link to a folder counts as a folder: no size, sorted with the folders.
-    bool IsFolder(const TItem& item) const { return (item.Attributes & faDirectory) || item.Link == lkFolder; }
+    bool IsFolder(const TItem& Item) const { return (Item.Attributes & faDirectory) || Item.Link == lkFolder; }
     // Folders and dangling links show no size.
-    bool HasSize(const TItem& item) const { return !IsFolder(item) && item.Link != lkMissing; }
-    uint32_t InternFolder(const QString& folder);
-    void StartDetailsJob(uint32_t firstItem, const TZelkResultBatch& batch);
-    void ApplyDetails(uint64_t generation, uint32_t firstItem, const std::vector<TZelkFileDetails>& details);
-    void StoreDetails(TItem& item, const TZelkFileDetails& details);
+    bool HasSize(const TItem& Item) const { return !IsFolder(Item) && Item.Link != lkMissing; }
+    uint32_t InternFolder(const QString& Folder);
+    void StartDetailsJob(uint32_t FirstItem, const TZelkResultBatch& Batch);
+    void ApplyDetails(uint64_t Generation, uint32_t FirstItem, const std::vector<TZelkFileDetails>& Details);
+    void StoreDetails(TItem& Item, const TZelkFileDetails& Details);
     void RemoveVanishedRows();
-    int TypeIndexOf(const TItem& item) const;
-    QVariant DisplayText(const TItem& item, int column) const;
-    QVariant Decoration(const TItem& item, int row) const;
-    void OnThumbnailReady(quint32 key);
+    int TypeIndexOf(const TItem& Item) const;
+    QVariant DisplayText(const TItem& Item, int Column) const;
+    QVariant Decoration(const TItem& Item, int Row) const;
+    void OnThumbnailReady(quint32 Key);
 
     TZelkChunkedArray<TItem, 14> FItems;
     TZelkChunkedArray<char16_t, 20> FNames;

@@ -10,28 +10,28 @@ class TZelkModelRows final : public TZelkResultsSnapshot {
 public:
     using TItem = TZelkResultsModel::TItem;
 
-    TZelkSnapshotRow Row(size_t index) const override
+    TZelkSnapshotRow Row(size_t Index) const override
     {
-        const uint32_t itemIndex = FItemOfRow[index];
-        const TItem& item = FItems[itemIndex];
-        TZelkSnapshotRow row;
-        row.Folder = item.Folder;
-        row.NameOffset = item.NameOffset;
-        row.NameLength = item.NameLength;
-        row.Known = itemIndex < FDetailsKnownUpTo && item.State == TZelkResultsModel::isKnown;
-        if (row.Known) {
-            row.Attributes = item.Attributes;
-            row.Size = item.Size;
-            row.Modified = item.Modified;
-            row.Created = item.Created;
-            row.Accessed = item.Accessed;
+        const uint32_t ItemIndex = FItemOfRow[Index];
+        const TItem& Item = FItems[ItemIndex];
+        TZelkSnapshotRow Row;
+        Row.Folder = Item.Folder;
+        Row.NameOffset = Item.NameOffset;
+        Row.NameLength = Item.NameLength;
+        Row.Known = ItemIndex < FDetailsKnownUpTo && Item.State == TZelkResultsModel::isKnown;
+        if (Row.Known) {
+            Row.Attributes = Item.Attributes;
+            Row.Size = Item.Size;
+            Row.Modified = Item.Modified;
+            Row.Created = Item.Created;
+            Row.Accessed = Item.Accessed;
         }
-        return row;
+        return Row;
     }
     size_t Count() const override { return FItemOfRow.size(); }
-    QStringView Name(const TZelkSnapshotRow& row) const override
+    QStringView Name(const TZelkSnapshotRow& Row) const override
     {
-        return QStringView(FNames.Data(row.NameOffset), qsizetype(row.NameLength));
+        return QStringView(FNames.Data(Row.NameOffset), qsizetype(Row.NameLength));
     }
     const QStringList& Folders() const override { return FFolders; }
 
@@ -42,19 +42,19 @@ public:
     size_t FDetailsKnownUpTo = 0;
 };
 
-std::shared_ptr<const TZelkResultsSnapshot> TZelkResultsModel::Snapshot(const std::vector<int>& rows) const
+std::shared_ptr<const TZelkResultsSnapshot> TZelkResultsModel::Snapshot(const std::vector<int>& Rows) const
 {
-    auto snapshot = std::make_shared<TZelkModelRows>();
-    snapshot->FItems = FItems.View();
-    snapshot->FNames = FNames.View();
-    snapshot->FFolders = FFolders;
-    snapshot->FDetailsKnownUpTo = FDetailsKnownUpTo;
-    if (rows.empty()) {
-        snapshot->FItemOfRow = FOrder;
+    auto Snapshot = std::make_shared<TZelkModelRows>();
+    Snapshot->FItems = FItems.View();
+    Snapshot->FNames = FNames.View();
+    Snapshot->FFolders = FFolders;
+    Snapshot->FDetailsKnownUpTo = FDetailsKnownUpTo;
+    if (Rows.empty()) {
+        Snapshot->FItemOfRow = FOrder;
     } else {
-        snapshot->FItemOfRow.reserve(rows.size());
-        for (int row : rows)
-            snapshot->FItemOfRow.push_back(FOrder[size_t(row)]);
+        Snapshot->FItemOfRow.reserve(Rows.size());
+        for (int Row : Rows)
+            Snapshot->FItemOfRow.push_back(FOrder[size_t(Row)]);
     }
-    return snapshot;
+    return Snapshot;
 }

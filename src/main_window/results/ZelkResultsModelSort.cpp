@@ -14,29 +14,29 @@
 namespace {
 
 // Ranks of the distinct texts under a collator: rank[i] orders texts[i].
-std::vector<uint32_t> RankTexts(const QStringList& texts, const QCollator& collator)
+std::vector<uint32_t> RankTexts(const QStringList& Texts, const QCollator& collator)
 {
-    std::vector<uint32_t> byRank(size_t(texts.size()));
-    for (size_t i = 0; i < byRank.size(); ++i)
-        byRank[i] = uint32_t(i);
-    std::stable_sort(byRank.begin(), byRank.end(), [&](uint32_t a, uint32_t b) {
-        return collator.compare(texts[a], texts[b]) < 0;
+    std::vector<uint32_t> ByRank(size_t(Texts.size()));
+    for (size_t I = 0; I < ByRank.size(); ++I)
+        ByRank[I] = uint32_t(I);
+    std::stable_sort(ByRank.begin(), ByRank.end(), [&](uint32_t A, uint32_t B) {
+        return collator.compare(Texts[A], Texts[B]) < 0;
     });
-    std::vector<uint32_t> rank(byRank.size());
-    for (size_t r = 0; r < byRank.size(); ++r)
-        rank[byRank[r]] = uint32_t(r);
-    return rank;
+    std::vector<uint32_t> Rank(ByRank.size());
+    for (size_t R = 0; R < ByRank.size(); ++R)
+        Rank[ByRank[R]] = uint32_t(R);
+    return Rank;
 }
 
 } // namespace
 
-void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
+void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction)
 {
     EnsureDetails();
     if (FOrder.size() < 2)
         return;
-    const bool descending = direction == sdDescending;
-    const int sortColumn = direction != sdNone && column >= 0 && column < ZelkResultColumnCount ? column : -1;
+    const bool Descending = Direction == sdDescending;
+    const int SortColumn = Direction != sdNone && Column >= 0 && Column < ZelkResultColumnCount ? Column : -1;
 
     // One contiguous entry per row with its key folded into one integer, so
     // that a million rows sort without chasing records: the top bit puts
@@ -49,111 +49,111 @@ void TZelkResultsModel::SortBy(int column, TZelkSortDirection direction)
         uint32_t Key;
     };
     constexpr uint64_t FileBit = uint64_t{1} << 63;
-    auto ordered = [descending](uint64_t value) {  // value in 63 bits, direction applied
-        value &= FileBit - 1;
-        return descending ? (FileBit - 1) - value : value;
+    auto Ordered = [Descending](uint64_t Value) {  // value in 63 bits, direction applied
+        Value &= FileBit - 1;
+        return Descending ? (FileBit - 1) - Value : Value;
     };
-    auto signedValue = [](int64_t value) { return (uint64_t(value) ^ FileBit) >> 1; };
+    auto SignedValue = [](int64_t Value) { return (uint64_t(Value) ^ FileBit) >> 1; };
 
-    std::vector<uint32_t> rank;  // by item, for the columns ranked through distinct texts
+    std::vector<uint32_t> Rank;  // by item, for the columns ranked through distinct texts
     std::unique_ptr<TZelkCollationKeys> keys;
-    if (sortColumn == rcName || sortColumn == rcExtension) {
+    if (SortColumn == rcName || SortColumn == rcExtension) {
         // Names as file managers order them: digits as numbers, case aside.
         keys = std::make_unique<TZelkCollationKeys>(QLocale(), true, false);
         keys->Reserve(FOrder.size());
-    } else if (sortColumn == rcType) {
-        QCollator typeCollator{QLocale()};
-        typeCollator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<int> typeOfItem(FItems.size());
-        for (uint32_t item : FOrder)
-            typeOfItem[item] = TypeIndexOf(FItems[item]);
-        QStringList descriptions;
-        for (int t = 0; t < FTypes.TypeCount(); ++t)
-            descriptions.append(FTypes.Type(t).Description);
-        const std::vector<uint32_t> typeRank = RankTexts(descriptions, typeCollator);
-        rank.resize(FItems.size());
-        for (uint32_t item : FOrder)
-            rank[item] = typeRank[size_t(typeOfItem[item])];
-    } else if (sortColumn == rcLocation) {
+    } else if (SortColumn == rcType) {
+        QCollator TypeCollator{QLocale()};
+        TypeCollator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<int> TypeOfItem(FItems.size());
+        for (uint32_t Item : FOrder)
+            TypeOfItem[Item] = TypeIndexOf(FItems[Item]);
+        QStringList Descriptions;
+        for (int T = 0; T < FTypes.TypeCount(); ++T)
+            Descriptions.append(FTypes.Type(T).Description);
+        const std::vector<uint32_t> TypeRank = RankTexts(Descriptions, TypeCollator);
+        Rank.resize(FItems.size());
+        for (uint32_t Item : FOrder)
+            Rank[Item] = TypeRank[size_t(TypeOfItem[Item])];
+    } else if (SortColumn == rcLocation) {
         // Locale-aware and case-sensitive, as the location column compares.
-        const QCollator locationCollator{QLocale()};
-        const std::vector<uint32_t> folderRank = RankTexts(FFolders, locationCollator);
-        rank.resize(FItems.size());
-        for (uint32_t item : FOrder)
-            rank[item] = folderRank[FItems[item].Folder];
-    } else if (sortColumn == rcAttributes) {
-        QStringList texts;
-        QHash<uint32_t, int> textOf;
-        for (uint32_t item : FOrder) {
-            const uint32_t attributes = FItems[item].Attributes;
-            if (!textOf.contains(attributes)) {
-                textOf.insert(attributes, int(texts.size()));
-                texts.append(AttributesText(attributes));
+        const QCollator LocationCollator{QLocale()};
+        const std::vector<uint32_t> FolderRank = RankTexts(FFolders, LocationCollator);
+        Rank.resize(FItems.size());
+        for (uint32_t Item : FOrder)
+            Rank[Item] = FolderRank[FItems[Item].Folder];
+    } else if (SortColumn == rcAttributes) {
+        QStringList Texts;
+        QHash<uint32_t, int> TextOf;
+        for (uint32_t Item : FOrder) {
+            const uint32_t Attributes = FItems[Item].Attributes;
+            if (!TextOf.contains(Attributes)) {
+                TextOf.insert(Attributes, int(Texts.size()));
+                Texts.append(AttributesText(Attributes));
             }
         }
-        const std::vector<uint32_t> textRank = RankTexts(texts, QCollator{QLocale()});
-        rank.resize(FItems.size());
-        for (uint32_t item : FOrder)
-            rank[item] = textRank[size_t(textOf.value(FItems[item].Attributes))];
+        const std::vector<uint32_t> TextRank = RankTexts(Texts, QCollator{QLocale()});
+        Rank.resize(FItems.size());
+        for (uint32_t Item : FOrder)
+            Rank[Item] = TextRank[size_t(TextOf.value(FItems[Item].Attributes))];
     }
 
-    std::vector<TSortEntry> entries(FOrder.size());
-    for (size_t row = 0; row < FOrder.size(); ++row) {
-        const uint32_t itemIndex = FOrder[row];
-        const TItem& item = FItems[itemIndex];
-        TSortEntry& entry = entries[row];
-        entry.Item = itemIndex;
-        entry.Key = 0;
-        uint64_t value = 0;
-        switch (sortColumn) {
+    std::vector<TSortEntry> Entries(FOrder.size());
+    for (size_t Row = 0; Row < FOrder.size(); ++Row) {
+        const uint32_t ItemIndex = FOrder[Row];
+        const TItem& Item = FItems[ItemIndex];
+        TSortEntry& Entry = Entries[Row];
+        Entry.Item = ItemIndex;
+        Entry.Key = 0;
+        uint64_t Value = 0;
+        switch (SortColumn) {
         case rcName:
-            entry.Key = keys->Add(NameOf(item));
+            Entry.Key = keys->Add(NameOf(Item));
             break;
         case rcExtension:
-            entry.Key = keys->Add(IsFolder(item) ? QStringView() : TZelkTypeCache::ExtensionOf(NameOf(item)));
+            Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : TZelkTypeCache::ExtensionOf(NameOf(Item)));
             break;
-        case rcSize: value = ordered(signedValue(item.Size)); break;
-        case rcModified: value = ordered(signedValue(item.Modified)); break;
-        case rcCreated: value = ordered(signedValue(item.Created)); break;
-        case rcAccessed: value = ordered(signedValue(item.Accessed)); break;
+        case rcSize: Value = Ordered(SignedValue(Item.Size)); break;
+        case rcModified: Value = Ordered(SignedValue(Item.Modified)); break;
+        case rcCreated: Value = Ordered(SignedValue(Item.Created)); break;
+        case rcAccessed: Value = Ordered(SignedValue(Item.Accessed)); break;
         case rcType:
         case rcLocation:
-        case rcAttributes: value = ordered(rank[itemIndex]); break;
+        case rcAttributes: Value = Ordered(Rank[ItemIndex]); break;
         default: break;
         }
-        entry.Primary = (IsFolder(item) ? 0 : FileBit) | value;
+        Entry.Primary = (IsFolder(Item) ? 0 : FileBit) | Value;
     }
-    rank = {};
-    auto less = [&](const TSortEntry& a, const TSortEntry& b) {
-        if (a.Primary != b.Primary)
-            return a.Primary < b.Primary;
+    Rank = {};
+    auto Less = [&](const TSortEntry& A, const TSortEntry& B) {
+        if (A.Primary != B.Primary)
+            return A.Primary < B.Primary;
         if (!keys)
             return false;
-        const int order = keys->Compare(a.Key, b.Key);
-        return descending ? order > 0 : order < 0;
+        const int Order = keys->Compare(A.Key, B.Key);
+        return Descending ? Order > 0 : Order < 0;
     };
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<uint32_t> itemsBefore;
-    itemsBefore.reserve(size_t(before.size()));
-    for (const QModelIndex& index : before)
-        itemsBefore.push_back(FOrder[size_t(index.row())]);
+    const QModelIndexList Before = persistentIndexList();
+    std::vector<uint32_t> ItemsBefore;
+    ItemsBefore.reserve(size_t(Before.size()));
+    for (const QModelIndex& Index : Before)
+        ItemsBefore.push_back(FOrder[size_t(Index.row())]);
 
-    std::stable_sort(entries.begin(), entries.end(), less);
-    for (size_t row = 0; row < entries.size(); ++row)
-        FOrder[row] = entries[row].Item;
-    entries = {};
+    std::stable_sort(Entries.begin(), Entries.end(), Less);
+    for (size_t Row = 0; Row < Entries.size(); ++Row)
+        FOrder[Row] = Entries[Row].Item;
+    Entries = {};
 
-    if (!before.isEmpty()) {
-        std::vector<uint32_t> rowOfItem(FItems.size());
-        for (size_t row = 0; row < FOrder.size(); ++row)
-            rowOfItem[FOrder[row]] = uint32_t(row);
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (qsizetype i = 0; i < before.size(); ++i)
-            after.append(index(int(rowOfItem[itemsBefore[size_t(i)]]), before[i].column()));
-        changePersistentIndexList(before, after);
+    if (!Before.isEmpty()) {
+        std::vector<uint32_t> RowOfItem(FItems.size());
+        for (size_t Row = 0; Row < FOrder.size(); ++Row)
+            RowOfItem[FOrder[Row]] = uint32_t(Row);
+        QModelIndexList After;
+        After.reserve(Before.size());
+        for (qsizetype I = 0; I < Before.size(); ++I)
+            After.append(index(int(RowOfItem[ItemsBefore[size_t(I)]]), Before[I].column()));
+        changePersistentIndexList(Before, After);
     }
     FThumbnailRows.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -30,19 +30,19 @@ public:
     virtual ~TZelkResultsSnapshot() = default;
 
     virtual size_t Count() const = 0;
-    virtual TZelkSnapshotRow Row(size_t index) const = 0;
-    virtual QStringView Name(const TZelkSnapshotRow& row) const = 0;
+    virtual TZelkSnapshotRow Row(size_t Index) const = 0;
+    virtual QStringView Name(const TZelkSnapshotRow& Row) const = 0;
     // Each ends with "/".
     virtual const QStringList& Folders() const = 0;
 
-    QStringView Folder(const TZelkSnapshotRow& row) const { return Folders()[row.Folder]; }
-    QString Path(const TZelkSnapshotRow& row) const
+    QStringView Folder(const TZelkSnapshotRow& Row) const { return Folders()[Row.Folder]; }
+    QString Path(const TZelkSnapshotRow& Row) const
     {
-        QString path;
-        path.reserve(Folder(row).size() + row.NameLength);
-        path.append(Folder(row));
-        path.append(Name(row));
-        return path;
+        QString Path;
+        Path.reserve(Folder(Row).size() + Row.NameLength);
+        Path.append(Folder(Row));
+        Path.append(Name(Row));
+        return Path;
     }
 };
 
@@ -54,24 +54,24 @@ public:
     std::vector<TZelkSnapshotRow> Rows;
 
     // Appends a row for the folder (ending with "/") and name.
-    TZelkSnapshotRow& Append(const QString& folder, QStringView name)
+    TZelkSnapshotRow& Append(const QString& Folder, QStringView Name)
     {
-        if (FolderList.isEmpty() || FolderList.last() != folder)
-            FolderList.append(folder);
-        TZelkSnapshotRow row;
-        row.Folder = uint32_t(FolderList.size() - 1);
-        row.NameOffset = uint32_t(Names.size());
-        row.NameLength = uint16_t(name.size());
-        Names.insert(Names.end(), name.utf16(), name.utf16() + name.size());
-        Rows.push_back(row);
+        if (FolderList.isEmpty() || FolderList.last() != Folder)
+            FolderList.append(Folder);
+        TZelkSnapshotRow Row;
+        Row.Folder = uint32_t(FolderList.size() - 1);
+        Row.NameOffset = uint32_t(Names.size());
+        Row.NameLength = uint16_t(Name.size());
+        Names.insert(Names.end(), Name.utf16(), Name.utf16() + Name.size());
+        Rows.push_back(Row);
         return Rows.back();
     }
 
     size_t Count() const override { return Rows.size(); }
-    TZelkSnapshotRow Row(size_t index) const override { return Rows[index]; }
-    QStringView Name(const TZelkSnapshotRow& row) const override
+    TZelkSnapshotRow Row(size_t Index) const override { return Rows[Index]; }
+    QStringView Name(const TZelkSnapshotRow& Row) const override
     {
-        return QStringView(Names.data() + row.NameOffset, qsizetype(row.NameLength));
+        return QStringView(Names.data() + Row.NameOffset, qsizetype(Row.NameLength));
     }
     const QStringList& Folders() const override { return FolderList; }
 };

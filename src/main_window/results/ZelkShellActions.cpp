@@ -16,42 +16,42 @@ namespace {
 // More folder windows than this at once help nobody.
 constexpr int MaxFoldersOpened = 16;
 
-void OpenFolders(const QList<QUrl>& files)
+void OpenFolders(const QList<QUrl>& Files)
 {
-    QSet<QUrl> opened;
-    for (const QUrl& file : files) {
+    QSet<QUrl> Opened;
+    for (const QUrl& File : Files) {
         // Cut from the URL itself, which keeps names that are not valid text.
-        const QUrl folder = file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
-        if (!opened.contains(folder) && opened.size() < MaxFoldersOpened) {
-            opened.insert(folder);
-            QDesktopServices::openUrl(folder);
+        const QUrl Folder = File.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+        if (!Opened.contains(Folder) && Opened.size() < MaxFoldersOpened) {
+            Opened.insert(Folder);
+            QDesktopServices::openUrl(Folder);
         }
     }
 }
 
 // org.freedesktop.FileManager1.ShowItems, asynchronously; the folders are
 // opened instead when no file manager takes the call.
-void ShowItemsInFileManager(const QList<QUrl>& files)
+void ShowItemsInFileManager(const QList<QUrl>& Files)
 {
-    if (files.isEmpty())
+    if (Files.isEmpty())
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        OpenFolders(files);
+    QDBusConnection Bus = QDBusConnection::sessionBus();
+    if (!Bus.isConnected()) {
+        OpenFolders(Files);
         return;
     }
-    QStringList uris;
-    for (const QUrl& file : files)
-        uris.append(QString::fromUtf8(file.toEncoded()));
-    QDBusMessage call = QDBusMessage::createMethodCall(
+    QStringList Uris;
+    for (const QUrl& File : Files)
+        Uris.append(QString::fromUtf8(File.toEncoded()));
+    QDBusMessage Call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [files](QDBusPendingCallWatcher* w) {
-        if (w->isError())
-            OpenFolders(files);
-        w->deleteLater();
+    Call << Uris << QString();
+    auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Call, 5000));
+    QObject::connect(Watcher, &QDBusPendingCallWatcher::finished, [Files](QDBusPendingCallWatcher* W) {
+        if (W->isError())
+            OpenFolders(Files);
+        W->deleteLater();
     });
 }
 
@@ -59,8 +59,8 @@ void ShowItemsInFileManager(const QList<QUrl>& files)
 
 TZelkShellActions TZelkShellActions::Desktop()
 {
-    TZelkShellActions actions;
-    actions.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    actions.ShowItems = ShowItemsInFileManager;
-    return actions;
+    TZelkShellActions Actions;
+    Actions.OpenUrl = [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
+    Actions.ShowItems = ShowItemsInFileManager;
+    return Actions;
 }

@@ -27,46 +27,46 @@ const QString MTimeKey = QStringLiteral("Thumb::MTime");
 const QString SizeKey = QStringLiteral("Thumb::Size");
 const QString FailFolder = QStringLiteral("fail/zelksearch");
 
-bool MakePrivateFolder(const QString& path)
+bool MakePrivateFolder(const QString& Path)
 {
-    if (QFileInfo(path).isDir())
+    if (QFileInfo(Path).isDir())
         return true;
-    const int slash = int(path.lastIndexOf(u'/'));
-    if (slash > 0 && !MakePrivateFolder(path.left(slash)))
+    const int Slash = int(Path.lastIndexOf(u'/'));
+    if (Slash > 0 && !MakePrivateFolder(Path.left(Slash)))
         return false;
-    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || QFileInfo(path).isDir();
+    return ::mkdir(QFile::encodeName(Path).constData(), 0700) == 0 || QFileInfo(Path).isDir();
 }
 
-bool MatchesSource(const QImage& image, const QByteArray& uri, int64_t modified)
+bool MatchesSource(const QImage& Image, const QByteArray& Uri, int64_t Modified)
 {
-    return !image.isNull() && image.text(UriKey).toUtf8() == uri &&
-           image.text(MTimeKey) == QString::number(modified);
+    return !Image.isNull() && Image.text(UriKey).toUtf8() == Uri &&
+           Image.text(MTimeKey) == QString::number(Modified);
 }
 
 // Writes the image as a PNG readable by its owner only, atomically.
-void StoreImage(const QImage& image, const QString& file)
+void StoreImage(const QImage& Image, const QString& File)
 {
-    const QString folder = QFileInfo(file).path();
-    if (!MakePrivateFolder(folder))
+    const QString Folder = QFileInfo(File).path();
+    if (!MakePrivateFolder(Folder))
         return;
-    QTemporaryFile temporary(folder + QStringLiteral("/.zelk-XXXXXX.png"));  // created 0600
-    if (!temporary.open() || !image.save(&temporary, "PNG") || !temporary.flush())
+    QTemporaryFile Temporary(Folder + QStringLiteral("/.zelk-XXXXXX.png"));  // created 0600
+    if (!Temporary.open() || !Image.save(&Temporary, "PNG") || !Temporary.flush())
         return;
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(file).constData()) == 0)
-        temporary.setAutoRemove(false);
+    if (std::rename(QFile::encodeName(Temporary.fileName()).constData(),
+                    QFile::encodeName(File).constData()) == 0)
+        Temporary.setAutoRemove(false);
 }
 
-QString Md5Name(const QByteArray& uri)
+QString Md5Name(const QByteArray& Uri)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
+    return QString::fromLatin1(QCryptographicHash::hash(Uri, QCryptographicHash::Md5).toHex()) +
            QStringLiteral(".png");
 }
 
 } // namespace
 
-TZelkThumbnailCache::TZelkThumbnailCache(QObject* parent)
-    : QObject(parent)
+TZelkThumbnailCache::TZelkThumbnailCache(QObject* Parent)
+    : QObject(Parent)
 {
     FPool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 2));
     FPixmaps.setMaxCost(PixmapCacheKiB);
@@ -76,7 +76,7 @@ TZelkThumbnailCache::~TZelkThumbnailCache()
 {
     FClosing = true;
     {
-        QMutexLocker lock(&FQueueLock);
+        QMutexLocker Lock(&FQueueLock);
         FQueue.clear();
     }
     FPool.waitForDone();
@@ -84,94 +84,94 @@ TZelkThumbnailCache::~TZelkThumbnailCache()
 
 QString TZelkThumbnailCache::CacheRoot()
 {
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/thumbnails");
+    QString Base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (Base.isEmpty() || !QDir::isAbsolutePath(Base))
+        Base = QDir::homePath() + QStringLiteral("/.cache");
+    return Base + QStringLiteral("/thumbnails");
 }
 
-QByteArray TZelkThumbnailCache::UriOf(const QString& path)
+QByteArray TZelkThumbnailCache::UriOf(const QString& Path)
 {
     // Escaped as GLib's g_filename_to_uri() does, so that the MD5 names match
     // those that the desktop's own thumbnailers give: the file system's bytes,
     // with everything but these characters percent-encoded in upper case.
     static constexpr std::string_view Kept = "!$&'()*+,-./:=@_~";
     static constexpr char Hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = ZelkEncodePath(path);
-    QByteArray uri("file://");
-    uri.reserve(uri.size() + bytes.size() * 3);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) && byte < 0x80)
-            uri += c;
-        else if (byte < 0x80 && Kept.find(c) != std::string_view::npos)
-            uri += c;
+    const QByteArray Bytes = ZelkEncodePath(Path);
+    QByteArray Uri("file://");
+    Uri.reserve(Uri.size() + Bytes.size() * 3);
+    for (const char C : Bytes) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (std::isalnum(Byte) && Byte < 0x80)
+            Uri += C;
+        else if (Byte < 0x80 && Kept.find(C) != std::string_view::npos)
+            Uri += C;
         else {
-            uri += '%';
-            uri += Hex[byte >> 4];
-            uri += Hex[byte & 0xF];
+            Uri += '%';
+            Uri += Hex[Byte >> 4];
+            Uri += Hex[Byte & 0xF];
         }
     }
-    return uri;
+    return Uri;
 }
 
-QString TZelkThumbnailCache::CacheFileOf(const QString& path)
+QString TZelkThumbnailCache::CacheFileOf(const QString& Path)
 {
-    return CacheRoot() + QStringLiteral("/normal/") + Md5Name(UriOf(path));
+    return CacheRoot() + QStringLiteral("/normal/") + Md5Name(UriOf(Path));
 }
 
-QImage TZelkThumbnailCache::LoadOrMake(const QString& path, int64_t modified)
+QImage TZelkThumbnailCache::LoadOrMake(const QString& Path, int64_t Modified)
 {
-    const QString root = CacheRoot();
-    const QByteArray uri = UriOf(path);
-    const QString name = Md5Name(uri);
-    const QString cacheFile = root + QStringLiteral("/normal/") + name;
-    const QString failFile = root + u'/' + FailFolder + u'/' + name;
-    const bool insideCache = path.startsWith(root + u'/');
+    const QString Root = CacheRoot();
+    const QByteArray Uri = UriOf(Path);
+    const QString Name = Md5Name(Uri);
+    const QString CacheFile = Root + QStringLiteral("/normal/") + Name;
+    const QString FailFile = Root + u'/' + FailFolder + u'/' + Name;
+    const bool InsideCache = Path.startsWith(Root + u'/');
 
-    if (!insideCache) {
-        if (const QImage cached(cacheFile); MatchesSource(cached, uri, modified))
-            return cached;
-        if (const QImage failed(failFile); MatchesSource(failed, uri, modified))
+    if (!InsideCache) {
+        if (const QImage Cached(CacheFile); MatchesSource(Cached, Uri, Modified))
+            return Cached;
+        if (const QImage Failed(FailFile); MatchesSource(Failed, Uri, Modified))
             return {};
     }
 
-    const QFileInfo source(path);
-    if (!source.isFile() || source.size() > MaxSourceBytes)
+    const QFileInfo Source(Path);
+    if (!Source.isFile() || Source.size() > MaxSourceBytes)
         return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    const bool small = size.isValid() && size.width() <= NormalSize && size.height() <= NormalSize;
-    if (size.isValid() && !small)
-        reader.setScaledSize(size.scaled(NormalSize, NormalSize, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > NormalSize || image.height() > NormalSize))
-        image = image.scaled(NormalSize, NormalSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (insideCache || small)
-        return image;  // nothing worth storing
+    QImageReader Reader(Path);
+    Reader.setAutoTransform(true);
+    const QSize Size = Reader.size();
+    const bool Small = Size.isValid() && Size.width() <= NormalSize && Size.height() <= NormalSize;
+    if (Size.isValid() && !Small)
+        Reader.setScaledSize(Size.scaled(NormalSize, NormalSize, Qt::KeepAspectRatio));
+    QImage Image = Reader.read();
+    if (!Image.isNull() && (Image.width() > NormalSize || Image.height() > NormalSize))
+        Image = Image.scaled(NormalSize, NormalSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (InsideCache || Small)
+        return Image;  // nothing worth storing
 
-    QImage record = image.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : image;
-    if (image.isNull())
-        record.fill(Qt::transparent);
-    record.setText(UriKey, QString::fromUtf8(uri));
-    record.setText(MTimeKey, QString::number(modified));
-    record.setText(SizeKey, QString::number(source.size()));
-    record.setText(QStringLiteral("Software"), QStringLiteral("ZelkSearch"));
-    StoreImage(record, image.isNull() ? failFile : cacheFile);
-    return image;
+    QImage Record = Image.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : Image;
+    if (Image.isNull())
+        Record.fill(Qt::transparent);
+    Record.setText(UriKey, QString::fromUtf8(Uri));
+    Record.setText(MTimeKey, QString::number(Modified));
+    Record.setText(SizeKey, QString::number(Source.size()));
+    Record.setText(QStringLiteral("Software"), QStringLiteral("ZelkSearch"));
+    StoreImage(Record, Image.isNull() ? FailFile : CacheFile);
+    return Image;
 }
 
-QPixmap TZelkThumbnailCache::Thumbnail(quint32 key, const QString& path, int64_t modified)
+QPixmap TZelkThumbnailCache::Thumbnail(quint32 Key, const QString& Path, int64_t Modified)
 {
-    if (const QPixmap* pixmap = FPixmaps.object(key))
-        return *pixmap;
-    if (FPending.contains(key) || FFailed.contains(key))
+    if (const QPixmap* Pixmap = FPixmaps.object(Key))
+        return *Pixmap;
+    if (FPending.contains(Key) || FFailed.contains(Key))
         return {};
-    FPending.insert(key);
+    FPending.insert(Key);
     {
-        QMutexLocker lock(&FQueueLock);
-        FQueue.push_back({key, path, modified, FGeneration.load()});
+        QMutexLocker Lock(&FQueueLock);
+        FQueue.push_back({Key, Path, Modified, FGeneration.load()});
         while (FQueue.size() > MaxQueued) {
             FPending.remove(FQueue.front().Key);
             FQueue.pop_front();
@@ -185,7 +185,7 @@ void TZelkThumbnailCache::Clear()
 {
     ++FGeneration;
     {
-        QMutexLocker lock(&FQueueLock);
+        QMutexLocker Lock(&FQueueLock);
         FQueue.clear();
     }
     FPending.clear();
@@ -195,34 +195,34 @@ void TZelkThumbnailCache::Clear()
 
 void TZelkThumbnailCache::RunWorker()
 {
-    TRequest request;
+    TRequest Request;
     {
-        QMutexLocker lock(&FQueueLock);
+        QMutexLocker Lock(&FQueueLock);
         if (FQueue.empty())
             return;
-        request = std::move(FQueue.back());
+        Request = std::move(FQueue.back());
         FQueue.pop_back();
     }
-    if (FClosing || request.Generation != FGeneration.load())
+    if (FClosing || Request.Generation != FGeneration.load())
         return;
-    const QImage image = LoadOrMake(request.Path, request.Modified);
+    const QImage Image = LoadOrMake(Request.Path, Request.Modified);
     QMetaObject::invokeMethod(
-        this, [this, key = request.Key, generation = request.Generation, image] {
-            Deliver(key, generation, image);
+        this, [this, Key = Request.Key, Generation = Request.Generation, Image] {
+            Deliver(Key, Generation, Image);
         },
         Qt::QueuedConnection);
 }
 
-void TZelkThumbnailCache::Deliver(quint32 key, uint64_t generation, const QImage& image)
+void TZelkThumbnailCache::Deliver(quint32 Key, uint64_t Generation, const QImage& Image)
 {
-    if (generation != FGeneration.load())
+    if (Generation != FGeneration.load())
         return;
-    FPending.remove(key);
-    if (image.isNull()) {
-        FFailed.insert(key);
+    FPending.remove(Key);
+    if (Image.isNull()) {
+        FFailed.insert(Key);
     } else {
-        auto* pixmap = new QPixmap(QPixmap::fromImage(image));
-        FPixmaps.insert(key, pixmap, qMax(1, int(pixmap->width() * pixmap->height() * 4 / 1024)));
+        auto* Pixmap = new QPixmap(QPixmap::fromImage(Image));
+        FPixmaps.insert(Key, Pixmap, qMax(1, int(Pixmap->width() * Pixmap->height() * 4 / 1024)));
     }
-    emit ThumbnailReady(key);
+    emit ThumbnailReady(Key);
 }

@@ -30,28 +30,28 @@ public:
     // Pictures larger than this are not read for a thumbnail.
     static constexpr int64_t MaxSourceBytes = 64 * 1024 * 1024;
 
-    explicit TZelkThumbnailCache(QObject* parent = nullptr);
+    explicit TZelkThumbnailCache(QObject* Parent = nullptr);
     ~TZelkThumbnailCache() override;
 
     // The thumbnail of the picture at path, known to the caller by key, or a
     // null pixmap while it is being made or when none can be made.
-    QPixmap Thumbnail(quint32 key, const QString& path, int64_t modified);
-    bool Failed(quint32 key) const { return FFailed.contains(key); }
+    QPixmap Thumbnail(quint32 Key, const QString& Path, int64_t Modified);
+    bool Failed(quint32 Key) const { return FFailed.contains(Key); }
     void Clear();
 
     // The cache folder: $XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails.
     static QString CacheRoot();
     // The file URI (escaped as GLib escapes it) and the cache file of a
     // picture ("normal" size).
-    static QByteArray UriOf(const QString& path);
-    static QString CacheFileOf(const QString& path);
+    static QByteArray UriOf(const QString& Path);
+    static QString CacheFileOf(const QString& Path);
     // Blocking, thread-safe: reads the valid cached thumbnail, or makes one
     // and stores it in the cache. A null image when the file is no picture
     // Qt can read.
-    static QImage LoadOrMake(const QString& path, int64_t modified);
+    static QImage LoadOrMake(const QString& Path, int64_t Modified);
 
 signals:
-    void ThumbnailReady(quint32 key);
+    void ThumbnailReady(quint32 Key);
 
 private:
     struct TRequest {
@@ -61,7 +61,7 @@ private:
         uint64_t Generation;
     };
     void RunWorker();
-    void Deliver(quint32 key, uint64_t generation, const QImage& image);
+    void Deliver(quint32 Key, uint64_t Generation, const QImage& Image);
 
     QThreadPool FPool;
     QMutex FQueueLock;

@@ -12,114 +12,114 @@ const QString FolderKey = QStringLiteral("/");
 const QString LinkSuffix = QStringLiteral("/>");
 const QString MissingLinkKey = QStringLiteral("/!");
 
-bool IsReadableImageSuffix(const QString& lowerSuffix)
+bool IsReadableImageSuffix(const QString& LowerSuffix)
 {
-    static const QSet<QString> formats = [] {
-        QSet<QString> set;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            set.insert(QString::fromLatin1(format).toLower());
-        set.insert(QStringLiteral("jpg"));
-        set.insert(QStringLiteral("jpeg"));
-        set.remove(QStringLiteral("svg"));  // vector pictures draw at any size already
-        set.remove(QStringLiteral("svgz"));
-        set.remove(QStringLiteral("pdf"));
-        return set;
+    static const QSet<QString> Formats = [] {
+        QSet<QString> Set;
+        for (const QByteArray& Format : QImageReader::supportedImageFormats())
+            Set.insert(QString::fromLatin1(Format).toLower());
+        Set.insert(QStringLiteral("jpg"));
+        Set.insert(QStringLiteral("jpeg"));
+        Set.remove(QStringLiteral("svg"));  // vector pictures draw at any size already
+        Set.remove(QStringLiteral("svgz"));
+        Set.remove(QStringLiteral("pdf"));
+        return Set;
     }();
-    return formats.contains(lowerSuffix);
+    return Formats.contains(LowerSuffix);
 }
 
 } // namespace
 
 TZelkTypeCache::TZelkTypeCache() = default;
 
-QStringView TZelkTypeCache::ExtensionOf(QStringView name)
+QStringView TZelkTypeCache::ExtensionOf(QStringView Name)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot + 1 >= name.size())
+    const qsizetype Dot = Name.lastIndexOf(u'.');
+    if (Dot <= 0 || Dot + 1 >= Name.size())
         return {};
-    return name.mid(dot + 1);
+    return Name.mid(Dot + 1);
 }
 
-QString TZelkTypeCache::Describe(QStringView name, bool isFolder, const QMimeDatabase& mimeDb)
+QString TZelkTypeCache::Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb)
 {
-    if (isFolder)
+    if (IsFolder)
         return QStringLiteral("文件夹");
-    const QStringView extension = ExtensionOf(name);
-    const QMimeType mime =
-        mimeDb.mimeTypeForFile(QLatin1String("x.") + extension.toString().toLower(), QMimeDatabase::MatchExtension);
-    if (!mime.isDefault() && !mime.comment().isEmpty())
-        return mime.comment();
-    if (!extension.isEmpty())
-        return extension.toString().toUpper() + QStringLiteral(" 文件");
+    const QStringView Extension = ExtensionOf(Name);
+    const QMimeType Mime =
+        MimeDb.mimeTypeForFile(QLatin1String("x.") + Extension.toString().toLower(), QMimeDatabase::MatchExtension);
+    if (!Mime.isDefault() && !Mime.comment().isEmpty())
+        return Mime.comment();
+    if (!Extension.isEmpty())
+        return Extension.toString().toUpper() + QStringLiteral(" 文件");
     return QStringLiteral("文件");
 }
 
-int TZelkTypeCache::TypeOf(QStringView name, bool isFolder, TZelkLinkTarget link,
-                           const std::function<QString()>& samplePath)
+int TZelkTypeCache::TypeOf(QStringView Name, bool IsFolder, TZelkLinkTarget Link,
+                           const std::function<QString()>& SamplePath)
 {
-    if (link != lkNone) {
-        const QString key = link == lkMissing ? MissingLinkKey
-                            : link == lkFolder ? FolderKey + LinkSuffix
-                                               : ExtensionOf(name).toString().toLower() + LinkSuffix;
-        const auto found = FIndexByKey.constFind(key);
-        return found != FIndexByKey.cend() ? *found : AddLinkType(key, name, link, samplePath);
+    if (Link != lkNone) {
+        const QString Key = Link == lkMissing ? MissingLinkKey
+                            : Link == lkFolder ? FolderKey + LinkSuffix
+                                               : ExtensionOf(Name).toString().toLower() + LinkSuffix;
+        const auto Found = FIndexByKey.constFind(Key);
+        return Found != FIndexByKey.cend() ? *Found : AddLinkType(Key, Name, Link, SamplePath);
     }
-    const QStringView extension = isFolder ? QStringView{} : ExtensionOf(name);
-    const QString key = isFolder ? FolderKey : extension.toString().toLower();
-    const auto found = FIndexByKey.constFind(key);
-    if (found != FIndexByKey.cend())
-        return *found;
-    return AddType(key, isFolder, extension, samplePath ? samplePath() : QString());
+    const QStringView Extension = IsFolder ? QStringView{} : ExtensionOf(Name);
+    const QString Key = IsFolder ? FolderKey : Extension.toString().toLower();
+    const auto Found = FIndexByKey.constFind(Key);
+    if (Found != FIndexByKey.cend())
+        return *Found;
+    return AddType(Key, IsFolder, Extension, SamplePath ? SamplePath() : QString());
 }
 
-int TZelkTypeCache::AddLinkType(const QString& key, QStringView name, TZelkLinkTarget link,
-                                const std::function<QString()>& samplePath)
+int TZelkTypeCache::AddLinkType(const QString& Key, QStringView Name, TZelkLinkTarget Link,
+                                const std::function<QString()>& SamplePath)
 {
-    TZelkFileType type;
-    if (link == lkMissing) {
-        type.Description = QStringLiteral("失效的快捷方式");
-        type.Icon = ZelkLinkedIcon(FIconProvider.icon(QAbstractFileIconProvider::File));
+    TZelkFileType NewType;
+    if (Link == lkMissing) {
+        NewType.Description = QStringLiteral("失效的快捷方式");
+        NewType.Icon = ZelkLinkedIcon(FIconProvider.icon(QAbstractFileIconProvider::File));
     } else {
         // The sample path is the link's; the icon provider follows it.
-        const TZelkFileType& target = Type(TypeOf(name, link == lkFolder, lkNone, samplePath));
-        type.Description = link == lkFolder ? QStringLiteral("文件夹快捷方式") : target.Description;
-        type.Icon = ZelkLinkedIcon(target.Icon);
-        type.IsImage = target.IsImage;
+        const TZelkFileType& Target = Type(TypeOf(Name, Link == lkFolder, lkNone, SamplePath));
+        NewType.Description = Link == lkFolder ? QStringLiteral("文件夹快捷方式") : Target.Description;
+        NewType.Icon = ZelkLinkedIcon(Target.Icon);
+        NewType.IsImage = Target.IsImage;
     }
-    const int index = int(FTypes.size());
-    FTypes.push_back(std::move(type));
-    FIndexByKey.insert(key, index);
-    return index;
+    const int Index = int(FTypes.size());
+    FTypes.push_back(std::move(NewType));
+    FIndexByKey.insert(Key, Index);
+    return Index;
 }
 
-int TZelkTypeCache::AddType(const QString& key, bool isFolder, QStringView extension,
-                            const QString& samplePath)
+int TZelkTypeCache::AddType(const QString& Key, bool IsFolder, QStringView Extension,
+                            const QString& SamplePath)
 {
-    TZelkFileType type;
-    if (isFolder) {
-        type.Description = QStringLiteral("文件夹");
-        type.Icon = FIconProvider.icon(QAbstractFileIconProvider::Folder);
+    TZelkFileType NewType;
+    if (IsFolder) {
+        NewType.Description = QStringLiteral("文件夹");
+        NewType.Icon = FIconProvider.icon(QAbstractFileIconProvider::Folder);
     } else {
-        const QMimeType mime =
-            FMimeDb.mimeTypeForFile(QLatin1String("x.") + key, QMimeDatabase::MatchExtension);
-        type.Description = Describe(QStringLiteral("x.") + extension.toString(), false, FMimeDb);
+        const QMimeType Mime =
+            FMimeDb.mimeTypeForFile(QLatin1String("x.") + Key, QMimeDatabase::MatchExtension);
+        NewType.Description = Describe(QStringLiteral("x.") + Extension.toString(), false, FMimeDb);
         // The sample speaks for its extension only when it is a regular file:
         // the entry's kind may not be known yet (a folder named "src" asked
         // for before its details arrive), and an extensionless file's icon
         // comes from its content, which says nothing about other such files.
-        if (!samplePath.isEmpty() && !extension.isEmpty()) {
-            const QFileInfo sample(samplePath);
-            if (sample.isFile())
-                type.Icon = FIconProvider.icon(sample);
+        if (!SamplePath.isEmpty() && !Extension.isEmpty()) {
+            const QFileInfo Sample(SamplePath);
+            if (Sample.isFile())
+                NewType.Icon = FIconProvider.icon(Sample);
         }
-        if (type.Icon.isNull() && !mime.isDefault())
-            type.Icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-        if (type.Icon.isNull())
-            type.Icon = FIconProvider.icon(QAbstractFileIconProvider::File);
-        type.IsImage = IsReadableImageSuffix(key);
+        if (NewType.Icon.isNull() && !Mime.isDefault())
+            NewType.Icon = QIcon::fromTheme(Mime.iconName(), QIcon::fromTheme(Mime.genericIconName()));
+        if (NewType.Icon.isNull())
+            NewType.Icon = FIconProvider.icon(QAbstractFileIconProvider::File);
+        NewType.IsImage = IsReadableImageSuffix(Key);
     }
-    const int index = int(FTypes.size());
-    FTypes.push_back(std::move(type));
-    FIndexByKey.insert(key, index);
-    return index;
+    const int Index = int(FTypes.size());
+    FTypes.push_back(std::move(NewType));
+    FIndexByKey.insert(Key, Index);
+    return Index;
 }

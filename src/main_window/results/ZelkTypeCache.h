@@ -24,28 +24,28 @@ class TZelkTypeCache {
 public:
     TZelkTypeCache();
 
-    // Index of the type of an entry; folders share one type. samplePath is
+    // Index of the type of an entry; folders share one type. SamplePath is
     // asked for (once per type) to let the icon provider pick the icon.
-    // A symbolic link (link != lkNone; isFolder is then false) gets the type
+    // A symbolic link (Link != lkNone; IsFolder is then false) gets the type
     // of what it points to with the link emblem on its icon: links to folders
     // are "文件夹快捷方式", links to files keep their file's description, and
     // dangling links are "失效的快捷方式".
-    int TypeOf(QStringView name, bool isFolder, TZelkLinkTarget link = lkNone,
-               const std::function<QString()>& samplePath = {});
-    const TZelkFileType& Type(int index) const { return FTypes[size_t(index)]; }
+    int TypeOf(QStringView Name, bool IsFolder, TZelkLinkTarget Link = lkNone,
+               const std::function<QString()>& SamplePath = {});
+    const TZelkFileType& Type(int Index) const { return FTypes[size_t(Index)]; }
     int TypeCount() const { return int(FTypes.size()); }
 
     // The extension of a name as the list shows it: the text after the last
     // dot, not counting a leading dot; empty when there is none.
-    static QStringView ExtensionOf(QStringView name);
+    static QStringView ExtensionOf(QStringView Name);
     // The type column's text for an entry, as TypeOf describes it. Needs no
     // cache, so other threads may call it (each with a database of its own).
-    static QString Describe(QStringView name, bool isFolder, const QMimeDatabase& mimeDb);
+    static QString Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb);
 
 private:
-    int AddType(const QString& key, bool isFolder, QStringView extension, const QString& samplePath);
-    int AddLinkType(const QString& key, QStringView name, TZelkLinkTarget link,
-                    const std::function<QString()>& samplePath);
+    int AddType(const QString& Key, bool IsFolder, QStringView Extension, const QString& SamplePath);
+    int AddLinkType(const QString& Key, QStringView Name, TZelkLinkTarget Link,
+                    const std::function<QString()>& SamplePath);
 
     QMimeDatabase FMimeDb;
     QFileIconProvider FIconProvider;

@@ -42,76 +42,76 @@ class TFixtureTree {
 public:
     QString Root() const { return FDir.path() + u'/'; }
 
-    QString File(const QString& relative, qint64 bytes = 0)
+    QString File(const QString& Relative, qint64 Bytes = 0)
     {
-        const QString path = Root() + relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot create %s", qPrintable(path));
-        file.write(QByteArray(bytes, 'x'));
-        return path;
+        const QString Path = Root() + Relative;
+        QDir().mkpath(QFileInfo(Path).path());
+        QFile File(Path);
+        if (!File.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(Path));
+        File.write(QByteArray(Bytes, 'x'));
+        return Path;
     }
 
-    QString Folder(const QString& relative)
+    QString Folder(const QString& Relative)
     {
-        const QString path = Root() + relative;
-        QDir().mkpath(path);
-        return path;
+        const QString Path = Root() + Relative;
+        QDir().mkpath(Path);
+        return Path;
     }
 
 private:
     QTemporaryDir FDir;
 };
 
-TZelkResultPath Split(const QString& path)
+TZelkResultPath Split(const QString& Path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return {path.left(slash + 1), path.mid(slash + 1)};
+    const qsizetype Slash = Path.lastIndexOf(u'/');
+    return {Path.left(Slash + 1), Path.mid(Slash + 1)};
 }
 
-TZelkResultBatch BatchOf(const QStringList& paths)
+TZelkResultBatch BatchOf(const QStringList& Paths)
 {
-    TZelkResultBatch batch;
-    for (const QString& path : paths)
-        batch.append(Split(path));
-    return batch;
+    TZelkResultBatch Batch;
+    for (const QString& Path : Paths)
+        Batch.append(Split(Path));
+    return Batch;
 }
 
-QStringList NamesInOrder(const TZelkExplorerListView& list)
+QStringList NamesInOrder(const TZelkExplorerListView& List)
 {
-    QStringList names;
-    for (int row = 0; row < list.Count(); ++row)
-        names.append(QFileInfo(list.PathAt(row)).fileName());
-    return names;
+    QStringList Names;
+    for (int Row = 0; Row < List.Count(); ++Row)
+        Names.append(QFileInfo(List.PathAt(Row)).fileName());
+    return Names;
 }
 
-QStringList AllPaths(const TZelkExplorerListView& list)
+QStringList AllPaths(const TZelkExplorerListView& List)
 {
-    QStringList paths;
-    for (int row = 0; row < list.Count(); ++row)
-        paths.append(list.PathAt(row));
-    return paths;
+    QStringList Paths;
+    for (int Row = 0; Row < List.Count(); ++Row)
+        Paths.append(List.PathAt(Row));
+    return Paths;
 }
 
-void SelectRows(TZelkExplorerListView& list, const QList<int>& rows)
+void SelectRows(TZelkExplorerListView& List, const QList<int>& Rows)
 {
-    QItemSelectionModel* selection = list.DetailsView()->selectionModel();
-    selection->clearSelection();
-    for (int row : rows)
-        selection->select(list.Model()->index(row, 0),
+    QItemSelectionModel* Selection = List.DetailsView()->selectionModel();
+    Selection->clearSelection();
+    for (int Row : Rows)
+        Selection->select(List.Model()->index(Row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // A right click as the window system delivers it: the press, then the
 // context menu request at the same point of the viewport.
-void RightClick(QAbstractItemView* view, const QPoint& pos)
+void RightClick(QAbstractItemView* View, const QPoint& Pos)
 {
-    QWidget* viewport = view->viewport();
-    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, pos);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
-    QCoreApplication::sendEvent(viewport, &request);
-    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, pos);
+    QWidget* Viewport = View->viewport();
+    QTest::mousePress(Viewport, Qt::RightButton, Qt::NoModifier, Pos);
+    QContextMenuEvent Request(QContextMenuEvent::Mouse, Pos, Viewport->mapToGlobal(Pos));
+    QCoreApplication::sendEvent(Viewport, &Request);
+    QTest::mouseRelease(Viewport, Qt::RightButton, Qt::NoModifier, Pos);
 }
 
 // The rectangles the style gives the picture and the label of an item.
@@ -121,39 +121,39 @@ struct TItemParts {
     QRect Label;
 };
 
-TItemParts PartsOf(QListView* view, const QModelIndex& index)
+TItemParts PartsOf(QListView* View, const QModelIndex& Index)
 {
-    auto* delegate = qobject_cast<TZelkResultsDelegate*>(view->itemDelegate());
-    QStyleOptionViewItem viewOption;
-    viewOption.initFrom(view->viewport());
-    viewOption.widget = view;
-    viewOption.font = view->font();
-    viewOption.rect = view->visualRect(index);
-    viewOption.decorationSize = view->iconSize();
-    viewOption.textElideMode = view->textElideMode();
-    const QStyleOptionViewItem option = delegate->ItemOption(viewOption, index);
-    QStyle* style = view->style();
-    return {viewOption.rect, style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, view),
-            style->subElementRect(QStyle::SE_ItemViewItemText, &option, view)};
+    auto* Delegate = qobject_cast<TZelkResultsDelegate*>(View->itemDelegate());
+    QStyleOptionViewItem ViewOption;
+    ViewOption.initFrom(View->viewport());
+    ViewOption.widget = View;
+    ViewOption.font = View->font();
+    ViewOption.rect = View->visualRect(Index);
+    ViewOption.decorationSize = View->iconSize();
+    ViewOption.textElideMode = View->textElideMode();
+    const QStyleOptionViewItem Option = Delegate->ItemOption(ViewOption, Index);
+    QStyle* Style = View->style();
+    return {ViewOption.rect, Style->subElementRect(QStyle::SE_ItemViewItemDecoration, &Option, View),
+            Style->subElementRect(QStyle::SE_ItemViewItemText, &Option, View)};
 }
 
-QImage IconImage(const QVariant& decoration)
+QImage IconImage(const QVariant& Decoration)
 {
-    return decoration.value<QIcon>().pixmap(32, 32).toImage();
+    return Decoration.value<QIcon>().pixmap(32, 32).toImage();
 }
 
 // A symbolic link made by the test; QTemporaryDir removes it with the rest.
-void Link(const QString& target, const QString& link)
+void Link(const QString& Target, const QString& Link)
 {
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
-        qFatal("cannot link %s", qPrintable(link));
+    if (::symlink(QFile::encodeName(Target).constData(), QFile::encodeName(Link).constData()) != 0)
+        qFatal("cannot link %s", qPrintable(Link));
 }
 
-QAction* ActionNamed(QMenu* menu, const QString& text)
+QAction* ActionNamed(QMenu* Menu, const QString& Text)
 {
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
+    for (QAction* Action : Menu->actions())
+        if (Action->text() == Text)
+            return Action;
     return nullptr;
 }
 
@@ -206,72 +206,72 @@ void TZelkResultsListTest::initTestCase()
 
 void TZelkResultsListTest::BatchIsOneInsertion()
 {
-    TFixtureTree tree;
-    const QStringList first{tree.File("a/1.txt"), tree.File("a/2.txt"), tree.File("b/3.txt")};
-    const QStringList second{tree.File("b/4.txt"), tree.File("b/4.txt")};  // same path twice
-    TZelkExplorerListView list;
-    QSignalSpy inserted(list.Model(), &QAbstractItemModel::rowsInserted);
+    TFixtureTree Tree;
+    const QStringList First{Tree.File("a/1.txt"), Tree.File("a/2.txt"), Tree.File("b/3.txt")};
+    const QStringList Second{Tree.File("b/4.txt"), Tree.File("b/4.txt")};  // same path twice
+    TZelkExplorerListView List;
+    QSignalSpy Inserted(List.Model(), &QAbstractItemModel::rowsInserted);
 
-    list.AddResultItems(BatchOf(first));
-    QCOMPARE(inserted.count(), 1);
-    QCOMPARE(inserted[0][1].toInt(), 0);
-    QCOMPARE(inserted[0][2].toInt(), 2);
+    List.AddResultItems(BatchOf(First));
+    QCOMPARE(Inserted.count(), 1);
+    QCOMPARE(Inserted[0][1].toInt(), 0);
+    QCOMPARE(Inserted[0][2].toInt(), 2);
 
-    list.BeginUpdate();
-    for (const QString& path : second)
-        list.AddResultItem(path);
-    QCOMPARE(inserted.count(), 1);  // nothing until the update ends
-    list.EndUpdate();
-    QCOMPARE(inserted.count(), 2);
-    QCOMPARE(inserted[1][1].toInt(), 3);
-    QCOMPARE(inserted[1][2].toInt(), 4);
+    List.BeginUpdate();
+    for (const QString& Path : Second)
+        List.AddResultItem(Path);
+    QCOMPARE(Inserted.count(), 1);  // nothing until the update ends
+    List.EndUpdate();
+    QCOMPARE(Inserted.count(), 2);
+    QCOMPARE(Inserted[1][1].toInt(), 3);
+    QCOMPARE(Inserted[1][2].toInt(), 4);
 
-    QCOMPARE(AllPaths(list), first + second);
-    QCOMPARE(list.Model()->FolderCount(), 2);  // folders are kept once
+    QCOMPARE(AllPaths(List), First + Second);
+    QCOMPARE(List.Model()->FolderCount(), 2);  // folders are kept once
 }
 
 void TZelkResultsListTest::VanishedPathsAreDropped()
 {
-    TFixtureTree tree;
-    const QString kept1 = tree.File("keep1.txt");
-    const QString gone1 = tree.Root() + "gone1.txt";
-    const QString kept2 = tree.File("sub/keep2.txt");
-    const QString gone2 = tree.Root() + "nowhere/gone2.txt";
+    TFixtureTree Tree;
+    const QString Kept1 = Tree.File("keep1.txt");
+    const QString Gone1 = Tree.Root() + "gone1.txt";
+    const QString Kept2 = Tree.File("sub/keep2.txt");
+    const QString Gone2 = Tree.Root() + "nowhere/gone2.txt";
     // A name that was not valid text reaches the list with replacement
     // characters; it cannot be looked up, so it is kept rather than lost.
-    const QString undecodable = tree.Root() + QString::fromUtf8("bad\xff\xfename.txt");
-    QVERIFY(undecodable.contains(QChar::ReplacementCharacter));
-    TZelkExplorerListView list;
-    QAbstractItemModelTester tester(list.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    list.AddResultItems(BatchOf({gone1, kept1, gone2, undecodable, kept2}));
+    const QString Undecodable = Tree.Root() + QString::fromUtf8("bad\xff\xfename.txt");
+    QVERIFY(Undecodable.contains(QChar::ReplacementCharacter));
+    TZelkExplorerListView List;
+    QAbstractItemModelTester Tester(List.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    List.AddResultItems(BatchOf({Gone1, Kept1, Gone2, Undecodable, Kept2}));
 
-    QTRY_COMPARE(list.Count(), 3);
-    QCOMPARE(AllPaths(list), QStringList({kept1, undecodable, kept2}));
-    QVERIFY(!list.Model()->DetailsPending());
+    QTRY_COMPARE(List.Count(), 3);
+    QCOMPARE(AllPaths(List), QStringList({Kept1, Undecodable, Kept2}));
+    QVERIFY(!List.Model()->DetailsPending());
 
     // Sorting before the details have arrived drops the vanished ones too.
-    const QString gone3 = tree.File("gone3.txt");
-    list.AddResultItems(BatchOf({gone3}));
-    QFile::remove(gone3);
-    list.ArrangeByMenuTag(0);
-    QCOMPARE(list.Count(), 3);
+    const QString Gone3 = Tree.File("gone3.txt");
+    List.AddResultItems(BatchOf({Gone3}));
+    QFile::remove(Gone3);
+    List.ArrangeByMenuTag(0);
+    QCOMPARE(List.Count(), 3);
 }
 
 void TZelkResultsListTest::ClearDropsPendingDetails()
 {
-    TFixtureTree tree;
-    QStringList paths;
-    for (int i = 0; i < 2000; ++i)
-        paths.append(tree.Root() + QStringLiteral("missing%1").arg(i));
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf(paths));
-    list.Clear();
-    const QString kept = tree.File("kept.txt");
-    list.AddResultItems(BatchOf({kept}));
-    QSignalSpy arrived(list.Model(), &TZelkResultsModel::DetailsArrived);
-    QTRY_VERIFY(!list.Model()->DetailsPending());
+    TFixtureTree Tree;
+    QStringList Paths;
+    for (int I = 0; I < 2000; ++I)
+        Paths.append(Tree.Root() + QStringLiteral("missing%1").arg(I));
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf(Paths));
+    List.Clear();
+    const QString Kept = Tree.File("kept.txt");
+    List.AddResultItems(BatchOf({Kept}));
+    QSignalSpy Arrived(List.Model(), &TZelkResultsModel::DetailsArrived);
+    QTRY_VERIFY(!List.Model()->DetailsPending());
     QTest::qWait(50);  // a stale batch of details would arrive now
-    QCOMPARE(AllPaths(list), QStringList{kept});
+    QCOMPARE(AllPaths(List), QStringList{Kept});
 }
 
 void TZelkResultsListTest::SelectionText_data()
@@ -290,17 +290,17 @@ void TZelkResultsListTest::SelectionText()
 {
     QFETCH(QList<int>, rows);
     QFETCH(QString, text);
-    TFixtureTree tree;
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.File("x/1"), tree.File("x/2"), tree.File("y/3"), tree.File("Y/4"),
-                                 tree.File("z/5")}));
-    SelectRows(list, {0});
-    QSignalSpy changed(&list, &TZelkExplorerListView::ItemSelectionsChanged);
-    SelectRows(list, rows);
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.File("x/1"), Tree.File("x/2"), Tree.File("y/3"), Tree.File("Y/4"),
+                                 Tree.File("z/5")}));
+    SelectRows(List, {0});
+    QSignalSpy Changed(&List, &TZelkExplorerListView::ItemSelectionsChanged);
+    SelectRows(List, rows);
 
-    QVERIFY(!changed.isEmpty());
-    QCOMPARE(changed.last()[0].toString(), text);
-    QCOMPARE(list.SelectionText(), text);
+    QVERIFY(!Changed.isEmpty());
+    QCOMPARE(Changed.last()[0].toString(), text);
+    QCOMPARE(List.SelectionText(), text);
 }
 
 void TZelkResultsListTest::SortToggles_data()
@@ -309,38 +309,38 @@ void TZelkResultsListTest::SortToggles_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("direction");
     QTest::addColumn<QStringList>("order");
-    const int desc = sdDescending;
-    const int asc = sdAscending;
+    const int Desc = sdDescending;
+    const int Asc = sdAscending;
     // Fixture: big.zzb (3000 bytes, in b/), small.zza (10, in a/), mid.zzc
     // (500, in A/), the folder zdir (in the root), added in that order. The
     // extensions are unknown types, shown as "ZZA 文件" and so on.
     QTest::newRow("menu name: descending first")
-        << QStringList{"m0"} << 0 << desc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+        << QStringList{"m0"} << 0 << Desc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
     QTest::newRow("menu name twice: ascending")
-        << QStringList{"m0", "m0"} << 0 << asc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+        << QStringList{"m0", "m0"} << 0 << Asc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
     QTest::newRow("menu size: descending first")
-        << QStringList{"m1"} << 1 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+        << QStringList{"m1"} << 1 << Desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
     QTest::newRow("menu size twice: ascending")
-        << QStringList{"m1", "m1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+        << QStringList{"m1", "m1"} << 1 << Asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
     QTest::newRow("header size: ascending first")
-        << QStringList{"h1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+        << QStringList{"h1"} << 1 << Asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
     QTest::newRow("header size twice: descending")
-        << QStringList{"h1", "h1"} << 1 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+        << QStringList{"h1", "h1"} << 1 << Desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
     QTest::newRow("header size three times: ascending")
-        << QStringList{"h1", "h1", "h1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+        << QStringList{"h1", "h1", "h1"} << 1 << Asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
     QTest::newRow("menu then header on size")
-        << QStringList{"m1", "h1"} << 1 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+        << QStringList{"m1", "h1"} << 1 << Asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
     QTest::newRow("header then menu on size")
-        << QStringList{"h1", "m1"} << 1 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+        << QStringList{"h1", "m1"} << 1 << Desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
     QTest::newRow("header on another column resets the first")
-        << QStringList{"h1", "h1", "h0"} << 0 << asc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+        << QStringList{"h1", "h1", "h0"} << 0 << Asc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
     QTest::newRow("menu type")
-        << QStringList{"m2", "m2"} << 2 << asc << QStringList{"zdir", "small.zza", "big.zzb", "mid.zzc"};
+        << QStringList{"m2", "m2"} << 2 << Asc << QStringList{"zdir", "small.zza", "big.zzb", "mid.zzc"};
     // Location with the collator: a/ < A/ < b/ (raw code points put A/ first).
     QTest::newRow("menu folder sorts the location, descending")
-        << QStringList{"m40"} << 8 << desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
+        << QStringList{"m40"} << 8 << Desc << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
     QTest::newRow("menu folder twice")
-        << QStringList{"m40", "m40"} << 8 << asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
+        << QStringList{"m40", "m40"} << 8 << Asc << QStringList{"zdir", "small.zza", "mid.zzc", "big.zzb"};
     QTest::newRow("menu tag of no column: folders first only")
         << QStringList{"m1", "m99"} << -1 << int(sdNone) << QStringList{"zdir", "big.zzb", "mid.zzc", "small.zza"};
 }
@@ -351,42 +351,42 @@ void TZelkResultsListTest::SortToggles()
     QFETCH(int, column);
     QFETCH(int, direction);
     QFETCH(QStringList, order);
-    TFixtureTree tree;
-    TZelkExplorerListView list;
-    QAbstractItemModelTester tester(list.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    list.AddResultItems(BatchOf({tree.File("b/big.zzb", 3000), tree.File("a/small.zza", 10),
-                                 tree.File("A/mid.zzc", 500), tree.Folder("zdir")}));
-    SelectRows(list, {2});
-    const QString selected = list.PathAt(2);
-    for (const QString& step : steps) {
-        const int number = step.mid(1).toInt();
-        if (step.startsWith(u'm'))
-            list.ArrangeByMenuTag(number);
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
+    QAbstractItemModelTester Tester(List.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    List.AddResultItems(BatchOf({Tree.File("b/big.zzb", 3000), Tree.File("a/small.zza", 10),
+                                 Tree.File("A/mid.zzc", 500), Tree.Folder("zdir")}));
+    SelectRows(List, {2});
+    const QString Selected = List.PathAt(2);
+    for (const QString& Step : steps) {
+        const int Number = Step.mid(1).toInt();
+        if (Step.startsWith(u'm'))
+            List.ArrangeByMenuTag(Number);
         else
-            list.DetailsView()->horizontalHeader()->sectionClicked(number);
+            List.DetailsView()->horizontalHeader()->sectionClicked(Number);
     }
-    QCOMPARE(list.SortColumn(), column);
+    QCOMPARE(List.SortColumn(), column);
     if (column >= 0)
-        QCOMPARE(int(list.SortDirection(column)), direction);
-    for (int other = 0; other < ZelkResultColumnCount; ++other)
-        if (other != column)
-            QCOMPARE(int(list.SortDirection(other)), int(sdNone));
-    QCOMPARE(NamesInOrder(list), order);
-    QCOMPARE(list.DetailsView()->horizontalHeader()->sortIndicatorSection(), column);
-    QCOMPARE(list.SelectedPaths(), QStringList{selected});  // the selection follows its item
+        QCOMPARE(int(List.SortDirection(column)), direction);
+    for (int Other = 0; Other < ZelkResultColumnCount; ++Other)
+        if (Other != column)
+            QCOMPARE(int(List.SortDirection(Other)), int(sdNone));
+    QCOMPARE(NamesInOrder(List), order);
+    QCOMPARE(List.DetailsView()->horizontalHeader()->sortIndicatorSection(), column);
+    QCOMPARE(List.SelectedPaths(), QStringList{Selected});  // the selection follows its item
 }
 
 void TZelkResultsListTest::NamesSortAsFileManagersDo()
 {
-    TFixtureTree tree;
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.File("file10.txt"), tree.File("B1.txt"), tree.File("file2.txt"),
-                                 tree.File("a1.txt"), tree.File("x/file2.txt")}));
-    list.ArrangeByMenuTag(0);
-    list.ArrangeByMenuTag(0);
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.File("file10.txt"), Tree.File("B1.txt"), Tree.File("file2.txt"),
+                                 Tree.File("a1.txt"), Tree.File("x/file2.txt")}));
+    List.ArrangeByMenuTag(0);
+    List.ArrangeByMenuTag(0);
     // Digits as numbers, letter case aside, equal names in their former order.
-    QCOMPARE(NamesInOrder(list), QStringList({"a1.txt", "B1.txt", "file2.txt", "file2.txt", "file10.txt"}));
-    QCOMPARE(list.PathAt(2), tree.Root() + "file2.txt");
+    QCOMPARE(NamesInOrder(List), QStringList({"a1.txt", "B1.txt", "file2.txt", "file2.txt", "file10.txt"}));
+    QCOMPARE(List.PathAt(2), Tree.Root() + "file2.txt");
 }
 
 void TZelkResultsListTest::ViewStyles_data()
@@ -409,169 +409,169 @@ void TZelkResultsListTest::ViewStyles()
     QFETCH(int, style);
     QFETCH(int, expected);
     QFETCH(bool, details);
-    TFixtureTree tree;
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.File("p.txt"), tree.File("q.txt")}));
-    list.resize(600, 400);
-    list.show();
-    SelectRows(list, {1});
-    list.SetViewStyle(lvsSmallIcon);
-    list.SetViewStyle(style);
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.File("p.txt"), Tree.File("q.txt")}));
+    List.resize(600, 400);
+    List.show();
+    SelectRows(List, {1});
+    List.SetViewStyle(lvsSmallIcon);
+    List.SetViewStyle(style);
 
-    QCOMPARE(list.ViewStyle(), expected);
-    QCOMPARE(list.CurrentView() == list.DetailsView(), details);
-    QCOMPARE(list.findChild<QStackedWidget*>()->currentWidget(), list.CurrentView());
-    QCOMPARE(list.Model()->ThumbnailsShown(), expected == lvsThumbnail);
-    QCOMPARE(list.SelectedPaths(), QStringList{list.PathAt(1)});  // one selection for every style
+    QCOMPARE(List.ViewStyle(), expected);
+    QCOMPARE(List.CurrentView() == List.DetailsView(), details);
+    QCOMPARE(List.findChild<QStackedWidget*>()->currentWidget(), List.CurrentView());
+    QCOMPARE(List.Model()->ThumbnailsShown(), expected == lvsThumbnail);
+    QCOMPARE(List.SelectedPaths(), QStringList{List.PathAt(1)});  // one selection for every style
     if (!details)
-        QVERIFY(!list.CurrentView()->visualRect(list.Model()->index(1, 0)).isEmpty());
+        QVERIFY(!List.CurrentView()->visualRect(List.Model()->index(1, 0)).isEmpty());
 }
 
 void TZelkResultsListTest::DragsOutFileUrls()
 {
-    TFixtureTree tree;
-    const QString a = tree.File("dir with space/ä.txt");
-    const QString b = tree.File("b.txt");
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({a, b}));
-    TZelkResultsModel* model = list.Model();
+    TFixtureTree Tree;
+    const QString A = Tree.File("dir with space/ä.txt");
+    const QString B = Tree.File("b.txt");
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({A, B}));
+    TZelkResultsModel* Model = List.Model();
 
-    QVERIFY(model->flags(model->index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
-    const QModelIndexList indexes{model->index(1, 0), model->index(0, 2), model->index(0, 0)};
-    std::unique_ptr<QMimeData> mime(model->mimeData(indexes));
-    QVERIFY(mime);
-    QVERIFY(mime->hasFormat("text/uri-list"));
-    QCOMPARE(mime->urls(), QList<QUrl>({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
-    QVERIFY(list.DetailsView()->dragEnabled());
-    QVERIFY(list.IconsView()->dragEnabled());
+    QVERIFY(Model->flags(Model->index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
+    const QModelIndexList Indexes{Model->index(1, 0), Model->index(0, 2), Model->index(0, 0)};
+    std::unique_ptr<QMimeData> Mime(Model->mimeData(Indexes));
+    QVERIFY(Mime);
+    QVERIFY(Mime->hasFormat("text/uri-list"));
+    QCOMPARE(Mime->urls(), QList<QUrl>({QUrl::fromLocalFile(A), QUrl::fromLocalFile(B)}));
+    QVERIFY(List.DetailsView()->dragEnabled());
+    QVERIFY(List.IconsView()->dragEnabled());
 }
 
 void TZelkResultsListTest::RefusesDrops()
 {
-    TFixtureTree tree;
-    const QString outside = tree.File("outside.txt");
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.File("inside.txt")}));
-    list.resize(400, 300);
-    list.show();
-    TZelkResultsModel* model = list.Model();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(outside)});
+    TFixtureTree Tree;
+    const QString Outside = Tree.File("outside.txt");
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.File("inside.txt")}));
+    List.resize(400, 300);
+    List.show();
+    TZelkResultsModel* Model = List.Model();
+    QMimeData Mime;
+    Mime.setUrls({QUrl::fromLocalFile(Outside)});
 
-    QVERIFY(!model->canDropMimeData(&mime, Qt::CopyAction, 0, 0, {}));
-    QVERIFY(!model->flags(model->index(0, 0)).testFlag(Qt::ItemIsDropEnabled));
-    QVERIFY(!model->flags({}).testFlag(Qt::ItemIsDropEnabled));
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list.DetailsView()),
-                                    static_cast<QAbstractItemView*>(list.IconsView())}) {
-        QCOMPARE(view->dragDropMode(), QAbstractItemView::DragOnly);
-        QVERIFY(!view->viewport()->acceptDrops());
-        const QPoint at = view->visualRect(model->index(0, 0)).center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view->viewport(), &enter);
-        QVERIFY(!enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view->viewport(), &drop);
+    QVERIFY(!Model->canDropMimeData(&Mime, Qt::CopyAction, 0, 0, {}));
+    QVERIFY(!Model->flags(Model->index(0, 0)).testFlag(Qt::ItemIsDropEnabled));
+    QVERIFY(!Model->flags({}).testFlag(Qt::ItemIsDropEnabled));
+    for (QAbstractItemView* View : {static_cast<QAbstractItemView*>(List.DetailsView()),
+                                    static_cast<QAbstractItemView*>(List.IconsView())}) {
+        QCOMPARE(View->dragDropMode(), QAbstractItemView::DragOnly);
+        QVERIFY(!View->viewport()->acceptDrops());
+        const QPoint At = View->visualRect(Model->index(0, 0)).center();
+        QDragEnterEvent Enter(At, Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(View->viewport(), &Enter);
+        QVERIFY(!Enter.isAccepted());
+        QDropEvent Drop(QPointF(At), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(View->viewport(), &Drop);
     }
-    QCOMPARE(list.Count(), 1);
+    QCOMPARE(List.Count(), 1);
 }
 
 void TZelkResultsListTest::ColumnMenuSwitchesColumns()
 {
-    TZelkExplorerListView list;
-    QTableView* view = list.DetailsView();
-    QMenu* menu = list.ColumnMenu();
-    QStringList captions;
-    QStringList checked;
-    for (QAction* action : menu->actions()) {
-        captions.append(action->text());
-        if (action->isChecked())
-            checked.append(action->text());
+    TZelkExplorerListView List;
+    QTableView* View = List.DetailsView();
+    QMenu* Menu = List.ColumnMenu();
+    QStringList Captions;
+    QStringList Checked;
+    for (QAction* Action : Menu->actions()) {
+        Captions.append(Action->text());
+        if (Action->isChecked())
+            Checked.append(Action->text());
     }
-    QCOMPARE(captions, QStringList({"大小", "类型", "修改日期", "创建日期", "访问日期", "属性", "扩展名", "位置"}));
-    QCOMPARE(checked, QStringList({"大小", "类型", "修改日期", "位置"}));
-    QCOMPARE(list.Model()->headerData(rcLocation, Qt::Horizontal, Qt::DisplayRole).toString(), QString("位置"));
-    QCOMPARE(view->columnWidth(rcLocation), 250);
-    QCOMPARE(view->horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(Captions, QStringList({"大小", "类型", "修改日期", "创建日期", "访问日期", "属性", "扩展名", "位置"}));
+    QCOMPARE(Checked, QStringList({"大小", "类型", "修改日期", "位置"}));
+    QCOMPARE(List.Model()->headerData(rcLocation, Qt::Horizontal, Qt::DisplayRole).toString(), QString("位置"));
+    QCOMPARE(View->columnWidth(rcLocation), 250);
+    QCOMPARE(View->horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
 
-    ActionNamed(menu, "创建日期")->trigger();
-    QVERIFY(list.IsColumnVisible(rcCreated));
-    QVERIFY(!view->isColumnHidden(rcCreated));
-    QCOMPARE(view->columnWidth(rcCreated), 120);
-    ActionNamed(menu, "类型")->trigger();
-    QVERIFY(view->isColumnHidden(rcType));
-    list.SetColumnVisible(rcType, true);
-    QVERIFY(ActionNamed(menu, "类型")->isChecked());
-    list.SetColumnVisible(rcName, false);  // the name column stays
-    QVERIFY(!view->isColumnHidden(rcName));
+    ActionNamed(Menu, "创建日期")->trigger();
+    QVERIFY(List.IsColumnVisible(rcCreated));
+    QVERIFY(!View->isColumnHidden(rcCreated));
+    QCOMPARE(View->columnWidth(rcCreated), 120);
+    ActionNamed(Menu, "类型")->trigger();
+    QVERIFY(View->isColumnHidden(rcType));
+    List.SetColumnVisible(rcType, true);
+    QVERIFY(ActionNamed(Menu, "类型")->isChecked());
+    List.SetColumnVisible(rcName, false);  // the name column stays
+    QVERIFY(!View->isColumnHidden(rcName));
 }
 
 void TZelkResultsListTest::ItemMenuActions()
 {
-    TFixtureTree tree;
-    const QString a = tree.File("one/a.txt");
-    const QString b = tree.File("two/b.txt");
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({a, b}));
-    QList<QUrl> opened;
-    QList<QUrl> shown;
-    list.SetShellActions({[&](const QUrl& url) { opened.append(url); return true; },
-                          [&](const QList<QUrl>& files) { shown += files; }});
+    TFixtureTree Tree;
+    const QString A = Tree.File("one/a.txt");
+    const QString B = Tree.File("two/b.txt");
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({A, B}));
+    QList<QUrl> Opened;
+    QList<QUrl> Shown;
+    List.SetShellActions({[&](const QUrl& Url) { Opened.append(Url); return true; },
+                          [&](const QList<QUrl>& Files) { Shown += Files; }});
 
-    QStringList captions;
-    for (QAction* action : list.ItemMenu()->actions())
-        if (!action->isSeparator())
-            captions.append(action->text());
-    QCOMPARE(captions, QStringList({"打开(&O)", "打开所在文件夹(&F)", "复制路径(&C)", "复制(&Y)"}));
+    QStringList Captions;
+    for (QAction* Action : List.ItemMenu()->actions())
+        if (!Action->isSeparator())
+            Captions.append(Action->text());
+    QCOMPARE(Captions, QStringList({"打开(&O)", "打开所在文件夹(&F)", "复制路径(&C)", "复制(&Y)"}));
 
     // A double click (activation) opens the item.
-    emit list.DetailsView()->activated(list.Model()->index(1, 0));
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(b)});
+    emit List.DetailsView()->activated(List.Model()->index(1, 0));
+    QCOMPARE(Opened, QList<QUrl>{QUrl::fromLocalFile(B)});
 
-    SelectRows(list, {0, 1});
-    ActionNamed(list.ItemMenu(), "打开所在文件夹(&F)")->trigger();
-    QCOMPARE(shown, QList<QUrl>({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    SelectRows(List, {0, 1});
+    ActionNamed(List.ItemMenu(), "打开所在文件夹(&F)")->trigger();
+    QCOMPARE(Shown, QList<QUrl>({QUrl::fromLocalFile(A), QUrl::fromLocalFile(B)}));
 
-    ActionNamed(list.ItemMenu(), "复制路径(&C)")->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), a + "\n" + b);
+    ActionNamed(List.ItemMenu(), "复制路径(&C)")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), A + "\n" + B);
 
-    ActionNamed(list.ItemMenu(), "复制(&Y)")->trigger();
-    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-    QVERIFY(copied);
-    QCOMPARE(copied->urls(), QList<QUrl>({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
-    QCOMPARE(copied->data("x-special/gnome-copied-files"),
-             "copy\n" + QUrl::fromLocalFile(a).toEncoded() + "\n" + QUrl::fromLocalFile(b).toEncoded());
+    ActionNamed(List.ItemMenu(), "复制(&Y)")->trigger();
+    const QMimeData* Copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(Copied);
+    QCOMPARE(Copied->urls(), QList<QUrl>({QUrl::fromLocalFile(A), QUrl::fromLocalFile(B)}));
+    QCOMPARE(Copied->data("x-special/gnome-copied-files"),
+             "copy\n" + QUrl::fromLocalFile(A).toEncoded() + "\n" + QUrl::fromLocalFile(B).toEncoded());
 
-    opened.clear();
-    ActionNamed(list.ItemMenu(), "打开(&O)")->trigger();
-    QCOMPARE(opened.size(), 2);
+    Opened.clear();
+    ActionNamed(List.ItemMenu(), "打开(&O)")->trigger();
+    QCOMPARE(Opened.size(), 2);
 }
 
 void TZelkResultsListTest::BackgroundMenuIsTheWindows()
 {
-    TFixtureTree tree;
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.File("a.txt")}));
-    list.resize(400, 300);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QMenu background;
-    background.addAction("刷新(&R)");
-    list.SetBackgroundMenu(&background);
-    QTableView* view = list.DetailsView();
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.File("a.txt")}));
+    List.resize(400, 300);
+    List.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&List));
+    QMenu Background;
+    Background.addAction("刷新(&R)");
+    List.SetBackgroundMenu(&Background);
+    QTableView* View = List.DetailsView();
 
-    const QPoint empty(10, view->viewport()->height() - 5);
-    QVERIFY(!view->indexAt(empty).isValid());
-    RightClick(view, empty);
-    QTRY_VERIFY(background.isVisible());
-    QVERIFY(!list.ItemMenu()->isVisible());
-    background.hide();
+    const QPoint Empty(10, View->viewport()->height() - 5);
+    QVERIFY(!View->indexAt(Empty).isValid());
+    RightClick(View, Empty);
+    QTRY_VERIFY(Background.isVisible());
+    QVERIFY(!List.ItemMenu()->isVisible());
+    Background.hide();
 
-    const QPoint onItem = view->visualRect(list.Model()->index(0, 0)).center();
-    RightClick(view, onItem);
-    QTRY_VERIFY(list.ItemMenu()->isVisible());
-    QVERIFY(!background.isVisible());
-    QCOMPARE(list.SelectedPaths().size(), 1);  // right click selects the item
-    list.ItemMenu()->hide();
+    const QPoint OnItem = View->visualRect(List.Model()->index(0, 0)).center();
+    RightClick(View, OnItem);
+    QTRY_VERIFY(List.ItemMenu()->isVisible());
+    QVERIFY(!Background.isVisible());
+    QCOMPARE(List.SelectedPaths().size(), 1);  // right click selects the item
+    List.ItemMenu()->hide();
 }
 
 void TZelkResultsListTest::RightClickGivesTheItemMenu_data()
@@ -580,14 +580,14 @@ void TZelkResultsListTest::RightClickGivesTheItemMenu_data()
     QTest::addColumn<QList<int>>("selectedBefore");
     QTest::addColumn<int>("clicked");  // -1: the empty background
     QTest::addColumn<QList<int>>("selectedAfter");
-    const char* names[] = {"large icons", "small icons", "list", "details", "thumbnails", "tiles"};
-    for (int style = 0; style < ZelkListViewStyleCount; ++style) {
-        QTest::addRow("%s, item not selected", names[style])
-            << style << QList<int>{0} << 2 << QList<int>{2};
-        QTest::addRow("%s, item among the selected", names[style])
-            << style << QList<int>{0, 2} << 2 << QList<int>{0, 2};
+    const char* Names[] = {"large icons", "small icons", "list", "details", "thumbnails", "tiles"};
+    for (int Style = 0; Style < ZelkListViewStyleCount; ++Style) {
+        QTest::addRow("%s, item not selected", Names[Style])
+            << Style << QList<int>{0} << 2 << QList<int>{2};
+        QTest::addRow("%s, item among the selected", Names[Style])
+            << Style << QList<int>{0, 2} << 2 << QList<int>{0, 2};
         // As in file managers, a click on the background clears the selection.
-        QTest::addRow("%s, background", names[style]) << style << QList<int>{0} << -1 << QList<int>{};
+        QTest::addRow("%s, background", Names[Style]) << Style << QList<int>{0} << -1 << QList<int>{};
     }
 }
 
@@ -597,270 +597,270 @@ void TZelkResultsListTest::RightClickGivesTheItemMenu()
     QFETCH(QList<int>, selectedBefore);
     QFETCH(int, clicked);
     QFETCH(QList<int>, selectedAfter);
-    TFixtureTree tree;
-    TZelkExplorerListView list;
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
     // A short first name: every item is sized as the first one.
-    list.AddResultItems(BatchOf({tree.File("a.c"), tree.File("bb.txt"),
-                                 tree.File("a rather long name to read in full.txt")}));
-    list.resize(600, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QMenu background;
-    background.addAction("刷新(&R)");
-    list.SetBackgroundMenu(&background);
-    list.SetViewStyle(style);
-    QTRY_VERIFY(!list.Model()->DetailsPending());
-    SelectRows(list, selectedBefore);
+    List.AddResultItems(BatchOf({Tree.File("a.c"), Tree.File("bb.txt"),
+                                 Tree.File("a rather long name to read in full.txt")}));
+    List.resize(600, 400);
+    List.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&List));
+    QMenu Background;
+    Background.addAction("刷新(&R)");
+    List.SetBackgroundMenu(&Background);
+    List.SetViewStyle(style);
+    QTRY_VERIFY(!List.Model()->DetailsPending());
+    SelectRows(List, selectedBefore);
 
-    QAbstractItemView* view = list.CurrentView();
-    const QRect viewport = view->viewport()->rect();
-    const QPoint at = clicked >= 0 ? view->visualRect(list.Model()->index(clicked, 0)).center()
-                                   : viewport.bottomRight() - QPoint(5, 5);
-    QVERIFY(viewport.contains(at));
-    QCOMPARE(view->indexAt(at).isValid() ? view->indexAt(at).row() : -1, clicked);
-    RightClick(view, at);
+    QAbstractItemView* View = List.CurrentView();
+    const QRect Viewport = View->viewport()->rect();
+    const QPoint At = clicked >= 0 ? View->visualRect(List.Model()->index(clicked, 0)).center()
+                                   : Viewport.bottomRight() - QPoint(5, 5);
+    QVERIFY(Viewport.contains(At));
+    QCOMPARE(View->indexAt(At).isValid() ? View->indexAt(At).row() : -1, clicked);
+    RightClick(View, At);
 
-    QMenu* expected = clicked >= 0 ? list.ItemMenu() : &background;
-    QMenu* other = clicked >= 0 ? &background : list.ItemMenu();
-    QTRY_VERIFY(expected->isVisible());
-    QVERIFY(!other->isVisible());
-    QStringList paths;
-    for (int row : selectedAfter)
-        paths.append(list.PathAt(row));
-    QCOMPARE(list.SelectedPaths(), paths);
-    expected->hide();
+    QMenu* Expected = clicked >= 0 ? List.ItemMenu() : &Background;
+    QMenu* Other = clicked >= 0 ? &Background : List.ItemMenu();
+    QTRY_VERIFY(Expected->isVisible());
+    QVERIFY(!Other->isVisible());
+    QStringList Paths;
+    for (int Row : selectedAfter)
+        Paths.append(List.PathAt(Row));
+    QCOMPARE(List.SelectedPaths(), Paths);
+    Expected->hide();
 }
 
 void TZelkResultsListTest::MenuKeyGivesTheCurrentItemsMenu()
 {
-    TFixtureTree tree;
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.File("a.txt"), tree.File("b.txt")}));
-    list.resize(400, 300);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QMenu background;
-    background.addAction("刷新(&R)");
-    list.SetBackgroundMenu(&background);
-    for (int style : {int(lvsReport), int(lvsSmallIcon)}) {
-        list.SetViewStyle(style);
-        QAbstractItemView* view = list.CurrentView();
-        view->selectionModel()->clearSelection();
+    TFixtureTree Tree;
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.File("a.txt"), Tree.File("b.txt")}));
+    List.resize(400, 300);
+    List.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&List));
+    QMenu Background;
+    Background.addAction("刷新(&R)");
+    List.SetBackgroundMenu(&Background);
+    for (int Style : {int(lvsReport), int(lvsSmallIcon)}) {
+        List.SetViewStyle(Style);
+        QAbstractItemView* View = List.CurrentView();
+        View->selectionModel()->clearSelection();
         // Keyboard requests go to the view, at its middle.
-        QContextMenuEvent nothingSelected(QContextMenuEvent::Keyboard, view->rect().center(),
-                                          view->mapToGlobal(view->rect().center()));
-        QCoreApplication::sendEvent(view, &nothingSelected);
-        QTRY_VERIFY(background.isVisible());
-        background.hide();
+        QContextMenuEvent NothingSelected(QContextMenuEvent::Keyboard, View->rect().center(),
+                                          View->mapToGlobal(View->rect().center()));
+        QCoreApplication::sendEvent(View, &NothingSelected);
+        QTRY_VERIFY(Background.isVisible());
+        Background.hide();
 
-        view->setCurrentIndex(list.Model()->index(1, 0));
-        QContextMenuEvent onCurrent(QContextMenuEvent::Keyboard, view->rect().center(),
-                                    view->mapToGlobal(view->rect().center()));
-        QCoreApplication::sendEvent(view, &onCurrent);
-        QTRY_VERIFY(list.ItemMenu()->isVisible());
-        const QRect item = view->visualRect(list.Model()->index(1, 0));
-        QVERIFY(item.contains(view->viewport()->mapFromGlobal(list.ItemMenu()->pos())));
-        QCOMPARE(list.SelectedPaths(), QStringList{list.PathAt(1)});
-        list.ItemMenu()->hide();
+        View->setCurrentIndex(List.Model()->index(1, 0));
+        QContextMenuEvent OnCurrent(QContextMenuEvent::Keyboard, View->rect().center(),
+                                    View->mapToGlobal(View->rect().center()));
+        QCoreApplication::sendEvent(View, &OnCurrent);
+        QTRY_VERIFY(List.ItemMenu()->isVisible());
+        const QRect Item = View->visualRect(List.Model()->index(1, 0));
+        QVERIFY(Item.contains(View->viewport()->mapFromGlobal(List.ItemMenu()->pos())));
+        QCOMPARE(List.SelectedPaths(), QStringList{List.PathAt(1)});
+        List.ItemMenu()->hide();
     }
 }
 
 void TZelkResultsListTest::SmallIconsShowReadableNames()
 {
-    TFixtureTree tree;
-    const QString longName = QStringLiteral("quarterly report of 2026 (final).txt");
-    TZelkExplorerListView list;
-    list.resize(700, 300);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    TFixtureTree Tree;
+    const QString LongName = QStringLiteral("quarterly report of 2026 (final).txt");
+    TZelkExplorerListView List;
+    List.resize(700, 300);
+    List.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&List));
     // The style restored at start, then the results: a short name first.
-    list.SetViewStyle(lvsSmallIcon);
-    list.AddResultItems(BatchOf({tree.File("a.c")}));
-    QListView* view = list.IconsView();
-    QTRY_VERIFY(view->visualRect(list.Model()->index(0, 0)).isValid());
-    list.AddResultItems(BatchOf({tree.File(longName)}));
-    QTRY_VERIFY(view->visualRect(list.Model()->index(1, 0)).isValid());
+    List.SetViewStyle(lvsSmallIcon);
+    List.AddResultItems(BatchOf({Tree.File("a.c")}));
+    QListView* View = List.IconsView();
+    QTRY_VERIFY(View->visualRect(List.Model()->index(0, 0)).isValid());
+    List.AddResultItems(BatchOf({Tree.File(LongName)}));
+    QTRY_VERIFY(View->visualRect(List.Model()->index(1, 0)).isValid());
 
-    const QFontMetrics metrics(view->font());
-    const int twentyLetters = metrics.horizontalAdvance(longName.left(20));
-    const TItemParts parts = PartsOf(view, list.Model()->index(1, 0));
-    QVERIFY2(parts.Label.width() >= twentyLetters, qPrintable(QString::number(parts.Label.width())));
-    QVERIFY(parts.Cell.width() <= view->gridSize().width());  // no overlap with the next cell
-    QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
+    const QFontMetrics Metrics(View->font());
+    const int TwentyLetters = Metrics.horizontalAdvance(LongName.left(20));
+    const TItemParts Parts = PartsOf(View, List.Model()->index(1, 0));
+    QVERIFY2(Parts.Label.width() >= TwentyLetters, qPrintable(QString::number(Parts.Label.width())));
+    QVERIFY(Parts.Cell.width() <= View->gridSize().width());  // no overlap with the next cell
+    QCOMPARE(View->textElideMode(), Qt::ElideMiddle);
     // Items do not overlap: the long name's cell is not the short one's.
-    QVERIFY(!parts.Cell.intersects(view->visualRect(list.Model()->index(0, 0))));
+    QVERIFY(!Parts.Cell.intersects(View->visualRect(List.Model()->index(0, 0))));
 }
 
 void TZelkResultsListTest::ThumbnailLabelsLineUp()
 {
-    TFixtureTree tree;
-    QImage wide(400, 100, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    QVERIFY(wide.save(tree.Root() + "wide.png"));
-    QImage tall(100, 400, QImage::Format_RGB32);
-    tall.fill(Qt::blue);
-    QVERIFY(tall.save(tree.Root() + "tall.png"));
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.Root() + "wide.png", tree.Root() + "tall.png", tree.File("notes.txt"),
-                                 tree.Folder("sub")}));
-    list.resize(700, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QTRY_VERIFY(!list.Model()->DetailsPending());
-    QSignalSpy ready(list.Model()->Thumbnails(), &TZelkThumbnailCache::ThumbnailReady);
-    list.SetViewStyle(lvsThumbnail);
-    QTRY_COMPARE(ready.count(), 2);
-    QListView* view = list.IconsView();
+    TFixtureTree Tree;
+    QImage Wide(400, 100, QImage::Format_RGB32);
+    Wide.fill(Qt::red);
+    QVERIFY(Wide.save(Tree.Root() + "wide.png"));
+    QImage Tall(100, 400, QImage::Format_RGB32);
+    Tall.fill(Qt::blue);
+    QVERIFY(Tall.save(Tree.Root() + "tall.png"));
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.Root() + "wide.png", Tree.Root() + "tall.png", Tree.File("notes.txt"),
+                                 Tree.Folder("sub")}));
+    List.resize(700, 400);
+    List.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&List));
+    QTRY_VERIFY(!List.Model()->DetailsPending());
+    QSignalSpy Ready(List.Model()->Thumbnails(), &TZelkThumbnailCache::ThumbnailReady);
+    List.SetViewStyle(lvsThumbnail);
+    QTRY_COMPARE(Ready.count(), 2);
+    QListView* view = List.IconsView();
 
-    QList<int> labelTops;
-    for (int row = 0; row < list.Count(); ++row) {
-        const TItemParts parts = PartsOf(view, list.Model()->index(row, 0));
-        QCOMPARE(parts.Cell.top(), 0);  // one row of items
-        QVERIFY2(parts.Picture.top() >= TZelkResultsDelegate::IconTopMargin, qPrintable(list.PathAt(row)));
-        QVERIFY(parts.Label.top() >= parts.Picture.bottom());
-        labelTops.append(parts.Label.top());
+    QList<int> LabelTops;
+    for (int Row = 0; Row < List.Count(); ++Row) {
+        const TItemParts Parts = PartsOf(view, List.Model()->index(Row, 0));
+        QCOMPARE(Parts.Cell.top(), 0);  // one row of items
+        QVERIFY2(Parts.Picture.top() >= TZelkResultsDelegate::IconTopMargin, qPrintable(List.PathAt(Row)));
+        QVERIFY(Parts.Label.top() >= Parts.Picture.bottom());
+        LabelTops.append(Parts.Label.top());
     }
-    QCOMPARE(QSet<int>(labelTops.begin(), labelTops.end()).size(), 1);
+    QCOMPARE(QSet<int>(LabelTops.begin(), LabelTops.end()).size(), 1);
 
     // And on screen: nothing of the pictures is drawn in the top margin.
     const QImage shot = view->viewport()->grab().toImage();
-    const int pictureTop = [&] {
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < view->gridSize().width() * 2; ++x)
-                if (shot.pixelColor(x, y) == QColor(Qt::red) || shot.pixelColor(x, y) == QColor(Qt::blue))
-                    return y;
+    const int PictureTop = [&] {
+        for (int Y = 0; Y < shot.height(); ++Y)
+            for (int X = 0; X < view->gridSize().width() * 2; ++X)
+                if (shot.pixelColor(X, Y) == QColor(Qt::red) || shot.pixelColor(X, Y) == QColor(Qt::blue))
+                    return Y;
         return -1;
     }();
-    QVERIFY2(pictureTop >= TZelkResultsDelegate::IconTopMargin, qPrintable(QString::number(pictureTop)));
+    QVERIFY2(PictureTop >= TZelkResultsDelegate::IconTopMargin, qPrintable(QString::number(PictureTop)));
 }
 
 void TZelkResultsListTest::LinksShowWhatTheyPointTo()
 {
-    TFixtureTree tree;
-    const QString folder = tree.Folder("real folder");
-    const QString file = tree.File("notes.txt", 3000);
-    Link(folder, tree.Root() + "folder link");
-    Link(file, tree.Root() + "file link.txt");
-    Link(tree.Root() + "nowhere", tree.Root() + "dangling");
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({file, tree.Root() + "folder link", tree.Root() + "file link.txt",
-                                 tree.Root() + "dangling", QDir::cleanPath(folder)}));
-    QTRY_VERIFY(!list.Model()->DetailsPending());
-    QCOMPARE(list.Count(), 5);  // a dangling link is an entry too
-    TZelkResultsModel* model = list.Model();
-    const auto text = [&](int row, int column) { return model->data(model->index(row, column)).toString(); };
-    const auto icon = [&](int row) { return IconImage(model->data(model->index(row, rcName), Qt::DecorationRole)); };
+    TFixtureTree Tree;
+    const QString Folder = Tree.Folder("real folder");
+    const QString File = Tree.File("notes.txt", 3000);
+    Link(Folder, Tree.Root() + "folder link");
+    Link(File, Tree.Root() + "file link.txt");
+    Link(Tree.Root() + "nowhere", Tree.Root() + "dangling");
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({File, Tree.Root() + "folder link", Tree.Root() + "file link.txt",
+                                 Tree.Root() + "dangling", QDir::cleanPath(Folder)}));
+    QTRY_VERIFY(!List.Model()->DetailsPending());
+    QCOMPARE(List.Count(), 5);  // a dangling link is an entry too
+    TZelkResultsModel* Model = List.Model();
+    const auto Text = [&](int Row, int Column) { return Model->data(Model->index(Row, Column)).toString(); };
+    const auto Icon = [&](int Row) { return IconImage(Model->data(Model->index(Row, rcName), Qt::DecorationRole)); };
 
     // Link to a folder: a folder's blank size, its own type, sorted with the folders.
-    QCOMPARE(text(1, rcType), QStringLiteral("文件夹快捷方式"));
-    QCOMPARE(text(1, rcSize), QString());
-    QCOMPARE(text(1, rcAttributes), QStringLiteral("L"));
-    QVERIFY(model->data(model->index(1, 0), TZelkResultsModel::IsFolderRole).toBool());
+    QCOMPARE(Text(1, rcType), QStringLiteral("文件夹快捷方式"));
+    QCOMPARE(Text(1, rcSize), QString());
+    QCOMPARE(Text(1, rcAttributes), QStringLiteral("L"));
+    QVERIFY(Model->data(Model->index(1, 0), TZelkResultsModel::IsFolderRole).toBool());
     // Link to a file: the file's type and size.
-    QCOMPARE(text(2, rcType), text(0, rcType));
-    QCOMPARE(text(2, rcSize), text(0, rcSize));
-    QCOMPARE(text(2, rcSize), QStringLiteral("3 KB"));
+    QCOMPARE(Text(2, rcType), Text(0, rcType));
+    QCOMPARE(Text(2, rcSize), Text(0, rcSize));
+    QCOMPARE(Text(2, rcSize), QStringLiteral("3 KB"));
     // Dangling link: said so, no size.
-    QCOMPARE(text(3, rcType), QStringLiteral("失效的快捷方式"));
-    QCOMPARE(text(3, rcSize), QString());
-    QVERIFY(model->data(model->index(3, 0), Qt::ToolTipRole).toString().endsWith("目标: " + tree.Root() + "nowhere"));
+    QCOMPARE(Text(3, rcType), QStringLiteral("失效的快捷方式"));
+    QCOMPARE(Text(3, rcSize), QString());
+    QVERIFY(Model->data(Model->index(3, 0), Qt::ToolTipRole).toString().endsWith("目标: " + Tree.Root() + "nowhere"));
 
     // Each link wears the emblem over its target's icon.
-    QVERIFY(icon(1) != icon(4));
-    QVERIFY(icon(2) != icon(0));
-    QCOMPARE(icon(1).size(), icon(4).size());
-    const QImage linkedFolder = icon(1);
-    const QImage plainFolder = icon(4);
-    QCOMPARE(linkedFolder.pixelColor(31, 0), plainFolder.pixelColor(31, 0));  // the emblem sits lower left
+    QVERIFY(Icon(1) != Icon(4));
+    QVERIFY(Icon(2) != Icon(0));
+    QCOMPARE(Icon(1).size(), Icon(4).size());
+    const QImage LinkedFolder = Icon(1);
+    const QImage PlainFolder = Icon(4);
+    QCOMPARE(LinkedFolder.pixelColor(31, 0), PlainFolder.pixelColor(31, 0));  // the emblem sits lower left
 
-    list.ArrangeByMenuTag(0);
-    list.ArrangeByMenuTag(0);
-    QCOMPARE(NamesInOrder(list), QStringList({"folder link", "real folder", "dangling", "file link.txt", "notes.txt"}));
+    List.ArrangeByMenuTag(0);
+    List.ArrangeByMenuTag(0);
+    QCOMPARE(NamesInOrder(List), QStringList({"folder link", "real folder", "dangling", "file link.txt", "notes.txt"}));
 }
 
 void TZelkResultsListTest::DanglingLinkOpensToAMessage()
 {
-    TFixtureTree tree;
-    const QString folder = tree.Folder("target");
-    Link(folder, tree.Root() + "folder link");
-    Link(tree.Root() + "nowhere", tree.Root() + "dangling");
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({tree.Root() + "folder link", tree.Root() + "dangling"}));
-    QList<QUrl> opened;
-    list.SetShellActions({[&](const QUrl& url) { opened.append(url); return true; }, {}});
+    TFixtureTree Tree;
+    const QString Folder = Tree.Folder("target");
+    Link(Folder, Tree.Root() + "folder link");
+    Link(Tree.Root() + "nowhere", Tree.Root() + "dangling");
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Tree.Root() + "folder link", Tree.Root() + "dangling"}));
+    QList<QUrl> Opened;
+    List.SetShellActions({[&](const QUrl& Url) { Opened.append(Url); return true; }, {}});
 
     // The link itself is handed to the opener, which follows it to the folder.
-    emit list.DetailsView()->activated(list.Model()->index(0, 0));
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(tree.Root() + "folder link")});
-    QVERIFY(!list.findChild<QMessageBox*>("OpenFailedBox"));
+    emit List.DetailsView()->activated(List.Model()->index(0, 0));
+    QCOMPARE(Opened, QList<QUrl>{QUrl::fromLocalFile(Tree.Root() + "folder link")});
+    QVERIFY(!List.findChild<QMessageBox*>("OpenFailedBox"));
 
-    emit list.DetailsView()->activated(list.Model()->index(1, 0));
-    QCOMPARE(opened.size(), 1);
-    auto* box = list.findChild<QMessageBox*>("OpenFailedBox");
-    QVERIFY(box);
-    QTRY_VERIFY(box->isVisible());
-    QVERIFY(box->text().contains("“dangling”: 快捷方式的目标不存在"));
-    box->close();
+    emit List.DetailsView()->activated(List.Model()->index(1, 0));
+    QCOMPARE(Opened.size(), 1);
+    auto* Box = List.findChild<QMessageBox*>("OpenFailedBox");
+    QVERIFY(Box);
+    QTRY_VERIFY(Box->isVisible());
+    QVERIFY(Box->text().contains("“dangling”: 快捷方式的目标不存在"));
+    Box->close();
 }
 
 void TZelkResultsListTest::ThumbnailsUseTheSharedCache()
 {
-    TFixtureTree tree;
-    const QString picture = tree.Root() + "photo.png";
-    QImage source(400, 200, QImage::Format_RGB32);
-    source.fill(Qt::red);
-    QVERIFY(source.save(picture));
-    const qint64 mtime = QFileInfo(picture).lastModified().toSecsSinceEpoch();
-    const QString cacheFile = TZelkThumbnailCache::CacheFileOf(picture);
-    QVERIFY(cacheFile.startsWith(FCacheHome.path() + "/thumbnails/normal/"));
+    TFixtureTree Tree;
+    const QString Picture = Tree.Root() + "photo.png";
+    QImage Source(400, 200, QImage::Format_RGB32);
+    Source.fill(Qt::red);
+    QVERIFY(Source.save(Picture));
+    const qint64 Mtime = QFileInfo(Picture).lastModified().toSecsSinceEpoch();
+    const QString CacheFile = TZelkThumbnailCache::CacheFileOf(Picture);
+    QVERIFY(CacheFile.startsWith(FCacheHome.path() + "/thumbnails/normal/"));
 
     // Made, scaled to the normal size and stored with its source's identity.
-    const QImage made = TZelkThumbnailCache::LoadOrMake(picture, mtime);
-    QCOMPARE(made.size(), QSize(128, 64));
-    const QImage stored(cacheFile);
-    QCOMPARE(stored.text("Thumb::URI").toUtf8(), "file://" + QFile::encodeName(picture));
+    const QImage Made = TZelkThumbnailCache::LoadOrMake(Picture, Mtime);
+    QCOMPARE(Made.size(), QSize(128, 64));
+    const QImage Stored(CacheFile);
+    QCOMPARE(Stored.text("Thumb::URI").toUtf8(), "file://" + QFile::encodeName(Picture));
     // URIs are escaped as the desktop's thumbnailers escape them.
     QCOMPARE(TZelkThumbnailCache::UriOf(QString::fromUtf8("/t/a b;c[ä]#1%~!.png")),
              QByteArray("file:///t/a%20b%3Bc%5B%C3%A4%5D%231%25~!.png"));
-    QCOMPARE(stored.text("Thumb::MTime"), QString::number(mtime));
-    QCOMPARE(QFileInfo(cacheFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(Stored.text("Thumb::MTime"), QString::number(Mtime));
+    QCOMPARE(QFileInfo(CacheFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     // A valid cached thumbnail is used as it is; a stale one is made again.
-    QImage marked(10, 10, QImage::Format_RGB32);
-    marked.fill(Qt::blue);
-    marked.setText("Thumb::URI", QString::fromUtf8(TZelkThumbnailCache::UriOf(picture)));
-    marked.setText("Thumb::MTime", QString::number(mtime));
-    QVERIFY(marked.save(cacheFile));
-    QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime).size(), QSize(10, 10));
-    QCOMPARE(TZelkThumbnailCache::LoadOrMake(picture, mtime + 1).size(), QSize(128, 64));
+    QImage Marked(10, 10, QImage::Format_RGB32);
+    Marked.fill(Qt::blue);
+    Marked.setText("Thumb::URI", QString::fromUtf8(TZelkThumbnailCache::UriOf(Picture)));
+    Marked.setText("Thumb::MTime", QString::number(Mtime));
+    QVERIFY(Marked.save(CacheFile));
+    QCOMPARE(TZelkThumbnailCache::LoadOrMake(Picture, Mtime).size(), QSize(10, 10));
+    QCOMPARE(TZelkThumbnailCache::LoadOrMake(Picture, Mtime + 1).size(), QSize(128, 64));
 
     // A picture that cannot be read leaves a failure mark, as the cache's
     // rules ask, and is not tried again while it is unchanged.
-    const QString broken = tree.File("broken.png", 600);
-    const qint64 brokenTime = QFileInfo(broken).lastModified().toSecsSinceEpoch();
-    QVERIFY(TZelkThumbnailCache::LoadOrMake(broken, brokenTime).isNull());
-    const QString failFile = FCacheHome.path() + "/thumbnails/fail/zelksearch/" +
-                             QFileInfo(TZelkThumbnailCache::CacheFileOf(broken)).fileName();
-    QCOMPARE(QImage(failFile).text("Thumb::MTime"), QString::number(brokenTime));
-    QVERIFY(!QFile::exists(TZelkThumbnailCache::CacheFileOf(broken)));
-    QVERIFY(source.save(broken));  // readable now, but with the same time stamp
-    QFile touched(broken);
-    QVERIFY(touched.open(QIODevice::ReadWrite));
-    QVERIFY(touched.setFileTime(QDateTime::fromSecsSinceEpoch(brokenTime), QFileDevice::FileModificationTime));
-    touched.close();
-    QVERIFY(TZelkThumbnailCache::LoadOrMake(broken, brokenTime).isNull());
-    QCOMPARE(TZelkThumbnailCache::LoadOrMake(broken, brokenTime + 1).size(), QSize(128, 64));
+    const QString Broken = Tree.File("broken.png", 600);
+    const qint64 BrokenTime = QFileInfo(Broken).lastModified().toSecsSinceEpoch();
+    QVERIFY(TZelkThumbnailCache::LoadOrMake(Broken, BrokenTime).isNull());
+    const QString FailFile = FCacheHome.path() + "/thumbnails/fail/zelksearch/" +
+                             QFileInfo(TZelkThumbnailCache::CacheFileOf(Broken)).fileName();
+    QCOMPARE(QImage(FailFile).text("Thumb::MTime"), QString::number(BrokenTime));
+    QVERIFY(!QFile::exists(TZelkThumbnailCache::CacheFileOf(Broken)));
+    QVERIFY(Source.save(Broken));  // readable now, but with the same time stamp
+    QFile Touched(Broken);
+    QVERIFY(Touched.open(QIODevice::ReadWrite));
+    QVERIFY(Touched.setFileTime(QDateTime::fromSecsSinceEpoch(BrokenTime), QFileDevice::FileModificationTime));
+    Touched.close();
+    QVERIFY(TZelkThumbnailCache::LoadOrMake(Broken, BrokenTime).isNull());
+    QCOMPARE(TZelkThumbnailCache::LoadOrMake(Broken, BrokenTime + 1).size(), QSize(128, 64));
 
     // Through the list: the thumbnail style asks for it in the background.
-    TZelkExplorerListView list;
-    list.AddResultItems(BatchOf({picture, tree.File("notes.txt")}));
-    QTRY_VERIFY(!list.Model()->DetailsPending());
-    QSignalSpy ready(list.Model()->Thumbnails(), &TZelkThumbnailCache::ThumbnailReady);
-    list.SetViewStyle(lvsThumbnail);
-    list.Model()->data(list.Model()->index(0, 0), Qt::DecorationRole);
-    QTRY_COMPARE(ready.count(), 1);
-    const QIcon icon = list.Model()->data(list.Model()->index(0, 0), Qt::DecorationRole).value<QIcon>();
-    QCOMPARE(icon.pixmap(QSize(128, 128)).toImage().pixelColor(64, 32), QColor(Qt::red));
+    TZelkExplorerListView List;
+    List.AddResultItems(BatchOf({Picture, Tree.File("notes.txt")}));
+    QTRY_VERIFY(!List.Model()->DetailsPending());
+    QSignalSpy Ready(List.Model()->Thumbnails(), &TZelkThumbnailCache::ThumbnailReady);
+    List.SetViewStyle(lvsThumbnail);
+    List.Model()->data(List.Model()->index(0, 0), Qt::DecorationRole);
+    QTRY_COMPARE(Ready.count(), 1);
+    const QIcon Icon = List.Model()->data(List.Model()->index(0, 0), Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(Icon.pixmap(QSize(128, 128)).toImage().pixelColor(64, 32), QColor(Qt::red));
 }
 
 void TZelkResultsListTest::FileTypesNeverTakeAFoldersIcon()
@@ -868,28 +868,28 @@ void TZelkResultsListTest::FileTypesNeverTakeAFoldersIcon()
     // The icons of a type are cached by extension. Folders asked for before
     // their details arrive look like files of their extension; they must not
     // lend their icon to the files of that extension.
-    TFixtureTree tree;
-    const QStringList paths = {tree.Folder(QStringLiteral("src")), tree.Folder(QStringLiteral("conf.d")),
-                               tree.File(QStringLiteral("npmrc")), tree.File(QStringLiteral("rules.d"))};
-    TZelkResultBatch batch;
-    for (const QString& path : paths)
-        batch.append(Split(QDir::cleanPath(path)));
-    TZelkResultsModel model;
-    model.AppendBatch(batch);
+    TFixtureTree Tree;
+    const QStringList Paths = {Tree.Folder(QStringLiteral("src")), Tree.Folder(QStringLiteral("conf.d")),
+                               Tree.File(QStringLiteral("npmrc")), Tree.File(QStringLiteral("rules.d"))};
+    TZelkResultBatch Batch;
+    for (const QString& Path : Paths)
+        Batch.append(Split(QDir::cleanPath(Path)));
+    TZelkResultsModel Model;
+    Model.AppendBatch(Batch);
     // Still pending: no event has delivered the details yet.
-    for (int row : {0, 1})
-        QVERIFY(!model.data(model.index(row, rcName), Qt::DecorationRole).value<QIcon>().isNull());
-    QTRY_VERIFY(!model.DetailsPending());
+    for (int Row : {0, 1})
+        QVERIFY(!Model.data(Model.index(Row, rcName), Qt::DecorationRole).value<QIcon>().isNull());
+    QTRY_VERIFY(!Model.DetailsPending());
 
-    const QImage folderImage =
+    const QImage FolderImage =
         QFileIconProvider().icon(QAbstractFileIconProvider::Folder).pixmap(16, 16).toImage();
-    QVERIFY(!folderImage.isNull());
-    for (int row = 0; row < model.Count(); ++row) {
-        const bool isFolder = model.data(model.index(row, rcName), TZelkResultsModel::IsFolderRole).toBool();
-        QCOMPARE(isFolder, row < 2);
-        const QImage image =
-            model.data(model.index(row, rcName), Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
-        QVERIFY2((image == folderImage) == isFolder, qPrintable(model.NameAt(row)));
+    QVERIFY(!FolderImage.isNull());
+    for (int Row = 0; Row < Model.Count(); ++Row) {
+        const bool IsFolder = Model.data(Model.index(Row, rcName), TZelkResultsModel::IsFolderRole).toBool();
+        QCOMPARE(IsFolder, Row < 2);
+        const QImage Image =
+            Model.data(Model.index(Row, rcName), Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        QVERIFY2((Image == FolderImage) == IsFolder, qPrintable(Model.NameAt(Row)));
     }
 }
 
@@ -913,66 +913,66 @@ void TZelkResultsListTest::NativeNamesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, validText);
-    const QString text = ZelkDecodePath(std::string(bytes.constData(), size_t(bytes.size())));
-    QCOMPARE(ZelkEncodePath(text), bytes);
-    QCOMPARE(ZelkFileUrl(QStringLiteral("/d/") + text).toEncoded(),
+    const QString Text = ZelkDecodePath(std::string(bytes.constData(), size_t(bytes.size())));
+    QCOMPARE(ZelkEncodePath(Text), bytes);
+    QCOMPARE(ZelkFileUrl(QStringLiteral("/d/") + Text).toEncoded(),
              "file:///d/" + bytes.toPercentEncoding("/"));
     if (validText)
-        QCOMPARE(text, QString::fromUtf8(bytes));
+        QCOMPARE(Text, QString::fromUtf8(bytes));
     else
-        QVERIFY(!text.contains(QChar::ReplacementCharacter));
+        QVERIFY(!Text.contains(QChar::ReplacementCharacter));
 
     // The copied path: valid text as it is; otherwise quoted so that a
     // shell gives back every byte, also around a quote and a backslash.
-    const QString path = QStringLiteral("/d/it's\\") + text;
-    const QString copied = ZelkShellPath(path);
+    const QString Path = QStringLiteral("/d/it's\\") + Text;
+    const QString Copied = ZelkShellPath(Path);
     if (validText) {
-        QCOMPARE(copied, path);
+        QCOMPARE(Copied, Path);
         return;
     }
-    QVERIFY(copied.startsWith("$'"));
-    QVERIFY(!copied.contains(QChar::ReplacementCharacter) && !copied.contains(u'?'));
-    QProcess shell;
-    shell.start("bash", {"-c", "printf %s " + copied});
-    QVERIFY(shell.waitForFinished());
-    QCOMPARE(shell.readAllStandardOutput(), "/d/it's\\" + bytes);
+    QVERIFY(Copied.startsWith("$'"));
+    QVERIFY(!Copied.contains(QChar::ReplacementCharacter) && !Copied.contains(u'?'));
+    QProcess Shell;
+    Shell.start("bash", {"-c", "printf %s " + Copied});
+    QVERIFY(Shell.waitForFinished());
+    QCOMPARE(Shell.readAllStandardOutput(), "/d/it's\\" + bytes);
 }
 
 void TZelkResultsListTest::UndecodableNamesStayReachable()
 {
     // A name that is not valid UTF-8 keeps its bytes through the list: its
     // details are read, and its URL names the very file.
-    TFixtureTree tree;
-    const QByteArray folder = QFile::encodeName(tree.Root());
-    const QByteArray name("caf\xe9\xff.txt");
-    const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
-    ::close(fd);
+    TFixtureTree Tree;
+    const QByteArray Folder = QFile::encodeName(Tree.Root());
+    const QByteArray Name("caf\xe9\xff.txt");
+    const int Fd = ::open((Folder + Name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(Fd >= 0);
+    QCOMPARE(::write(Fd, "12345", 5), ssize_t(5));
+    ::close(Fd);
     // QTemporaryDir cannot name this file to remove it.
     const struct TUnlink {
         QByteArray Path;
         ~TUnlink() { ::unlink(Path.constData()); }
-    } removeAtEnd{folder + name};
+    } RemoveAtEnd{Folder + Name};
 
-    TZelkExplorerListView list;
-    list.AddResultItems({{tree.Root(), ZelkDecodePath(std::string(name.constData(), size_t(name.size())))}});
-    QTRY_VERIFY(!list.Model()->DetailsPending());
-    QCOMPARE(list.Count(), 1);
-    QVERIFY(!list.Model()->data(list.Model()->index(0, rcSize)).toString().isEmpty());
-    QCOMPARE(ZelkEncodePath(list.PathAt(0)), folder + name);
+    TZelkExplorerListView List;
+    List.AddResultItems({{Tree.Root(), ZelkDecodePath(std::string(Name.constData(), size_t(Name.size())))}});
+    QTRY_VERIFY(!List.Model()->DetailsPending());
+    QCOMPARE(List.Count(), 1);
+    QVERIFY(!List.Model()->data(List.Model()->index(0, rcSize)).toString().isEmpty());
+    QCOMPARE(ZelkEncodePath(List.PathAt(0)), Folder + Name);
 
     // 复制路径 gives text a shell takes for the very file.
-    SelectRows(list, {0});
-    ActionNamed(list.ItemMenu(), "复制路径(&C)")->trigger();
-    const QString copied = QGuiApplication::clipboard()->text();
-    QCOMPARE(copied, "$'" + tree.Root() + "caf\\xe9\\xff.txt'");
-    QCOMPARE(QProcess::execute("bash", {"-c", "test -f " + copied}), 0);
+    SelectRows(List, {0});
+    ActionNamed(List.ItemMenu(), "复制路径(&C)")->trigger();
+    const QString Copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(Copied, "$'" + Tree.Root() + "caf\\xe9\\xff.txt'");
+    QCOMPARE(QProcess::execute("bash", {"-c", "test -f " + Copied}), 0);
 
-    std::unique_ptr<QMimeData> mime(list.Model()->mimeData({list.Model()->index(0, rcName)}));
-    QVERIFY(mime);
-    QCOMPARE(mime->urls().size(), 1);
-    QCOMPARE(mime->urls().first().toEncoded(), "file://" + (folder + name).toPercentEncoding("/"));
+    std::unique_ptr<QMimeData> Mime(List.Model()->mimeData({List.Model()->index(0, rcName)}));
+    QVERIFY(Mime);
+    QCOMPARE(Mime->urls().size(), 1);
+    QCOMPARE(Mime->urls().first().toEncoded(), "file://" + (Folder + Name).toPercentEncoding("/"));
 }
 
 QTEST_MAIN(TZelkResultsListTest)
