@@ -35,8 +35,6 @@
 // folder is there, OpenParent drops the last name, and Identify answers the
 // volume serial number and file index.
 
-#include <dirent.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "DirectoryReader.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
