@@ -15,6 +15,7 @@
 
 #include "platform/DirectoryReader.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileAttributes_posix.h"
 
 using namespace zelk;
 
