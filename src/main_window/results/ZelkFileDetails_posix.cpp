@@ -4,37 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+
+#include "platform/FileAttributes_posix.h"
+
 namespace {
 
-uint32_t AttributesOf(const char* path, mode_t mode, uint64_t statxAttributes)
+// The folder that holds path and the entry's own name: "/a/b" is "/a" and
+// "b", "/b" is "/" and "b", a bare "b" lies in ".".
+void SplitPath(const char* path, std::string& folder, std::string_view& name)
 {
-    uint32_t attributes = 0;
-    if (S_ISDIR(mode))
-        attributes |= faDirectory;
-    else if (S_ISREG(mode))
-        attributes |= faArchive;
-    else if (S_ISLNK(mode))
-        attributes |= faReparsePoint;
-    else
-        attributes |= faDevice;
-    if ((mode & S_IWUSR) == 0)
-        attributes |= faReadonly;
-    const char* slash = nullptr;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/')
-            slash = p;
-    const char* name = slash ? slash + 1 : path;
-    if (name[0] == '.')
-        attributes |= faHidden;
-#ifdef STATX_ATTR_COMPRESSED
-    if (statxAttributes & STATX_ATTR_COMPRESSED)
-        attributes |= faCompressed;
-    if (statxAttributes & STATX_ATTR_ENCRYPTED)
-        attributes |= faEncrypted;
-#else
-    (void)statxAttributes;
-#endif
-    return attributes;
+    const std::string_view whole(path);
+    const size_t slash = whole.rfind('/');
+    if (slash == std::string_view::npos) {
+        folder = ".";
+        name = whole;
+        return;
+    }
+    folder.assign(whole.substr(0, slash == 0 ? 1 : slash));
+    name = whole.substr(slash + 1);
 }
 
 // Follows a link to what it points to; the size is the target's.
@@ -59,32 +48,23 @@ TZelkFileDetails ReadZelkFileDetails(const QByteArray& nativePath)
 {
     TZelkFileDetails details;
     const char* path = nativePath.constData();
-#ifdef STATX_BTIME
     struct statx sx {};
     if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return details;
     details.Exists = true;
-    details.Attributes = AttributesOf(path, sx.stx_mode, sx.stx_attributes & sx.stx_attributes_mask);
+    // The bits the search gives the same entry: its name, its statx and the
+    // file system of the folder that holds it.
+    std::string folder;
+    std::string_view name;
+    SplitPath(path, folder, name);
+    details.Attributes = zelk::AttributesOfStatx(name, sx, zelk::FolderAttributesOfPath(folder));
     details.Size = static_cast<int64_t>(sx.stx_size);
     details.Modified = sx.stx_mtime.tv_sec;
     details.Accessed = sx.stx_atime.tv_sec;
     details.Created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
     if (S_ISLNK(sx.stx_mode))
         DescribeLinkTarget(path, details);
-#else
-    struct stat st {};
-    if (lstat(path, &st) != 0)
-        return details;
-    details.Exists = true;
-    details.Attributes = AttributesOf(path, st.st_mode, 0);
-    details.Size = st.st_size;
-    details.Modified = st.st_mtime;
-    details.Accessed = st.st_atime;
-    details.Created = st.st_mtime;
-    if (S_ISLNK(st.st_mode))
-        DescribeLinkTarget(path, details);
-#endif
     return details;
 }
 
