@@ -1,7 +1,7 @@
 #include "ZelkAdProvider.h"
 
 #include "ZelkAdResponse.h"
-#include "ZelkWebUrl.h"
+#include "weblink/ZelkWebUrl.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/FileAttributes.h"
 #include "platform/FileTime.h"
 
 namespace zelk::cli {
@@ -13,8 +14,12 @@ std::string AttributeLetters(uint32_t Attributes)
   static constexpr struct {
     uint32_t Bit;
     char Letter;
-  } Letters[] = {{0x1, 'R'},   {0x2, 'H'},   {0x4, 'S'},   {0x10, 'D'},  {0x20, 'A'},  {0x40, 'V'},
-                 {0x80, 'N'},  {0x100, 'T'}, {0x200, 'P'}, {0x400, 'L'}, {0x800, 'C'}, {0x4000, 'E'}};
+  } Letters[] = {{FILE_ATTRIBUTE_READONLY, 'R'},      {FILE_ATTRIBUTE_HIDDEN, 'H'},
+                 {FILE_ATTRIBUTE_SYSTEM, 'S'},        {FILE_ATTRIBUTE_DIRECTORY, 'D'},
+                 {FILE_ATTRIBUTE_ARCHIVE, 'A'},       {FILE_ATTRIBUTE_DEVICE, 'V'},
+                 {FILE_ATTRIBUTE_NORMAL, 'N'},        {FILE_ATTRIBUTE_TEMPORARY, 'T'},
+                 {FILE_ATTRIBUTE_SPARSE_FILE, 'P'},   {FILE_ATTRIBUTE_REPARSE_POINT, 'L'},
+                 {FILE_ATTRIBUTE_COMPRESSED, 'C'},    {FILE_ATTRIBUTE_ENCRYPTED, 'E'}};
   std::string Result;
   for (const auto& L : Letters)
     Result += (Attributes & L.Bit) != 0 ? L.Letter : '-';

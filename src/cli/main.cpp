@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "CliOptions.h"
@@ -47,7 +46,7 @@ int Run(const TCliOptions& Options)
   auto Dispatcher = std::make_shared<TQueueDispatcher>();
   // Matches go out through a thread of their own: neither the search nor the
   // thread that must notice a signal ever waits in write() for a reader.
-  TOutputWriter Output(STDOUT_FILENO);
+  TOutputWriter Output(StandardOutputFd);
   TZelkFindFile FindFile(Dispatcher);
   TInterruptWatcher Interrupts(
       [&] {

@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ads/ZelkWebUtils.h"
 #include "controls/ZelkBalloon.h"
 #include "controls/ZelkBitmaps.h"
 #include "controls/ZelkHint.h"
+#include "weblink/ZelkWebUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ClickableImage.h"
 #include "ZelkRtlUtils.h"
-#include "ads/ZelkWebUtils.h"
+#include "weblink/ZelkWebUtils.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -15,13 +15,13 @@
 #include "preview/ZelkPreviewController.h"
 
 #include "ads/ZelkAdMgr.h"
-#include "ads/ZelkWebUtils.h"
 #include "controls/StdControlFix.h"
 #include "controls/ZelkFormUtils.h"
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
+#include "weblink/ZelkWebUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>

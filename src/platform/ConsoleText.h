@@ -15,6 +15,9 @@
 
 namespace zelk {
 
+// The C runtime's descriptor of the standard output (1 on POSIX and Windows).
+inline constexpr int StandardOutputFd = 1;
+
 // The arguments after the program's name.
 std::vector<std::string> CommandLineArguments(int Argc, char** Argv);
 

@@ -6,7 +6,8 @@
 // (AT_SYMLINK_NOFOLLOW) runs at most once per entry, and only when a caller
 // asks for something the name, the d_type and the folder cannot tell.
 //
-// Attribute bits and what they cost (bit values in FileAttributes.h):
+// Attribute bits and what they cost (bit values in FileAttributes.h; derived
+// in FileAttributes_posix.h, shared with the results list):
 //   Hidden                      name begins with "."                  free
 //   Directory, Archive, Device,
 //   ReparsePoint                from d_type                           free (statx when DT_UNKNOWN)
@@ -35,8 +36,6 @@
 // folder is there, OpenParent drops the last name, and Identify answers the
 // volume serial number and file index.
 
-#include <dirent.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,12 +48,6 @@ namespace zelk {
 // Folder (ending in the platform's delimiter), read afresh without following
 // a symbolic link. False when it cannot be examined (gone, no permission).
 bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data);
-
-// Attribute bits that hold for every entry of a folder, from its file system:
-// FILE_ATTRIBUTE_SYSTEM on kernel pseudo file systems (proc, sysfs, cgroup,
-// devpts, debugfs, tracefs, securityfs, pstore, bpf, configfs, mqueue, ...),
-// FILE_ATTRIBUTE_TEMPORARY on tmpfs.
-uint32_t FolderAttributesOfFd(int FolderFd);
 
 class TDirEntry {
 public:
@@ -184,7 +177,8 @@ public:
   int Error() const { return FError; }
   int Fd() const { return FFolder.Fd(); }
   const TFolderHandle& Folder() const { return FFolder; }
-  // FolderAttributesOfFd of this folder: bits shared by all entries.
+  // FolderAttributesOfFd (FileAttributes_posix.h) of this folder: bits shared
+  // by all entries.
   uint32_t FolderAttributes() const { return FFolderBits; }
 
   // Every entry except "." and "..", in the order the folder lists them.

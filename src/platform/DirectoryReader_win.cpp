@@ -12,8 +12,6 @@
 
 namespace zelk {
 
-uint32_t FolderAttributesOfFd(int /*FolderFd*/) { return 0; }
-
 // --- TDirEntry: every fact came with the enumeration ---------------------------
 
 TDirEntry::TDirEntry(std::string Name, unsigned char DType, int FolderFd, uint32_t FolderBits)

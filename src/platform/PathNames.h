@@ -26,4 +26,9 @@ std::string AbsoluteFolderPath(std::string_view Path);
 // Whether Path names an existing folder (a symbolic link to one counts).
 bool IsExistingFolder(const std::string& Path);
 
+// Whether this process may create files in the folder Path, as the system
+// answers it (access(2) with W_OK | X_OK), not guessed from permission bits.
+// POSIX only for now: the Windows side is still to come.
+bool IsWritableFolder(const std::string& Path);
+
 }  // namespace zelk

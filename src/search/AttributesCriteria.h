@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Persistent.h"
+#include "platform/FileAttributes.h"
 
 namespace zelk {
 
@@ -69,7 +70,7 @@ public:
 
 private:
   uint32_t FSetBits = 0;
-  uint32_t FUnsetBits = 0x16;
+  uint32_t FUnsetBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
   uint32_t FAnySetBits = 0;
   uint32_t FAnyUnsetBits = 0;
 };

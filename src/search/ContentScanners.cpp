@@ -1,7 +1,5 @@
 #include "ContentScanners.h"
 
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>

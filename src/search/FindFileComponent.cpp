@@ -8,6 +8,7 @@
 #include "ParallelSearch.h"
 
 #include "SearchThread.h"
+#include "platform/FileAttributes.h"
 #include "platform/ThreadPriority.h"
 
 namespace zelk {
@@ -16,7 +17,9 @@ namespace {
 // Attribute bits that, when the criteria require entries not to have them,
 // also keep the walk out of folders that have them: Hidden, System, Device,
 // Temporary, Offline, Encrypted, Virtual.
-constexpr uint32_t FolderSkippableBits = 0x15146;
+constexpr uint32_t FolderSkippableBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE |
+                                        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                        FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_VIRTUAL;
 
 // How long Abort blocks on the lock before it runs pending work again.
 constexpr auto AbortWaitSlice = std::chrono::milliseconds(2);

@@ -6,15 +6,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <unistd.h>
+#include "platform/PathNames.h"
 
 namespace {
 
-// Whether a file can be created in Folder. Asked of the system (access(2)),
-// not guessed from permission bits.
+// Whether a file can be created in Folder.
 bool FolderWritable(const QString& Folder) {
-  const QByteArray Native = QFile::encodeName(Folder);
-  return !Native.isEmpty() && ::access(Native.constData(), W_OK | X_OK) == 0;
+  return zelk::IsWritableFolder(QFile::encodeName(Folder).toStdString());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The ad manager together with the program's hyperlink label: what a hostile
 // ad document can and cannot do once its ads are on screen.
 #include "ads/ZelkAdMgr.h"
-#include "ads/ZelkWebUtils.h"
 #include "controls/ZelkLinkLabel.h"
+#include "weblink/ZelkWebUtils.h"
 #include "ZelkTestHttpServer.h"
 
 #include <QTest>

@@ -3,10 +3,10 @@
 #include <QToolTip>
 #include <QtTest>
 
-#include "ads/ZelkWebUtils.h"
 #include "controls/ZelkBalloon.h"
 #include "controls/ZelkHint.h"
 #include "controls/ZelkLinkLabel.h"
+#include "weblink/ZelkWebUtils.h"
 
 namespace {
 

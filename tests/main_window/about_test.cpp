@@ -2,7 +2,7 @@
 
 #include "main_window/FormAboutUnit.h"
 #include "main_window/ZelkRtlUtils.h"
-#include "ads/ZelkWebUtils.h"
+#include "weblink/ZelkWebUtils.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include "platform/DirectoryReader.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileAttributes_posix.h"
 
 using namespace zelk;
 

@@ -32,6 +32,7 @@ enum TZelkLinkTarget : uint8_t {
 struct TZelkFileDetails {
     bool Exists = false;
     TZelkLinkTarget Link = lkNone;
+    // The bits the search reports for the same entry (FileAttributes_posix.h).
     uint32_t Attributes = 0;
     // For a link to a file, the size of that file; a link's own size (the
     // length of the target's name) means nothing to a user.

@@ -4,37 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+
+#include "platform/FileAttributes_posix.h"
+
 namespace {
 
-uint32_t AttributesOf(const char* Path, mode_t Mode, uint64_t StatxAttributes)
+// The folder that holds path and the entry's own name: "/a/b" is "/a" and
+// "b", "/b" is "/" and "b", a bare "b" lies in ".".
+void SplitPath(const char* Path, std::string& Folder, std::string_view& Name)
 {
-    uint32_t Attributes = 0;
-    if (S_ISDIR(Mode))
-        Attributes |= faDirectory;
-    else if (S_ISREG(Mode))
-        Attributes |= faArchive;
-    else if (S_ISLNK(Mode))
-        Attributes |= faReparsePoint;
-    else
-        Attributes |= faDevice;
-    if ((Mode & S_IWUSR) == 0)
-        Attributes |= faReadonly;
-    const char* Slash = nullptr;
-    for (const char* P = Path; *P; ++P)
-        if (*P == '/')
-            Slash = P;
-    const char* Name = Slash ? Slash + 1 : Path;
-    if (Name[0] == '.')
-        Attributes |= faHidden;
-#ifdef STATX_ATTR_COMPRESSED
-    if (StatxAttributes & STATX_ATTR_COMPRESSED)
-        Attributes |= faCompressed;
-    if (StatxAttributes & STATX_ATTR_ENCRYPTED)
-        Attributes |= faEncrypted;
-#else
-    (void)statxAttributes;
-#endif
-    return Attributes;
+    const std::string_view Whole(Path);
+    const size_t Slash = Whole.rfind('/');
+    if (Slash == std::string_view::npos) {
+        Folder = ".";
+        Name = Whole;
+        return;
+    }
+    Folder.assign(Whole.substr(0, Slash == 0 ? 1 : Slash));
+    Name = Whole.substr(Slash + 1);
 }
 
 // Follows a link to what it points to; the size is the target's.
@@ -59,32 +48,23 @@ TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath)
 {
     TZelkFileDetails Details;
     const char* Path = NativePath.constData();
-#ifdef STATX_BTIME
     struct statx Sx {};
     if (statx(AT_FDCWD, Path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_BASIC_STATS | STATX_BTIME, &Sx) != 0)
         return Details;
     Details.Exists = true;
-    Details.Attributes = AttributesOf(Path, Sx.stx_mode, Sx.stx_attributes & Sx.stx_attributes_mask);
+    // The bits the search gives the same entry: its name, its statx and the
+    // file system of the folder that holds it.
+    std::string Folder;
+    std::string_view Name;
+    SplitPath(Path, Folder, Name);
+    Details.Attributes = zelk::AttributesOfStatx(Name, Sx, zelk::FolderAttributesOfPath(Folder));
     Details.Size = static_cast<int64_t>(Sx.stx_size);
     Details.Modified = Sx.stx_mtime.tv_sec;
     Details.Accessed = Sx.stx_atime.tv_sec;
     Details.Created = (Sx.stx_mask & STATX_BTIME) ? Sx.stx_btime.tv_sec : Sx.stx_mtime.tv_sec;
     if (S_ISLNK(Sx.stx_mode))
         DescribeLinkTarget(Path, Details);
-#else
-    struct stat st {};
-    if (lstat(path, &st) != 0)
-        return details;
-    details.Exists = true;
-    details.Attributes = AttributesOf(path, st.st_mode, 0);
-    details.Size = st.st_size;
-    details.Modified = st.st_mtime;
-    details.Accessed = st.st_atime;
-    details.Created = st.st_mtime;
-    if (S_ISLNK(st.st_mode))
-        DescribeLinkTarget(path, details);
-#endif
     return Details;
 }
 

@@ -2,6 +2,7 @@
 // selection text, dragging, menus and thumbnails.
 
 #include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/results/ZelkFileDetails.h"
 #include "main_window/results/ZelkNativePath.h"
 #include "main_window/results/ZelkResultsDelegate.h"
 #include "main_window/results/ZelkResultsModel.h"
@@ -31,9 +32,14 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/DirectoryReader.h"
+#include "platform/FileAttributes.h"
 
 namespace {
 
@@ -192,6 +198,7 @@ private slots:
     void NativeNamesRoundTrip_data();
     void NativeNamesRoundTrip();
     void UndecodableNamesStayReachable();
+    void DetailsGiveTheSearchsAttributes();
 
 private:
     QTemporaryDir FCacheHome;
@@ -973,6 +980,48 @@ void TZelkResultsListTest::UndecodableNamesStayReachable()
     QVERIFY(Mime);
     QCOMPARE(Mime->urls().size(), 1);
     QCOMPARE(Mime->urls().first().toEncoded(), "file://" + (Folder + Name).toPercentEncoding("/"));
+}
+
+// The list's attribute bits for an entry are the ones the search reports for
+// it, type, name, permission, sparseness and folder file system alike.
+void TZelkResultsListTest::DetailsGiveTheSearchsAttributes()
+{
+    using namespace zelk;
+    TFixtureTree tree;
+    tree.File("plain.txt", 10);
+    tree.File(".hidden");
+    QVERIFY(QFile::setPermissions(tree.File("readonly.txt"), QFile::ReadOwner | QFile::ReadGroup));
+    tree.Folder("folder");
+    Link(tree.Root() + "plain.txt", tree.Root() + "link");
+    QCOMPARE(::mkfifo(QFile::encodeName(tree.Root() + "fifo").constData(), 0644), 0);
+    QVERIFY(QFile::resize(tree.File("sparse"), 1 << 20));  // a hole, no data written
+
+    const struct {
+        QString Folder;
+        std::string Name;
+        uint32_t MustHave;
+    } cases[] = {
+        {tree.Root(), "plain.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {tree.Root(), ".hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+        {tree.Root(), "readonly.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
+        {tree.Root(), "folder", FILE_ATTRIBUTE_DIRECTORY},
+        {tree.Root(), "link", FILE_ATTRIBUTE_REPARSE_POINT},
+        {tree.Root(), "fifo", FILE_ATTRIBUTE_DEVICE},
+        {tree.Root(), "sparse", FILE_ATTRIBUTE_ARCHIVE},  // SparseFile where the file system keeps holes
+        {QStringLiteral("/proc/self/"), "status", FILE_ATTRIBUTE_SYSTEM},
+    };
+    for (const auto& c : cases) {
+        TDirListing listing = TDirListing::Open(QFile::encodeName(c.Folder).toStdString());
+        QVERIFY2(listing.IsOpen(), qPrintable(c.Folder));
+        const auto entry = std::find_if(listing.Entries().begin(), listing.Entries().end(),
+                                        [&](const TDirEntry& e) { return e.Name() == c.Name; });
+        QVERIFY2(entry != listing.Entries().end(), c.Name.c_str());
+        const uint32_t searchBits = entry->FindData().dwFileAttributes;
+        const TZelkFileDetails details = ReadZelkFileDetails(QFile::encodeName(c.Folder) + c.Name.c_str());
+        QVERIFY2(details.Exists, c.Name.c_str());
+        QCOMPARE(details.Attributes, searchBits);
+        QVERIFY2((details.Attributes & c.MustHave) == c.MustHave, c.Name.c_str());
+    }
 }
 
 QTEST_MAIN(TZelkResultsListTest)

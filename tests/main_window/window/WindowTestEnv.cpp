@@ -1,8 +1,8 @@
 #include "WindowTestEnv.h"
 
-#include "ads/ZelkWebUtils.h"
 #include "search/CharTables.h"
 #include "settings/GlobalFuncs.h"
+#include "weblink/ZelkWebUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "ads/ZelkWebUtils.h"
-#include "ads/ZelkWebUrl.h"
+#include "weblink/ZelkWebUtils.h"
+#include "weblink/ZelkWebUrl.h"
 
 #include <QDesktopServices>
 

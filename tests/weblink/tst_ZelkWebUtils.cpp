@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "ads/ZelkWebUtils.h"
+#include "weblink/ZelkWebUtils.h"
 
 class TestWebUtils : public QObject
 {
