@@ -37,7 +37,7 @@
 #include <QPixmap>
 
 #include "controls/ZelkAdView.h"
-#include "controls/ZelkClassBase.h"
+#include "controls/ZelkCustomCtrl.h"
 
 enum TZelkUnderLineType { ultAddUnderLine = 0, ultRemoveUnderLine = 1, ultDoNothing = 2 };
 

@@ -3,7 +3,7 @@
 
 #include "ZelkSearchMain.h"
 
-#include "FormAboutUnit.h"
+#include "FormAbout.h"
 #include "StatusProgress.h"
 #include "results/ZelkExplorerListView.h"
 

@@ -9,7 +9,7 @@
 #include "StatusProgress.h"
 #include "results/ZelkExplorerListView.h"
 
-#include "controls/StdControlFix.h"
+#include "controls/TntPanel.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 #include "settings/SettingsKeys.h"

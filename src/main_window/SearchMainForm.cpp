@@ -15,8 +15,8 @@
 #include "preview/ZelkPreviewController.h"
 
 #include "ads/ZelkAdMgr.h"
-#include "controls/StdControlFix.h"
-#include "controls/ZelkFormUtils.h"
+#include "controls/TntPanel.h"
+#include "controls/ZelkForm.h"
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"

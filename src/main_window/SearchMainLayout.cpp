@@ -8,7 +8,7 @@
 #include "StatusProgress.h"
 #include "TopAligner.h"
 
-#include "controls/StdControlFix.h"
+#include "controls/TntPanel.h"
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
 #include "settings/GlobalFuncs.h"

@@ -1,6 +1,6 @@
 // The About box and the resource helpers that load the program's pictures.
 
-#include "main_window/FormAboutUnit.h"
+#include "main_window/FormAbout.h"
 #include "main_window/ZelkRtlUtils.h"
 #include "weblink/ZelkWebUtils.h"
 

@@ -987,40 +987,40 @@ void TZelkResultsListTest::UndecodableNamesStayReachable()
 void TZelkResultsListTest::DetailsGiveTheSearchsAttributes()
 {
     using namespace zelk;
-    TFixtureTree tree;
-    tree.File("plain.txt", 10);
-    tree.File(".hidden");
-    QVERIFY(QFile::setPermissions(tree.File("readonly.txt"), QFile::ReadOwner | QFile::ReadGroup));
-    tree.Folder("folder");
-    Link(tree.Root() + "plain.txt", tree.Root() + "link");
-    QCOMPARE(::mkfifo(QFile::encodeName(tree.Root() + "fifo").constData(), 0644), 0);
-    QVERIFY(QFile::resize(tree.File("sparse"), 1 << 20));  // a hole, no data written
+    TFixtureTree Tree;
+    Tree.File("plain.txt", 10);
+    Tree.File(".hidden");
+    QVERIFY(QFile::setPermissions(Tree.File("readonly.txt"), QFile::ReadOwner | QFile::ReadGroup));
+    Tree.Folder("folder");
+    Link(Tree.Root() + "plain.txt", Tree.Root() + "link");
+    QCOMPARE(::mkfifo(QFile::encodeName(Tree.Root() + "fifo").constData(), 0644), 0);
+    QVERIFY(QFile::resize(Tree.File("sparse"), 1 << 20));  // a hole, no data written
 
     const struct {
         QString Folder;
         std::string Name;
         uint32_t MustHave;
-    } cases[] = {
-        {tree.Root(), "plain.txt", FILE_ATTRIBUTE_ARCHIVE},
-        {tree.Root(), ".hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
-        {tree.Root(), "readonly.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
-        {tree.Root(), "folder", FILE_ATTRIBUTE_DIRECTORY},
-        {tree.Root(), "link", FILE_ATTRIBUTE_REPARSE_POINT},
-        {tree.Root(), "fifo", FILE_ATTRIBUTE_DEVICE},
-        {tree.Root(), "sparse", FILE_ATTRIBUTE_ARCHIVE},  // SparseFile where the file system keeps holes
+    } Cases[] = {
+        {Tree.Root(), "plain.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {Tree.Root(), ".hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+        {Tree.Root(), "readonly.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
+        {Tree.Root(), "folder", FILE_ATTRIBUTE_DIRECTORY},
+        {Tree.Root(), "link", FILE_ATTRIBUTE_REPARSE_POINT},
+        {Tree.Root(), "fifo", FILE_ATTRIBUTE_DEVICE},
+        {Tree.Root(), "sparse", FILE_ATTRIBUTE_ARCHIVE},  // SparseFile where the file system keeps holes
         {QStringLiteral("/proc/self/"), "status", FILE_ATTRIBUTE_SYSTEM},
     };
-    for (const auto& c : cases) {
-        TDirListing listing = TDirListing::Open(QFile::encodeName(c.Folder).toStdString());
-        QVERIFY2(listing.IsOpen(), qPrintable(c.Folder));
-        const auto entry = std::find_if(listing.Entries().begin(), listing.Entries().end(),
-                                        [&](const TDirEntry& e) { return e.Name() == c.Name; });
-        QVERIFY2(entry != listing.Entries().end(), c.Name.c_str());
-        const uint32_t searchBits = entry->FindData().dwFileAttributes;
-        const TZelkFileDetails details = ReadZelkFileDetails(QFile::encodeName(c.Folder) + c.Name.c_str());
-        QVERIFY2(details.Exists, c.Name.c_str());
-        QCOMPARE(details.Attributes, searchBits);
-        QVERIFY2((details.Attributes & c.MustHave) == c.MustHave, c.Name.c_str());
+    for (const auto& Case : Cases) {
+        TDirListing Listing = TDirListing::Open(QFile::encodeName(Case.Folder).toStdString());
+        QVERIFY2(Listing.IsOpen(), qPrintable(Case.Folder));
+        const auto Entry = std::find_if(Listing.Entries().begin(), Listing.Entries().end(),
+                                        [&](const TDirEntry& E) { return E.Name() == Case.Name; });
+        QVERIFY2(Entry != Listing.Entries().end(), Case.Name.c_str());
+        const uint32_t SearchBits = Entry->FindData().dwFileAttributes;
+        const TZelkFileDetails Details = ReadZelkFileDetails(QFile::encodeName(Case.Folder) + Case.Name.c_str());
+        QVERIFY2(Details.Exists, Case.Name.c_str());
+        QCOMPARE(Details.Attributes, SearchBits);
+        QVERIFY2((Details.Attributes & Case.MustHave) == Case.MustHave, Case.Name.c_str());
     }
 }
 

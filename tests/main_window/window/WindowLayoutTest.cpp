@@ -11,7 +11,7 @@
 #include "main_window/ZelkSearchMain.h"
 #include "main_window/results/ZelkExplorerListView.h"
 
-#include "controls/StdControlFix.h"
+#include "controls/TntPanel.h"
 #include "controls/ZelkLinkLabel.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"

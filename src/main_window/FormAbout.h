@@ -3,7 +3,7 @@
 // The About box: the program's title with its version, the home-page picture
 // (a link to the home page), a copyright line and one OK button.
 
-#include "controls/ZelkFormUtils.h"
+#include "controls/ZelkForm.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "controls/ZelkFormUtils.h"
+#include "controls/ZelkForm.h"
 
 #include <QApplication>
 

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-#include "controls/StdControlFix.h"
-#include "controls/ZelkFormUtils.h"
+#include "controls/TntPanel.h"
+#include "controls/ZelkForm.h"
 
 class TestPanelAndForm : public QObject
 {
@@ -96,4 +96,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPanelAndForm)
-#include "tst_StdControlFix.moc"
+#include "tst_TntPanel.moc"

@@ -1,4 +1,4 @@
-#include "FormAboutUnit.h"
+#include "FormAbout.h"
 
 #include "ClickableImage.h"
 #include "ZelkRtlUtils.h"

@@ -1,4 +1,4 @@
-#include "controls/ZelkClassBase.h"
+#include "controls/ZelkCustomCtrl.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "controls/StdControlFix.h"
+#include "controls/TntPanel.h"
 
 #include <algorithm>
 
