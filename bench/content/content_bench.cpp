@@ -26,13 +26,15 @@ namespace {
 int Make(const char* File, long Mib) {
   // Words of ordinary text, some Chinese, code-like tokens; never the needle.
   const std::vector<std::string> Words = {
-      "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be", "by", "on",
-      "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an", "had", "they",
-      "you", "were", "their", "one", "all", "we", "can", "her", "has", "there", "been", "if", "more", "when",
-      "will", "would", "who", "so", "no", "search", "file", "folder", "window", "result", "content", "phrase",
-      "haystack", "keyboard", "quickly", "jumped", "lazy", "dog", "Holmes", "Watson", "London", "Baker",
-      "int", "return", "std::string", "const", "void", "nullptr", "0x7f", "2024", "error:", "warning:",
-      "搜索", "文件", "中文", "测试", "窗口", "结果"};
+      "the",  "of",      "and",    "to",     "in",      "a",        "is",       "that",     "for",         "it",
+      "as",   "was",     "with",   "be",     "by",      "on",       "not",      "he",       "this",        "are",
+      "or",   "his",     "from",   "at",     "which",   "but",      "have",     "an",       "had",         "they",
+      "you",  "were",    "their",  "one",    "all",     "we",       "can",      "her",      "has",         "there",
+      "been", "if",      "more",   "when",   "will",    "would",    "who",      "so",       "no",          "search",
+      "file", "folder",  "window", "result", "content", "phrase",   "haystack", "keyboard", "quickly",     "jumped",
+      "lazy", "dog",     "Holmes", "Watson", "London",  "Baker",    "int",      "return",   "std::string", "const",
+      "void", "nullptr", "0x7f",   "2024",   "error:",  "warning:", "搜索",     "文件",     "中文",        "测试",
+      "窗口", "结果"};
   std::mt19937 Rng(42);
   std::uniform_int_distribution<size_t> Pick(0, Words.size() - 1);
   std::uniform_int_distribution<int> LineLength(6, 18);
@@ -90,13 +92,20 @@ int main(int Argc, char** Argv) {
     bool IgnoreCase = false, WholeWord = false;
     int Runs = 5;
     for (int I = 4; I < Argc; ++I) {
-      if (std::strcmp(Argv[I], "-i") == 0) IgnoreCase = true;
-      else if (std::strcmp(Argv[I], "-w") == 0) WholeWord = true;
-      else if (std::strncmp(Argv[I], "block=", 6) == 0) zelk::SetContentBlockSize(std::strtoul(Argv[I] + 6, nullptr, 10));
-      else if (std::strncmp(Argv[I], "map=", 4) == 0) zelk::SetContentMapThreshold(std::strtoull(Argv[I] + 4, nullptr, 10));
-      else if (std::strncmp(Argv[I], "mapwindow=", 10) == 0) zelk::SetContentMapWindow(std::strtoull(Argv[I] + 10, nullptr, 10));
-      else if (std::strncmp(Argv[I], "window=", 7) == 0) zelk::SetContentReadWindow(std::strtoull(Argv[I] + 7, nullptr, 10));
-      else Runs = std::max(1, std::atoi(Argv[I]));
+      if (std::strcmp(Argv[I], "-i") == 0)
+        IgnoreCase = true;
+      else if (std::strcmp(Argv[I], "-w") == 0)
+        WholeWord = true;
+      else if (std::strncmp(Argv[I], "block=", 6) == 0)
+        zelk::SetContentBlockSize(std::strtoul(Argv[I] + 6, nullptr, 10));
+      else if (std::strncmp(Argv[I], "map=", 4) == 0)
+        zelk::SetContentMapThreshold(std::strtoull(Argv[I] + 4, nullptr, 10));
+      else if (std::strncmp(Argv[I], "mapwindow=", 10) == 0)
+        zelk::SetContentMapWindow(std::strtoull(Argv[I] + 10, nullptr, 10));
+      else if (std::strncmp(Argv[I], "window=", 7) == 0)
+        zelk::SetContentReadWindow(std::strtoull(Argv[I] + 7, nullptr, 10));
+      else
+        Runs = std::max(1, std::atoi(Argv[I]));
     }
     return Search(Argv[2], Argv[3], IgnoreCase, WholeWord, Runs);
   }

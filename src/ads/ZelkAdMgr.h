@@ -13,8 +13,8 @@ class QTimer;
 class IZelkAdView;
 
 enum TAdShowMode : quint8 {
-    asmSequence = 0, // ads in list order (the default)
-    asmRandom = 1,   // a random ad at each step
+  asmSequence = 0,  // ads in list order (the default)
+  asmRandom = 1,    // a random ad at each step
 };
 
 // Handled is false on entry; a handler sets it to take the content over.
@@ -60,72 +60,71 @@ using TZelkOnGetContent = std::function<void(QObject* Sender, const QString& S, 
 //   FAdMgr->SetEnabled(true);
 // Setting the properties after Request is safe: the answer is only delivered
 // later, from the event loop.
-class TZelkAdMgr : public QObject
-{
-    Q_OBJECT
+class TZelkAdMgr : public QObject {
+  Q_OBJECT
 
 public:
-    static constexpr int MinInterval = 1000;
-    static constexpr int MaxInterval = 60000;
-    static constexpr int DefaultInterval = 5000;
+  static constexpr int MinInterval = 1000;
+  static constexpr int MaxInterval = 60000;
+  static constexpr int DefaultInterval = 5000;
 
-    // The error event (Sender is the manager); nested, as other units have
-    // notify events of their own.
-    using TNotifyEvent = std::function<void(QObject* Sender)>;
+  // The error event (Sender is the manager); nested, as other units have
+  // notify events of their own.
+  using TNotifyEvent = std::function<void(QObject* Sender)>;
 
-    explicit TZelkAdMgr(QObject* AOwner = nullptr);
-    ~TZelkAdMgr() override;
+  explicit TZelkAdMgr(QObject* AOwner = nullptr);
+  ~TZelkAdMgr() override;
 
-    // Hands Url and Method to the provider; the answer comes later into
-    // HandleContent. Returns false when no request was made (empty or
-    // non-http(s) URL).
-    virtual bool Request(const QString& Url, const QString& Method);
+  // Hands Url and Method to the provider; the answer comes later into
+  // HandleContent. Returns false when no request was made (empty or
+  // non-http(s) URL).
+  virtual bool Request(const QString& Url, const QString& Method);
 
-    // Published properties.
-    TNotifyEvent OnError;
-    TAdShowMode ShowMode() const { return FShowMode; }
-    void SetShowMode(TAdShowMode Mode) { FShowMode = Mode; }
-    TZelkOnGetContent OnGetContent;
-    // Only matters when a document is read: the rotation starts then if it is
-    // set. Changing it later neither starts nor stops a running rotation.
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value) { FEnabled = Value; }
-    QObject* AdLabel() const { return FAdLabel.data(); }
-    void SetAdLabel(QObject* Label) { FAdLabel = Label; }
-    QString XmlPath() const { return FXmlPath; }
-    void SetXmlPath(const QString& Path) { FXmlPath = Path; }
+  // Published properties.
+  TNotifyEvent OnError;
+  TAdShowMode ShowMode() const { return FShowMode; }
+  void SetShowMode(TAdShowMode Mode) { FShowMode = Mode; }
+  TZelkOnGetContent OnGetContent;
+  // Only matters when a document is read: the rotation starts then if it is
+  // set. Changing it later neither starts nor stops a running rotation.
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  QObject* AdLabel() const { return FAdLabel.data(); }
+  void SetAdLabel(QObject* Label) { FAdLabel = Label; }
+  QString XmlPath() const { return FXmlPath; }
+  void SetXmlPath(const QString& Path) { FXmlPath = Path; }
 
-    // The provider's content callback: reads Doc (null when the provider got
-    // no document) and shows the first ad at once.
-    void HandleContent(QObject* Sender, const QString& Content, const pugi::xml_document* Doc);
-    // One step of the rotation; the timer's tick handler.
-    void DoTimer();
-    // Shows the ad at Index in display slot Slot; nothing when Index is out of range.
-    void ShowAd(int Index, int Slot);
-    void ClearAds();
+  // The provider's content callback: reads Doc (null when the provider got
+  // no document) and shows the first ad at once.
+  void HandleContent(QObject* Sender, const QString& Content, const pugi::xml_document* Doc);
+  // One step of the rotation; the timer's tick handler.
+  void DoTimer();
+  // Shows the ad at Index in display slot Slot; nothing when Index is out of range.
+  void ShowAd(int Index, int Slot);
+  void ClearAds();
 
-    const std::vector<TZelkAdInfo>& Ads() const { return FAds; }
-    // The list position sequence mode shows next.
-    int CurrentIndex() const { return FCurrentIndex; }
-    // The rotation timer (interval and state are observable; tests may shorten it).
-    QTimer* RotationTimer() const { return FTimer; }
-    TZelkAdProvider* Provider() const { return FProvider; }
+  const std::vector<TZelkAdInfo>& Ads() const { return FAds; }
+  // The list position sequence mode shows next.
+  int CurrentIndex() const { return FCurrentIndex; }
+  // The rotation timer (interval and state are observable; tests may shorten it).
+  QTimer* RotationTimer() const { return FTimer; }
+  TZelkAdProvider* Provider() const { return FProvider; }
 
 protected:
-    virtual void DoError();
-    virtual void DoGetContent(const QString& Content, bool& Handled);
+  virtual void DoError();
+  virtual void DoGetContent(const QString& Content, bool& Handled);
 
 private:
-    IZelkAdView* View() const;
+  IZelkAdView* View() const;
 
-    TZelkAdProvider* FProvider; // child
-    QTimer* FTimer;             // child
-    std::vector<TZelkAdInfo> FAds;
-    bool FEnabled = false;
-    QPointer<QObject> FAdLabel;
-    QString FXmlPath;
-    TAdShowMode FShowMode = asmSequence;
-    int FCurrentIndex = 0;
+  TZelkAdProvider* FProvider;  // child
+  QTimer* FTimer;              // child
+  std::vector<TZelkAdInfo> FAds;
+  bool FEnabled = false;
+  QPointer<QObject> FAdLabel;
+  QString FXmlPath;
+  TAdShowMode FShowMode = asmSequence;
+  int FCurrentIndex = 0;
 };
 
 // Creates the main window's ad manager as the window does at start-up: owned

@@ -14,20 +14,18 @@ class QNetworkReply;
 class QUrl;
 
 // One ad as read from the ad document.
-struct TZelkAdInfo
-{
-    QString Title; // the text the display shows
-    QString Link;  // the URL opened when the display is clicked
-    QString Hint;  // the tooltip; may hold line breaks ("\r\n")
-    QString Icon;  // the icon attribute as read; kept, not shown
+struct TZelkAdInfo {
+  QString Title;  // the text the display shows
+  QString Link;   // the URL opened when the display is clicked
+  QString Hint;   // the tooltip; may hold line breaks ("\r\n")
+  QString Icon;   // the icon attribute as read; kept, not shown
 };
 
 // The content callback: Sender is the provider, Content the response text,
 // Doc the document parsed from the raw body, or null when no body could be
 // taken (no answer at all, or a body over MaxBodySize). Doc is valid only
 // during the call.
-using TZelkAdContentEvent =
-    std::function<void(QObject* Sender, const QString& Content, const pugi::xml_document* Doc)>;
+using TZelkAdContentEvent = std::function<void(QObject* Sender, const QString& Content, const pugi::xml_document* Doc)>;
 
 // Fetches the ad document over HTTP without blocking the user interface.
 //
@@ -49,49 +47,47 @@ using TZelkAdContentEvent =
 // answer of a request replaced by a newer Request. The network stack is created only by the first real request, so
 // a provider that is never asked (no ad URL configured) touches no network at
 // all, not even a name lookup.
-class TZelkAdProvider : public QObject
-{
-    Q_OBJECT
+class TZelkAdProvider : public QObject {
+  Q_OBJECT
 
 public:
-    static constexpr qint64 MaxBodySize = 1024 * 1024;
+  static constexpr qint64 MaxBodySize = 1024 * 1024;
 
-    TZelkAdProvider(const QString& DefaultUrl, const QString& DefaultMethod,
-                    QObject* Parent = nullptr);
-    ~TZelkAdProvider() override;
+  TZelkAdProvider(const QString& DefaultUrl, const QString& DefaultMethod, QObject* Parent = nullptr);
+  ~TZelkAdProvider() override;
 
-    // Starts one request: Url (or the default URL when empty) with Method (or
-    // the default method when empty). "get" and the other standard methods are
-    // sent upper-cased, as a browser does; no body is sent. A request still
-    // running is aborted first, its answer dropped. Returns false, and makes
-    // no request, for an empty or non-http(s) URL or a method that is not an
-    // HTTP token.
-    bool Request(const QString& Url, const QString& Method);
+  // Starts one request: Url (or the default URL when empty) with Method (or
+  // the default method when empty). "get" and the other standard methods are
+  // sent upper-cased, as a browser does; no body is sent. A request still
+  // running is aborted first, its answer dropped. Returns false, and makes
+  // no request, for an empty or non-http(s) URL or a method that is not an
+  // HTTP token.
+  bool Request(const QString& Url, const QString& Method);
 
-    // True while the reply is on its way; false once it has ended, though its
-    // answer may still wait in the event queue for delivery.
-    bool IsRequesting() const;
+  // True while the reply is on its way; false once it has ended, though its
+  // answer may still wait in the event queue for delivery.
+  bool IsRequesting() const;
 
-    // The document of the last completed answer; null before the first answer
-    // and when no body could be taken.
-    const pugi::xml_document* Document() const { return FDocument.get(); }
+  // The document of the last completed answer; null before the first answer
+  // and when no body could be taken.
+  const pugi::xml_document* Document() const { return FDocument.get(); }
 
-    TZelkAdContentEvent OnContent;
+  TZelkAdContentEvent OnContent;
 
 private:
-    void OnReadyRead();
-    void OnMetaDataChanged();
-    void OnRedirected(const QUrl& Target);
-    void OnFinished();
-    void Fail();
-    void DropReply();
+  void OnReadyRead();
+  void OnMetaDataChanged();
+  void OnRedirected(const QUrl& Target);
+  void OnFinished();
+  void Fail();
+  void DropReply();
 
-    QString FDefaultUrl;
-    QString FDefaultMethod;
-    QNetworkAccessManager* FNetwork = nullptr; // child; created by the first request
-    QPointer<QNetworkReply> FReply;
-    QByteArray FBody;
-    bool FFailed = false;       // body over the cap or redirect refused
-    quint64 FGeneration = 0;    // tells a stale queued answer from the current one
-    std::unique_ptr<pugi::xml_document> FDocument;
+  QString FDefaultUrl;
+  QString FDefaultMethod;
+  QNetworkAccessManager* FNetwork = nullptr;  // child; created by the first request
+  QPointer<QNetworkReply> FReply;
+  QByteArray FBody;
+  bool FFailed = false;     // body over the cap or redirect refused
+  quint64 FGeneration = 0;  // tells a stale queued answer from the current one
+  std::unique_ptr<pugi::xml_document> FDocument;
 };

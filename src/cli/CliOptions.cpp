@@ -11,89 +11,95 @@
 namespace zelk::cli {
 namespace {
 
-std::string Lower(std::string_view Text)
-{
+std::string Lower(std::string_view Text) {
   std::string Result(Text);
-  for (char& C : Result)
-    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  for (char& C : Result) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
   return Result;
 }
 
-std::string_view Trim(std::string_view Text)
-{
-  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front())))
-    Text.remove_prefix(1);
-  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back())))
-    Text.remove_suffix(1);
+std::string_view Trim(std::string_view Text) {
+  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front()))) Text.remove_prefix(1);
+  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back()))) Text.remove_suffix(1);
   return Text;
 }
 
 template <typename T>
-std::optional<T> ParseNumber(std::string_view Text)
-{
+std::optional<T> ParseNumber(std::string_view Text) {
   T Value{};
   const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Ec != std::errc() || End != Text.data() + Text.size() || Text.empty())
-    return std::nullopt;
+  if (Ec != std::errc() || End != Text.data() + Text.size() || Text.empty()) return std::nullopt;
   return Value;
 }
 
 bool IsLeap(int Y) { return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0; }
 
-unsigned DaysInMonth(int Y, unsigned M)
-{
+unsigned DaysInMonth(int Y, unsigned M) {
   static constexpr unsigned Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return M == 2 && IsLeap(Y) ? 29 : Days[M - 1];
 }
 
 // "HH:MM" or "HH:MM:SS" as a fraction of a day.
-std::optional<double> ParseTimeOfDay(std::string_view Text)
-{
+std::optional<double> ParseTimeOfDay(std::string_view Text) {
   int Parts[3] = {0, 0, 0};
   int Count = 0;
   while (Count < 3) {
     const auto Colon = Text.find(':');
     const auto Field = Text.substr(0, Colon);
-    if (Field.size() != 2)
-      return std::nullopt;
+    if (Field.size() != 2) return std::nullopt;
     const auto Value = ParseNumber<int>(Field);
-    if (!Value)
-      return std::nullopt;
+    if (!Value) return std::nullopt;
     Parts[Count++] = *Value;
-    if (Colon == std::string_view::npos)
-      break;
+    if (Colon == std::string_view::npos) break;
     Text.remove_prefix(Colon + 1);
   }
-  if (Count < 2 || Parts[0] > 23 || Parts[1] > 59 || Parts[2] > 59)
-    return std::nullopt;
+  if (Count < 2 || Parts[0] > 23 || Parts[1] > 59 || Parts[2] > 59) return std::nullopt;
   return (Parts[0] * 3600.0 + Parts[1] * 60.0 + Parts[2]) / 86400.0;
 }
 
 // True when no time can lie in Range (its start is past its end).
-bool IsReversed(const TDateRange& Range)
-{
+bool IsReversed(const TDateRange& Range) {
   TDateTimeCriteria Check;
   Check.SetModifiedAfter(Range.After.Value, Range.After.Kind);
   Check.SetModifiedBefore(Range.Before.Value, Range.Before.Kind);
   return !Check.RangeError().empty();
 }
 
-std::optional<TAttributeChoice> ParseChoice(const std::string& Text)
-{
+std::optional<TAttributeChoice> ParseChoice(const std::string& Text) {
   const std::string L = Lower(Text);
-  if (L == "yes" || L == "set" || L == "y")
-    return TAttributeChoice::Set;
-  if (L == "no" || L == "unset" || L == "n")
-    return TAttributeChoice::Unset;
-  if (L == "any" || L == "ignore")
-    return TAttributeChoice::Ignore;
+  if (L == "yes" || L == "set" || L == "y") return TAttributeChoice::Set;
+  if (L == "no" || L == "unset" || L == "n") return TAttributeChoice::Unset;
+  if (L == "any" || L == "ignore") return TAttributeChoice::Ignore;
   return std::nullopt;
 }
 
 enum class TOpt {
-  Paths, Contains, Case, Word, Exact, NoSubfolders, MinLevel, MaxLevel, MinSize, MaxSize,
-  Modified, Created, Accessed, Archive, Hidden, System, Temporary, PathFilter, Filter,
-  Null, Details, Quiet, Help, Version, Lines, Format, Threads
+  Paths,
+  Contains,
+  Case,
+  Word,
+  Exact,
+  NoSubfolders,
+  MinLevel,
+  MaxLevel,
+  MinSize,
+  MaxSize,
+  Modified,
+  Created,
+  Accessed,
+  Archive,
+  Hidden,
+  System,
+  Temporary,
+  PathFilter,
+  Filter,
+  Null,
+  Details,
+  Quiet,
+  Help,
+  Version,
+  Lines,
+  Format,
+  Threads
 };
 
 struct TOptSpec {
@@ -101,139 +107,125 @@ struct TOptSpec {
   bool TakesValue;
 };
 
-const std::map<std::string, TOptSpec, std::less<>>& LongOptions()
-{
+const std::map<std::string, TOptSpec, std::less<>>& LongOptions() {
   static const std::map<std::string, TOptSpec, std::less<>> Options = {
-    {"paths", {TOpt::Paths, true}},           {"contains", {TOpt::Contains, true}},
-    {"case", {TOpt::Case, false}},            {"word", {TOpt::Word, false}},
-    {"exact", {TOpt::Exact, false}},          {"no-subfolders", {TOpt::NoSubfolders, false}},
-    {"min-level", {TOpt::MinLevel, true}},    {"max-level", {TOpt::MaxLevel, true}},
-    {"min-size", {TOpt::MinSize, true}},      {"max-size", {TOpt::MaxSize, true}},
-    {"modified", {TOpt::Modified, true}},     {"created", {TOpt::Created, true}},
-    {"accessed", {TOpt::Accessed, true}},     {"archive", {TOpt::Archive, true}},
-    {"hidden", {TOpt::Hidden, true}},         {"system", {TOpt::System, true}},
-    {"temporary", {TOpt::Temporary, true}},   {"path-filter", {TOpt::PathFilter, true}},
-    {"filter", {TOpt::Filter, true}},         {"null", {TOpt::Null, false}},
-    {"details", {TOpt::Details, false}},      {"quiet", {TOpt::Quiet, false}},
-    {"help", {TOpt::Help, false}},            {"version", {TOpt::Version, false}},
-    {"lines", {TOpt::Lines, false}},
-    {"format", {TOpt::Format, true}},
-    {"threads", {TOpt::Threads, true}},
+      {"paths", {TOpt::Paths, true}},         {"contains", {TOpt::Contains, true}},
+      {"case", {TOpt::Case, false}},          {"word", {TOpt::Word, false}},
+      {"exact", {TOpt::Exact, false}},        {"no-subfolders", {TOpt::NoSubfolders, false}},
+      {"min-level", {TOpt::MinLevel, true}},  {"max-level", {TOpt::MaxLevel, true}},
+      {"min-size", {TOpt::MinSize, true}},    {"max-size", {TOpt::MaxSize, true}},
+      {"modified", {TOpt::Modified, true}},   {"created", {TOpt::Created, true}},
+      {"accessed", {TOpt::Accessed, true}},   {"archive", {TOpt::Archive, true}},
+      {"hidden", {TOpt::Hidden, true}},       {"system", {TOpt::System, true}},
+      {"temporary", {TOpt::Temporary, true}}, {"path-filter", {TOpt::PathFilter, true}},
+      {"filter", {TOpt::Filter, true}},       {"null", {TOpt::Null, false}},
+      {"details", {TOpt::Details, false}},    {"quiet", {TOpt::Quiet, false}},
+      {"help", {TOpt::Help, false}},          {"version", {TOpt::Version, false}},
+      {"lines", {TOpt::Lines, false}},        {"format", {TOpt::Format, true}},
+      {"threads", {TOpt::Threads, true}},
   };
   return Options;
 }
 
-std::optional<TOptSpec> ShortOption(char C)
-{
+std::optional<TOptSpec> ShortOption(char C) {
   switch (C) {
-  case 'p': return TOptSpec{TOpt::Paths, true};
-  case 'c': return TOptSpec{TOpt::Contains, true};
-  case 'e': return TOptSpec{TOpt::Exact, false};
-  case 'w': return TOptSpec{TOpt::Word, false};
-  case 'n': return TOptSpec{TOpt::NoSubfolders, false};
-  case '0': return TOptSpec{TOpt::Null, false};
-  case 'l': return TOptSpec{TOpt::Details, false};
-  case 'q': return TOptSpec{TOpt::Quiet, false};
-  case 'h': return TOptSpec{TOpt::Help, false};
-  case 'j': return TOptSpec{TOpt::Threads, true};
-  default: return std::nullopt;
+    case 'p': return TOptSpec{TOpt::Paths, true};
+    case 'c': return TOptSpec{TOpt::Contains, true};
+    case 'e': return TOptSpec{TOpt::Exact, false};
+    case 'w': return TOptSpec{TOpt::Word, false};
+    case 'n': return TOptSpec{TOpt::NoSubfolders, false};
+    case '0': return TOptSpec{TOpt::Null, false};
+    case 'l': return TOptSpec{TOpt::Details, false};
+    case 'q': return TOptSpec{TOpt::Quiet, false};
+    case 'h': return TOptSpec{TOpt::Help, false};
+    case 'j': return TOptSpec{TOpt::Threads, true};
+    default: return std::nullopt;
   }
 }
 
 // Applies one option; returns an error text or empty.
-std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::string& Value)
-{
+std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::string& Value) {
   const auto Bad = [&](const char* What) {
     return "invalid " + std::string(What) + " for " + Name + ": '" + Value + "'";
   };
   switch (Id) {
-  case TOpt::Paths:
-    O.Location = O.Location.empty() ? Value : O.Location + ";" + Value;
-    return {};
-  case TOpt::Contains: O.Phrase = Value; return {};
-  case TOpt::Case: O.CaseSensitive = true; return {};
-  case TOpt::Word: O.WholeWord = true; return {};
-  case TOpt::Exact: O.Exact = true; return {};
-  case TOpt::NoSubfolders: O.Subfolders = false; return {};
-  case TOpt::MinLevel:
-  case TOpt::MaxLevel: {
-    const auto Level = ParseNumber<unsigned>(Value);
-    if (!Level || *Level > std::numeric_limits<std::uint16_t>::max())
-      return Bad("level (0 to 65535)");
-    (Id == TOpt::MinLevel ? O.MinLevel : O.MaxLevel) = *Level;
-    return {};
-  }
-  case TOpt::MinSize:
-  case TOpt::MaxSize: {
-    const auto Size = ParseSize(Value);
-    if (!Size)
-      return Bad("size");
-    (Id == TOpt::MinSize ? O.MinSize : O.MaxSize) = *Size;
-    return {};
-  }
-  case TOpt::Modified:
-  case TOpt::Created:
-  case TOpt::Accessed: {
-    const auto Range = ParseDateRange(Value);
-    if (!Range)
-      return Bad("date range");
-    if (IsReversed(*Range))
-      return Name + " range ends before it begins: '" + Value + "'";
-    (Id == TOpt::Modified ? O.Modified : Id == TOpt::Created ? O.Created : O.Accessed) = *Range;
-    return {};
-  }
-  case TOpt::Archive:
-  case TOpt::Hidden:
-  case TOpt::System:
-  case TOpt::Temporary: {
-    const auto Choice = ParseChoice(Value);
-    if (!Choice)
-      return Bad("choice (yes, no or any)");
-    (Id == TOpt::Archive ? O.Archive
-     : Id == TOpt::Hidden ? O.Hidden
-     : Id == TOpt::System ? O.System
-                          : O.Temporary) = *Choice;
-    return {};
-  }
-  case TOpt::PathFilter:
-    if (Value.size() < 2 || (Value[0] != '>' && Value[0] != '<'))
-      return Bad("folder filter (it begins with '>' or '<')");
-    O.PathFilters.push_back(Value);
-    return {};
-  case TOpt::Filter:
-    if (Value.empty())
-      return Bad("name filter");
-    O.NameFilters.push_back(Value);
-    return {};
-  case TOpt::Null: O.NulSeparated = true; return {};
-  case TOpt::Details: O.Details = true; return {};
-  case TOpt::Quiet: O.Quiet = true; return {};
-  case TOpt::Help: O.ShowHelp = true; return {};
-  case TOpt::Version: O.ShowVersion = true; return {};
-  case TOpt::Lines: O.Lines = true; return {};
-  case TOpt::Format:
-    if (Lower(Value) == "csv")
-      O.Format = TOutputFormat::Csv;
-    else if (Lower(Value) == "plain")
-      O.Format = TOutputFormat::Plain;
-    else
-      return Bad("format (plain or csv)");
-    return {};
-  case TOpt::Threads: {
-    const auto Threads = ParseNumber<unsigned>(Value);
-    if (!Threads || *Threads > 1024)
-      return Bad("number of threads (0 for every processor, up to 1024)");
-    O.Threads = *Threads;
-    return {};
-  }
+    case TOpt::Paths: O.Location = O.Location.empty() ? Value : O.Location + ";" + Value; return {};
+    case TOpt::Contains: O.Phrase = Value; return {};
+    case TOpt::Case: O.CaseSensitive = true; return {};
+    case TOpt::Word: O.WholeWord = true; return {};
+    case TOpt::Exact: O.Exact = true; return {};
+    case TOpt::NoSubfolders: O.Subfolders = false; return {};
+    case TOpt::MinLevel:
+    case TOpt::MaxLevel: {
+      const auto Level = ParseNumber<unsigned>(Value);
+      if (!Level || *Level > std::numeric_limits<std::uint16_t>::max()) return Bad("level (0 to 65535)");
+      (Id == TOpt::MinLevel ? O.MinLevel : O.MaxLevel) = *Level;
+      return {};
+    }
+    case TOpt::MinSize:
+    case TOpt::MaxSize: {
+      const auto Size = ParseSize(Value);
+      if (!Size) return Bad("size");
+      (Id == TOpt::MinSize ? O.MinSize : O.MaxSize) = *Size;
+      return {};
+    }
+    case TOpt::Modified:
+    case TOpt::Created:
+    case TOpt::Accessed: {
+      const auto Range = ParseDateRange(Value);
+      if (!Range) return Bad("date range");
+      if (IsReversed(*Range)) return Name + " range ends before it begins: '" + Value + "'";
+      (Id == TOpt::Modified ? O.Modified : Id == TOpt::Created ? O.Created : O.Accessed) = *Range;
+      return {};
+    }
+    case TOpt::Archive:
+    case TOpt::Hidden:
+    case TOpt::System:
+    case TOpt::Temporary: {
+      const auto Choice = ParseChoice(Value);
+      if (!Choice) return Bad("choice (yes, no or any)");
+      (Id == TOpt::Archive  ? O.Archive
+       : Id == TOpt::Hidden ? O.Hidden
+       : Id == TOpt::System ? O.System
+                            : O.Temporary) = *Choice;
+      return {};
+    }
+    case TOpt::PathFilter:
+      if (Value.size() < 2 || (Value[0] != '>' && Value[0] != '<'))
+        return Bad("folder filter (it begins with '>' or '<')");
+      O.PathFilters.push_back(Value);
+      return {};
+    case TOpt::Filter:
+      if (Value.empty()) return Bad("name filter");
+      O.NameFilters.push_back(Value);
+      return {};
+    case TOpt::Null: O.NulSeparated = true; return {};
+    case TOpt::Details: O.Details = true; return {};
+    case TOpt::Quiet: O.Quiet = true; return {};
+    case TOpt::Help: O.ShowHelp = true; return {};
+    case TOpt::Version: O.ShowVersion = true; return {};
+    case TOpt::Lines: O.Lines = true; return {};
+    case TOpt::Format:
+      if (Lower(Value) == "csv")
+        O.Format = TOutputFormat::Csv;
+      else if (Lower(Value) == "plain")
+        O.Format = TOutputFormat::Plain;
+      else
+        return Bad("format (plain or csv)");
+      return {};
+    case TOpt::Threads: {
+      const auto Threads = ParseNumber<unsigned>(Value);
+      if (!Threads || *Threads > 1024) return Bad("number of threads (0 for every processor, up to 1024)");
+      O.Threads = *Threads;
+      return {};
+    }
   }
   return {};
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::int64_t> ParseSize(const std::string& Text)
-{
+std::optional<std::int64_t> ParseSize(const std::string& Text) {
   std::string_view T = Trim(Text);
   std::int64_t Unit = 1;
   std::string Suffix;
@@ -242,31 +234,24 @@ std::optional<std::int64_t> ParseSize(const std::string& Text)
     T.remove_suffix(1);
   }
   static const std::map<std::string, std::int64_t> Units = {
-    {"", 1},           {"b", 1},
-    {"k", 1LL << 10},  {"kb", 1LL << 10}, {"kib", 1LL << 10},
-    {"m", 1LL << 20},  {"mb", 1LL << 20}, {"mib", 1LL << 20},
-    {"g", 1LL << 30},  {"gb", 1LL << 30}, {"gib", 1LL << 30},
-    {"t", 1LL << 40},  {"tb", 1LL << 40}, {"tib", 1LL << 40},
+      {"", 1},           {"b", 1},           {"k", 1LL << 10}, {"kb", 1LL << 10}, {"kib", 1LL << 10}, {"m", 1LL << 20},
+      {"mb", 1LL << 20}, {"mib", 1LL << 20}, {"g", 1LL << 30}, {"gb", 1LL << 30}, {"gib", 1LL << 30}, {"t", 1LL << 40},
+      {"tb", 1LL << 40}, {"tib", 1LL << 40},
   };
   const auto It = Units.find(Suffix);
-  if (It == Units.end())
-    return std::nullopt;
+  if (It == Units.end()) return std::nullopt;
   Unit = It->second;
   const auto Number = ParseNumber<std::int64_t>(Trim(T));
-  if (!Number || *Number < 0 || *Number > std::numeric_limits<std::int64_t>::max() / Unit)
-    return std::nullopt;
+  if (!Number || *Number < 0 || *Number > std::numeric_limits<std::int64_t>::max() / Unit) return std::nullopt;
   return *Number * Unit;
 }
 
-std::optional<TTimeBound> ParseDateTime(const std::string& Text)
-{
+std::optional<TTimeBound> ParseDateTime(const std::string& Text) {
   std::string_view T = Trim(Text);
-  if (T.empty())
-    return std::nullopt;
+  if (T.empty()) return std::nullopt;
   if (T.find('-') == std::string_view::npos) {
     const auto Time = ParseTimeOfDay(T);  // a time of day on any date
-    if (!Time)
-      return std::nullopt;
+    if (!Time) return std::nullopt;
     return TTimeBound{*Time, TTimeBoundKind::TimeOfDay};
   }
 
@@ -275,60 +260,50 @@ std::optional<TTimeBound> ParseDateTime(const std::string& Text)
     DatePart = T.substr(0, Sep);
     TimePart = Trim(T.substr(Sep + 1));
   }
-  if (DatePart.size() != 10 || DatePart[4] != '-' || DatePart[7] != '-')
-    return std::nullopt;
+  if (DatePart.size() != 10 || DatePart[4] != '-' || DatePart[7] != '-') return std::nullopt;
   const auto Y = ParseNumber<int>(DatePart.substr(0, 4));
   const auto M = ParseNumber<unsigned>(DatePart.substr(5, 2));
   const auto D = ParseNumber<unsigned>(DatePart.substr(8, 2));
-  if (!Y || !M || !D || *M < 1 || *M > 12 || *D < 1 || *D > DaysInMonth(*Y, *M))
-    return std::nullopt;
+  if (!Y || !M || !D || *M < 1 || *M > 12 || *D < 1 || *D > DaysInMonth(*Y, *M)) return std::nullopt;
   // 1899-12-30 is day 0 of the date-time scale.
   TTimeBound Bound{EncodeDate(*Y, static_cast<int>(*M), static_cast<int>(*D)), TTimeBoundKind::WholeDay};
   if (!TimePart.empty()) {
     const auto Time = ParseTimeOfDay(TimePart);
-    if (!Time)
-      return std::nullopt;
+    if (!Time) return std::nullopt;
     Bound.Value += *Time;
     Bound.Kind = TTimeBoundKind::Instant;
   }
-  if (Bound.Value <= 0)
-    return std::nullopt;  // before the scale's first day
+  if (Bound.Value <= 0) return std::nullopt;  // before the scale's first day
   return Bound;
 }
 
-std::optional<TDateRange> ParseDateRange(const std::string& Text)
-{
+std::optional<TDateRange> ParseDateRange(const std::string& Text) {
   const auto Dots = Text.find("..");
   TDateRange Range;
   if (Dots == std::string::npos) {
     // One value: from it to itself, so a date alone means that whole day.
     const auto Value = ParseDateTime(Text);
-    if (!Value)
-      return std::nullopt;
+    if (!Value) return std::nullopt;
     Range.After = Range.Before = *Value;
     return Range;
   }
   const std::string From = std::string(Trim(Text.substr(0, Dots)));
   const std::string To = std::string(Trim(Text.substr(Dots + 2)));
-  if (From.empty() && To.empty())
-    return std::nullopt;
+  if (From.empty() && To.empty()) return std::nullopt;
   if (!From.empty()) {
     const auto Value = ParseDateTime(From);
-    if (!Value)
-      return std::nullopt;
+    if (!Value) return std::nullopt;
     Range.After = *Value;
   }
   if (!To.empty()) {
     const auto Value = ParseDateTime(To);
-    if (!Value)
-      return std::nullopt;
+    if (!Value) return std::nullopt;
     Range.Before = *Value;
   }
   return Range;
 }
 
-TParseResult ParseCommandLine(const std::vector<std::string>& Args)
-{
+TParseResult ParseCommandLine(const std::vector<std::string>& Args) {
   TParseResult Result;
   TCliOptions& O = Result.Options;
   bool HavePattern = false;
@@ -336,8 +311,7 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args)
 
   const auto TakePattern = [&](const std::string& Arg) {
     if (HavePattern) {
-      Result.Error = "more than one pattern given: '" + O.Pattern + "' and '" + Arg +
-                     "' (use -p to name folders)";
+      Result.Error = "more than one pattern given: '" + O.Pattern + "' and '" + Arg + "' (use -p to name folders)";
       return false;
     }
     O.Pattern = Arg;
@@ -348,8 +322,7 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args)
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const std::string& Arg = Args[I];
     if (OptionsEnded || Arg.size() < 2 || Arg[0] != '-') {
-      if (!TakePattern(Arg))
-        return Result;
+      if (!TakePattern(Arg)) return Result;
       continue;
     }
     if (Arg == "--") {
@@ -421,4 +394,4 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args)
   return Result;
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

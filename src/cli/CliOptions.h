@@ -30,10 +30,10 @@ struct TDateRange {
 };
 
 struct TCliOptions {
-  std::string Pattern;                 // name pattern; wrapped in "*" unless Exact
+  std::string Pattern;  // name pattern; wrapped in "*" unless Exact
   bool Exact = false;
-  std::string Location;                // ";"-separated folders, each with an optional level mark
-  std::string Phrase;                  // content phrase
+  std::string Location;  // ";"-separated folders, each with an optional level mark
+  std::string Phrase;    // content phrase
   bool CaseSensitive = false;
   bool WholeWord = false;
   bool Subfolders = true;
@@ -48,10 +48,10 @@ struct TCliOptions {
   std::vector<std::string> NameFilters;
   bool NulSeparated = false;
   bool Details = false;
-  bool Lines = false;                  // print the matching lines (needs a phrase)
+  bool Lines = false;  // print the matching lines (needs a phrase)
   TOutputFormat Format = TOutputFormat::Plain;
-  bool Quiet = false;                  // no warnings about missing folders
-  unsigned Threads = 0;                // searching threads; 0: one per processor
+  bool Quiet = false;    // no warnings about missing folders
+  unsigned Threads = 0;  // searching threads; 0: one per processor
   bool ShowHelp = false;
   bool ShowVersion = false;
 };
@@ -71,4 +71,4 @@ std::optional<std::int64_t> ParseSize(const std::string& Text);
 std::optional<TTimeBound> ParseDateTime(const std::string& Text);
 std::optional<TDateRange> ParseDateRange(const std::string& Text);
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

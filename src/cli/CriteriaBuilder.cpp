@@ -3,20 +3,18 @@
 namespace zelk::cli {
 namespace {
 
-TFileAttributeStatus StatusOf(TAttributeChoice Choice)
-{
+TFileAttributeStatus StatusOf(TAttributeChoice Choice) {
   switch (Choice) {
-  case TAttributeChoice::Set: return fsSet;
-  case TAttributeChoice::Unset: return fsUnset;
-  case TAttributeChoice::Ignore: break;
+    case TAttributeChoice::Set: return fsSet;
+    case TAttributeChoice::Unset: return fsUnset;
+    case TAttributeChoice::Ignore: break;
   }
   return fsIgnore;
 }
 
-} // namespace
+}  // namespace
 
-void FillCriteria(const TCliOptions& O, TSearchCriteria& Criteria)
-{
+void FillCriteria(const TCliOptions& O, TSearchCriteria& Criteria) {
   Criteria.Clear();
 
   Criteria.Size().SetMin(O.MinSize);
@@ -43,25 +41,19 @@ void FillCriteria(const TCliOptions& O, TSearchCriteria& Criteria)
   }
 
   TContentSearchOptions ContentOptions = 0;
-  if (O.CaseSensitive)
-    ContentOptions |= csoCaseSensitive;
-  if (O.WholeWord)
-    ContentOptions |= csoWholeWord;
+  if (O.CaseSensitive) ContentOptions |= csoCaseSensitive;
+  if (O.WholeWord) ContentOptions |= csoWholeWord;
   Criteria.Content().SetOptions(ContentOptions);
 
   TFileCriteria& F = Criteria.Files();
   F.SetFileName(NameMasksOfText(O.Pattern, O.Exact));
   F.SetLocation(O.Location.empty() ? std::string(".") : O.Location);
   F.SetSubfolders(O.Subfolders);
-  if (O.MinLevel)
-    F.SetMinLevel(static_cast<uint16_t>(*O.MinLevel));
-  if (O.MaxLevel)
-    F.SetMaxLevel(static_cast<uint16_t>(*O.MaxLevel));
-  for (const std::string& Pattern : O.PathFilters)
-    F.Paths().Add(Pattern);
-  for (const std::string& Pattern : O.NameFilters)
-    F.Filters().Add(Pattern);
+  if (O.MinLevel) F.SetMinLevel(static_cast<uint16_t>(*O.MinLevel));
+  if (O.MaxLevel) F.SetMaxLevel(static_cast<uint16_t>(*O.MaxLevel));
+  for (const std::string& Pattern : O.PathFilters) F.Paths().Add(Pattern);
+  for (const std::string& Pattern : O.NameFilters) F.Filters().Add(Pattern);
   Criteria.Content().SetPhrase(O.Phrase);
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

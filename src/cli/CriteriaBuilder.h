@@ -9,4 +9,4 @@ namespace zelk::cli {
 
 void FillCriteria(const TCliOptions& Options, TSearchCriteria& Criteria);
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -5,8 +5,7 @@
 
 namespace zelk::cli {
 
-bool TCsvPrinter::Print(const TFileDetails& Match)
-{
+bool TCsvPrinter::Print(const TFileDetails& Match) {
   FLine.clear();
   if (!FHeaderDone) {
     FLine += "path,size,modified,attributes";
@@ -24,13 +23,11 @@ bool TCsvPrinter::Print(const TFileDetails& Match)
   return FOut.Write(FLine);
 }
 
-bool TCsvPrinter::Finish()
-{
-  if (FHeaderDone)
-    return true;
+bool TCsvPrinter::Finish() {
+  if (FHeaderDone) return true;
   // No match: the header alone, so that a reader still sees the columns.
   FHeaderDone = true;
   return FOut.Write("path,size,modified,attributes\r\n");
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -27,4 +27,4 @@ private:
   std::string FLine;
 };
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

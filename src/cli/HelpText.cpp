@@ -2,8 +2,7 @@
 
 namespace zelk::cli {
 
-std::string HelpText()
-{
+std::string HelpText() {
   return R"(Usage: zelkfind [options] [PATTERN]
 
 Searches folders for files and folders whose names match PATTERN and, with -c,
@@ -89,4 +88,4 @@ matches found until then are printed).
 )";
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

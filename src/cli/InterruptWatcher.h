@@ -57,4 +57,4 @@ private:
   std::thread FThread;
 };
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -17,14 +17,12 @@ TInterruptWatcher* GWatcher = nullptr;
 int GActiveRequests = 0;  // handler calls still inside the watcher
 bool GSecondRequest = false;
 
-BOOL WINAPI OnConsoleControl(DWORD Event)
-{
+BOOL WINAPI OnConsoleControl(DWORD Event) {
   TInterruptWatcher* Watcher = nullptr;
   {
     const std::lock_guard Lock(GMutex);
     Watcher = GWatcher;
-    if (Watcher == nullptr)
-      return FALSE;
+    if (Watcher == nullptr) return FALSE;
     ++GActiveRequests;
   }
   Watcher->Request(Event == CTRL_C_EVENT || Event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
@@ -36,14 +34,13 @@ BOOL WINAPI OnConsoleControl(DWORD Event)
   return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 void TInterruptWatcher::BlockSignals() {}
 
 TInterruptWatcher::TInterruptWatcher(std::function<void()> OnInterrupt,
                                      std::function<void(TClock::time_point)> BeforeExit)
-  : FOnInterrupt(std::move(OnInterrupt)), FBeforeExit(std::move(BeforeExit))
-{
+    : FOnInterrupt(std::move(OnInterrupt)), FBeforeExit(std::move(BeforeExit)) {
   {
     const std::lock_guard Lock(GMutex);
     GWatcher = this;
@@ -52,8 +49,7 @@ TInterruptWatcher::TInterruptWatcher(std::function<void()> OnInterrupt,
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-TInterruptWatcher::~TInterruptWatcher()
-{
+TInterruptWatcher::~TInterruptWatcher() {
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   std::unique_lock Lock(GMutex);
   FStopping = true;
@@ -63,15 +59,12 @@ TInterruptWatcher::~TInterruptWatcher()
   GWake.wait(Lock, [] { return GActiveRequests == 0; });
 }
 
-void TInterruptWatcher::EndNow()
-{
-  if (FBeforeExit)
-    FBeforeExit(TClock::now() + LastWriteTime);
+void TInterruptWatcher::EndNow() {
+  if (FBeforeExit) FBeforeExit(TClock::now() + LastWriteTime);
   std::_Exit(128 + FSignal.load());
 }
 
-void TInterruptWatcher::Request(int Signal)
-{
+void TInterruptWatcher::Request(int Signal) {
   int First = 0;
   if (!FSignal.compare_exchange_strong(First, Signal)) {
     {
@@ -84,10 +77,9 @@ void TInterruptWatcher::Request(int Signal)
   FOnInterrupt();
   std::unique_lock Lock(GMutex);
   GWake.wait_for(Lock, GracePeriod, [this] { return FStopping.load() || GSecondRequest; });
-  if (FStopping)
-    return;
+  if (FStopping) return;
   Lock.unlock();
   EndNow();  // a second request, or the program did not end in time
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -7,8 +7,7 @@
 
 namespace zelk::cli {
 
-bool TLinePrinter::Print(const std::string& Path)
-{
+bool TLinePrinter::Print(const std::string& Path) {
   bool Written = true;
   const auto PrintLine = [&](const TMatchingLine& Line) {
     FText.clear();
@@ -32,4 +31,4 @@ bool TLinePrinter::Print(const std::string& Path)
   return Written;
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

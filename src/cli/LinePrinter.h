@@ -15,7 +15,7 @@ namespace zelk::cli {
 class TLinePrinter {
 public:
   TLinePrinter(TOutputWriter& Out, TStringVariants Variants, TContentSearchOptions Options)
-    : FOut(Out), FVariants(std::move(Variants)), FOptions(Options) {}
+      : FOut(Out), FVariants(std::move(Variants)), FOptions(Options) {}
 
   // False once writing failed.
   bool Print(const std::string& Path);
@@ -27,4 +27,4 @@ private:
   std::string FText;
 };
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

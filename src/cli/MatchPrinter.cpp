@@ -9,25 +9,21 @@
 
 namespace zelk::cli {
 
-std::string AttributeLetters(uint32_t Attributes)
-{
+std::string AttributeLetters(uint32_t Attributes) {
   static constexpr struct {
     uint32_t Bit;
     char Letter;
-  } Letters[] = {{FILE_ATTRIBUTE_READONLY, 'R'},      {FILE_ATTRIBUTE_HIDDEN, 'H'},
-                 {FILE_ATTRIBUTE_SYSTEM, 'S'},        {FILE_ATTRIBUTE_DIRECTORY, 'D'},
-                 {FILE_ATTRIBUTE_ARCHIVE, 'A'},       {FILE_ATTRIBUTE_DEVICE, 'V'},
-                 {FILE_ATTRIBUTE_NORMAL, 'N'},        {FILE_ATTRIBUTE_TEMPORARY, 'T'},
-                 {FILE_ATTRIBUTE_SPARSE_FILE, 'P'},   {FILE_ATTRIBUTE_REPARSE_POINT, 'L'},
-                 {FILE_ATTRIBUTE_COMPRESSED, 'C'},    {FILE_ATTRIBUTE_ENCRYPTED, 'E'}};
+  } Letters[] = {
+      {FILE_ATTRIBUTE_READONLY, 'R'},      {FILE_ATTRIBUTE_HIDDEN, 'H'},     {FILE_ATTRIBUTE_SYSTEM, 'S'},
+      {FILE_ATTRIBUTE_DIRECTORY, 'D'},     {FILE_ATTRIBUTE_ARCHIVE, 'A'},    {FILE_ATTRIBUTE_DEVICE, 'V'},
+      {FILE_ATTRIBUTE_NORMAL, 'N'},        {FILE_ATTRIBUTE_TEMPORARY, 'T'},  {FILE_ATTRIBUTE_SPARSE_FILE, 'P'},
+      {FILE_ATTRIBUTE_REPARSE_POINT, 'L'}, {FILE_ATTRIBUTE_COMPRESSED, 'C'}, {FILE_ATTRIBUTE_ENCRYPTED, 'E'}};
   std::string Result;
-  for (const auto& L : Letters)
-    Result += (Attributes & L.Bit) != 0 ? L.Letter : '-';
+  for (const auto& L : Letters) Result += (Attributes & L.Bit) != 0 ? L.Letter : '-';
   return Result;
 }
 
-std::string FormatDateTime(TDateTime Value)
-{
+std::string FormatDateTime(TDateTime Value) {
   // Whole seconds, cut: first to the millisecond the value was made from,
   // then to its second, so 23:59:59.7 stays on its own day.
   const auto Ms = static_cast<int64_t>(std::llround(Value * 86'400'000.0));
@@ -40,21 +36,19 @@ std::string FormatDateTime(TDateTime Value)
   const int64_t Seconds = DayMs / 1000;
   const TCivilDate Date = CivilDateOfDay(Days);
   char Buffer[48];
-  std::snprintf(Buffer, sizeof Buffer, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(Date.Year),
-                Date.Month, Date.Day, static_cast<int>(Seconds / 3600), static_cast<int>(Seconds / 60 % 60),
+  std::snprintf(Buffer, sizeof Buffer, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(Date.Year), Date.Month,
+                Date.Day, static_cast<int>(Seconds / 3600), static_cast<int>(Seconds / 60 % 60),
                 static_cast<int>(Seconds % 60));
   return Buffer;
 }
 
-std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Details)
-{
+std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Details) {
   std::string Line;
   AppendMatch(Line, Match, NulSeparated, Details);
   return Line;
 }
 
-void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details)
-{
+void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details) {
   if (Details) {
     if (Match.HasDetails) {
       Line += std::to_string(Match.Size);
@@ -72,4 +66,4 @@ void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated
   Line += NulSeparated ? '\0' : '\n';
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -23,11 +23,10 @@ std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Detai
 class TMatchPrinter {
 public:
   TMatchPrinter(TOutputWriter& Out, bool NulSeparated, bool Details)
-    : FOut(Out), FNulSeparated(NulSeparated), FDetails(Details) {}
+      : FOut(Out), FNulSeparated(NulSeparated), FDetails(Details) {}
 
   // False once writing failed (the reader went away, the disk is full).
-  bool Print(const TFileDetails& Match)
-  {
+  bool Print(const TFileDetails& Match) {
     FLine.clear();
     AppendMatch(FLine, Match, FNulSeparated, FDetails);
     return FOut.Write(FLine);
@@ -40,4 +39,4 @@ private:
   std::string FLine;  // reused: one allocation for the whole search
 };
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -4,11 +4,10 @@
 // a pipe nobody reads), and the program can always end when it is told to.
 //
 // Write queues text and returns at once; only when MaxQueued bytes already
-// wait (besides a batch of up to as many being written) does it wait for room, so that a stalled reader holds the search back
-// instead of memory growing, until Hurry is called. Queued text goes out at
-// once to a terminal; to a pipe or a file it is gathered for at most
-// BatchDelay or until BatchSize bytes wait, so `zelkfind ... | head -1` sees
-// the first match soon while a long listing still goes out in large writes.
+// wait (besides a batch of up to as many being written) does it wait for room, so that a stalled reader holds the
+// search back instead of memory growing, until Hurry is called. Queued text goes out at once to a terminal; to a pipe
+// or a file it is gathered for at most BatchDelay or until BatchSize bytes wait, so `zelkfind ... | head -1` sees the
+// first match soon while a long listing still goes out in large writes.
 //
 // The writing thread waits in poll on the descriptor and on a wake-up pipe,
 // and writes to a pipe, socket or terminal at most PIPE_BUF bytes at a time,
@@ -62,20 +61,20 @@ private:
   bool PollFor(bool WantFd, int TimeoutMs);
 
   const int FFd;
-  bool FImmediate = false;         // a terminal: no batching
-  std::size_t FChunkLimit = 0;     // largest single write()
+  bool FImmediate = false;      // a terminal: no batching
+  std::size_t FChunkLimit = 0;  // largest single write()
   int FWakeRead = -1, FWakeWrite = -1;
 
   mutable std::mutex FMutex;
   std::condition_variable FChanged;  // room in the queue, or all written
   std::string FQueue;
   TClock::time_point FQueuedSince;
-  TWait FWaiting = TWait::None;      // what the writing thread sleeps for
-  bool FBusy = false;                // a batch is being written
+  TWait FWaiting = TWait::None;  // what the writing thread sleeps for
+  bool FBusy = false;            // a batch is being written
   bool FHurry = false;
   bool FFailed = false;
   bool FStop = false;
   std::thread FThread;
 };
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -15,11 +15,9 @@ namespace {
 // A regular file takes any write without waiting for a reader.
 constexpr std::size_t FileChunk = 1024 * 1024;
 
-} // namespace
+}  // namespace
 
-TOutputWriter::TOutputWriter(int Fd)
-  : FFd(Fd)
-{
+TOutputWriter::TOutputWriter(int Fd) : FFd(Fd) {
   struct stat Info {};
   const bool RegularFile = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode);
   FImmediate = ::isatty(Fd) == 1;
@@ -32,8 +30,7 @@ TOutputWriter::TOutputWriter(int Fd)
   FThread = std::thread([this] { Run(); });
 }
 
-TOutputWriter::~TOutputWriter()
-{
+TOutputWriter::~TOutputWriter() {
   {
     std::lock_guard Lock(FMutex);
     FStop = true;
@@ -45,27 +42,20 @@ TOutputWriter::~TOutputWriter()
   ::close(FWakeWrite);
 }
 
-bool TOutputWriter::Write(std::string_view Text)
-{
+bool TOutputWriter::Write(std::string_view Text) {
   std::unique_lock Lock(FMutex);
   FChanged.wait(Lock, [this] { return FFailed || FHurry || FStop || FQueue.size() < MaxQueued; });
-  if (FFailed)
-    return false;
-  if (FQueue.empty())
-    FQueuedSince = TClock::now();
+  if (FFailed) return false;
+  if (FQueue.empty()) FQueuedSince = TClock::now();
   FQueue.append(Text);
-  const bool WakeNow =
-      FWaiting == TWait::ForText || (FWaiting == TWait::ForBatch && FQueue.size() >= BatchSize);
-  if (WakeNow)
-    FWaiting = TWait::None;  // one wake-up is enough
+  const bool WakeNow = FWaiting == TWait::ForText || (FWaiting == TWait::ForBatch && FQueue.size() >= BatchSize);
+  if (WakeNow) FWaiting = TWait::None;  // one wake-up is enough
   Lock.unlock();
-  if (WakeNow)
-    Wake();
+  if (WakeNow) Wake();
   return true;
 }
 
-void TOutputWriter::Hurry()
-{
+void TOutputWriter::Hurry() {
   {
     std::lock_guard Lock(FMutex);
     FHurry = true;
@@ -74,8 +64,7 @@ void TOutputWriter::Hurry()
   Wake();
 }
 
-bool TOutputWriter::Drain(TClock::time_point Deadline)
-{
+bool TOutputWriter::Drain(TClock::time_point Deadline) {
   Hurry();
   std::unique_lock Lock(FMutex);
   const auto Settled = [this] { return FFailed || (FQueue.empty() && !FBusy); };
@@ -86,25 +75,21 @@ bool TOutputWriter::Drain(TClock::time_point Deadline)
   return !FFailed && FQueue.empty() && !FBusy;
 }
 
-bool TOutputWriter::Failed() const
-{
+bool TOutputWriter::Failed() const {
   std::lock_guard Lock(FMutex);
   return FFailed;
 }
 
-void TOutputWriter::Wake()
-{
+void TOutputWriter::Wake() {
   const char Byte = 1;
   // A full pipe already holds a wake-up; nothing is lost when this fails.
   [[maybe_unused]] const auto Ignored = ::write(FWakeWrite, &Byte, 1);
 }
 
-bool TOutputWriter::PollFor(bool WantFd, int TimeoutMs)
-{
+bool TOutputWriter::PollFor(bool WantFd, int TimeoutMs) {
   pollfd Fds[2] = {{FWakeRead, POLLIN, 0}, {FFd, POLLOUT, 0}};
   const int Ready = ::poll(Fds, WantFd ? 2 : 1, TimeoutMs);
-  if (Ready <= 0)
-    return false;
+  if (Ready <= 0) return false;
   if ((Fds[0].revents & POLLIN) != 0) {
     char Drained[64];
     while (::read(FWakeRead, Drained, sizeof Drained) > 0) {
@@ -114,8 +99,7 @@ bool TOutputWriter::PollFor(bool WantFd, int TimeoutMs)
   return WantFd && (Fds[1].revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
-void TOutputWriter::Run()
-{
+void TOutputWriter::Run() {
   std::string Batch;
   std::size_t Done = 0;
   std::unique_lock Lock(FMutex);
@@ -172,4 +156,4 @@ void TOutputWriter::Run()
   }
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -9,14 +9,12 @@
 
 namespace zelk::cli {
 
-TOutputWriter::TOutputWriter(int Fd) : FFd(Fd)
-{
+TOutputWriter::TOutputWriter(int Fd) : FFd(Fd) {
   FImmediate = IsInteractiveFd(Fd);
   FThread = std::thread([this] { Run(); });
 }
 
-TOutputWriter::~TOutputWriter()
-{
+TOutputWriter::~TOutputWriter() {
   {
     const std::lock_guard Lock(FMutex);
     FStop = true;
@@ -25,22 +23,18 @@ TOutputWriter::~TOutputWriter()
   FThread.join();
 }
 
-bool TOutputWriter::Write(std::string_view Text)
-{
+bool TOutputWriter::Write(std::string_view Text) {
   std::unique_lock Lock(FMutex);
   FChanged.wait(Lock, [this] { return FQueue.size() < MaxQueued || FHurry || FFailed || FStop; });
-  if (FFailed)
-    return false;
-  if (FQueue.empty())
-    FQueuedSince = TClock::now();
+  if (FFailed) return false;
+  if (FQueue.empty()) FQueuedSince = TClock::now();
   FQueue.append(Text);
   Lock.unlock();
   FChanged.notify_all();
   return true;
 }
 
-void TOutputWriter::Hurry()
-{
+void TOutputWriter::Hurry() {
   {
     const std::lock_guard Lock(FMutex);
     FHurry = true;
@@ -48,8 +42,7 @@ void TOutputWriter::Hurry()
   FChanged.notify_all();
 }
 
-bool TOutputWriter::Drain(TClock::time_point Deadline)
-{
+bool TOutputWriter::Drain(TClock::time_point Deadline) {
   std::unique_lock Lock(FMutex);
   FHurry = true;
   FChanged.notify_all();
@@ -61,14 +54,12 @@ bool TOutputWriter::Drain(TClock::time_point Deadline)
   return !FFailed && FQueue.empty() && !FBusy;
 }
 
-bool TOutputWriter::Failed() const
-{
+bool TOutputWriter::Failed() const {
   const std::lock_guard Lock(FMutex);
   return FFailed;
 }
 
-void TOutputWriter::Run()
-{
+void TOutputWriter::Run() {
   std::unique_lock Lock(FMutex);
   while (true) {
     // A batch goes out when it is full, when it has waited BatchDelay, at
@@ -81,10 +72,8 @@ void TOutputWriter::Run()
       FChanged.wait(Lock, [this] { return FStop || !FQueue.empty(); });
     else
       FChanged.wait_until(Lock, FQueuedSince + BatchDelay, Ready);
-    if (FStop)
-      return;
-    if (!Ready())
-      continue;
+    if (FStop) return;
+    if (!Ready()) continue;
     std::string Batch;
     Batch.swap(FQueue);
     FBusy = true;
@@ -92,10 +81,9 @@ void TOutputWriter::Run()
     const bool Written = FFailed ? false : WriteTextToFd(FFd, Batch);
     Lock.lock();
     FBusy = false;
-    if (!Written)
-      FFailed = true;
+    if (!Written) FFailed = true;
     FChanged.notify_all();
   }
 }
 
-} // namespace zelk::cli
+}  // namespace zelk::cli

@@ -29,8 +29,7 @@ constexpr int ExitError = 2;
 // Stopped by a signal: 128 + its number, as a shell reports it.
 constexpr int ExitSignalBase = 128;
 
-void WarnAboutMissingFolders(TSearchCriteria& Criteria)
-{
+void WarnAboutMissingFolders(TSearchCriteria& Criteria) {
   const TTargetPaths& Targets = Criteria.Files().GetTargetPaths();
   for (int I = 0; I < Targets.Count(); ++I) {
     if (!IsExistingFolder(Targets[I].Path))
@@ -38,8 +37,7 @@ void WarnAboutMissingFolders(TSearchCriteria& Criteria)
   }
 }
 
-int Run(const TCliOptions& Options)
-{
+int Run(const TCliOptions& Options) {
   // Before any other thread starts, so that every thread inherits the
   // blocked signals and only the watcher receives them.
   TInterruptWatcher::BlockSignals();
@@ -56,8 +54,7 @@ int Run(const TCliOptions& Options)
       [&](TInterruptWatcher::TClock::time_point Deadline) { Output.Drain(Deadline); });
 
   FillCriteria(Options, FindFile.Criteria());
-  if (!Options.Quiet)
-    WarnAboutMissingFolders(FindFile.Criteria());
+  if (!Options.Quiet) WarnAboutMissingFolders(FindFile.Criteria());
 
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
   const TContentCriteria& Content = FindFile.Criteria().Content();
@@ -91,31 +88,24 @@ int Run(const TCliOptions& Options)
   FindFile.SetWantDetails(Options.Details || Options.Format == TOutputFormat::Csv);
   FindFile.SetThreads(Options.Threads);
   FindFile.Execute();
-  while (FindFile.Searching())
-    Dispatcher->WaitAndProcess();
+  while (FindFile.Searching()) Dispatcher->WaitAndProcess();
 
-  if (Csv && !CsvPrinter.Finish())
-    OutputFailed = true;
+  if (Csv && !CsvPrinter.Finish()) OutputFailed = true;
   // After a signal the watcher ends the process if this takes too long.
-  if (!Output.Drain(TOutputWriter::TClock::time_point::max()))
-    OutputFailed = true;
+  if (!Output.Drain(TOutputWriter::TClock::time_point::max())) OutputFailed = true;
   if (OutputFailed) {
     std::fprintf(stderr, "zelkfind: could not write the results\n");
     return ExitError;
   }
-  if (SearchFailed)
-    return ExitError;
-  if (Interrupts.Interrupted())
-    return ExitSignalBase + Interrupts.Signal();
-  if (FindFile.UnreadableFolders() > 0)
-    return ExitError;
+  if (SearchFailed) return ExitError;
+  if (Interrupts.Interrupted()) return ExitSignalBase + Interrupts.Signal();
+  if (FindFile.UnreadableFolders() > 0) return ExitError;
   return Matched ? ExitMatched : ExitNoMatch;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   zelk::InitCharTables();
 

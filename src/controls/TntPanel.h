@@ -18,39 +18,38 @@
 
 enum TPanelBevel { bvNone = 0, bvLowered = 1, bvRaised = 2 };
 
-class TTntPanel : public QWidget
-{
-    Q_OBJECT
+class TTntPanel : public QWidget {
+  Q_OBJECT
 
 public:
-    explicit TTntPanel(QWidget* Parent = nullptr);
+  explicit TTntPanel(QWidget* Parent = nullptr);
 
-    QColor Color() const { return FColor; }  // default the window (button face) colour
-    void SetColor(const QColor& Value);
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString& Value);
-    Qt::Alignment Alignment() const { return FAlignment; }  // default AlignHCenter
-    void SetAlignment(Qt::Alignment Value);
-    TPanelBevel BevelOuter() const { return FBevelOuter; }  // default bvRaised
-    void SetBevelOuter(TPanelBevel Value);
-    TPanelBevel BevelInner() const { return FBevelInner; }  // default bvNone
-    void SetBevelInner(TPanelBevel Value);
-    int BevelWidth() const { return FBevelWidth; }  // default 1
-    void SetBevelWidth(int Value);
-    int BorderWidth() const { return FBorderWidth; }  // default 0
-    void SetBorderWidth(int Value);
+  QColor Color() const { return FColor; }  // default the window (button face) colour
+  void SetColor(const QColor& Value);
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString& Value);
+  Qt::Alignment Alignment() const { return FAlignment; }  // default AlignHCenter
+  void SetAlignment(Qt::Alignment Value);
+  TPanelBevel BevelOuter() const { return FBevelOuter; }  // default bvRaised
+  void SetBevelOuter(TPanelBevel Value);
+  TPanelBevel BevelInner() const { return FBevelInner; }  // default bvNone
+  void SetBevelInner(TPanelBevel Value);
+  int BevelWidth() const { return FBevelWidth; }  // default 1
+  void SetBevelWidth(int Value);
+  int BorderWidth() const { return FBorderWidth; }  // default 0
+  void SetBorderWidth(int Value);
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
 
 private:
-    void UpdateMargins();
+  void UpdateMargins();
 
-    QColor FColor;
-    QString FCaption;
-    Qt::Alignment FAlignment = Qt::AlignHCenter;
-    TPanelBevel FBevelOuter = bvRaised;
-    TPanelBevel FBevelInner = bvNone;
-    int FBevelWidth = 1;
-    int FBorderWidth = 0;
+  QColor FColor;
+  QString FCaption;
+  Qt::Alignment FAlignment = Qt::AlignHCenter;
+  TPanelBevel FBevelOuter = bvRaised;
+  TPanelBevel FBevelInner = bvNone;
+  int FBevelWidth = 1;
+  int FBorderWidth = 0;
 };

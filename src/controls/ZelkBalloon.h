@@ -13,40 +13,39 @@
 
 #include "controls/ZelkHint.h"
 
-class TZelkBalloon : public QWidget
-{
-    Q_OBJECT
+class TZelkBalloon : public QWidget {
+  Q_OBJECT
 
 public:
-    TZelkBalloon(QWidget* Target, TBalloonIcon Icon, const QString& Heading, const QString& Text);
-    ~TZelkBalloon() override;
+  TZelkBalloon(QWidget* Target, TBalloonIcon Icon, const QString& Heading, const QString& Text);
+  ~TZelkBalloon() override;
 
-    QWidget* Target() const { return FTarget; }
-    TBalloonIcon Icon() const { return FIcon; }
-    QString Heading() const { return FHeading; }
-    QString Text() const { return FText; }
+  QWidget* Target() const { return FTarget; }
+  TBalloonIcon Icon() const { return FIcon; }
+  QString Heading() const { return FHeading; }
+  QString Text() const { return FText; }
 
-    // Places the balloon so that its pointer touches Anchor (global
-    // coordinates; below the mouse pointer when AtMousePointer), inside the
-    // screen, and shows it.
-    void ShowAt(const QPoint& Anchor, bool AtMousePointer);
-    // Hides the balloon and deletes it later.
-    void Close();
+  // Places the balloon so that its pointer touches Anchor (global
+  // coordinates; below the mouse pointer when AtMousePointer), inside the
+  // screen, and shows it.
+  void ShowAt(const QPoint& Anchor, bool AtMousePointer);
+  // Hides the balloon and deletes it later.
+  void Close();
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void LayOut();
+  void LayOut();
 
-    QPointer<QWidget> FTarget;
-    TBalloonIcon FIcon;
-    QString FHeading;
-    QString FText;
-    QTimer FAutoHide;
-    bool FTailOnTop = true;  // the pointer on the top edge: the balloon lies below its anchor
-    int FTailX = 0;          // x of the pointer's tip, in balloon coordinates
-    QSize FBoxSize;          // the rounded box without the pointer
-    QRect FIconRect, FHeadingRect, FTextRect;
+  QPointer<QWidget> FTarget;
+  TBalloonIcon FIcon;
+  QString FHeading;
+  QString FText;
+  QTimer FAutoHide;
+  bool FTailOnTop = true;  // the pointer on the top edge: the balloon lies below its anchor
+  int FTailX = 0;          // x of the pointer's tip, in balloon coordinates
+  QSize FBoxSize;          // the rounded box without the pointer
+  QRect FIconRect, FHeadingRect, FTextRect;
 };

@@ -16,13 +16,12 @@
 // then Base's own families; size, weight and style are Base's.
 QFont ZelkChineseFont(const QFont& Base);
 
-class TZelkForm : public QDialog
-{
-    Q_OBJECT
+class TZelkForm : public QDialog {
+  Q_OBJECT
 
 public:
-    explicit TZelkForm(QWidget* Parent = nullptr, Qt::WindowFlags Flags = {});
+  explicit TZelkForm(QWidget* Parent = nullptr, Qt::WindowFlags Flags = {});
 
-    // The system's menu font with the Chinese families.
-    static QFont MenuFont();
+  // The system's menu font with the Chinese families.
+  static QFont MenuFont();
 };

@@ -41,83 +41,81 @@
 
 enum TZelkUnderLineType { ultAddUnderLine = 0, ultRemoveUnderLine = 1, ultDoNothing = 2 };
 
-class TZelkLinkLabel : public TZelkCustomCtrl, public IZelkAdView
-{
-    Q_OBJECT
+class TZelkLinkLabel : public TZelkCustomCtrl, public IZelkAdView {
+  Q_OBJECT
 
 public:
-    explicit TZelkLinkLabel(QWidget* Parent = nullptr);
-    ~TZelkLinkLabel() override;
+  explicit TZelkLinkLabel(QWidget* Parent = nullptr);
+  ~TZelkLinkLabel() override;
 
-    // Properties. Setters compare first and act only on a real change.
-    Qt::Alignment Alignment() const { return FAlignment; }  // AlignLeft (default), AlignRight, AlignHCenter
-    void SetAlignment(Qt::Alignment Value);
-    QColor FontColor() const;  // the normal text colour (palette WindowText)
-    void SetFontColor(const QColor& Value);
-    QColor OverColor() const { return FOverColor; }  // default black
-    void SetOverColor(const QColor& Value);
-    QColor DownColor() const { return FDownColor; }  // default black
-    void SetDownColor(const QColor& Value);
-    QPixmap Bitmap() const { return FBitmap; }  // default none
-    void SetBitmap(const QPixmap& Value);
-    int BmpLeft() const { return FBmpLeft; }  // default 5
-    void SetBmpLeft(int Value);
-    bool AutoBmpPos() const { return FAutoBmpPos; }  // default true
-    void SetAutoBmpPos(bool Value);
-    TZelkUnderLineType UnderLineType() const { return FUnderLineType; }  // stored; no effect on drawing
-    void SetUnderLineType(TZelkUnderLineType Value);
-    bool AutoSize() const { return FAutoSize; }  // default false
-    void SetAutoSize(bool Value);
-    QString LinkUrl() const { return FLinkUrl; }
-    void SetLinkUrl(const QString& Value) { FLinkUrl = Value; }
-    QString Hint() const { return toolTip(); }
-    void SetHint(const QString& Value);
+  // Properties. Setters compare first and act only on a real change.
+  Qt::Alignment Alignment() const { return FAlignment; }  // AlignLeft (default), AlignRight, AlignHCenter
+  void SetAlignment(Qt::Alignment Value);
+  QColor FontColor() const;  // the normal text colour (palette WindowText)
+  void SetFontColor(const QColor& Value);
+  QColor OverColor() const { return FOverColor; }  // default black
+  void SetOverColor(const QColor& Value);
+  QColor DownColor() const { return FDownColor; }  // default black
+  void SetDownColor(const QColor& Value);
+  QPixmap Bitmap() const { return FBitmap; }  // default none
+  void SetBitmap(const QPixmap& Value);
+  int BmpLeft() const { return FBmpLeft; }  // default 5
+  void SetBmpLeft(int Value);
+  bool AutoBmpPos() const { return FAutoBmpPos; }  // default true
+  void SetAutoBmpPos(bool Value);
+  TZelkUnderLineType UnderLineType() const { return FUnderLineType; }  // stored; no effect on drawing
+  void SetUnderLineType(TZelkUnderLineType Value);
+  bool AutoSize() const { return FAutoSize; }  // default false
+  void SetAutoSize(bool Value);
+  QString LinkUrl() const { return FLinkUrl; }
+  void SetLinkUrl(const QString& Value) { FLinkUrl = Value; }
+  QString Hint() const { return toolTip(); }
+  void SetHint(const QString& Value);
 
-    bool Pressed() const { return FPressed; }
-    bool MouseOver() const { return FMouseOver; }
+  bool Pressed() const { return FPressed; }
+  bool MouseOver() const { return FMouseOver; }
 
-    // IZelkAdView
-    void SetAdItem(int Slot, const QString& Caption, const QString& LinkUrl, const QString& Hint,
-                   QObject* Icon) override;
-    int GetAdItemCount() const override { return 1; }
+  // IZelkAdView
+  void SetAdItem(int Slot, const QString& Caption, const QString& LinkUrl, const QString& Hint, QObject* Icon) override;
+  int GetAdItemCount() const override { return 1; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
-    // Raises the click event; what Enter does.
-    virtual void KeyClick();
-    void CaptionChanged() override;
+  // Raises the click event; what Enter does.
+  virtual void KeyClick();
+  void CaptionChanged() override;
 
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
-    void keyReleaseEvent(QKeyEvent* Event) override;
-    void enterEvent(QEnterEvent* Event) override;
-    void leaveEvent(QEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
-    bool event(QEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void keyReleaseEvent(QKeyEvent* Event) override;
+  void enterEvent(QEnterEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  bool event(QEvent* Event) override;
 
 private:
-    void UpdateAutoSize();
-    // The auto-size size when the label has the size Present now.
-    QSize AutoSizeFor(const QSize& Present) const;
-    QPoint GetBitmapPos() const;
-    QPoint BitmapPosFor(const QSize& Size) const;
-    bool GrowsToTheLeft() const;
+  void UpdateAutoSize();
+  // The auto-size size when the label has the size Present now.
+  QSize AutoSizeFor(const QSize& Present) const;
+  QPoint GetBitmapPos() const;
+  QPoint BitmapPosFor(const QSize& Size) const;
+  bool GrowsToTheLeft() const;
 
-    bool FAutoSize = false;
-    QString FLinkUrl;
-    QColor FOverColor{Qt::black};
-    QPixmap FBitmap;  // masked: its bottom-left colour is transparent
-    int FBmpLeft = 5;
-    bool FAutoBmpPos = true;
-    QColor FDownColor{Qt::black};
-    TZelkUnderLineType FUnderLineType = ultAddUnderLine;
-    Qt::Alignment FAlignment = Qt::AlignLeft;
-    bool FPressed = false;
-    bool FMouseOver = false;
-    bool FInAutoSize = false;
+  bool FAutoSize = false;
+  QString FLinkUrl;
+  QColor FOverColor{Qt::black};
+  QPixmap FBitmap;  // masked: its bottom-left colour is transparent
+  int FBmpLeft = 5;
+  bool FAutoBmpPos = true;
+  QColor FDownColor{Qt::black};
+  TZelkUnderLineType FUnderLineType = ultAddUnderLine;
+  Qt::Alignment FAlignment = Qt::AlignLeft;
+  bool FPressed = false;
+  bool FMouseOver = false;
+  bool FInAutoSize = false;
 };

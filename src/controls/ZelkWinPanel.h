@@ -62,125 +62,123 @@ class QTimer;
 
 enum TPanelStatus { dtOpened = 0, dtClosed = 1 };
 
-class TZelkWinPanel : public QWidget
-{
-    Q_OBJECT
+class TZelkWinPanel : public QWidget {
+  Q_OBJECT
 
 public:
-    using TOnPanelOpenedClosed = std::function<void(TZelkWinPanel* Sender, TPanelStatus ScrollDirection)>;
+  using TOnPanelOpenedClosed = std::function<void(TZelkWinPanel* Sender, TPanelStatus ScrollDirection)>;
 
-    explicit TZelkWinPanel(QWidget* Parent = nullptr);
-    ~TZelkWinPanel() override;
+  explicit TZelkWinPanel(QWidget* Parent = nullptr);
+  ~TZelkWinPanel() override;
 
-    // Properties. Setters compare first and act only on a real change.
-    QColor AroundBorderColor() const { return FAroundBorderColor; }  // default black
-    void SetAroundBorderColor(const QColor& Value);
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString& Value);
-    int ScrollDelay() const { return FScrollDelay; }  // ms added to each animation step; default 0
-    void SetScrollDelay(int Value);
-    int TitleHeight() const { return FTitleHeight; }  // default 20; the height is not changed
-    void SetTitleHeight(int Value);
-    int ContentHeight() const { return FContentHeight; }  // default 0; negative counts as 0
-    // Stores the value and makes the height TitleHeight + ContentHeight, in
-    // either state (PanelStatus does not change; children hidden by closing
-    // show again, since the content area shows).
-    void SetContentHeight(int Value);
-    int AroundBorder() const { return FAroundBorder; }  // frame width in pixels; default 1
-    void SetAroundBorder(int Value);
-    QColor TitleColor() const { return FTitleColor; }  // default clHotLight()
-    void SetTitleColor(const QColor& Value);
-    QColor ContentColor() const { return FContentColor; }  // default black
-    void SetContentColor(const QColor& Value);
-    QFont TitleFont() const { return FTitleFont; }  // default: application font, bold
-    void SetTitleFont(const QFont& Value);
-    QColor TitleFontColor() const { return FTitleFontColor; }  // default white
-    void SetTitleFontColor(const QColor& Value);
-    QFont ContentFont() const { return FContentFont; }  // also the panel's font()
-    void SetContentFont(const QFont& Value);
-    bool AnimateEffect() const { return FAnimateEffect; }  // default false
-    void SetAnimateEffect(bool Value);
-    QPixmap TitleImageOpened() const { return FTitleImageOpened; }
-    void SetTitleImageOpened(const QPixmap& Value);
-    QPixmap TitleImageClosed() const { return FTitleImageClosed; }
-    void SetTitleImageClosed(const QPixmap& Value);
-    QPixmap ContentImage() const { return FContentImage; }
-    void SetContentImage(const QPixmap& Value);
-    TPanelStatus PanelStatus() const { return FPanelStatus; }  // default dtOpened
-    void SetPanelStatus(TPanelStatus Value);
+  // Properties. Setters compare first and act only on a real change.
+  QColor AroundBorderColor() const { return FAroundBorderColor; }  // default black
+  void SetAroundBorderColor(const QColor& Value);
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString& Value);
+  int ScrollDelay() const { return FScrollDelay; }  // ms added to each animation step; default 0
+  void SetScrollDelay(int Value);
+  int TitleHeight() const { return FTitleHeight; }  // default 20; the height is not changed
+  void SetTitleHeight(int Value);
+  int ContentHeight() const { return FContentHeight; }  // default 0; negative counts as 0
+  // Stores the value and makes the height TitleHeight + ContentHeight, in
+  // either state (PanelStatus does not change; children hidden by closing
+  // show again, since the content area shows).
+  void SetContentHeight(int Value);
+  int AroundBorder() const { return FAroundBorder; }  // frame width in pixels; default 1
+  void SetAroundBorder(int Value);
+  QColor TitleColor() const { return FTitleColor; }  // default clHotLight()
+  void SetTitleColor(const QColor& Value);
+  QColor ContentColor() const { return FContentColor; }  // default black
+  void SetContentColor(const QColor& Value);
+  QFont TitleFont() const { return FTitleFont; }  // default: application font, bold
+  void SetTitleFont(const QFont& Value);
+  QColor TitleFontColor() const { return FTitleFontColor; }  // default white
+  void SetTitleFontColor(const QColor& Value);
+  QFont ContentFont() const { return FContentFont; }  // also the panel's font()
+  void SetContentFont(const QFont& Value);
+  bool AnimateEffect() const { return FAnimateEffect; }  // default false
+  void SetAnimateEffect(bool Value);
+  QPixmap TitleImageOpened() const { return FTitleImageOpened; }
+  void SetTitleImageOpened(const QPixmap& Value);
+  QPixmap TitleImageClosed() const { return FTitleImageClosed; }
+  void SetTitleImageClosed(const QPixmap& Value);
+  QPixmap ContentImage() const { return FContentImage; }
+  void SetContentImage(const QPixmap& Value);
+  TPanelStatus PanelStatus() const { return FPanelStatus; }  // default dtOpened
+  void SetPanelStatus(TPanelStatus Value);
 
-    bool Animating() const { return FAnimating; }
-    QRect TitleRect() const;
-    QRect ContentRect() const;        // inner content rectangle
-    QMargins ContentMargins() const;  // for a layout set on the panel
+  bool Animating() const { return FAnimating; }
+  QRect TitleRect() const;
+  QRect ContentRect() const;        // inner content rectangle
+  QMargins ContentMargins() const;  // for a layout set on the panel
 
-    // The system's hot-track colour, the default TitleColor.
-    static QColor clHotLight();
+  // The system's hot-track colour, the default TitleColor.
+  static QColor clHotLight();
 
-    // The heights an animation passes through, without the final height.
-    // Closing ends at TitleHeight + 1, opening at TitleHeight + ContentHeight.
-    static std::vector<int> AnimationHeights(int TitleHeight, int ContentHeight, int StartHeight,
-                                             TPanelStatus Target);
+  // The heights an animation passes through, without the final height.
+  // Closing ends at TitleHeight + 1, opening at TitleHeight + ContentHeight.
+  static std::vector<int> AnimationHeights(int TitleHeight, int ContentHeight, int StartHeight, TPanelStatus Target);
 
-    QSize sizeHint() const override;
+  QSize sizeHint() const override;
 
-    TOnPanelOpenedClosed OnPanelOpenedClosed;
-    // Fired after every size change of the panel, with the panel.
-    std::function<void(QWidget* Sender)> OnResize;
+  TOnPanelOpenedClosed OnPanelOpenedClosed;
+  // Fired after every size change of the panel, with the panel.
+  std::function<void(QWidget* Sender)> OnResize;
 
 protected:
-    virtual void DoPanelOpenedClosed(TPanelStatus Status);
-    void ChangePanelStatus(TPanelStatus Status);
+  virtual void DoPanelOpenedClosed(TPanelStatus Status);
+  void ChangePanelStatus(TPanelStatus Status);
 
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void leaveEvent(QEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
-    void focusInEvent(QFocusEvent* Event) override;
-    void focusOutEvent(QFocusEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-    bool event(QEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  bool event(QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void ToggleByGeometry();
-    void AnimationStep();
-    void FinishAnimation();
-    void SetPanelHeight(int Value);
-    void UpdateHover(const QPoint& Pos);
-    int StepInterval() const;
-    void HideChildren();
-    void RestoreChildren();
+  void ToggleByGeometry();
+  void AnimationStep();
+  void FinishAnimation();
+  void SetPanelHeight(int Value);
+  void UpdateHover(const QPoint& Pos);
+  int StepInterval() const;
+  void HideChildren();
+  void RestoreChildren();
 
-    QColor FAroundBorderColor{Qt::black};
-    QString FCaption;
-    int FScrollDelay = 0;
-    int FTitleHeight = 20;
-    int FContentHeight = 0;
-    int FAroundBorder = 1;
-    QColor FTitleColor;
-    QColor FContentColor{Qt::black};
-    QFont FTitleFont;
-    QColor FTitleFontColor{Qt::white};
-    QFont FContentFont;
-    bool FAnimateEffect = false;
-    bool FAnimating = false;
-    QPixmap FTitleImageOpened;
-    QPixmap FTitleImageClosed;
-    QPixmap FContentImage;
-    QPixmap FContentSnapshot;  // the content area as last seen before closing
-    TPanelStatus FPanelStatus = dtOpened;
-    bool FHover = false;       // pointer over the title bar
-    bool FShownOnce = false;
+  QColor FAroundBorderColor{Qt::black};
+  QString FCaption;
+  int FScrollDelay = 0;
+  int FTitleHeight = 20;
+  int FContentHeight = 0;
+  int FAroundBorder = 1;
+  QColor FTitleColor;
+  QColor FContentColor{Qt::black};
+  QFont FTitleFont;
+  QColor FTitleFontColor{Qt::white};
+  QFont FContentFont;
+  bool FAnimateEffect = false;
+  bool FAnimating = false;
+  QPixmap FTitleImageOpened;
+  QPixmap FTitleImageClosed;
+  QPixmap FContentImage;
+  QPixmap FContentSnapshot;  // the content area as last seen before closing
+  TPanelStatus FPanelStatus = dtOpened;
+  bool FHover = false;  // pointer over the title bar
+  bool FShownOnce = false;
 
-    // The running animation.
-    QTimer* FAnimationTimer = nullptr;
-    std::vector<int> FAnimationHeights;
-    std::size_t FAnimationIndex = 0;
-    TPanelStatus FAnimationTarget = dtOpened;
-    // Children hidden by closing, shown again by the next opening.
-    std::vector<QPointer<QWidget>> FChildrenToRestore;
+  // The running animation.
+  QTimer* FAnimationTimer = nullptr;
+  std::vector<int> FAnimationHeights;
+  std::size_t FAnimationIndex = 0;
+  TPanelStatus FAnimationTarget = dtOpened;
+  // Children hidden by closing, shown again by the next opening.
+  std::vector<QPointer<QWidget>> FChildrenToRestore;
 };

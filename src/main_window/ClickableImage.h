@@ -4,19 +4,18 @@
 
 #include <QLabel>
 
-class TClickableImage final : public QLabel
-{
-    Q_OBJECT
+class TClickableImage final : public QLabel {
+  Q_OBJECT
 public:
-    using QLabel::QLabel;
+  using QLabel::QLabel;
 
 signals:
-    void Clicked();
+  void Clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
-    bool FPressed = false;
+  bool FPressed = false;
 };

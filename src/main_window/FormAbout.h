@@ -11,26 +11,25 @@ class QLabel;
 class QPushButton;
 
 // The form's font is the menu font of TZelkForm; the title has a font of its own.
-class TForm_About : public TZelkForm
-{
+class TForm_About : public TZelkForm {
 public:
-    // HomePageUrl becomes the picture's tooltip and the address that clicking
-    // the picture opens. Owner only places the box; the caller owns it.
-    TForm_About(QWidget* Owner, const QString& HomePageUrl);
+  // HomePageUrl becomes the picture's tooltip and the address that clicking
+  // the picture opens. Owner only places the box; the caller owns it.
+  TForm_About(QWidget* Owner, const QString& HomePageUrl);
 
-    // The form's controls, owned by the form.
-    QLabel* Label_Title;
-    QLabel* Image_Zelkware;
-    QLabel* Label_Copyright;
-    QPushButton* Btn_OK;
+  // The form's controls, owned by the form.
+  QLabel* Label_Title;
+  QLabel* Image_Zelkware;
+  QLabel* Label_Copyright;
+  QPushButton* Btn_OK;
 
 protected:
-    // Esc presses Btn_OK, the cancel button, which closes with the OK result.
-    void keyPressEvent(QKeyEvent* Event) override;
+  // Esc presses Btn_OK, the cancel button, which closes with the OK result.
+  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    void FormCreate();
-    void Image_ZelkwareClick();
+  void FormCreate();
+  void Image_ZelkwareClick();
 };
 
 // Shows the About box modally, centred over Owner or, without one, over the

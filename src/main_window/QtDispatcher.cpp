@@ -8,12 +8,8 @@ TQtDispatcher::TQtDispatcher() : FReceiver(std::make_unique<QObject>()) {}
 
 TQtDispatcher::~TQtDispatcher() = default;
 
-void TQtDispatcher::Post(std::function<void()> Work)
-{
-    QMetaObject::invokeMethod(FReceiver.get(), std::move(Work), Qt::QueuedConnection);
+void TQtDispatcher::Post(std::function<void()> Work) {
+  QMetaObject::invokeMethod(FReceiver.get(), std::move(Work), Qt::QueuedConnection);
 }
 
-void TQtDispatcher::ProcessPending()
-{
-    QCoreApplication::sendPostedEvents(FReceiver.get(), QEvent::MetaCall);
-}
+void TQtDispatcher::ProcessPending() { QCoreApplication::sendPostedEvents(FReceiver.get(), QEvent::MetaCall); }

@@ -10,15 +10,14 @@
 
 #include <memory>
 
-class TQtDispatcher final : public zelk::TDispatcher
-{
+class TQtDispatcher final : public zelk::TDispatcher {
 public:
-    TQtDispatcher();
-    ~TQtDispatcher() override;
+  TQtDispatcher();
+  ~TQtDispatcher() override;
 
-    void Post(std::function<void()> Work) override;
-    void ProcessPending() override;
+  void Post(std::function<void()> Work) override;
+  void ProcessPending() override;
 
 private:
-    std::unique_ptr<QObject> FReceiver;
+  std::unique_ptr<QObject> FReceiver;
 };

@@ -32,72 +32,70 @@ class QPushButton;
 class TForm_SearchMain;
 
 struct TSaveSearchDialogs {
-    // A file to save to, or empty; SelectedFilter is in and out.
-    std::function<QString(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filters,
-                          QString* SelectedFilter)>
-        SaveFileName;
-    std::function<QString(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filters)>
-        OpenFileName;
-    // With several rows selected: 1 the selection only, 0 every row, -1 cancel.
-    std::function<int(QWidget* Parent, int SelectedCount)> SelectionChoice;
-    std::function<void(QWidget* Parent, const QString& Text)> ShowError;
+  // A file to save to, or empty; SelectedFilter is in and out.
+  std::function<QString(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filters,
+                        QString* SelectedFilter)>
+      SaveFileName;
+  std::function<QString(QWidget* Parent, const QString& Caption, const QString& Folder, const QString& Filters)>
+      OpenFileName;
+  // With several rows selected: 1 the selection only, 0 every row, -1 cancel.
+  std::function<int(QWidget* Parent, int SelectedCount)> SelectionChoice;
+  std::function<void(QWidget* Parent, const QString& Text)> ShowError;
 
-    // The platform's file dialogs and message boxes.
-    static TSaveSearchDialogs Platform();
+  // The platform's file dialogs and message boxes.
+  static TSaveSearchDialogs Platform();
 };
 
-class TSaveSearchCommands final : public QObject
-{
-    Q_OBJECT
+class TSaveSearchCommands final : public QObject {
+  Q_OBJECT
 public:
-    static inline const QString SaveFilters =
-        QStringLiteral("搜索文件 (*.zelksearch);;CSV (*.csv);;文本 (*.txt)");
+  static inline const QString SaveFilters = QStringLiteral("搜索文件 (*.zelksearch);;CSV (*.csv);;文本 (*.txt)");
 
-    // Wires the form's save items and adds "打开搜索(&O)..." to its 文件 menu.
-    explicit TSaveSearchCommands(TForm_SearchMain* Form);
-    // Cancels a save still running and waits for it.
-    ~TSaveSearchCommands() override;
+  // Wires the form's save items and adds "打开搜索(&O)..." to its 文件 menu.
+  explicit TSaveSearchCommands(TForm_SearchMain* Form);
+  // Cancels a save still running and waits for it.
+  ~TSaveSearchCommands() override;
 
-    QAction* MenuItem_OpenSearch = nullptr;
+  QAction* MenuItem_OpenSearch = nullptr;
 
-    void SetDialogs(TSaveSearchDialogs Dialogs) { FDialogs = std::move(Dialogs); }
+  void SetDialogs(TSaveSearchDialogs Dialogs) { FDialogs = std::move(Dialogs); }
 
-    // The commands of the menu items.
-    void SaveSearch();
-    void OpenSearch();
-    // Saves to FileName in the format its suffix names; false when a save is
-    // already running.
-    bool SaveTo(const QString& FileName, bool SelectionOnly);
-    void CancelSave();
-    bool Saving() const;
-    // Reads FileName and shows the search in the window.
-    void OpenFile(const QString& FileName);
+  // The commands of the menu items.
+  void SaveSearch();
+  void OpenSearch();
+  // Saves to FileName in the format its suffix names; false when a save is
+  // already running.
+  bool SaveTo(const QString& FileName, bool SelectionOnly);
+  void CancelSave();
+  bool Saving() const;
+  // Reads FileName and shows the search in the window.
+  void OpenFile(const QString& FileName);
 
 signals:
-    // Error is empty on success.
-    void SaveFinished(const QString& Error);
-    void OpenFinished(const QString& Error);
+  // Error is empty on success.
+  void SaveFinished(const QString& Error);
+  void OpenFinished(const QString& Error);
 
 private:
-    void OnSaveProgress(int RowsDone);
-    void OnSaveFinished();
-    void OnOpenFinished();
-    void ShowWhenIdle(std::shared_ptr<const zelk::saved::TSavedSearch> Search);
-    void ShowSearch(const zelk::saved::TSavedSearch& Search);
-    void FillFields(const TSearchFields& Fields);
-    QString LastFolder() const;
-    void RememberFolder(const QString& FileName);
+  void OnSaveProgress(int RowsDone);
+  void OnSaveFinished();
+  void OnOpenFinished();
+  void ShowWhenIdle(std::shared_ptr<const zelk::saved::TSavedSearch> Search);
+  void ShowSearch(const zelk::saved::TSavedSearch& Search);
+  void FillFields(const TSearchFields& Fields);
+  QString LastFolder() const;
+  void RememberFolder(const QString& FileName);
 
-    TForm_SearchMain* FForm;
-    TSaveSearchDialogs FDialogs;
-    QPushButton* FCancelButton = nullptr;
-    QFutureWatcher<QString> FSaveWatcher;
-    QString FSaveFileName;
-    int FSaveRowCount = 0;
-    QFutureWatcher<zelk::saved::TSearchFileReadResult> FOpenWatcher;
-    QString FOpenFileName;
-    // A search read while the window was still searching: shown once that
-    // search's finish notification has been handled.
-    std::shared_ptr<const zelk::saved::TSavedSearch> FPendingSearch;
-    bool FFinishHooked = false;
+  TForm_SearchMain* FForm;
+  TSaveSearchDialogs FDialogs;
+  QPushButton* FCancelButton = nullptr;
+  QFutureWatcher<QString> FSaveWatcher;
+  QString FSaveFileName;
+  int FSaveRowCount = 0;
+  QFutureWatcher<zelk::saved::TSearchFileReadResult> FOpenWatcher;
+  QString FOpenFileName;
+  // A search read while the window was still searching: shown once that
+  // search's finish notification has been handled.
+  std::shared_ptr<const zelk::saved::TSavedSearch> FPendingSearch;
+  bool FFinishHooked = false;
 };

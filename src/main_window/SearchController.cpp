@@ -19,215 +19,189 @@
 namespace {
 
 // The tick counter: milliseconds, wrapping at 2^32 like the system's.
-std::uint32_t TickCount()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+std::uint32_t TickCount() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 const QEvent::Type SearchFolderEvent = static_cast<QEvent::Type>(QEvent::User + TSearchController::WM_SEARCHFOLDER);
 
 constexpr int FlushIntervalMs = 1000;
 
-} // namespace
+}  // namespace
 
 TSearchController::TSearchController(QObject* Parent)
-    : QObject(Parent),
-      FDispatcher(std::make_shared<TQtDispatcher>())
-{
-    FFlushTimer = new QTimer(this);
-    FFlushTimer->setInterval(FlushIntervalMs);
-    connect(FFlushTimer, &QTimer::timeout, this, &TSearchController::FlushTimerTick);
+    : QObject(Parent), FDispatcher(std::make_shared<TQtDispatcher>()) {
+  FFlushTimer = new QTimer(this);
+  FFlushTimer->setInterval(FlushIntervalMs);
+  connect(FFlushTimer, &QTimer::timeout, this, &TSearchController::FlushTimerTick);
 
-    FFindFile = std::make_unique<zelk::TZelkFindFile>(FDispatcher);
-    FFindFile->OnFileMatch = [this](zelk::TZelkFindFile*, const zelk::TFileDetails& FileInfo) {
-        FindFileFileMatch(FileInfo);
-    };
-    FFindFile->OnFolderChange = [this](zelk::TZelkFindFile*, const std::string& Folder, int32_t,
-                                       zelk::TFolderIgnore&) { FindFileFolderChange(Folder); };
-    FFindFile->OnSearchFinish = [this](zelk::TZelkFindFile*) { FindFileSearchFinish(); };
-    FFindFile->OnSearchAbort = [this](zelk::TZelkFindFile*) { FFlushTimer->stop(); };
-    FFindFile->OnShowException = [this](zelk::TZelkFindFile*, std::exception_ptr Error) {
-        emit ErrorRaised(QString::fromStdString(zelk::ExceptionMessage(Error)));
-    };
+  FFindFile = std::make_unique<zelk::TZelkFindFile>(FDispatcher);
+  FFindFile->OnFileMatch = [this](zelk::TZelkFindFile*, const zelk::TFileDetails& FileInfo) {
+    FindFileFileMatch(FileInfo);
+  };
+  FFindFile->OnFolderChange = [this](zelk::TZelkFindFile*, const std::string& Folder, int32_t, zelk::TFolderIgnore&) {
+    FindFileFolderChange(Folder);
+  };
+  FFindFile->OnSearchFinish = [this](zelk::TZelkFindFile*) { FindFileSearchFinish(); };
+  FFindFile->OnSearchAbort = [this](zelk::TZelkFindFile*) { FFlushTimer->stop(); };
+  FFindFile->OnShowException = [this](zelk::TZelkFindFile*, std::exception_ptr Error) {
+    emit ErrorRaised(QString::fromStdString(zelk::ExceptionMessage(Error)));
+  };
 }
 
-TSearchController::~TSearchController()
-{
-    // Freeing the component ends a running search and waits for its worker,
-    // so nothing writes to the matches afterwards.
-    FFindFile->OnSearchFinish = nullptr;
-    FFindFile->OnSearchAbort = nullptr;
-    FFindFile.reset();
+TSearchController::~TSearchController() {
+  // Freeing the component ends a running search and waits for its worker,
+  // so nothing writes to the matches afterwards.
+  FFindFile->OnSearchFinish = nullptr;
+  FFindFile->OnSearchAbort = nullptr;
+  FFindFile.reset();
 }
 
-bool TSearchController::Searching() const
-{
-    return FFindFile->Searching();
+bool TSearchController::Searching() const { return FFindFile->Searching(); }
+
+qsizetype TSearchController::MatchCount() const {
+  std::lock_guard Guard(FMatchLock);
+  return FShownCount + FMatches.size();
 }
 
-qsizetype TSearchController::MatchCount() const
-{
-    std::lock_guard Guard(FMatchLock);
-    return FShownCount + FMatches.size();
-}
+void TSearchController::Start(const TSearchFields& Fields) {
+  if (FFindFile->Searching()) Discard();
 
-void TSearchController::Start(const TSearchFields& Fields)
-{
-    if (FFindFile->Searching())
-        Discard();
-
-    zelk::TSearchCriteria& Criteria = FFindFile->Criteria();
-    Criteria.Clear();
-    ApplySearchFields(Fields, Criteria);
-    FFindFile->SetThreaded(true);
-    FFindFile->SetThreads(FThreads);
-    // The list reads each match's details itself, off the UI thread.
-    FFindFile->SetWantDetails(false);
-    FSearchedLocation = Fields.Location;
-    {
-        std::lock_guard Guard(FMatchLock);
-        FMatches.clear();
-        FShownCount = 0;
-        FCurrentFolder.clear();
-    }
-    FEnding = TSearchEnding::Finished;
-
-    FFlushTimer->start();
-    FStartTick = TickCount();
-    FFindFile->Execute();
-    FlushTimerTick();
-}
-
-void TSearchController::Stop()
-{
-    if (!FFindFile->Searching())
-        return;
-    FFlushTimer->stop();
-    FEnding = TSearchEnding::Stopped;
-    FFindFile->Abort();
-}
-
-void TSearchController::Discard()
-{
-    // The end of the search still arrives later; it must neither hand on the
-    // old matches nor report the old counts.
-    FFlushTimer->stop();
-    FEnding = TSearchEnding::Discarded;
-    FFindFile->Abort();
-    std::lock_guard Guard(FMatchLock);
-    FMatches.clear();
-    FCurrentFolder.clear();
-    FShownCount = 0;
-}
-
-void TSearchController::Reset()
-{
-    FFlushTimer->stop();
+  zelk::TSearchCriteria& Criteria = FFindFile->Criteria();
+  Criteria.Clear();
+  ApplySearchFields(Fields, Criteria);
+  FFindFile->SetThreaded(true);
+  FFindFile->SetThreads(FThreads);
+  // The list reads each match's details itself, off the UI thread.
+  FFindFile->SetWantDetails(false);
+  FSearchedLocation = Fields.Location;
+  {
     std::lock_guard Guard(FMatchLock);
     FMatches.clear();
     FShownCount = 0;
-}
-
-void TSearchController::AdoptShownMatches(qsizetype Count)
-{
-    std::lock_guard Guard(FMatchLock);
-    FMatches.clear();
-    FShownCount = Count;
     FCurrentFolder.clear();
+  }
+  FEnding = TSearchEnding::Finished;
+
+  FFlushTimer->start();
+  FStartTick = TickCount();
+  FFindFile->Execute();
+  FlushTimerTick();
 }
 
-std::uint32_t TSearchController::ElapsedSeconds() const
-{
-    return static_cast<std::uint32_t>(TickCount() - FStartTick) / 1000;
+void TSearchController::Stop() {
+  if (!FFindFile->Searching()) return;
+  FFlushTimer->stop();
+  FEnding = TSearchEnding::Stopped;
+  FFindFile->Abort();
 }
 
-void TSearchController::FlushTimerTick()
-{
-    const std::uint32_t Seconds = ElapsedSeconds();
-    FlushMatches();
-    emit Progress(QStringLiteral("找到%1个文件,用时%2秒.").arg(MatchCount()).arg(Seconds));
+void TSearchController::Discard() {
+  // The end of the search still arrives later; it must neither hand on the
+  // old matches nor report the old counts.
+  FFlushTimer->stop();
+  FEnding = TSearchEnding::Discarded;
+  FFindFile->Abort();
+  std::lock_guard Guard(FMatchLock);
+  FMatches.clear();
+  FCurrentFolder.clear();
+  FShownCount = 0;
 }
 
-void TSearchController::FlushMatches()
-{
-    // Handed-on matches are not kept: the list holds them, a count is enough.
-    TZelkResultBatch Batch;
-    {
-        std::lock_guard Guard(FMatchLock);
-        FShownCount += FMatches.size();
-        Batch.swap(FMatches);
-    }
-    if (!Batch.isEmpty())
-        emit MatchesFound(Batch);
+void TSearchController::Reset() {
+  FFlushTimer->stop();
+  std::lock_guard Guard(FMatchLock);
+  FMatches.clear();
+  FShownCount = 0;
 }
 
-void TSearchController::FindFileFileMatch(const zelk::TFileDetails& FileInfo)
-{
-    // Worker thread, under the component's Lock. Consecutive matches of one
-    // folder share one folder string; the conversions happen outside
-    // FMatchLock so that the UI thread never waits for them.
-    if (FMatchFolderBytes != FileInfo.Location) {
-        FMatchFolderBytes = FileInfo.Location;
-        FMatchFolder = ZelkDecodePath(FileInfo.Location);
-    }
-    TZelkResultPath Match{FMatchFolder, ZelkDecodePath(FileInfo.Name)};
+void TSearchController::AdoptShownMatches(qsizetype Count) {
+  std::lock_guard Guard(FMatchLock);
+  FMatches.clear();
+  FShownCount = Count;
+  FCurrentFolder.clear();
+}
+
+std::uint32_t TSearchController::ElapsedSeconds() const {
+  return static_cast<std::uint32_t>(TickCount() - FStartTick) / 1000;
+}
+
+void TSearchController::FlushTimerTick() {
+  const std::uint32_t Seconds = ElapsedSeconds();
+  FlushMatches();
+  emit Progress(QStringLiteral("找到%1个文件,用时%2秒.").arg(MatchCount()).arg(Seconds));
+}
+
+void TSearchController::FlushMatches() {
+  // Handed-on matches are not kept: the list holds them, a count is enough.
+  TZelkResultBatch Batch;
+  {
     std::lock_guard Guard(FMatchLock);
-    FMatches.append(std::move(Match));
+    FShownCount += FMatches.size();
+    Batch.swap(FMatches);
+  }
+  if (!Batch.isEmpty()) emit MatchesFound(Batch);
 }
 
-void TSearchController::FindFileFolderChange(const std::string& Folder)
-{
-    // Worker thread, under the component's Lock.
-    {
-        std::lock_guard Guard(FMatchLock);
-        FCurrentFolder = QString::fromLocal8Bit(Folder);
-    }
-    if (!FFolderMessagePending.exchange(true))
-        QCoreApplication::postEvent(this, new QEvent(SearchFolderEvent));
+void TSearchController::FindFileFileMatch(const zelk::TFileDetails& FileInfo) {
+  // Worker thread, under the component's Lock. Consecutive matches of one
+  // folder share one folder string; the conversions happen outside
+  // FMatchLock so that the UI thread never waits for them.
+  if (FMatchFolderBytes != FileInfo.Location) {
+    FMatchFolderBytes = FileInfo.Location;
+    FMatchFolder = ZelkDecodePath(FileInfo.Location);
+  }
+  TZelkResultPath Match{FMatchFolder, ZelkDecodePath(FileInfo.Name)};
+  std::lock_guard Guard(FMatchLock);
+  FMatches.append(std::move(Match));
 }
 
-void TSearchController::FindFileSearchFinish()
-{
-    FFlushTimer->stop();
-    emit SearchEnded();
-    if (FEnding == TSearchEnding::Discarded) {
-        FEnding = TSearchEnding::Finished;
-        return; // the window has moved on (new search); nothing to report
-    }
-    const std::uint32_t Seconds = ElapsedSeconds();
-    FlushMatches();
-    QString State = FEnding == TSearchEnding::Stopped ? QStringLiteral("搜索已停止.") : QStringLiteral("搜索完成.");
-    const QStringList Missing = UnreadableFolders(FSearchedLocation);
-    if (!Missing.isEmpty())
-        State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
-    else if (const int Unreadable = FFindFile->UnreadableFolders(); Unreadable > 0)
-        State += QStringLiteral(" %1 个文件夹无法读取.").arg(Unreadable);
+void TSearchController::FindFileFolderChange(const std::string& Folder) {
+  // Worker thread, under the component's Lock.
+  {
+    std::lock_guard Guard(FMatchLock);
+    FCurrentFolder = QString::fromLocal8Bit(Folder);
+  }
+  if (!FFolderMessagePending.exchange(true)) QCoreApplication::postEvent(this, new QEvent(SearchFolderEvent));
+}
+
+void TSearchController::FindFileSearchFinish() {
+  FFlushTimer->stop();
+  emit SearchEnded();
+  if (FEnding == TSearchEnding::Discarded) {
     FEnding = TSearchEnding::Finished;
-    emit Finished(State, QStringLiteral("找到 %1 个文件,用时 %2 秒").arg(MatchCount()).arg(Seconds));
+    return;  // the window has moved on (new search); nothing to report
+  }
+  const std::uint32_t Seconds = ElapsedSeconds();
+  FlushMatches();
+  QString State = FEnding == TSearchEnding::Stopped ? QStringLiteral("搜索已停止.") : QStringLiteral("搜索完成.");
+  const QStringList Missing = UnreadableFolders(FSearchedLocation);
+  if (!Missing.isEmpty())
+    State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
+  else if (const int Unreadable = FFindFile->UnreadableFolders(); Unreadable > 0)
+    State += QStringLiteral(" %1 个文件夹无法读取.").arg(Unreadable);
+  FEnding = TSearchEnding::Finished;
+  emit Finished(State, QStringLiteral("找到 %1 个文件,用时 %2 秒").arg(MatchCount()).arg(Seconds));
 }
 
-void TSearchController::WMSearchFolder()
-{
-    // Cleared before the folder is read: a folder noted after this posts anew.
-    FFolderMessagePending = false;
-    // A message that arrives after a stop, a discard or the end shows nothing.
-    if (!FFindFile->Searching() || FEnding != TSearchEnding::Finished)
-        return;
-    QString Folder;
-    {
-        std::lock_guard Guard(FMatchLock);
-        Folder = FCurrentFolder;
-    }
-    emit FolderChanged(QStringLiteral("正在搜索%1...").arg(Folder));
+void TSearchController::WMSearchFolder() {
+  // Cleared before the folder is read: a folder noted after this posts anew.
+  FFolderMessagePending = false;
+  // A message that arrives after a stop, a discard or the end shows nothing.
+  if (!FFindFile->Searching() || FEnding != TSearchEnding::Finished) return;
+  QString Folder;
+  {
+    std::lock_guard Guard(FMatchLock);
+    Folder = FCurrentFolder;
+  }
+  emit FolderChanged(QStringLiteral("正在搜索%1...").arg(Folder));
 }
 
-bool TSearchController::event(QEvent* Event)
-{
-    if (Event->type() == SearchFolderEvent) {
-        WMSearchFolder();
-        return true;
-    }
-    return QObject::event(Event);
+bool TSearchController::event(QEvent* Event) {
+  if (Event->type() == SearchFolderEvent) {
+    WMSearchFolder();
+    return true;
+  }
+  return QObject::event(Event);
 }

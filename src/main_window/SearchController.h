@@ -32,102 +32,101 @@ struct TSearchFields;
 namespace zelk {
 class TZelkFindFile;
 struct TFileDetails;
-}
+}  // namespace zelk
 
-class TSearchController final : public QObject
-{
-    Q_OBJECT
+class TSearchController final : public QObject {
+  Q_OBJECT
 public:
-    // The controller's own message: the worker's folder handler posts it.
-    static constexpr int WM_SEARCHFOLDER = 0x7FC;
+  // The controller's own message: the worker's folder handler posts it.
+  static constexpr int WM_SEARCHFOLDER = 0x7FC;
 
-    explicit TSearchController(QObject* Parent = nullptr);
-    // Ends a running search and waits for its worker; nothing is emitted.
-    ~TSearchController() override;
+  explicit TSearchController(QObject* Parent = nullptr);
+  // Ends a running search and waits for its worker; nothing is emitted.
+  ~TSearchController() override;
 
-    TSearchController(const TSearchController&) = delete;
-    TSearchController& operator=(const TSearchController&) = delete;
+  TSearchController(const TSearchController&) = delete;
+  TSearchController& operator=(const TSearchController&) = delete;
 
-    zelk::TZelkFindFile* FindFile() const { return FFindFile.get(); }
-    // The one-second flush timer; active while a search runs.
-    QTimer* FlushTimer() const { return FFlushTimer; }
-    bool Searching() const;
-    // The matches of the current or last search, handed on or still pending.
-    qsizetype MatchCount() const;
+  zelk::TZelkFindFile* FindFile() const { return FFindFile.get(); }
+  // The one-second flush timer; active while a search runs.
+  QTimer* FlushTimer() const { return FFlushTimer; }
+  bool Searching() const;
+  // The matches of the current or last search, handed on or still pending.
+  qsizetype MatchCount() const;
 
-    // Starts a search for Fields. A running search is discarded first. Emits
-    // Progress at once.
-    void Start(const TSearchFields& Fields);
-    // Threads of the next searches; 0 means one per processor.
-    void SetThreads(unsigned Threads) { FThreads = Threads; }
+  // Starts a search for Fields. A running search is discarded first. Emits
+  // Progress at once.
+  void Start(const TSearchFields& Fields);
+  // Threads of the next searches; 0 means one per processor.
+  void SetThreads(unsigned Threads) { FThreads = Threads; }
 
-    // Aborts the running search; its end reports it as stopped.
-    void Stop();
-    // Aborts the running search and drops its matches: its end, which still
-    // arrives, reports nothing.
-    void Discard();
-    // Stops the flush timer and forgets the last search's matches (a new,
-    // empty search view). Call after Discard when a search runs.
-    void Reset();
-    // The search now counts Count matches that the window already shows
-    // (an opened saved search); none is pending.
-    void AdoptShownMatches(qsizetype Count);
-    // The one-second tick: hands the pending matches on and reports progress.
-    void FlushTimerTick();
+  // Aborts the running search; its end reports it as stopped.
+  void Stop();
+  // Aborts the running search and drops its matches: its end, which still
+  // arrives, reports nothing.
+  void Discard();
+  // Stops the flush timer and forgets the last search's matches (a new,
+  // empty search view). Call after Discard when a search runs.
+  void Reset();
+  // The search now counts Count matches that the window already shows
+  // (an opened saved search); none is pending.
+  void AdoptShownMatches(qsizetype Count);
+  // The one-second tick: hands the pending matches on and reports progress.
+  void FlushTimerTick();
 
 signals:
-    // The matches not yet handed on, in the order found; one batch per call.
-    void MatchesFound(const TZelkResultBatch& Batch);
-    // Status while searching: "找到N个文件,用时S秒.".
-    void Progress(const QString& Text);
-    // The folder being searched: "正在搜索<folder>...".
-    void FolderChanged(const QString& Text);
-    // Any end of a search, also a discarded one; emitted before Finished.
-    void SearchEnded();
-    // A search that was not discarded has ended: State is "搜索完成.",
-    // "搜索已停止." or the unreadable folders; Summary the count and time.
-    void Finished(const QString& State, const QString& Summary);
-    // An error escaped the walk; the search then ends as usual.
-    void ErrorRaised(const QString& Message);
+  // The matches not yet handed on, in the order found; one batch per call.
+  void MatchesFound(const TZelkResultBatch& Batch);
+  // Status while searching: "找到N个文件,用时S秒.".
+  void Progress(const QString& Text);
+  // The folder being searched: "正在搜索<folder>...".
+  void FolderChanged(const QString& Text);
+  // Any end of a search, also a discarded one; emitted before Finished.
+  void SearchEnded();
+  // A search that was not discarded has ended: State is "搜索完成.",
+  // "搜索已停止." or the unreadable folders; Summary the count and time.
+  void Finished(const QString& State, const QString& Summary);
+  // An error escaped the walk; the search then ends as usual.
+  void ErrorRaised(const QString& Message);
 
 protected:
-    bool event(QEvent* Event) override;
+  bool event(QEvent* Event) override;
 
 private:
-    void FindFileFileMatch(const zelk::TFileDetails& FileInfo);
-    void FindFileFolderChange(const std::string& Folder);
-    void FindFileSearchFinish();
-    void WMSearchFolder();
-    void FlushMatches();
-    std::uint32_t ElapsedSeconds() const;
+  void FindFileFileMatch(const zelk::TFileDetails& FileInfo);
+  void FindFileFolderChange(const std::string& Folder);
+  void FindFileSearchFinish();
+  void WMSearchFolder();
+  void FlushMatches();
+  std::uint32_t ElapsedSeconds() const;
 
-    // How the running search is to end: on its own, stopped by the user
-    // (reported as stopped), or dropped for a new one (not reported).
-    enum class TSearchEnding { Finished, Stopped, Discarded };
+  // How the running search is to end: on its own, stopped by the user
+  // (reported as stopped), or dropped for a new one (not reported).
+  enum class TSearchEnding { Finished, Stopped, Discarded };
 
-    std::shared_ptr<TQtDispatcher> FDispatcher;
-    // Declared after the fields its handlers use, so that it is freed (and
-    // its worker joined) first.
-    mutable std::mutex FMatchLock;
-    // Guarded by FMatchLock: the matches found and not yet handed on, how
-    // many were handed on, and the folder being searched.
-    TZelkResultBatch FMatches;
-    qsizetype FShownCount = 0;
-    QString FCurrentFolder;
-    // A folder message is waiting in the event queue. The worker posts only
-    // when none is: the one waiting shows the folder current when it is
-    // handled, so a walk through many small folders does not flood the queue.
-    std::atomic<bool> FFolderMessagePending{false};
-    // The last match's folder in both forms, so that the matches of one
-    // folder share one string. Used only by the match handler, which runs on
-    // one worker at a time (handler calls never overlap).
-    std::string FMatchFolderBytes;
-    QString FMatchFolder;
-    TSearchEnding FEnding = TSearchEnding::Finished;
-    // The folder field as the running search read it.
-    QString FSearchedLocation;
-    std::uint32_t FStartTick = 0;
-    unsigned FThreads = 0;
-    QTimer* FFlushTimer = nullptr;
-    std::unique_ptr<zelk::TZelkFindFile> FFindFile;
+  std::shared_ptr<TQtDispatcher> FDispatcher;
+  // Declared after the fields its handlers use, so that it is freed (and
+  // its worker joined) first.
+  mutable std::mutex FMatchLock;
+  // Guarded by FMatchLock: the matches found and not yet handed on, how
+  // many were handed on, and the folder being searched.
+  TZelkResultBatch FMatches;
+  qsizetype FShownCount = 0;
+  QString FCurrentFolder;
+  // A folder message is waiting in the event queue. The worker posts only
+  // when none is: the one waiting shows the folder current when it is
+  // handled, so a walk through many small folders does not flood the queue.
+  std::atomic<bool> FFolderMessagePending{false};
+  // The last match's folder in both forms, so that the matches of one
+  // folder share one string. Used only by the match handler, which runs on
+  // one worker at a time (handler calls never overlap).
+  std::string FMatchFolderBytes;
+  QString FMatchFolder;
+  TSearchEnding FEnding = TSearchEnding::Finished;
+  // The folder field as the running search read it.
+  QString FSearchedLocation;
+  std::uint32_t FStartTick = 0;
+  unsigned FThreads = 0;
+  QTimer* FFlushTimer = nullptr;
+  std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 };

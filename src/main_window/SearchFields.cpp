@@ -10,122 +10,108 @@
 
 namespace {
 
-zelk::TFileAttributeStatus StatusOf(TTriState Box)
-{
-    switch (Box) {
-    case TTriState::Unchecked:
-        return zelk::fsUnset;
-    case TTriState::Checked:
-        return zelk::fsSet;
-    case TTriState::Grayed:
-        break;
-    }
-    return zelk::fsIgnore;
+zelk::TFileAttributeStatus StatusOf(TTriState Box) {
+  switch (Box) {
+    case TTriState::Unchecked: return zelk::fsUnset;
+    case TTriState::Checked: return zelk::fsSet;
+    case TTriState::Grayed: break;
+  }
+  return zelk::fsIgnore;
 }
 
 const QDate TDateTimeEpoch(1899, 12, 30);
 constexpr double MillisecondsPerDay = 86400000.0;
 
-} // namespace
+}  // namespace
 
-std::optional<std::int32_t> ParseSizeText(const QString& Text)
-{
-    bool Ok = false;
-    const int Value = Text.trimmed().toInt(&Ok, 10);
-    if (!Ok)
-        return std::nullopt;
-    return Value;
+std::optional<std::int32_t> ParseSizeText(const QString& Text) {
+  bool Ok = false;
+  const int Value = Text.trimmed().toInt(&Ok, 10);
+  if (!Ok) return std::nullopt;
+  return Value;
 }
 
-QString NamePattern(const QString& Mask, bool Accurate)
-{
-    return QString::fromLocal8Bit(zelk::NameMasksOfText(Mask.toLocal8Bit().toStdString(), Accurate));
+QString NamePattern(const QString& Mask, bool Accurate) {
+  return QString::fromLocal8Bit(zelk::NameMasksOfText(Mask.toLocal8Bit().toStdString(), Accurate));
 }
 
-double ToTDateTime(const QDateTime& Value)
-{
-    const QDateTime Local = Value.toLocalTime();
-    const double Days = TDateTimeEpoch.daysTo(Local.date());
-    const double Fraction = Local.time().msecsSinceStartOfDay() / MillisecondsPerDay;
-    // Before the epoch the fraction still counts forward from midnight, so the
-    // value's sign and its fraction disagree, as in the stored format.
-    return Days < 0 ? Days - Fraction : Days + Fraction;
+double ToTDateTime(const QDateTime& Value) {
+  const QDateTime Local = Value.toLocalTime();
+  const double Days = TDateTimeEpoch.daysTo(Local.date());
+  const double Fraction = Local.time().msecsSinceStartOfDay() / MillisecondsPerDay;
+  // Before the epoch the fraction still counts forward from midnight, so the
+  // value's sign and its fraction disagree, as in the stored format.
+  return Days < 0 ? Days - Fraction : Days + Fraction;
 }
 
-QDateTime FromTDateTime(double Value)
-{
-    const double Whole = Value < 0 ? std::ceil(Value) : std::floor(Value);
-    const double Fraction = std::abs(Value - Whole);
-    const QDate Date = TDateTimeEpoch.addDays(static_cast<qint64>(Whole));
-    const QTime Time = QTime::fromMSecsSinceStartOfDay(
-        static_cast<int>(std::min(std::llround(Fraction * MillisecondsPerDay), qint64(MillisecondsPerDay) - 1)));
-    return QDateTime(Date, Time);
+QDateTime FromTDateTime(double Value) {
+  const double Whole = Value < 0 ? std::ceil(Value) : std::floor(Value);
+  const double Fraction = std::abs(Value - Whole);
+  const QDate Date = TDateTimeEpoch.addDays(static_cast<qint64>(Whole));
+  const QTime Time = QTime::fromMSecsSinceStartOfDay(
+      static_cast<int>(std::min(std::llround(Fraction * MillisecondsPerDay), qint64(MillisecondsPerDay) - 1)));
+  return QDateTime(Date, Time);
 }
 
-QStringList UnreadableFolders(const QString& Location)
-{
-    QStringList Unreadable;
-    for (const std::string& Entry : zelk::SplitUnique(ZelkEncodePath(Location).toStdString(), ';')) {
-        bool Subfolders = true;
-        std::uint16_t MinLevel = 0;
-        std::uint16_t MaxLevel = 0;
-        const std::string Folder = zelk::ParsePathSpec(Entry, Subfolders, MinLevel, MaxLevel);
-        std::error_code Error;
-        bool Readable = std::filesystem::is_directory(Folder, Error);
-        if (Readable) {
-            const std::filesystem::directory_iterator Listing(Folder, Error);
-            Readable = !Error;
-        }
-        if (!Readable)
-            Unreadable.append(ZelkDecodePath(Folder));
+QStringList UnreadableFolders(const QString& Location) {
+  QStringList Unreadable;
+  for (const std::string& Entry : zelk::SplitUnique(ZelkEncodePath(Location).toStdString(), ';')) {
+    bool Subfolders = true;
+    std::uint16_t MinLevel = 0;
+    std::uint16_t MaxLevel = 0;
+    const std::string Folder = zelk::ParsePathSpec(Entry, Subfolders, MinLevel, MaxLevel);
+    std::error_code Error;
+    bool Readable = std::filesystem::is_directory(Folder, Error);
+    if (Readable) {
+      const std::filesystem::directory_iterator Listing(Folder, Error);
+      Readable = !Error;
     }
-    return Unreadable;
+    if (!Readable) Unreadable.append(ZelkDecodePath(Folder));
+  }
+  return Unreadable;
 }
 
-void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Criteria)
-{
-    if (Fields.SizeOn) {
-        const std::int64_t Bytes = Fields.SizeKilobytes * 1024;
-        if (Fields.SizeType == 0) {
-            Criteria.Size().SetMin(Bytes);
-            Criteria.Size().SetMax(0);
-        } else if (Fields.SizeType == 1) {
-            Criteria.Size().SetMin(0);
-            Criteria.Size().SetMax(Bytes);
-        }
+void ApplySearchFields(const TSearchFields& Fields, zelk::TSearchCriteria& Criteria) {
+  if (Fields.SizeOn) {
+    const std::int64_t Bytes = Fields.SizeKilobytes * 1024;
+    if (Fields.SizeType == 0) {
+      Criteria.Size().SetMin(Bytes);
+      Criteria.Size().SetMax(0);
+    } else if (Fields.SizeType == 1) {
+      Criteria.Size().SetMin(0);
+      Criteria.Size().SetMax(Bytes);
     }
-    if (Fields.AttributesOn) {
-        zelk::TAttributesCriteria& Attributes = Criteria.Attributes();
-        Attributes.SetArchive(StatusOf(Fields.Archive));
-        Attributes.SetHidden(StatusOf(Fields.Hidden));
-        Attributes.SetSystem(StatusOf(Fields.System));
-        Attributes.SetTemporary(StatusOf(Fields.Temporary));
+  }
+  if (Fields.AttributesOn) {
+    zelk::TAttributesCriteria& Attributes = Criteria.Attributes();
+    Attributes.SetArchive(StatusOf(Fields.Archive));
+    Attributes.SetHidden(StatusOf(Fields.Hidden));
+    Attributes.SetSystem(StatusOf(Fields.System));
+    Attributes.SetTemporary(StatusOf(Fields.Temporary));
+  }
+  if (Fields.TimeOn) {
+    zelk::TDateTimeCriteria& Time = Criteria.TimeStamp();
+    if (Fields.TimeType == 0) {
+      Time.SetModifiedAfter(Fields.TimeBegin);
+      Time.SetModifiedBefore(Fields.TimeEnd);
+    } else if (Fields.TimeType == 1) {
+      Time.SetCreatedAfter(Fields.TimeBegin);
+      Time.SetCreatedBefore(Fields.TimeEnd);
+    } else {
+      Time.SetAccessedAfter(Fields.TimeBegin);
+      Time.SetAccessedBefore(Fields.TimeEnd);
     }
-    if (Fields.TimeOn) {
-        zelk::TDateTimeCriteria& Time = Criteria.TimeStamp();
-        if (Fields.TimeType == 0) {
-            Time.SetModifiedAfter(Fields.TimeBegin);
-            Time.SetModifiedBefore(Fields.TimeEnd);
-        } else if (Fields.TimeType == 1) {
-            Time.SetCreatedAfter(Fields.TimeBegin);
-            Time.SetCreatedBefore(Fields.TimeEnd);
-        } else {
-            Time.SetAccessedAfter(Fields.TimeBegin);
-            Time.SetAccessedBefore(Fields.TimeEnd);
-        }
-    }
-    if (Fields.AdvanceOn) {
-        zelk::TContentSearchOptions Options = 0;
-        if (Fields.CaseSensitive)
-            Options |= zelk::csoCaseSensitive;
-        if (Fields.WholeWord)
-            Options |= zelk::csoWholeWord;
-        Criteria.Content().SetOptions(Options);
-    }
-    Criteria.Files().SetFileName(NamePattern(Fields.Mask, Fields.Accurate).toLocal8Bit().toStdString());
-    // Folders keep bytes that are not valid text (a folder handed over on
-    // the command line, say) as the file system holds them.
-    Criteria.Files().SetLocation(ZelkEncodePath(Fields.Location).toStdString());
-    Criteria.Files().SetSubfolders(Fields.Subfolders);
-    Criteria.Content().SetPhrase(Fields.Phrase.toLocal8Bit().toStdString());
+  }
+  if (Fields.AdvanceOn) {
+    zelk::TContentSearchOptions Options = 0;
+    if (Fields.CaseSensitive) Options |= zelk::csoCaseSensitive;
+    if (Fields.WholeWord) Options |= zelk::csoWholeWord;
+    Criteria.Content().SetOptions(Options);
+  }
+  Criteria.Files().SetFileName(NamePattern(Fields.Mask, Fields.Accurate).toLocal8Bit().toStdString());
+  // Folders keep bytes that are not valid text (a folder handed over on
+  // the command line, say) as the file system holds them.
+  Criteria.Files().SetLocation(ZelkEncodePath(Fields.Location).toStdString());
+  Criteria.Files().SetSubfolders(Fields.Subfolders);
+  Criteria.Content().SetPhrase(Fields.Phrase.toLocal8Bit().toStdString());
 }

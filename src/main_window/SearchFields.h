@@ -17,32 +17,31 @@ class TSearchCriteria;
 // The three states of an attribute box: unchecked, checked, grayed.
 enum class TTriState { Unchecked, Checked, Grayed };
 
-struct TSearchFields
-{
-    bool SizeOn = false;
-    int SizeType = 0;            // 0 "至少" (at least), 1 "至多" (at most), -1 none selected
-    std::int64_t SizeKilobytes = 0;
+struct TSearchFields {
+  bool SizeOn = false;
+  int SizeType = 0;  // 0 "至少" (at least), 1 "至多" (at most), -1 none selected
+  std::int64_t SizeKilobytes = 0;
 
-    bool AttributesOn = false;
-    TTriState Archive = TTriState::Grayed;
-    TTriState Hidden = TTriState::Grayed;
-    TTriState System = TTriState::Grayed;
-    TTriState Temporary = TTriState::Grayed;
+  bool AttributesOn = false;
+  TTriState Archive = TTriState::Grayed;
+  TTriState Hidden = TTriState::Grayed;
+  TTriState System = TTriState::Grayed;
+  TTriState Temporary = TTriState::Grayed;
 
-    bool TimeOn = false;
-    int TimeType = 0;            // 0 modified, 1 created, anything else accessed
-    double TimeBegin = 0;        // TDateTime
-    double TimeEnd = 0;
+  bool TimeOn = false;
+  int TimeType = 0;      // 0 modified, 1 created, anything else accessed
+  double TimeBegin = 0;  // TDateTime
+  double TimeEnd = 0;
 
-    bool AdvanceOn = false;
-    bool CaseSensitive = false;
-    bool WholeWord = false;
+  bool AdvanceOn = false;
+  bool CaseSensitive = false;
+  bool WholeWord = false;
 
-    bool Accurate = false;
-    QString Mask;
-    QString Location;
-    bool Subfolders = true;
-    QString Phrase;
+  bool Accurate = false;
+  QString Mask;
+  QString Location;
+  bool Subfolders = true;
+  QString Phrase;
 };
 
 // The size field's number, or nothing when the text is not a whole number

@@ -24,196 +24,154 @@
 
 namespace {
 
-TTriState TriStateOf(const QCheckBox* Box)
-{
-    switch (Box->checkState()) {
-    case Qt::Unchecked:
-        return TTriState::Unchecked;
-    case Qt::Checked:
-        return TTriState::Checked;
-    case Qt::PartiallyChecked:
-        break;
-    }
-    return TTriState::Grayed;
+TTriState TriStateOf(const QCheckBox* Box) {
+  switch (Box->checkState()) {
+    case Qt::Unchecked: return TTriState::Unchecked;
+    case Qt::Checked: return TTriState::Checked;
+    case Qt::PartiallyChecked: break;
+  }
+  return TTriState::Grayed;
 }
 
 // "排列图标" tag that names no column: the list keeps no sort column.
 constexpr int NoSortColumnTag = -1;
 
-} // namespace
+}  // namespace
 
-void TForm_SearchMain::CreateFindFile()
-{
-    FController = std::make_unique<TSearchController>();
-    connect(FController.get(), &TSearchController::MatchesFound, List_Files, &TZelkExplorerListView::AddResultItems);
-    connect(FController.get(), &TSearchController::Progress, this,
-            [this](const QString& Text) { Status_Progress->SetPanelText(1, Text); });
-    connect(FController.get(), &TSearchController::FolderChanged, this,
-            [this](const QString& Text) { Status_Progress->SetPanelText(0, Text); });
-    connect(FController.get(), &TSearchController::SearchEnded, this, &TForm_SearchMain::FindFileSearchEnded);
-    connect(FController.get(), &TSearchController::Finished, this, &TForm_SearchMain::FindFileSearchFinish);
-    // An error that escapes the walk is shown once; the search then ends as usual.
-    connect(FController.get(), &TSearchController::ErrorRaised, this,
-            [this](const QString& Message) { QMessageBox::warning(this, ApplicationTitle, Message); });
+void TForm_SearchMain::CreateFindFile() {
+  FController = std::make_unique<TSearchController>();
+  connect(FController.get(), &TSearchController::MatchesFound, List_Files, &TZelkExplorerListView::AddResultItems);
+  connect(FController.get(), &TSearchController::Progress, this,
+          [this](const QString& Text) { Status_Progress->SetPanelText(1, Text); });
+  connect(FController.get(), &TSearchController::FolderChanged, this,
+          [this](const QString& Text) { Status_Progress->SetPanelText(0, Text); });
+  connect(FController.get(), &TSearchController::SearchEnded, this, &TForm_SearchMain::FindFileSearchEnded);
+  connect(FController.get(), &TSearchController::Finished, this, &TForm_SearchMain::FindFileSearchFinish);
+  // An error that escapes the walk is shown once; the search then ends as usual.
+  connect(FController.get(), &TSearchController::ErrorRaised, this,
+          [this](const QString& Message) { QMessageBox::warning(this, ApplicationTitle, Message); });
 }
 
-zelk::TZelkFindFile* TForm_SearchMain::FindFile() const
-{
-    return FController->FindFile();
+zelk::TZelkFindFile* TForm_SearchMain::FindFile() const { return FController->FindFile(); }
+
+qsizetype TForm_SearchMain::MatchCount() const { return FController->MatchCount(); }
+
+TSearchFields TForm_SearchMain::ReadSearchFields() const {
+  TSearchFields Fields;
+  Fields.SizeOn = Check_FileSize->isChecked();
+  Fields.SizeType = Combox_SizeType->currentIndex();
+  Fields.SizeKilobytes = ParseSizeText(Edit_FileSize->text()).value_or(0);
+  Fields.AttributesOn = Check_Properties->isChecked();
+  Fields.Archive = TriStateOf(Check_Prop_Archive);
+  Fields.Hidden = TriStateOf(Check_Prop_Hidden);
+  Fields.System = TriStateOf(Check_Prop_System);
+  Fields.Temporary = TriStateOf(Check_Prop_Temp);
+  Fields.TimeOn = Check_Time->isChecked();
+  Fields.TimeType = Combox_TimeType->currentIndex();
+  Fields.TimeBegin = ToTDateTime(DateTime_Begin->dateTime());
+  Fields.TimeEnd = ToTDateTime(DateTime_End->dateTime());
+  Fields.AdvanceOn = Check_Advance->isChecked();
+  Fields.CaseSensitive = Check_CaseSensitive->isChecked();
+  Fields.WholeWord = Check_WholeWord->isChecked();
+  Fields.Accurate = Check_AccurateMatch->isChecked();
+  Fields.Mask = Edit_Mask->currentText();
+  Fields.Location = Edit_Paths->currentText();
+  Fields.Subfolders = Check_IncludeSubFolders->isChecked();
+  Fields.Phrase = Edit_Contains->currentText();
+  return Fields;
 }
 
-qsizetype TForm_SearchMain::MatchCount() const
-{
-    return FController->MatchCount();
+void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason) {
+  // The window stays idle; the field is marked and status panel 0 says why.
+  Field->setStyleSheet(QStringLiteral("%1 { border: 1px solid #d00000; background: #fff0f0; }")
+                           .arg(QString::fromLatin1(Field->metaObject()->className())));
+  Field->setToolTip(Reason);
+  Status_Progress->SetPanelText(0, Reason);
+  Panel_Options->SetPanelStatus(dtOpened);  // so that the marked field can be seen
+  Scroll_Left->ensureWidgetVisible(Field);
+  Field->setFocus();
 }
 
-TSearchFields TForm_SearchMain::ReadSearchFields() const
-{
-    TSearchFields Fields;
-    Fields.SizeOn = Check_FileSize->isChecked();
-    Fields.SizeType = Combox_SizeType->currentIndex();
-    Fields.SizeKilobytes = ParseSizeText(Edit_FileSize->text()).value_or(0);
-    Fields.AttributesOn = Check_Properties->isChecked();
-    Fields.Archive = TriStateOf(Check_Prop_Archive);
-    Fields.Hidden = TriStateOf(Check_Prop_Hidden);
-    Fields.System = TriStateOf(Check_Prop_System);
-    Fields.Temporary = TriStateOf(Check_Prop_Temp);
-    Fields.TimeOn = Check_Time->isChecked();
-    Fields.TimeType = Combox_TimeType->currentIndex();
-    Fields.TimeBegin = ToTDateTime(DateTime_Begin->dateTime());
-    Fields.TimeEnd = ToTDateTime(DateTime_End->dateTime());
-    Fields.AdvanceOn = Check_Advance->isChecked();
-    Fields.CaseSensitive = Check_CaseSensitive->isChecked();
-    Fields.WholeWord = Check_WholeWord->isChecked();
-    Fields.Accurate = Check_AccurateMatch->isChecked();
-    Fields.Mask = Edit_Mask->currentText();
-    Fields.Location = Edit_Paths->currentText();
-    Fields.Subfolders = Check_IncludeSubFolders->isChecked();
-    Fields.Phrase = Edit_Contains->currentText();
-    return Fields;
+bool TForm_SearchMain::ValidateSizeField() {
+  if (!Check_FileSize->isChecked() || ParseSizeText(Edit_FileSize->text())) return true;
+  RefuseStart(Edit_FileSize, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
+  Edit_FileSize->selectAll();
+  return false;
 }
 
-void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason)
-{
-    // The window stays idle; the field is marked and status panel 0 says why.
-    Field->setStyleSheet(QStringLiteral("%1 { border: 1px solid #d00000; background: #fff0f0; }")
-                             .arg(QString::fromLatin1(Field->metaObject()->className())));
-    Field->setToolTip(Reason);
-    Status_Progress->SetPanelText(0, Reason);
-    Panel_Options->SetPanelStatus(dtOpened); // so that the marked field can be seen
-    Scroll_Left->ensureWidgetVisible(Field);
-    Field->setFocus();
+bool TForm_SearchMain::ValidateDateRange() {
+  if (!Check_Time->isChecked() || DateTime_Begin->date() <= DateTime_End->date()) return true;
+  RefuseStart(DateTime_Begin, QStringLiteral("时间范围无效: 开始日期晚于结束日期."));
+  return false;
 }
 
-bool TForm_SearchMain::ValidateSizeField()
-{
-    if (!Check_FileSize->isChecked() || ParseSizeText(Edit_FileSize->text()))
-        return true;
-    RefuseStart(Edit_FileSize, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
-    Edit_FileSize->selectAll();
-    return false;
+void TForm_SearchMain::Btn_StartSearchClick() { StartSearch(); }
+
+void TForm_SearchMain::Btn_StopSearchClick() { StopSearch(); }
+
+void TForm_SearchMain::StartSearchFromKeyboard() {
+  if (Btn_StartSearch->isEnabled()) Btn_StartSearch->click();
 }
 
-bool TForm_SearchMain::ValidateDateRange()
-{
-    if (!Check_Time->isChecked() || DateTime_Begin->date() <= DateTime_End->date())
-        return true;
-    RefuseStart(DateTime_Begin, QStringLiteral("时间范围无效: 开始日期晚于结束日期."));
-    return false;
+void TForm_SearchMain::StartSearch() {
+  if (!ValidateSizeField() || !ValidateDateRange()) return;
+  // A button that is disabled while it has the focus would hand the focus
+  // on to the next control in the Tab chain (a panel's title bar).
+  const bool StartHadFocus = Btn_StartSearch->hasFocus();
+  Btn_StopSearch->setEnabled(true);
+  Btn_StartSearch->setEnabled(false);
+  if (StartHadFocus) List_Files->setFocus();
+
+  // Starting discards a running search (its end reports nothing).
+  const TSearchFields Fields = ReadSearchFields();
+  List_Files->Clear();
+  List_Files->ArrangeByMenuTag(NoSortColumnTag);  // a new search shows no sort arrow
+  List_Files->SetAutoSort(false);
+  Status_Progress->SetHint(QString());
+  FController->Start(Fields);
+
+  const struct {
+    QComboBox* Combo;
+    const char* Section;
+  } Histories[] = {{Edit_Mask, SettingsKeys::MasksHistory},
+                   {Edit_Contains, SettingsKeys::ContainsHistory},
+                   {Edit_Paths, SettingsKeys::PathsHistory}};
+  for (const auto& History : Histories) {
+    const QString Text = History.Combo->currentText();
+    QStringList Items;
+    for (int I = 0; I < History.Combo->count(); ++I) Items.append(History.Combo->itemText(I));
+    if (!Text.isEmpty() && !ContainsIgnoringCase(Items, Text))
+      AddHistory(QString::fromLatin1(History.Section), History.Combo);
+  }
 }
 
-void TForm_SearchMain::Btn_StartSearchClick()
-{
-    StartSearch();
+void TForm_SearchMain::StopSearch() { FController->Stop(); }
+
+void TForm_SearchMain::MenuItem_NewSearchClick() {
+  if (FController->Searching()) FController->Discard();
+  FController->Reset();
+  List_Files->Clear();
+  List_Files->ArrangeByMenuTag(NoSortColumnTag);
+  for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths}) Combo->setEditText(QString());
+  Status_Progress->SetPanelText(0, QString());
+  Status_Progress->SetPanelText(1, QString());
+  Status_Progress->SetHint(QString());
+  Btn_StopSearch->setEnabled(false);
+  Btn_StartSearch->setEnabled(true);
+  if (Edit_Mask->isEnabled() && Edit_Mask->isVisible()) Edit_Mask->setFocus();
 }
 
-void TForm_SearchMain::Btn_StopSearchClick()
-{
-    StopSearch();
+void TForm_SearchMain::Timer1Timer() { FController->FlushTimerTick(); }
+
+void TForm_SearchMain::FindFileSearchEnded() {
+  const bool StopHadFocus = Btn_StopSearch->hasFocus();
+  Btn_StopSearch->setEnabled(false);
+  Btn_StartSearch->setEnabled(true);
+  if (StopHadFocus) Btn_StartSearch->setFocus();
 }
 
-void TForm_SearchMain::StartSearchFromKeyboard()
-{
-    if (Btn_StartSearch->isEnabled())
-        Btn_StartSearch->click();
-}
-
-void TForm_SearchMain::StartSearch()
-{
-    if (!ValidateSizeField() || !ValidateDateRange())
-        return;
-    // A button that is disabled while it has the focus would hand the focus
-    // on to the next control in the Tab chain (a panel's title bar).
-    const bool StartHadFocus = Btn_StartSearch->hasFocus();
-    Btn_StopSearch->setEnabled(true);
-    Btn_StartSearch->setEnabled(false);
-    if (StartHadFocus)
-        List_Files->setFocus();
-
-    // Starting discards a running search (its end reports nothing).
-    const TSearchFields Fields = ReadSearchFields();
-    List_Files->Clear();
-    List_Files->ArrangeByMenuTag(NoSortColumnTag); // a new search shows no sort arrow
-    List_Files->SetAutoSort(false);
-    Status_Progress->SetHint(QString());
-    FController->Start(Fields);
-
-    const struct {
-        QComboBox* Combo;
-        const char* Section;
-    } Histories[] = {{Edit_Mask, SettingsKeys::MasksHistory},
-                     {Edit_Contains, SettingsKeys::ContainsHistory},
-                     {Edit_Paths, SettingsKeys::PathsHistory}};
-    for (const auto& History : Histories) {
-        const QString Text = History.Combo->currentText();
-        QStringList Items;
-        for (int I = 0; I < History.Combo->count(); ++I)
-            Items.append(History.Combo->itemText(I));
-        if (!Text.isEmpty() && !ContainsIgnoringCase(Items, Text))
-            AddHistory(QString::fromLatin1(History.Section), History.Combo);
-    }
-}
-
-void TForm_SearchMain::StopSearch()
-{
-    FController->Stop();
-}
-
-void TForm_SearchMain::MenuItem_NewSearchClick()
-{
-    if (FController->Searching())
-        FController->Discard();
-    FController->Reset();
-    List_Files->Clear();
-    List_Files->ArrangeByMenuTag(NoSortColumnTag);
-    for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})
-        Combo->setEditText(QString());
-    Status_Progress->SetPanelText(0, QString());
-    Status_Progress->SetPanelText(1, QString());
-    Status_Progress->SetHint(QString());
-    Btn_StopSearch->setEnabled(false);
-    Btn_StartSearch->setEnabled(true);
-    if (Edit_Mask->isEnabled() && Edit_Mask->isVisible())
-        Edit_Mask->setFocus();
-}
-
-void TForm_SearchMain::Timer1Timer()
-{
-    FController->FlushTimerTick();
-}
-
-void TForm_SearchMain::FindFileSearchEnded()
-{
-    const bool StopHadFocus = Btn_StopSearch->hasFocus();
-    Btn_StopSearch->setEnabled(false);
-    Btn_StartSearch->setEnabled(true);
-    if (StopHadFocus)
-        Btn_StartSearch->setFocus();
-}
-
-void TForm_SearchMain::FindFileSearchFinish(const QString& State, const QString& Summary)
-{
-    Status_Progress->SetPanelText(0, State);
-    Status_Progress->SetPanelText(1, Summary);
-    Status_Progress->SetHint(Status_Progress->PanelText(1));
+void TForm_SearchMain::FindFileSearchFinish(const QString& State, const QString& Summary) {
+  Status_Progress->SetPanelText(0, State);
+  Status_Progress->SetPanelText(1, Summary);
+  Status_Progress->SetHint(Status_Progress->PanelText(1));
 }

@@ -48,582 +48,569 @@ constexpr int BrowseButtonWidth = 64;
 const QString DefaultHomePage = QStringLiteral("https://zelkstudio.example/");
 
 // The window's font: "微软雅黑", 12 pixels, with the CJK fall-backs.
-QFont WindowFont()
-{
-    QFont Font = ZelkChineseFont(QApplication::font());
-    Font.setPixelSize(12);
-    return Font;
+QFont WindowFont() {
+  QFont Font = ZelkChineseFont(QApplication::font());
+  Font.setPixelSize(12);
+  return Font;
 }
 
 // The collapsible panels' content font: "MS Sans Serif" first, which has no
 // Chinese letters, so the CJK families follow it; 12 pixels rather than the
 // layout's 11, where Chinese glyphs lose strokes.
-QFont PanelContentFont()
-{
-    QFont Font = ZelkChineseFont(QApplication::font());
-    QStringList Families = Font.families();
-    Families.prepend(QStringLiteral("MS Sans Serif"));
-    Font.setFamilies(Families);
-    Font.setPixelSize(12);
-    return Font;
+QFont PanelContentFont() {
+  QFont Font = ZelkChineseFont(QApplication::font());
+  QStringList Families = Font.families();
+  Families.prepend(QStringLiteral("MS Sans Serif"));
+  Font.setFamilies(Families);
+  Font.setPixelSize(12);
+  return Font;
 }
 
 // An attribute box: unchecked, checked, grayed, in that order on each click.
-class TTriStateCheckBox final : public QCheckBox
-{
+class TTriStateCheckBox final : public QCheckBox {
 public:
-    using QCheckBox::QCheckBox;
+  using QCheckBox::QCheckBox;
 
 protected:
-    void nextCheckState() override
-    {
-        switch (checkState()) {
-        case Qt::Unchecked:
-            setCheckState(Qt::Checked);
-            break;
-        case Qt::Checked:
-            setCheckState(Qt::PartiallyChecked);
-            break;
-        case Qt::PartiallyChecked:
-            setCheckState(Qt::Unchecked);
-            break;
-        }
+  void nextCheckState() override {
+    switch (checkState()) {
+      case Qt::Unchecked: setCheckState(Qt::Checked); break;
+      case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
+      case Qt::PartiallyChecked: setCheckState(Qt::Unchecked); break;
     }
+  }
 };
 
 template <typename TWidget>
-TWidget* Place(TWidget* Widget, int Left, int Top, int Width, int Height, int Tag = TagStretch)
-{
-    Widget->setGeometry(Left, Top, Width, Height);
-    Widget->setProperty("Tag", Tag);
-    return Widget;
+TWidget* Place(TWidget* Widget, int Left, int Top, int Width, int Height, int Tag = TagStretch) {
+  Widget->setGeometry(Left, Top, Width, Height);
+  Widget->setProperty("Tag", Tag);
+  return Widget;
 }
 
-QLabel* MakeLabel(QWidget* Parent, const QString& Caption, int Left, int Top, int Tag = TagStretch)
-{
-    auto* Label = new QLabel(Caption, Parent);
-    Label->adjustSize();
-    Label->move(Left, Top);
-    Label->setProperty("Tag", Tag);
-    return Label;
+QLabel* MakeLabel(QWidget* Parent, const QString& Caption, int Left, int Top, int Tag = TagStretch) {
+  auto* Label = new QLabel(Caption, Parent);
+  Label->adjustSize();
+  Label->move(Left, Top);
+  Label->setProperty("Tag", Tag);
+  return Label;
 }
 
-QCheckBox* MakeCheck(QWidget* Parent, const QString& Caption, int Left, int Top, int Width,
-                     int Height, int Tag = TagStretch)
-{
-    return Place(new QCheckBox(Caption, Parent), Left, Top, Width, Height, Tag);
+QCheckBox* MakeCheck(QWidget* Parent, const QString& Caption, int Left, int Top, int Width, int Height,
+                     int Tag = TagStretch) {
+  return Place(new QCheckBox(Caption, Parent), Left, Top, Width, Height, Tag);
 }
 
-TTntPanel* MakePlainPanel(QWidget* Parent, int Tag, int BorderWidth = 0)
-{
-    auto* Panel = new TTntPanel(Parent);
-    Panel->SetBevelOuter(bvNone);
-    Panel->SetBorderWidth(BorderWidth);
-    Panel->setProperty("Tag", Tag);
-    return Panel;
+TTntPanel* MakePlainPanel(QWidget* Parent, int Tag, int BorderWidth = 0) {
+  auto* Panel = new TTntPanel(Parent);
+  Panel->SetBevelOuter(bvNone);
+  Panel->SetBorderWidth(BorderWidth);
+  Panel->setProperty("Tag", Tag);
+  return Panel;
 }
 
-QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint)
-{
-    auto* Combo = Place(new QComboBox(Parent), 9, Top, 226, 25);
-    Combo->setEditable(true);
-    Combo->setInsertPolicy(QComboBox::NoInsert); // history is added by the controller
-    Combo->setMaxVisibleItems(12);
-    Combo->setToolTip(Hint);
-    // History is offered, never typed for the user: a pop-up list of the
-    // entries that begin with the text, and no inline completion. The
-    // completer's case sensitivity also decides how the combo box matches the
-    // text against its items when the field loses the focus; case-sensitive,
-    // so that "Hello" is never replaced by a remembered "hello".
-    auto* Completer = new QCompleter(Combo->model(), Combo);
-    Completer->setCompletionMode(QCompleter::PopupCompletion);
-    Completer->setCaseSensitivity(Qt::CaseSensitive);
-    Combo->setCompleter(Completer);
-    return Combo;
+QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint) {
+  auto* Combo = Place(new QComboBox(Parent), 9, Top, 226, 25);
+  Combo->setEditable(true);
+  Combo->setInsertPolicy(QComboBox::NoInsert);  // history is added by the controller
+  Combo->setMaxVisibleItems(12);
+  Combo->setToolTip(Hint);
+  // History is offered, never typed for the user: a pop-up list of the
+  // entries that begin with the text, and no inline completion. The
+  // completer's case sensitivity also decides how the combo box matches the
+  // text against its items when the field loses the focus; case-sensitive,
+  // so that "Hello" is never replaced by a remembered "hello".
+  auto* Completer = new QCompleter(Combo->model(), Combo);
+  Completer->setCompletionMode(QCompleter::PopupCompletion);
+  Completer->setCaseSensitivity(Qt::CaseSensitive);
+  Combo->setCompleter(Completer);
+  return Combo;
 }
 
-QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top)
-{
-    // A date picker: the range it gives covers whole days, so it keeps no
-    // hidden time of day.
-    auto* Picker = Place(new QDateEdit(Parent), Left, Top, 114, 25, TagKeepWidth);
-    Picker->setCalendarPopup(true);
-    Picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The layout's stored value 40200.87550997685: 2010-01-22 (21:00:44).
-    Picker->setDate(FromTDateTime(40200.87550997685).date());
-    return Picker;
+QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top) {
+  // A date picker: the range it gives covers whole days, so it keeps no
+  // hidden time of day.
+  auto* Picker = Place(new QDateEdit(Parent), Left, Top, 114, 25, TagKeepWidth);
+  Picker->setCalendarPopup(true);
+  Picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  // The layout's stored value 40200.87550997685: 2010-01-22 (21:00:44).
+  Picker->setDate(FromTDateTime(40200.87550997685).date());
+  return Picker;
 }
 
-} // namespace
+}  // namespace
 
-TForm_SearchMain::TForm_SearchMain(QWidget* Parent)
-    : QMainWindow(Parent)
-{
-    setObjectName(QStringLiteral("Form_SearchMain"));
-    CreateControls();
-    FormCreate();
+TForm_SearchMain::TForm_SearchMain(QWidget* Parent) : QMainWindow(Parent) {
+  setObjectName(QStringLiteral("Form_SearchMain"));
+  CreateControls();
+  FormCreate();
 }
 
-TForm_SearchMain::~TForm_SearchMain()
-{
-    FormDestroy();
-}
+TForm_SearchMain::~TForm_SearchMain() { FormDestroy(); }
 
-void TForm_SearchMain::CreateControls()
-{
-    setWindowTitle(QStringLiteral("ZelkZarvo文件搜索"));
-    setFont(WindowFont());
-    // Wide enough that the list shows its name and location columns.
-    setGeometry(120, 120, 1180, 560);
+void TForm_SearchMain::CreateControls() {
+  setWindowTitle(QStringLiteral("ZelkZarvo文件搜索"));
+  setFont(WindowFont());
+  // Wide enough that the list shows its name and location columns.
+  setGeometry(120, 120, 1180, 560);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->setHandleWidth(3);
-    setCentralWidget(Splitter1);
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->setHandleWidth(3);
+  setCentralWidget(Splitter1);
 
-    Panel_Left = MakePlainPanel(Splitter1, TagStretch, 8);
-    Panel_Left->setMinimumWidth(LeftColumnMinWidth);
-    Panel_Right = MakePlainPanel(Splitter1, TagStretch, 8);
-    Splitter1->addWidget(Panel_Left);
-    Splitter1->addWidget(Panel_Right);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({LeftColumnMinWidth, 607});
+  Panel_Left = MakePlainPanel(Splitter1, TagStretch, 8);
+  Panel_Left->setMinimumWidth(LeftColumnMinWidth);
+  Panel_Right = MakePlainPanel(Splitter1, TagStretch, 8);
+  Splitter1->addWidget(Panel_Left);
+  Splitter1->addWidget(Panel_Right);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({LeftColumnMinWidth, 607});
 
-    List_Files = new TZelkExplorerListView(Panel_Right);
-    auto* RightLayout = new QVBoxLayout(Panel_Right);
-    RightLayout->setContentsMargins(0, 0, 0, 0); // inside the border
-    RightLayout->addWidget(List_Files);
+  List_Files = new TZelkExplorerListView(Panel_Right);
+  auto* RightLayout = new QVBoxLayout(Panel_Right);
+  RightLayout->setContentsMargins(0, 0, 0, 0);  // inside the border
+  RightLayout->addWidget(List_Files);
 
-    CreateLeftColumn();
+  CreateLeftColumn();
 
-    Status_Progress = new TStatusProgress(this);
-    setStatusBar(Status_Progress);
-    Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用."));
-    connect(Status_Progress, &TStatusProgress::Resized, this, &TForm_SearchMain::Status_ProgressResize);
+  Status_Progress = new TStatusProgress(this);
+  setStatusBar(Status_Progress);
+  Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用."));
+  connect(Status_Progress, &TStatusProgress::Resized, this, &TForm_SearchMain::Status_ProgressResize);
 
-    Link_Ad = new TZelkLinkLabel(this);
-    Link_Ad->setCursor(Qt::PointingHandCursor);
-    QFont AdFont = WindowFont();
-    AdFont.setUnderline(true);
-    Link_Ad->setFont(AdFont);
-    Link_Ad->SetFontColor(Qt::blue);
-    Link_Ad->SetOverColor(Qt::black);
-    Link_Ad->SetDownColor(Qt::black);
-    Link_Ad->SetUnderLineType(ultDoNothing);
-    Link_Ad->SetBmpLeft(1);
-    Link_Ad->SetAutoBmpPos(true);
-    Link_Ad->SetAutoSize(true);
-    Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
+  Link_Ad = new TZelkLinkLabel(this);
+  Link_Ad->setCursor(Qt::PointingHandCursor);
+  QFont AdFont = WindowFont();
+  AdFont.setUnderline(true);
+  Link_Ad->setFont(AdFont);
+  Link_Ad->SetFontColor(Qt::blue);
+  Link_Ad->SetOverColor(Qt::black);
+  Link_Ad->SetDownColor(Qt::black);
+  Link_Ad->SetUnderLineType(ultDoNothing);
+  Link_Ad->SetBmpLeft(1);
+  Link_Ad->SetAutoBmpPos(true);
+  Link_Ad->SetAutoSize(true);
+  Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
 
-    CreateMenus();
-    FPreview = new TZelkPreviewController(List_Files, MenuItem_MainView, [this] {
+  CreateMenus();
+  FPreview = new TZelkPreviewController(
+      List_Files, MenuItem_MainView,
+      [this] {
         const zelk::TZelkFindFile* Search = FindFile();
         return Search ? TZelkPreviewQuery::FromCriteria(Search->Criteria().Content()) : TZelkPreviewQuery();
-    }, this);
-    SaveSearchCommands = new TSaveSearchCommands(this);
-    NameControls();
+      },
+      this);
+  SaveSearchCommands = new TSaveSearchCommands(this);
+  NameControls();
 }
 
-void TForm_SearchMain::NameControls()
-{
-    // Object names are the member names, so that tests and the acceptance
-    // runs' probe find the controls by name.
+void TForm_SearchMain::NameControls() {
+  // Object names are the member names, so that tests and the acceptance
+  // runs' probe find the controls by name.
 #define NAME(Control) Control->setObjectName(QStringLiteral(#Control))
-    NAME(Panel_Left); NAME(Scroll_Left); NAME(Splitter1); NAME(Panel_Right); NAME(List_Files);
-    NAME(Status_Progress); NAME(Link_Ad); NAME(Panel_Folders); NAME(Panel_Options); NAME(Panel_Settings);
-    NAME(Panel_Ads); NAME(Image_HomePage); NAME(TntLabel1); NAME(Edit_Mask); NAME(TntLabel2);
-    NAME(Edit_Contains); NAME(TntLabel3); NAME(Edit_Paths); NAME(Btn_Browse); NAME(Check_IncludeSubFolders);
-    NAME(Btn_StartSearch); NAME(Btn_StopSearch); NAME(Panel_OptionsContainer); NAME(Check_FileSize);
-    NAME(Combox_SizeType); NAME(Edit_FileSize); NAME(UpDown_Size); NAME(TntLabel4); NAME(Check_Time);
-    NAME(Combox_TimeType); NAME(TntLabel5); NAME(DateTime_Begin); NAME(TntLabel6); NAME(DateTime_End);
-    NAME(Check_Properties); NAME(Check_Prop_Archive); NAME(Check_Prop_Hidden); NAME(Check_Prop_System);
-    NAME(Check_Prop_Temp); NAME(Check_Advance); NAME(Check_CaseSensitive); NAME(Check_WholeWord);
-    NAME(Check_AccurateMatch); NAME(Check_EmbedExplorer); NAME(Check_AddLocateItem);
-    NAME(Check_UseAnimateEffect);
+  NAME(Panel_Left);
+  NAME(Scroll_Left);
+  NAME(Splitter1);
+  NAME(Panel_Right);
+  NAME(List_Files);
+  NAME(Status_Progress);
+  NAME(Link_Ad);
+  NAME(Panel_Folders);
+  NAME(Panel_Options);
+  NAME(Panel_Settings);
+  NAME(Panel_Ads);
+  NAME(Image_HomePage);
+  NAME(TntLabel1);
+  NAME(Edit_Mask);
+  NAME(TntLabel2);
+  NAME(Edit_Contains);
+  NAME(TntLabel3);
+  NAME(Edit_Paths);
+  NAME(Btn_Browse);
+  NAME(Check_IncludeSubFolders);
+  NAME(Btn_StartSearch);
+  NAME(Btn_StopSearch);
+  NAME(Panel_OptionsContainer);
+  NAME(Check_FileSize);
+  NAME(Combox_SizeType);
+  NAME(Edit_FileSize);
+  NAME(UpDown_Size);
+  NAME(TntLabel4);
+  NAME(Check_Time);
+  NAME(Combox_TimeType);
+  NAME(TntLabel5);
+  NAME(DateTime_Begin);
+  NAME(TntLabel6);
+  NAME(DateTime_End);
+  NAME(Check_Properties);
+  NAME(Check_Prop_Archive);
+  NAME(Check_Prop_Hidden);
+  NAME(Check_Prop_System);
+  NAME(Check_Prop_Temp);
+  NAME(Check_Advance);
+  NAME(Check_CaseSensitive);
+  NAME(Check_WholeWord);
+  NAME(Check_AccurateMatch);
+  NAME(Check_EmbedExplorer);
+  NAME(Check_AddLocateItem);
+  NAME(Check_UseAnimateEffect);
 #undef NAME
 }
 
-void TForm_SearchMain::CreateLeftColumn()
-{
-    Scroll_Left = new QScrollArea(Panel_Left);
-    Scroll_Left->setFrameShape(QFrame::NoFrame);
-    Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Scroll_Left->setWidgetResizable(false);
-    Scroll_Left->setFocusPolicy(Qt::NoFocus); // Tab goes to its controls, not to the scroll area
-    // When the column gets a scroll bar, the left side widens by its width,
-    // so that the column's controls keep their room; when the bar goes away
-    // the side gives that width back.
-    connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this, Applied = 0](int, int Max) mutable {
-                const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
-                if (Extra == Applied)
-                    return;
-                const int Delta = Extra - Applied;
-                Applied = Extra;
-                QList<int> Sizes = Splitter1->sizes();
-                Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
-                if (Sizes.size() == 2 && Sizes[0] > 0) {
-                    Sizes[0] = qMax(LeftColumnMinWidth + Extra, Sizes[0] + Delta);
-                    Sizes[1] = qMax(0, Sizes[1] - Delta);
-                    Splitter1->setSizes(Sizes);
-                }
-            });
-    auto* LeftLayout = new QVBoxLayout(Panel_Left);
-    LeftLayout->setContentsMargins(0, 0, 0, 0);
-    LeftLayout->addWidget(Scroll_Left);
-
-    auto* Column = new QWidget;
-    Column->setObjectName(QStringLiteral("Scroll_LeftColumn"));
-    Scroll_Left->setWidget(Column);
-    Scroll_Left->viewport()->installEventFilter(this);
-    FColumnAligner = new TTopAligner(Column, 0, true);
-
-    auto NewPanel = [&](const QString& Caption, int ContentHeight, int ScrollDelay) {
-        auto* Panel = new TZelkWinPanel(Column);
-        Panel->SetCaption(Caption);
-        Panel->SetScrollDelay(ScrollDelay);
-        Panel->SetTitleHeight(20);
-        Panel->SetAroundBorder(1);
-        Panel->SetAroundBorderColor(Qt::black);
-        Panel->SetTitleColor(TZelkWinPanel::clHotLight());
-        Panel->SetContentColor(palette().color(QPalette::Button));
-        Panel->SetContentFont(PanelContentFont());
-        Panel->SetAnimateEffect(false);
-        // Tab stops on the title bar; a click inside keeps the focus where it was.
-        Panel->setFocusPolicy(Qt::TabFocus);
-        Panel->SetContentHeight(ContentHeight);
-        Panel->OnPanelOpenedClosed = [this](TZelkWinPanel* Sender, TPanelStatus) {
-            Panel_SettingsPanelOpenedClosed(Sender);
-        };
-        Panel->OnResize = [this](QWidget* Sender) { Panel_FoldersResize(Sender); };
-        FColumnAligner->Append(Panel);
-        return Panel;
-    };
-    auto NewSpacer = [&](const QString& Name) {
-        auto* Spacer = new QWidget(Column);
-        Spacer->setObjectName(Name);
-        Spacer->setFixedHeight(8);
-        FColumnAligner->Append(Spacer);
-        return Spacer;
-    };
-
-    Panel_Folders = NewPanel(QStringLiteral("搜索文件或文件夹"), 225, 10);
-    CreateFoldersPanel();
-    TntBevel2 = NewSpacer(QStringLiteral("TntBevel2"));
-    Panel_Options = NewPanel(QStringLiteral("搜索选项"), 80, 1);
-    Bevel1 = NewSpacer(QStringLiteral("Bevel1"));
-    Panel_Settings = NewPanel(QStringLiteral("系统设置"), 104, 1);
-    CreateSettingsPanel();
-    TntBevel1 = NewSpacer(QStringLiteral("TntBevel1"));
-    Panel_Ads = MakePlainPanel(Column, TagOptionPanel);
-    Panel_Ads->setFixedHeight(90);
-    Panel_Ads->installEventFilter(this);
-    FColumnAligner->Append(Panel_Ads);
-    CreateAdsPanel();
-
-    CreateOptionPanels();
-}
-
-void TForm_SearchMain::CreateFoldersPanel()
-{
-    QWidget* P = Panel_Folders;
-    // Every accelerator of the window is unique: Alt+B belongs to 开始搜索.
-    TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&L):"), 9, 25);
-    Edit_Mask = MakeHistoryCombo(P, 44, QStringLiteral("在此输入要搜索的文件或文件夹名,可以包括*和?"));
-    TntLabel1->setBuddy(Edit_Mask);
-    TntLabel2 = MakeLabel(P, QStringLiteral("包含文字(&Z):"), 9, 77);
-    Edit_Contains = MakeHistoryCombo(P, 97, QStringLiteral("输入文件中包含的内容"));
-    TntLabel2->setBuddy(Edit_Contains);
-    TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"), 9, 130);
-    Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
-    TntLabel3->setBuddy(Edit_Paths);
-    Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
-    Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
-    connect(Btn_Browse, &QPushButton::clicked, this, &TForm_SearchMain::Btn_BrowseClick);
-    Check_IncludeSubFolders = MakeCheck(P, QStringLiteral("包含子文件夹(&U)"), 9, 184, 139, 18);
-    Check_IncludeSubFolders->setChecked(true);
-
-    Btn_StartSearch = Place(new QPushButton(QStringLiteral("开始搜索(&B)"), P), 9, 211, 105, 24);
-    Btn_StartSearch->setDefault(true);
-    Btn_StopSearch = Place(new QPushButton(QStringLiteral("停止(&P)"), P), 121, 211, 97, 24);
-    Btn_StopSearch->setEnabled(false);
-    // A click on a button leaves the focus where the user was typing.
-    // Return on a focused button presses that button.
-    for (QPushButton* Button : {Btn_StartSearch, Btn_StopSearch, Btn_Browse}) {
-        Button->setFocusPolicy(Qt::TabFocus);
-        Button->setAutoDefault(true);
+void TForm_SearchMain::CreateLeftColumn() {
+  Scroll_Left = new QScrollArea(Panel_Left);
+  Scroll_Left->setFrameShape(QFrame::NoFrame);
+  Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Scroll_Left->setWidgetResizable(false);
+  Scroll_Left->setFocusPolicy(Qt::NoFocus);  // Tab goes to its controls, not to the scroll area
+  // When the column gets a scroll bar, the left side widens by its width,
+  // so that the column's controls keep their room; when the bar goes away
+  // the side gives that width back.
+  connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, Applied = 0](int, int Max) mutable {
+    const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
+    if (Extra == Applied) return;
+    const int Delta = Extra - Applied;
+    Applied = Extra;
+    QList<int> Sizes = Splitter1->sizes();
+    Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
+    if (Sizes.size() == 2 && Sizes[0] > 0) {
+      Sizes[0] = qMax(LeftColumnMinWidth + Extra, Sizes[0] + Delta);
+      Sizes[1] = qMax(0, Sizes[1] - Delta);
+      Splitter1->setSizes(Sizes);
     }
-    connect(Btn_StartSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StartSearchClick);
-    connect(Btn_StopSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StopSearchClick);
+  });
+  auto* LeftLayout = new QVBoxLayout(Panel_Left);
+  LeftLayout->setContentsMargins(0, 0, 0, 0);
+  LeftLayout->addWidget(Scroll_Left);
 
-    // Return or Enter that no control of the left column used (a field, a
-    // check box, an option field) reaches Panel_Left and starts a search, as
-    // the default button of a dialog does; the field keeps what was typed and
-    // keeps the focus. An open completion list or calendar takes the key first.
-    Panel_Left->installEventFilter(this);
-    // Watched after the completer's own filter is in place (popup() makes
-    // it), so that the window sees Return in a completion list first.
-    for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths})
-        Field->completer()->popup()->installEventFilter(this);
-    // The Esc shortcut exists only while a search runs, so that at other
-    // times Esc still closes a completion list or a picker's calendar.
-    FEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    FEscapeShortcut->setEnabled(false);
-    connect(FEscapeShortcut, &QShortcut::activated, Btn_StopSearch, &QPushButton::click);
-    Btn_StopSearch->installEventFilter(this);
+  auto* Column = new QWidget;
+  Column->setObjectName(QStringLiteral("Scroll_LeftColumn"));
+  Scroll_Left->setWidget(Column);
+  Scroll_Left->viewport()->installEventFilter(this);
+  FColumnAligner = new TTopAligner(Column, 0, true);
 
-    setTabOrder(Edit_Mask, Edit_Contains);
-    setTabOrder(Edit_Contains, Edit_Paths);
-    setTabOrder(Edit_Paths, Btn_Browse);
-    setTabOrder(Btn_Browse, Check_IncludeSubFolders);
-    setTabOrder(Check_IncludeSubFolders, Btn_StartSearch);
-    setTabOrder(Btn_StartSearch, Btn_StopSearch);
+  auto NewPanel = [&](const QString& Caption, int ContentHeight, int ScrollDelay) {
+    auto* Panel = new TZelkWinPanel(Column);
+    Panel->SetCaption(Caption);
+    Panel->SetScrollDelay(ScrollDelay);
+    Panel->SetTitleHeight(20);
+    Panel->SetAroundBorder(1);
+    Panel->SetAroundBorderColor(Qt::black);
+    Panel->SetTitleColor(TZelkWinPanel::clHotLight());
+    Panel->SetContentColor(palette().color(QPalette::Button));
+    Panel->SetContentFont(PanelContentFont());
+    Panel->SetAnimateEffect(false);
+    // Tab stops on the title bar; a click inside keeps the focus where it was.
+    Panel->setFocusPolicy(Qt::TabFocus);
+    Panel->SetContentHeight(ContentHeight);
+    Panel->OnPanelOpenedClosed = [this](TZelkWinPanel* Sender, TPanelStatus) {
+      Panel_SettingsPanelOpenedClosed(Sender);
+    };
+    Panel->OnResize = [this](QWidget* Sender) { Panel_FoldersResize(Sender); };
+    FColumnAligner->Append(Panel);
+    return Panel;
+  };
+  auto NewSpacer = [&](const QString& Name) {
+    auto* Spacer = new QWidget(Column);
+    Spacer->setObjectName(Name);
+    Spacer->setFixedHeight(8);
+    FColumnAligner->Append(Spacer);
+    return Spacer;
+  };
+
+  Panel_Folders = NewPanel(QStringLiteral("搜索文件或文件夹"), 225, 10);
+  CreateFoldersPanel();
+  TntBevel2 = NewSpacer(QStringLiteral("TntBevel2"));
+  Panel_Options = NewPanel(QStringLiteral("搜索选项"), 80, 1);
+  Bevel1 = NewSpacer(QStringLiteral("Bevel1"));
+  Panel_Settings = NewPanel(QStringLiteral("系统设置"), 104, 1);
+  CreateSettingsPanel();
+  TntBevel1 = NewSpacer(QStringLiteral("TntBevel1"));
+  Panel_Ads = MakePlainPanel(Column, TagOptionPanel);
+  Panel_Ads->setFixedHeight(90);
+  Panel_Ads->installEventFilter(this);
+  FColumnAligner->Append(Panel_Ads);
+  CreateAdsPanel();
+
+  CreateOptionPanels();
 }
 
-void TForm_SearchMain::CreateOptionPanels()
-{
-    Panel_OptionsContainer = MakePlainPanel(Panel_Options, TagStretch);
-    Panel_OptionsContainer->setGeometry(1, 24, 216, 57);
-    FOptionsAligner = new TTopAligner(Panel_OptionsContainer, 0, false);
+void TForm_SearchMain::CreateFoldersPanel() {
+  QWidget* P = Panel_Folders;
+  // Every accelerator of the window is unique: Alt+B belongs to 开始搜索.
+  TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&L):"), 9, 25);
+  Edit_Mask = MakeHistoryCombo(P, 44, QStringLiteral("在此输入要搜索的文件或文件夹名,可以包括*和?"));
+  TntLabel1->setBuddy(Edit_Mask);
+  TntLabel2 = MakeLabel(P, QStringLiteral("包含文字(&Z):"), 9, 77);
+  Edit_Contains = MakeHistoryCombo(P, 97, QStringLiteral("输入文件中包含的内容"));
+  TntLabel2->setBuddy(Edit_Contains);
+  TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"), 9, 130);
+  Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
+  TntLabel3->setBuddy(Edit_Paths);
+  Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
+  Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
+  connect(Btn_Browse, &QPushButton::clicked, this, &TForm_SearchMain::Btn_BrowseClick);
+  Check_IncludeSubFolders = MakeCheck(P, QStringLiteral("包含子文件夹(&U)"), 9, 184, 139, 18);
+  Check_IncludeSubFolders->setChecked(true);
 
-    // The option panels start directly on the window and are gathered into
-    // Panel_OptionsContainer by GatherOptionPanels, in Tab order.
-    auto NewOptionPanel = [&](const QString& Name, int TabOrder, int BorderWidth, int Width, int Height) {
-        auto* Panel = MakePlainPanel(this, TagOptionPanel, BorderWidth);
-        Panel->setObjectName(Name);
-        Panel->setProperty("TabOrder", TabOrder);
-        Panel->setGeometry(0, 0, Width, Height);
-        Panel->installEventFilter(this);
-        return Panel;
-    };
-    auto NewHeader = [&](QWidget* Panel, const QString& Caption) {
-        auto* Box = MakeCheck(Panel, Caption, 9, 4, 113, 19, TagGroupHeader);
-        Box->setChecked(true);
-        connect(Box, &QCheckBox::clicked, this, [this, Box] { Check_PropertiesClick(Box); });
-        return Box;
-    };
+  Btn_StartSearch = Place(new QPushButton(QStringLiteral("开始搜索(&B)"), P), 9, 211, 105, 24);
+  Btn_StartSearch->setDefault(true);
+  Btn_StopSearch = Place(new QPushButton(QStringLiteral("停止(&P)"), P), 121, 211, 97, 24);
+  Btn_StopSearch->setEnabled(false);
+  // A click on a button leaves the focus where the user was typing.
+  // Return on a focused button presses that button.
+  for (QPushButton* Button : {Btn_StartSearch, Btn_StopSearch, Btn_Browse}) {
+    Button->setFocusPolicy(Qt::TabFocus);
+    Button->setAutoDefault(true);
+  }
+  connect(Btn_StartSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StartSearchClick);
+  connect(Btn_StopSearch, &QPushButton::clicked, this, &TForm_SearchMain::Btn_StopSearchClick);
 
-    Panel_Size = NewOptionPanel(QStringLiteral("Panel_Size"), 1, 5, 226, 73);
-    Check_FileSize = NewHeader(Panel_Size, QStringLiteral("大小(&S)"));
-    Combox_SizeType = Place(new QComboBox(Panel_Size), 35, 30, 61, 25, TagKeepWidth);
-    Combox_SizeType->addItems({QStringLiteral("至少"), QStringLiteral("至多")});
-    Combox_SizeType->setCurrentIndex(0);
-    Edit_FileSize = Place(new QLineEdit(QStringLiteral("0"), Panel_Size), 104, 30, 70, 25, TagKeepWidth);
-    Edit_FileSize->installEventFilter(this);
-    connect(Edit_FileSize, &QLineEdit::textChanged, this, [this] { // a correction clears the mark
-        Edit_FileSize->setStyleSheet(QString());
-        Edit_FileSize->setToolTip(QString());
+  // Return or Enter that no control of the left column used (a field, a
+  // check box, an option field) reaches Panel_Left and starts a search, as
+  // the default button of a dialog does; the field keeps what was typed and
+  // keeps the focus. An open completion list or calendar takes the key first.
+  Panel_Left->installEventFilter(this);
+  // Watched after the completer's own filter is in place (popup() makes
+  // it), so that the window sees Return in a completion list first.
+  for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths}) Field->completer()->popup()->installEventFilter(this);
+  // The Esc shortcut exists only while a search runs, so that at other
+  // times Esc still closes a completion list or a picker's calendar.
+  FEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  FEscapeShortcut->setEnabled(false);
+  connect(FEscapeShortcut, &QShortcut::activated, Btn_StopSearch, &QPushButton::click);
+  Btn_StopSearch->installEventFilter(this);
+
+  setTabOrder(Edit_Mask, Edit_Contains);
+  setTabOrder(Edit_Contains, Edit_Paths);
+  setTabOrder(Edit_Paths, Btn_Browse);
+  setTabOrder(Btn_Browse, Check_IncludeSubFolders);
+  setTabOrder(Check_IncludeSubFolders, Btn_StartSearch);
+  setTabOrder(Btn_StartSearch, Btn_StopSearch);
+}
+
+void TForm_SearchMain::CreateOptionPanels() {
+  Panel_OptionsContainer = MakePlainPanel(Panel_Options, TagStretch);
+  Panel_OptionsContainer->setGeometry(1, 24, 216, 57);
+  FOptionsAligner = new TTopAligner(Panel_OptionsContainer, 0, false);
+
+  // The option panels start directly on the window and are gathered into
+  // Panel_OptionsContainer by GatherOptionPanels, in Tab order.
+  auto NewOptionPanel = [&](const QString& Name, int TabOrder, int BorderWidth, int Width, int Height) {
+    auto* Panel = MakePlainPanel(this, TagOptionPanel, BorderWidth);
+    Panel->setObjectName(Name);
+    Panel->setProperty("TabOrder", TabOrder);
+    Panel->setGeometry(0, 0, Width, Height);
+    Panel->installEventFilter(this);
+    return Panel;
+  };
+  auto NewHeader = [&](QWidget* Panel, const QString& Caption) {
+    auto* Box = MakeCheck(Panel, Caption, 9, 4, 113, 19, TagGroupHeader);
+    Box->setChecked(true);
+    connect(Box, &QCheckBox::clicked, this, [this, Box] { Check_PropertiesClick(Box); });
+    return Box;
+  };
+
+  Panel_Size = NewOptionPanel(QStringLiteral("Panel_Size"), 1, 5, 226, 73);
+  Check_FileSize = NewHeader(Panel_Size, QStringLiteral("大小(&S)"));
+  Combox_SizeType = Place(new QComboBox(Panel_Size), 35, 30, 61, 25, TagKeepWidth);
+  Combox_SizeType->addItems({QStringLiteral("至少"), QStringLiteral("至多")});
+  Combox_SizeType->setCurrentIndex(0);
+  Edit_FileSize = Place(new QLineEdit(QStringLiteral("0"), Panel_Size), 104, 30, 70, 25, TagKeepWidth);
+  Edit_FileSize->installEventFilter(this);
+  connect(Edit_FileSize, &QLineEdit::textChanged, this, [this] {  // a correction clears the mark
+    Edit_FileSize->setStyleSheet(QString());
+    Edit_FileSize->setToolTip(QString());
+  });
+  UpDown_Size = new TUpDownControl(Edit_FileSize, 0, 32767, Panel_Size);
+  UpDown_Size->setProperty("Tag", TagKeepWidth);
+  UpDown_Size->setGeometry(0, 30, 17, 25);
+  TntLabel4 = MakeLabel(Panel_Size, QStringLiteral("KB"), 199, 34, TagKeepWidth);
+
+  Panel_Time = NewOptionPanel(QStringLiteral("Panel_Time"), 2, 5, 227, 133);
+  Check_Time = NewHeader(Panel_Time, QStringLiteral("时间(&T)"));
+  Combox_TimeType = Place(new QComboBox(Panel_Time), 35, 35, 148, 25, TagKeepWidth);
+  Combox_TimeType->addItems(
+      {QStringLiteral("文件修改时间"), QStringLiteral("文件创建时间"), QStringLiteral("文件最后访问时间")});
+  Combox_TimeType->setCurrentIndex(0);
+  TntLabel5 = MakeLabel(Panel_Time, QStringLiteral("介于"), 35, 73, TagKeepWidth);
+  DateTime_Begin = MakeDatePicker(Panel_Time, 69, 69);
+  TntLabel6 = MakeLabel(Panel_Time, QStringLiteral("和"), 43, 107, TagKeepWidth);
+  DateTime_End = MakeDatePicker(Panel_Time, 69, 104);
+  for (QDateTimeEdit* Picker : {DateTime_Begin, DateTime_End}) {
+    connect(Picker, &QDateTimeEdit::dateChanged, this, [this] {  // a correction clears the mark
+      DateTime_Begin->setStyleSheet(QString());
+      DateTime_Begin->setToolTip(QString());
     });
-    UpDown_Size = new TUpDownControl(Edit_FileSize, 0, 32767, Panel_Size);
-    UpDown_Size->setProperty("Tag", TagKeepWidth);
-    UpDown_Size->setGeometry(0, 30, 17, 25);
-    TntLabel4 = MakeLabel(Panel_Size, QStringLiteral("KB"), 199, 34, TagKeepWidth);
+  }
 
-    Panel_Time = NewOptionPanel(QStringLiteral("Panel_Time"), 2, 5, 227, 133);
-    Check_Time = NewHeader(Panel_Time, QStringLiteral("时间(&T)"));
-    Combox_TimeType = Place(new QComboBox(Panel_Time), 35, 35, 148, 25, TagKeepWidth);
-    Combox_TimeType->addItems({QStringLiteral("文件修改时间"), QStringLiteral("文件创建时间"),
-                               QStringLiteral("文件最后访问时间")});
-    Combox_TimeType->setCurrentIndex(0);
-    TntLabel5 = MakeLabel(Panel_Time, QStringLiteral("介于"), 35, 73, TagKeepWidth);
-    DateTime_Begin = MakeDatePicker(Panel_Time, 69, 69);
-    TntLabel6 = MakeLabel(Panel_Time, QStringLiteral("和"), 43, 107, TagKeepWidth);
-    DateTime_End = MakeDatePicker(Panel_Time, 69, 104);
-    for (QDateTimeEdit* Picker : {DateTime_Begin, DateTime_End}) {
-        connect(Picker, &QDateTimeEdit::dateChanged, this, [this] { // a correction clears the mark
-            DateTime_Begin->setStyleSheet(QString());
-            DateTime_Begin->setToolTip(QString());
-        });
-    }
+  Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"), 3, 0, 226, 122);
+  Check_Properties = NewHeader(Panel_Properties, QStringLiteral("属性(&O)"));
+  auto NewAttributeBox = [&](const QString& Caption, int Top, int Height) {
+    auto* Box = Place(new TTriStateCheckBox(Caption, Panel_Properties), 35, Top, 105, Height, TagKeepWidth);
+    Box->setTristate(true);
+    Box->setCheckState(Qt::PartiallyChecked);
+    return Box;
+  };
+  Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&G)"), 26, 18);
+  Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"), 49, 18);
+  Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"), 72, 18);
+  Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"), 95, 19);
 
-    Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"), 3, 0, 226, 122);
-    Check_Properties = NewHeader(Panel_Properties, QStringLiteral("属性(&O)"));
-    auto NewAttributeBox = [&](const QString& Caption, int Top, int Height) {
-        auto* Box = Place(new TTriStateCheckBox(Caption, Panel_Properties), 35, Top, 105, Height, TagKeepWidth);
-        Box->setTristate(true);
-        Box->setCheckState(Qt::PartiallyChecked);
-        return Box;
-    };
-    Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&G)"), 26, 18);
-    Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"), 49, 18);
-    Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"), 72, 18);
-    Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"), 95, 19);
+  Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"), 4, 5, 227, 70);
+  Check_Advance = NewHeader(Panel_Advance, QStringLiteral("高级(&A)"));
+  Check_CaseSensitive = MakeCheck(Panel_Advance, QStringLiteral("区分大小写(&C)"), 35, 26, 105, 18, TagKeepWidth);
+  Check_WholeWord = MakeCheck(Panel_Advance, QStringLiteral("全字匹配(&W)"), 35, 49, 105, 18, TagKeepWidth);
 
-    Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"), 4, 5, 227, 70);
-    Check_Advance = NewHeader(Panel_Advance, QStringLiteral("高级(&A)"));
-    Check_CaseSensitive = MakeCheck(Panel_Advance, QStringLiteral("区分大小写(&C)"), 35, 26, 105, 18, TagKeepWidth);
-    Check_WholeWord = MakeCheck(Panel_Advance, QStringLiteral("全字匹配(&W)"), 35, 49, 105, 18, TagKeepWidth);
-
-    for (QWidget* Panel : {Panel_Size, Panel_Time, Panel_Properties, Panel_Advance})
-        Panel->hide(); // until gathered
+  for (QWidget* Panel : {Panel_Size, Panel_Time, Panel_Properties, Panel_Advance}) Panel->hide();  // until gathered
 }
 
-void TForm_SearchMain::CreateSettingsPanel()
-{
-    QWidget* P = Panel_Settings;
-    Check_AccurateMatch = MakeCheck(P, QStringLiteral("精确匹配(&J)"), 11, 28, 200, 17);
-    Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&K)"), 11, 49, 200, 17);
-    Check_AddLocateItem = MakeCheck(P, QStringLiteral("添加打开所在文件夹菜单项(&I)"), 11, 70, 200, 17);
-    Check_UseAnimateEffect = MakeCheck(P, QStringLiteral("使用动画效果(&N)"), 11, 92, 200, 17);
-    // toggled, not clicked: setting a box from code runs its handler too.
-    connect(Check_EmbedExplorer, &QCheckBox::toggled, this, &TForm_SearchMain::Check_EmbedExplorerClick);
-    connect(Check_AddLocateItem, &QCheckBox::toggled, this, &TForm_SearchMain::Check_AddLocateItemClick);
-    connect(Check_UseAnimateEffect, &QCheckBox::toggled, this, &TForm_SearchMain::Check_UseAnimateEffectClick);
+void TForm_SearchMain::CreateSettingsPanel() {
+  QWidget* P = Panel_Settings;
+  Check_AccurateMatch = MakeCheck(P, QStringLiteral("精确匹配(&J)"), 11, 28, 200, 17);
+  Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&K)"), 11, 49, 200, 17);
+  Check_AddLocateItem = MakeCheck(P, QStringLiteral("添加打开所在文件夹菜单项(&I)"), 11, 70, 200, 17);
+  Check_UseAnimateEffect = MakeCheck(P, QStringLiteral("使用动画效果(&N)"), 11, 92, 200, 17);
+  // toggled, not clicked: setting a box from code runs its handler too.
+  connect(Check_EmbedExplorer, &QCheckBox::toggled, this, &TForm_SearchMain::Check_EmbedExplorerClick);
+  connect(Check_AddLocateItem, &QCheckBox::toggled, this, &TForm_SearchMain::Check_AddLocateItemClick);
+  connect(Check_UseAnimateEffect, &QCheckBox::toggled, this, &TForm_SearchMain::Check_UseAnimateEffectClick);
 }
 
-void TForm_SearchMain::CreateAdsPanel()
-{
-    Image_HomePage = new TClickableImage(Panel_Ads);
-    Image_HomePage->setProperty("Tag", TagKeepWidth);
-    Image_HomePage->setCursor(Qt::PointingHandCursor);
-    Image_HomePage->setGeometry(0, 0, 180, 80);
-    connect(Image_HomePage, &TClickableImage::Clicked, this, &TForm_SearchMain::Image_HomePageClick);
+void TForm_SearchMain::CreateAdsPanel() {
+  Image_HomePage = new TClickableImage(Panel_Ads);
+  Image_HomePage->setProperty("Tag", TagKeepWidth);
+  Image_HomePage->setCursor(Qt::PointingHandCursor);
+  Image_HomePage->setGeometry(0, 0, 180, 80);
+  connect(Image_HomePage, &TClickableImage::Clicked, this, &TForm_SearchMain::Image_HomePageClick);
 }
 
-void TForm_SearchMain::FormCreate()
-{
-    // Creation steps: title, search controller, settings, ad manager, the
-    // layout's own steps, the welcome text, the start folder.
-    QApplication::setApplicationDisplayName(ApplicationTitle);
-    setWindowTitle(ApplicationTitle);
-    FHomePageUrl = DefaultHomePage;
-    if (TZelkAppModule* General = GeneralSettings())
-        FHomePageUrl = General->ReadString(SettingsKeys::HomePage, DefaultHomePage);
-    Image_HomePage->setToolTip(FHomePageUrl);
-    MenuItem_HomePage->setToolTip(FHomePageUrl);
-    Link_Ad->SetLinkUrl(FHomePageUrl);
-    Link_Ad->SetHint(FHomePageUrl);
+void TForm_SearchMain::FormCreate() {
+  // Creation steps: title, search controller, settings, ad manager, the
+  // layout's own steps, the welcome text, the start folder.
+  QApplication::setApplicationDisplayName(ApplicationTitle);
+  setWindowTitle(ApplicationTitle);
+  FHomePageUrl = DefaultHomePage;
+  if (TZelkAppModule* General = GeneralSettings())
+    FHomePageUrl = General->ReadString(SettingsKeys::HomePage, DefaultHomePage);
+  Image_HomePage->setToolTip(FHomePageUrl);
+  MenuItem_HomePage->setToolTip(FHomePageUrl);
+  Link_Ad->SetLinkUrl(FHomePageUrl);
+  Link_Ad->SetHint(FHomePageUrl);
 
-    CreateFindFile();  // before the settings, which set its threads
-    LoadSettings();
-    CreateAdManager();
-    LayoutCreationSteps();
-    Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
-    Edit_Paths->setEditText(StartupFolder);
+  CreateFindFile();  // before the settings, which set its threads
+  LoadSettings();
+  CreateAdManager();
+  LayoutCreationSteps();
+  Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
+  Edit_Paths->setEditText(StartupFolder);
 }
 
-void TForm_SearchMain::CreateAdManager()
-{
-    // One ad request per run, only when an ad server is configured; without
-    // one the link keeps its welcome caption and the home page.
-    QString AdUrl;
-    if (TZelkAppModule* General = GeneralSettings())
-        AdUrl = General->ReadString(SettingsKeys::AdUrl, QString()).trimmed();
-    FAdMgr.reset(::CreateAdManager(nullptr, AdUrl, Link_Ad));
+void TForm_SearchMain::CreateAdManager() {
+  // One ad request per run, only when an ad server is configured; without
+  // one the link keeps its welcome caption and the home page.
+  QString AdUrl;
+  if (TZelkAppModule* General = GeneralSettings())
+    AdUrl = General->ReadString(SettingsKeys::AdUrl, QString()).trimmed();
+  FAdMgr.reset(::CreateAdManager(nullptr, AdUrl, Link_Ad));
 }
 
-void TForm_SearchMain::LayoutCreationSteps()
-{
-    // 1. The ad link goes into the status bar, over panel 2.
-    Link_Ad->setParent(Status_Progress);
-    Link_Ad->show();
-    Status_ProgressResize();
-    // 2. Panel animation as the settings say.
-    SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
-    // 3. The up-down control right of the size field.
-    const QRect Edit = Edit_FileSize->geometry();
-    UpDown_Size->setGeometry(Edit.right() + 1 + 2, Edit.top(), UpDown_Size->width(), Edit.height());
-    // 4. The option groups into their container, folded.
-    GatherOptionPanels();
-    // 5.-7. Pictures and title fonts.
-    LoadPictures();
-    QFont TitleFont = WindowFont();
-    TitleFont.setBold(true);
-    for (TZelkWinPanel* Panel : {Panel_Folders, Panel_Options, Panel_Settings})
-        Panel->SetTitleFont(TitleFont);
-    Panel_Folders->SetTitleFontColor(Qt::white);
-    Panel_Options->SetTitleFontColor(Qt::black);
-    Panel_Settings->SetTitleFontColor(Qt::black);
-    // 8. The file-manager boxes show whether the verbs are in place; checking
-    // a box writes its verb again with the program's present path.
-    Check_EmbedExplorer->setChecked(ExplorerMenuRegistered());
-    Check_AddLocateItem->setChecked(LocateItemRegistered());
+void TForm_SearchMain::LayoutCreationSteps() {
+  // 1. The ad link goes into the status bar, over panel 2.
+  Link_Ad->setParent(Status_Progress);
+  Link_Ad->show();
+  Status_ProgressResize();
+  // 2. Panel animation as the settings say.
+  SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
+  // 3. The up-down control right of the size field.
+  const QRect Edit = Edit_FileSize->geometry();
+  UpDown_Size->setGeometry(Edit.right() + 1 + 2, Edit.top(), UpDown_Size->width(), Edit.height());
+  // 4. The option groups into their container, folded.
+  GatherOptionPanels();
+  // 5.-7. Pictures and title fonts.
+  LoadPictures();
+  QFont TitleFont = WindowFont();
+  TitleFont.setBold(true);
+  for (TZelkWinPanel* Panel : {Panel_Folders, Panel_Options, Panel_Settings}) Panel->SetTitleFont(TitleFont);
+  Panel_Folders->SetTitleFontColor(Qt::white);
+  Panel_Options->SetTitleFontColor(Qt::black);
+  Panel_Settings->SetTitleFontColor(Qt::black);
+  // 8. The file-manager boxes show whether the verbs are in place; checking
+  // a box writes its verb again with the program's present path.
+  Check_EmbedExplorer->setChecked(ExplorerMenuRegistered());
+  Check_AddLocateItem->setChecked(LocateItemRegistered());
 
-    FColumnAligner->Realign();
+  FColumnAligner->Realign();
 }
 
-void TForm_SearchMain::LoadPictures()
-{
-    const QPixmap Picture = LoadGifResource(QStringLiteral("imgzelkware"));
-    if (!Picture.isNull()) {
-        Image_HomePage->setPixmap(Picture);
-        Image_HomePage->resize(Picture.size());
-    }
-    const QPixmap TitleA = LoadBitmapResource(QStringLiteral("winpanelimg1"));
-    const QPixmap TitleB = LoadBitmapResource(QStringLiteral("winpanelimg2"));
-    Panel_Folders->SetTitleImageOpened(TitleB);
-    Panel_Folders->SetTitleImageClosed(TitleB);
-    for (TZelkWinPanel* Panel : {Panel_Options, Panel_Settings}) {
-        Panel->SetTitleImageOpened(TitleA);
-        Panel->SetTitleImageClosed(TitleA);
-    }
-    setWindowIcon(ZelkAppIcon());
+void TForm_SearchMain::LoadPictures() {
+  const QPixmap Picture = LoadGifResource(QStringLiteral("imgzelkware"));
+  if (!Picture.isNull()) {
+    Image_HomePage->setPixmap(Picture);
+    Image_HomePage->resize(Picture.size());
+  }
+  const QPixmap TitleA = LoadBitmapResource(QStringLiteral("winpanelimg1"));
+  const QPixmap TitleB = LoadBitmapResource(QStringLiteral("winpanelimg2"));
+  Panel_Folders->SetTitleImageOpened(TitleB);
+  Panel_Folders->SetTitleImageClosed(TitleB);
+  for (TZelkWinPanel* Panel : {Panel_Options, Panel_Settings}) {
+    Panel->SetTitleImageOpened(TitleA);
+    Panel->SetTitleImageClosed(TitleA);
+  }
+  setWindowIcon(ZelkAppIcon());
 }
 
-void TForm_SearchMain::GatherOptionPanels()
-{
-    QList<TTntPanel*> Panels;
-    for (TTntPanel* Panel : findChildren<TTntPanel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (Panel->property("Tag").toInt() >= TagOptionPanel)
-            Panels.append(Panel);
-    std::stable_sort(Panels.begin(), Panels.end(), [](QWidget* A, QWidget* B) {
-        return A->property("TabOrder").toInt() < B->property("TabOrder").toInt();
-    });
-    int Position = 1;
-    for (TTntPanel* Panel : Panels) {
-        if (Panel->property("Tag").toInt() == TagOptionPanel) {
-            for (QCheckBox* Box : Panel->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (Box->property("Tag").toInt() == TagGroupHeader) {
-                    Box->setChecked(false);
-                    Check_PropertiesClick(Box);
-                }
-            }
-            Panel->setParent(Panel_OptionsContainer);
-            Panel->move(Panel->x(), Position);
-            Panel->show();
+void TForm_SearchMain::GatherOptionPanels() {
+  QList<TTntPanel*> Panels;
+  for (TTntPanel* Panel : findChildren<TTntPanel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (Panel->property("Tag").toInt() >= TagOptionPanel) Panels.append(Panel);
+  std::stable_sort(Panels.begin(), Panels.end(), [](QWidget* A, QWidget* B) {
+    return A->property("TabOrder").toInt() < B->property("TabOrder").toInt();
+  });
+  int Position = 1;
+  for (TTntPanel* Panel : Panels) {
+    if (Panel->property("Tag").toInt() == TagOptionPanel) {
+      for (QCheckBox* Box : Panel->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Box->property("Tag").toInt() == TagGroupHeader) {
+          Box->setChecked(false);
+          Check_PropertiesClick(Box);
         }
-        FOptionsAligner->Append(Panel);
-        ++Position;
+      }
+      Panel->setParent(Panel_OptionsContainer);
+      Panel->move(Panel->x(), Position);
+      Panel->show();
     }
-    for (TTntPanel* Panel : Panels)
-        Panel_FoldersResize(Panel);
+    FOptionsAligner->Append(Panel);
+    ++Position;
+  }
+  for (TTntPanel* Panel : Panels) Panel_FoldersResize(Panel);
 }
 
-void TForm_SearchMain::FormDestroy()
-{
-    FDestroying = true;
-    SaveSettings();
-    // Freeing the controller ends a running search and waits for its worker;
-    // it reports nothing more.
-    FController.reset();
-    FAdMgr.reset();
+void TForm_SearchMain::FormDestroy() {
+  FDestroying = true;
+  SaveSettings();
+  // Freeing the controller ends a running search and waits for its worker;
+  // it reports nothing more.
+  FController.reset();
+  FAdMgr.reset();
 }
 
-void TForm_SearchMain::FormShow()
-{
-    if (Edit_Mask->isEnabled() && Edit_Mask->isVisible())
-        Edit_Mask->setFocus();
-    SetPanelsAnimate(false);
-    Panel_Options->SetPanelStatus(dtClosed);
-    Panel_Settings->SetPanelStatus(dtClosed);
-    Status_ProgressResize();
-    SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
+void TForm_SearchMain::FormShow() {
+  if (Edit_Mask->isEnabled() && Edit_Mask->isVisible()) Edit_Mask->setFocus();
+  SetPanelsAnimate(false);
+  Panel_Options->SetPanelStatus(dtClosed);
+  Panel_Settings->SetPanelStatus(dtClosed);
+  Status_ProgressResize();
+  SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
 }
 
-void TForm_SearchMain::showEvent(QShowEvent* Event)
-{
-    QMainWindow::showEvent(Event);
-    if (!Event->spontaneous())
-        FormShow();
+void TForm_SearchMain::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (!Event->spontaneous()) FormShow();
 }
 
-void TForm_SearchMain::OpenSearchFile(const QString& FileName)
-{
-    SaveSearchCommands->OpenFile(FileName);
-}
+void TForm_SearchMain::OpenSearchFile(const QString& FileName) { SaveSearchCommands->OpenFile(FileName); }
 
-void TForm_SearchMain::OpenUrl(const QString& Url)
-{
-    OpenURL(Url);
-}
+void TForm_SearchMain::OpenUrl(const QString& Url) { OpenURL(Url); }

@@ -15,24 +15,23 @@
 
 class QSocketNotifier;
 
-class TSignalCloser final : public QObject
-{
-    Q_OBJECT
+class TSignalCloser final : public QObject {
+  Q_OBJECT
 public:
-    explicit TSignalCloser(QWidget* Window);
-    ~TSignalCloser() override;
+  explicit TSignalCloser(QWidget* Window);
+  ~TSignalCloser() override;
 
-    TSignalCloser(const TSignalCloser&) = delete;
-    TSignalCloser& operator=(const TSignalCloser&) = delete;
+  TSignalCloser(const TSignalCloser&) = delete;
+  TSignalCloser& operator=(const TSignalCloser&) = delete;
 
-    bool Installed() const { return FNotifier != nullptr; }
+  bool Installed() const { return FNotifier != nullptr; }
 
 private:
-    void HandleSignalByte();
+  void HandleSignalByte();
 
-    QPointer<QWidget> FWindow;
-    int FPipe[2] = {-1, -1};
-    QSocketNotifier* FNotifier = nullptr;
-    struct sigaction FOldTerm {};
-    struct sigaction FOldInt {};
+  QPointer<QWidget> FWindow;
+  int FPipe[2] = {-1, -1};
+  QSocketNotifier* FNotifier = nullptr;
+  struct sigaction FOldTerm {};
+  struct sigaction FOldInt {};
 };

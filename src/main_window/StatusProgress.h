@@ -8,32 +8,31 @@
 #include <QStatusBar>
 #include <QStringList>
 
-class TStatusProgress final : public QStatusBar
-{
-    Q_OBJECT
+class TStatusProgress final : public QStatusBar {
+  Q_OBJECT
 public:
-    static constexpr int PanelCount = 3;
+  static constexpr int PanelCount = 3;
 
-    explicit TStatusProgress(QWidget* Parent = nullptr);
+  explicit TStatusProgress(QWidget* Parent = nullptr);
 
-    QString PanelText(int Index) const;
-    void SetPanelText(int Index, const QString& Text);
-    int PanelWidth(int Index) const;
-    // The rectangle of panel Index in the status bar's coordinates.
-    QRect PanelRect(int Index) const;
+  QString PanelText(int Index) const;
+  void SetPanelText(int Index, const QString& Text);
+  int PanelWidth(int Index) const;
+  // The rectangle of panel Index in the status bar's coordinates.
+  QRect PanelRect(int Index) const;
 
-    QString Hint() const { return FHint; }
-    void SetHint(const QString& Hint);
+  QString Hint() const { return FHint; }
+  void SetHint(const QString& Hint);
 
 signals:
-    void Resized();
+  void Resized();
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    QStringList FTexts;
-    QList<int> FWidths{400, 200, 50};
-    QString FHint;
+  QStringList FTexts;
+  QList<int> FWidths{400, 200, 50};
+  QString FHint;
 };

@@ -25,32 +25,31 @@
 class QSocketNotifier;
 class QWidget;
 
-class TTestProbe final : public QObject
-{
-    Q_OBJECT
+class TTestProbe final : public QObject {
+  Q_OBJECT
 public:
-    // Does nothing unless ZELK_TEST_PROBE is set.
-    explicit TTestProbe(QWidget* Window);
-    ~TTestProbe() override;
+  // Does nothing unless ZELK_TEST_PROBE is set.
+  explicit TTestProbe(QWidget* Window);
+  ~TTestProbe() override;
 
-    TTestProbe(const TTestProbe&) = delete;
-    TTestProbe& operator=(const TTestProbe&) = delete;
+  TTestProbe(const TTestProbe&) = delete;
+  TTestProbe& operator=(const TTestProbe&) = delete;
 
-    bool Active() const { return FNotifier != nullptr; }
-    // The snapshot as it would be written now.
-    QJsonObject Snapshot() const;
-    void WriteSnapshot() const;
+  bool Active() const { return FNotifier != nullptr; }
+  // The snapshot as it would be written now.
+  QJsonObject Snapshot() const;
+  void WriteSnapshot() const;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void HandleSignalByte();
+  void HandleSignalByte();
 
-    QPointer<QWidget> FWindow;
-    QString FFile;
-    int FPipe[2] = {-1, -1};
-    QSocketNotifier* FNotifier = nullptr;
-    struct sigaction FOldUsr1 {};
-    bool FWrittenOnShow = false;
+  QPointer<QWidget> FWindow;
+  QString FFile;
+  int FPipe[2] = {-1, -1};
+  QSocketNotifier* FNotifier = nullptr;
+  struct sigaction FOldUsr1 {};
+  bool FWrittenOnShow = false;
 };

@@ -12,33 +12,32 @@
 #include <QPointer>
 #include <QWidget>
 
-class TTopAligner final : public QObject
-{
-    Q_OBJECT
+class TTopAligner final : public QObject {
+  Q_OBJECT
 public:
-    // Margin is the host's border width: the pieces are inset by it on the
-    // left, top and right. With FitHostHeight the host is resized to the
-    // bottom of the last piece (plus the margin).
-    TTopAligner(QWidget* Host, int Margin, bool FitHostHeight);
+  // Margin is the host's border width: the pieces are inset by it on the
+  // left, top and right. With FitHostHeight the host is resized to the
+  // bottom of the last piece (plus the margin).
+  TTopAligner(QWidget* Host, int Margin, bool FitHostHeight);
 
-    void Append(QWidget* Piece);
-    // Puts Piece at Position (clamped), moving it if it is already stacked.
-    void Insert(int Position, QWidget* Piece);
-    const QList<QPointer<QWidget>>& Pieces() const { return FPieces; }
+  void Append(QWidget* Piece);
+  // Puts Piece at Position (clamped), moving it if it is already stacked.
+  void Insert(int Position, QWidget* Piece);
+  const QList<QPointer<QWidget>>& Pieces() const { return FPieces; }
 
-    // Places every piece again; called on every size change anyway.
-    void Realign();
+  // Places every piece again; called on every size change anyway.
+  void Realign();
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void PlacePieces();
+  void PlacePieces();
 
-    QWidget* FHost;
-    int FMargin;
-    bool FFitHostHeight;
-    bool FAligning = false;
-    bool FRealignAgain = false;
-    QList<QPointer<QWidget>> FPieces;
+  QWidget* FHost;
+  int FMargin;
+  bool FFitHostHeight;
+  bool FAligning = false;
+  bool FRealignAgain = false;
+  QList<QPointer<QWidget>> FPieces;
 };

@@ -8,25 +8,24 @@
 class QLineEdit;
 class QToolButton;
 
-class TUpDownControl final : public QWidget
-{
-    Q_OBJECT
+class TUpDownControl final : public QWidget {
+  Q_OBJECT
 public:
-    TUpDownControl(QLineEdit* Associate, int Min, int Max, QWidget* Parent);
+  TUpDownControl(QLineEdit* Associate, int Min, int Max, QWidget* Parent);
 
-    int Min() const { return FMin; }
-    int Max() const { return FMax; }
-    // Steps the edit's number by Delta and clamps it.
-    void Step(int Delta);
+  int Min() const { return FMin; }
+  int Max() const { return FMax; }
+  // Steps the edit's number by Delta and clamps it.
+  void Step(int Delta);
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    QLineEdit* FAssociate;
-    int FMin;
-    int FMax;
-    QToolButton* FUp;
-    QToolButton* FDown;
+  QLineEdit* FAssociate;
+  int FMin;
+  int FMax;
+  QToolButton* FUp;
+  QToolButton* FDown;
 };

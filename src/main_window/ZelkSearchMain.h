@@ -53,215 +53,214 @@ namespace zelk {
 class TZelkFindFile;
 }
 
-class TForm_SearchMain : public QMainWindow
-{
-    Q_OBJECT
+class TForm_SearchMain : public QMainWindow {
+  Q_OBJECT
 public:
-    static inline const QString ApplicationTitle = QStringLiteral("ZelkZarvo文件搜索 V2.32");
+  static inline const QString ApplicationTitle = QStringLiteral("ZelkZarvo文件搜索 V2.32");
 
-    explicit TForm_SearchMain(QWidget* Parent = nullptr);
-    ~TForm_SearchMain() override;
+  explicit TForm_SearchMain(QWidget* Parent = nullptr);
+  ~TForm_SearchMain() override;
 
-    // The home-page URL: the "Web"/"HomePage" setting.
-    QString HomePageUrl() const { return FHomePageUrl; }
-    zelk::TZelkFindFile* FindFile() const;
-    // The matches found by the current or last search.
-    qsizetype MatchCount() const;
+  // The home-page URL: the "Web"/"HomePage" setting.
+  QString HomePageUrl() const { return FHomePageUrl; }
+  zelk::TZelkFindFile* FindFile() const;
+  // The matches found by the current or last search.
+  qsizetype MatchCount() const;
 
-    // Opens a saved search (a file named on the command line); see
-    // TSaveSearchCommands::OpenFile.
-    void OpenSearchFile(const QString& FileName);
+  // Opens a saved search (a file named on the command line); see
+  // TSaveSearchCommands::OpenFile.
+  void OpenSearchFile(const QString& FileName);
 
-    // Defined by the window tests: reaches the private controls.
-    struct TTestAccess;
+  // Defined by the window tests: reaches the private controls.
+  struct TTestAccess;
 
-    // Search commands (SearchHandlers.cpp).
-    void StartSearch();
-    void StopSearch();
-    void Btn_StartSearchClick();
-    void Btn_StopSearchClick();
-    // Return or Enter in the left column: starts a search unless one runs.
-    void StartSearchFromKeyboard();
-    // Appends a folder chosen in the platform's folder picker to Edit_Paths.
-    void Btn_BrowseClick();
-    void MenuItem_NewSearchClick();
-    // The one-second tick: the pending matches into the list, the count.
-    void Timer1Timer();
-    // Reads the fields into plain values; see SearchFields.h.
-    TSearchFields ReadSearchFields() const;
+  // Search commands (SearchHandlers.cpp).
+  void StartSearch();
+  void StopSearch();
+  void Btn_StartSearchClick();
+  void Btn_StopSearchClick();
+  // Return or Enter in the left column: starts a search unless one runs.
+  void StartSearchFromKeyboard();
+  // Appends a folder chosen in the platform's folder picker to Edit_Paths.
+  void Btn_BrowseClick();
+  void MenuItem_NewSearchClick();
+  // The one-second tick: the pending matches into the list, the count.
+  void Timer1Timer();
+  // Reads the fields into plain values; see SearchFields.h.
+  TSearchFields ReadSearchFields() const;
 
-    // History lists and settings (WindowSettings.cpp).
-    void LoadSettings();
-    void SaveSettings();
-    void LoadHistory(const QString& Section, QComboBox* Combo);
-    void AddHistory(const QString& Section, QComboBox* Combo);
+  // History lists and settings (WindowSettings.cpp).
+  void LoadSettings();
+  void SaveSettings();
+  void LoadHistory(const QString& Section, QComboBox* Combo);
+  void AddHistory(const QString& Section, QComboBox* Combo);
 
-    // Layout handlers (SearchMainLayout.cpp).
-    void Check_PropertiesClick(QCheckBox* Sender);
-    void Panel_FoldersResize(QWidget* Sender);
-    void Status_ProgressResize();
-    void SetPanelsAnimate(bool Animate);
-    void Check_EmbedExplorerClick();
-    void Check_AddLocateItemClick();
-    void Check_UseAnimateEffectClick();
-    void Image_HomePageClick();
-    void Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender);
+  // Layout handlers (SearchMainLayout.cpp).
+  void Check_PropertiesClick(QCheckBox* Sender);
+  void Panel_FoldersResize(QWidget* Sender);
+  void Status_ProgressResize();
+  void SetPanelsAnimate(bool Animate);
+  void Check_EmbedExplorerClick();
+  void Check_AddLocateItemClick();
+  void Check_UseAnimateEffectClick();
+  void Image_HomePageClick();
+  void Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender);
 
-    // Menu handlers (MainMenus.cpp).
-    void MenuItem_ExitClick();
-    void MenuItem_AboutClick();
-    void MenuItem_HomePageClick();
-    void Menu_IconClick(QAction* Item);
-    void MenuItem_ByTypeClick(QAction* Item);
-    void MenuItem_RefreshClick();
-    void List_FilesItemSelectionsChanged(const QString& SelectionText);
+  // Menu handlers (MainMenus.cpp).
+  void MenuItem_ExitClick();
+  void MenuItem_AboutClick();
+  void MenuItem_HomePageClick();
+  void Menu_IconClick(QAction* Item);
+  void MenuItem_ByTypeClick(QAction* Item);
+  void MenuItem_RefreshClick();
+  void List_FilesItemSelectionsChanged(const QString& SelectionText);
 
-    // The top-most and bottom-most child of Container (null when none).
-    static void FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost);
+  // The top-most and bottom-most child of Container (null when none).
+  static void FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost);
 
 protected:
-    void showEvent(QShowEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); it fills the fields and
-    // the matches of an opened search.
-    TSaveSearchCommands* SaveSearchCommands = nullptr;
-    friend class TSaveSearchCommands;
+  // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); it fills the fields and
+  // the matches of an opened search.
+  TSaveSearchCommands* SaveSearchCommands = nullptr;
+  friend class TSaveSearchCommands;
 
-    // Left column.
-    TTntPanel* Panel_Left = nullptr;
-    QScrollArea* Scroll_Left = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    TTntPanel* Panel_Right = nullptr;
-    TZelkExplorerListView* List_Files = nullptr;
-    TStatusProgress* Status_Progress = nullptr;
-    TZelkLinkLabel* Link_Ad = nullptr;
+  // Left column.
+  TTntPanel* Panel_Left = nullptr;
+  QScrollArea* Scroll_Left = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  TTntPanel* Panel_Right = nullptr;
+  TZelkExplorerListView* List_Files = nullptr;
+  TStatusProgress* Status_Progress = nullptr;
+  TZelkLinkLabel* Link_Ad = nullptr;
 
-    TZelkWinPanel* Panel_Folders = nullptr;
-    QWidget* TntBevel2 = nullptr;
-    TZelkWinPanel* Panel_Options = nullptr;
-    QWidget* Bevel1 = nullptr;
-    TZelkWinPanel* Panel_Settings = nullptr;
-    QWidget* TntBevel1 = nullptr;
-    TTntPanel* Panel_Ads = nullptr;
-    TClickableImage* Image_HomePage = nullptr;
+  TZelkWinPanel* Panel_Folders = nullptr;
+  QWidget* TntBevel2 = nullptr;
+  TZelkWinPanel* Panel_Options = nullptr;
+  QWidget* Bevel1 = nullptr;
+  TZelkWinPanel* Panel_Settings = nullptr;
+  QWidget* TntBevel1 = nullptr;
+  TTntPanel* Panel_Ads = nullptr;
+  TClickableImage* Image_HomePage = nullptr;
 
-    // Panel_Folders.
-    QLabel* TntLabel1 = nullptr;
-    QComboBox* Edit_Mask = nullptr;
-    QLabel* TntLabel2 = nullptr;
-    QComboBox* Edit_Contains = nullptr;
-    QLabel* TntLabel3 = nullptr;
-    QComboBox* Edit_Paths = nullptr;
-    QCheckBox* Check_IncludeSubFolders = nullptr;
-    QPushButton* Btn_Browse = nullptr;
-    QPushButton* Btn_StartSearch = nullptr;
-    QPushButton* Btn_StopSearch = nullptr;
+  // Panel_Folders.
+  QLabel* TntLabel1 = nullptr;
+  QComboBox* Edit_Mask = nullptr;
+  QLabel* TntLabel2 = nullptr;
+  QComboBox* Edit_Contains = nullptr;
+  QLabel* TntLabel3 = nullptr;
+  QComboBox* Edit_Paths = nullptr;
+  QCheckBox* Check_IncludeSubFolders = nullptr;
+  QPushButton* Btn_Browse = nullptr;
+  QPushButton* Btn_StartSearch = nullptr;
+  QPushButton* Btn_StopSearch = nullptr;
 
-    // Panel_Options and its option groups.
-    TTntPanel* Panel_OptionsContainer = nullptr;
-    TTntPanel* Panel_Size = nullptr;
-    QCheckBox* Check_FileSize = nullptr;
-    QComboBox* Combox_SizeType = nullptr;
-    QLineEdit* Edit_FileSize = nullptr;
-    TUpDownControl* UpDown_Size = nullptr;
-    QLabel* TntLabel4 = nullptr; // "KB"
-    TTntPanel* Panel_Time = nullptr;
-    QCheckBox* Check_Time = nullptr;
-    QComboBox* Combox_TimeType = nullptr;
-    QLabel* TntLabel5 = nullptr; // "介于"
-    QDateTimeEdit* DateTime_Begin = nullptr;
-    QLabel* TntLabel6 = nullptr; // "和"
-    QDateTimeEdit* DateTime_End = nullptr;
-    TTntPanel* Panel_Properties = nullptr;
-    QCheckBox* Check_Properties = nullptr;
-    QCheckBox* Check_Prop_Archive = nullptr;
-    QCheckBox* Check_Prop_Hidden = nullptr;
-    QCheckBox* Check_Prop_System = nullptr;
-    QCheckBox* Check_Prop_Temp = nullptr;
-    TTntPanel* Panel_Advance = nullptr;
-    QCheckBox* Check_Advance = nullptr;
-    QCheckBox* Check_CaseSensitive = nullptr;
-    QCheckBox* Check_WholeWord = nullptr;
+  // Panel_Options and its option groups.
+  TTntPanel* Panel_OptionsContainer = nullptr;
+  TTntPanel* Panel_Size = nullptr;
+  QCheckBox* Check_FileSize = nullptr;
+  QComboBox* Combox_SizeType = nullptr;
+  QLineEdit* Edit_FileSize = nullptr;
+  TUpDownControl* UpDown_Size = nullptr;
+  QLabel* TntLabel4 = nullptr;  // "KB"
+  TTntPanel* Panel_Time = nullptr;
+  QCheckBox* Check_Time = nullptr;
+  QComboBox* Combox_TimeType = nullptr;
+  QLabel* TntLabel5 = nullptr;  // "介于"
+  QDateTimeEdit* DateTime_Begin = nullptr;
+  QLabel* TntLabel6 = nullptr;  // "和"
+  QDateTimeEdit* DateTime_End = nullptr;
+  TTntPanel* Panel_Properties = nullptr;
+  QCheckBox* Check_Properties = nullptr;
+  QCheckBox* Check_Prop_Archive = nullptr;
+  QCheckBox* Check_Prop_Hidden = nullptr;
+  QCheckBox* Check_Prop_System = nullptr;
+  QCheckBox* Check_Prop_Temp = nullptr;
+  TTntPanel* Panel_Advance = nullptr;
+  QCheckBox* Check_Advance = nullptr;
+  QCheckBox* Check_CaseSensitive = nullptr;
+  QCheckBox* Check_WholeWord = nullptr;
 
-    // Panel_Settings.
-    QCheckBox* Check_AccurateMatch = nullptr;
-    QCheckBox* Check_EmbedExplorer = nullptr;
-    QCheckBox* Check_AddLocateItem = nullptr;
-    QCheckBox* Check_UseAnimateEffect = nullptr;
+  // Panel_Settings.
+  QCheckBox* Check_AccurateMatch = nullptr;
+  QCheckBox* Check_EmbedExplorer = nullptr;
+  QCheckBox* Check_AddLocateItem = nullptr;
+  QCheckBox* Check_UseAnimateEffect = nullptr;
 
-    // Main menu.
-    QMenuBar* TntMainMenu1 = nullptr;
-    QMenu* MenuItem_File = nullptr;
-    QAction* MenuItem_NewSearch = nullptr;
-    QAction* MenuItem_SaveSearch = nullptr;
-    QAction* N01 = nullptr;
-    QAction* MenuItem_Exit = nullptr;
-    QMenu* MenuItem_MainView = nullptr; // 查看: view styles and arrange
-    QMenu* MenuItem_Help = nullptr;
-    QAction* MenuItem_About = nullptr;
-    QAction* N6 = nullptr;
-    QAction* MenuItem_HomePage = nullptr;
+  // Main menu.
+  QMenuBar* TntMainMenu1 = nullptr;
+  QMenu* MenuItem_File = nullptr;
+  QAction* MenuItem_NewSearch = nullptr;
+  QAction* MenuItem_SaveSearch = nullptr;
+  QAction* N01 = nullptr;
+  QAction* MenuItem_Exit = nullptr;
+  QMenu* MenuItem_MainView = nullptr;  // 查看: view styles and arrange
+  QMenu* MenuItem_Help = nullptr;
+  QAction* MenuItem_About = nullptr;
+  QAction* N6 = nullptr;
+  QAction* MenuItem_HomePage = nullptr;
 
-    // The results list's popup menu.
-    QMenu* TntPopupMenu1 = nullptr;
-    QMenu* MenuItem_View = nullptr;
-    QAction* MenuItem_Thumbnail = nullptr;
-    QAction* MenuItem_Title = nullptr;
-    QAction* MenuItem_Icon = nullptr;
-    QAction* MenuItem_SmallIcon = nullptr;
-    QAction* MenuItem_List = nullptr;
-    QAction* MenuItem_Detail = nullptr;
-    QAction* N1 = nullptr;
-    QMenu* MenuItem_Arrange = nullptr;
-    QAction* MenuItem_ByName = nullptr;
-    QAction* MenuItem_ByFolder = nullptr;
-    QAction* MenuItem_BySize = nullptr;
-    QAction* MenuItem_ByType = nullptr;
-    QAction* MenuItem_Refresh = nullptr;
-    QAction* N5 = nullptr;
-    QAction* MenuItem_Save = nullptr;
+  // The results list's popup menu.
+  QMenu* TntPopupMenu1 = nullptr;
+  QMenu* MenuItem_View = nullptr;
+  QAction* MenuItem_Thumbnail = nullptr;
+  QAction* MenuItem_Title = nullptr;
+  QAction* MenuItem_Icon = nullptr;
+  QAction* MenuItem_SmallIcon = nullptr;
+  QAction* MenuItem_List = nullptr;
+  QAction* MenuItem_Detail = nullptr;
+  QAction* N1 = nullptr;
+  QMenu* MenuItem_Arrange = nullptr;
+  QAction* MenuItem_ByName = nullptr;
+  QAction* MenuItem_ByFolder = nullptr;
+  QAction* MenuItem_BySize = nullptr;
+  QAction* MenuItem_ByType = nullptr;
+  QAction* MenuItem_Refresh = nullptr;
+  QAction* N5 = nullptr;
+  QAction* MenuItem_Save = nullptr;
 
-    // Creation (SearchMainForm.cpp).
-    void CreateControls();
-    void CreateLeftColumn();
-    void CreateFoldersPanel();
-    void CreateOptionPanels();
-    void CreateSettingsPanel();
-    void CreateAdsPanel();
-    void CreateMenus();
-    void NameControls();
-    void CreateFindFile();
-    void CreateAdManager();
-    void LayoutCreationSteps();
-    void GatherOptionPanels();
-    void LoadPictures();
-    void FormCreate();
-    void FormShow();
-    void FormDestroy();
+  // Creation (SearchMainForm.cpp).
+  void CreateControls();
+  void CreateLeftColumn();
+  void CreateFoldersPanel();
+  void CreateOptionPanels();
+  void CreateSettingsPanel();
+  void CreateAdsPanel();
+  void CreateMenus();
+  void NameControls();
+  void CreateFindFile();
+  void CreateAdManager();
+  void LayoutCreationSteps();
+  void GatherOptionPanels();
+  void LoadPictures();
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
 
-    // The controller's ends: any end (buttons, focus), a reported end (status).
-    void FindFileSearchEnded();
-    void FindFileSearchFinish(const QString& State, const QString& Summary);
-    // Start refused: Field marked, status panel 0 says Reason, Panel shown.
-    void RefuseStart(QWidget* Field, const QString& Reason);
-    bool ValidateSizeField();
-    bool ValidateDateRange();
+  // The controller's ends: any end (buttons, focus), a reported end (status).
+  void FindFileSearchEnded();
+  void FindFileSearchFinish(const QString& State, const QString& Summary);
+  // Start refused: Field marked, status panel 0 says Reason, Panel shown.
+  void RefuseStart(QWidget* Field, const QString& Reason);
+  bool ValidateSizeField();
+  bool ValidateDateRange();
 
-    void OpenUrl(const QString& Url);
+  void OpenUrl(const QString& Url);
 
-    // Freed in FormDestroy in this order: the controller (which ends a running
-    // search), the ad manager.
-    std::unique_ptr<TZelkAdMgr> FAdMgr;
-    std::unique_ptr<TSearchController> FController;
+  // Freed in FormDestroy in this order: the controller (which ends a running
+  // search), the ad manager.
+  std::unique_ptr<TZelkAdMgr> FAdMgr;
+  std::unique_ptr<TSearchController> FController;
 
-    TZelkPreviewController* FPreview = nullptr; // the preview pane under the list
-    QShortcut* FEscapeShortcut = nullptr; // enabled while Btn_StopSearch is
-    TTopAligner* FColumnAligner = nullptr;
-    TTopAligner* FOptionsAligner = nullptr;
-    QActionGroup* FViewGroup = nullptr;
-    QActionGroup* FArrangeGroup = nullptr;
-    QString FHomePageUrl;
-    bool FDestroying = false;
+  TZelkPreviewController* FPreview = nullptr;  // the preview pane under the list
+  QShortcut* FEscapeShortcut = nullptr;        // enabled while Btn_StopSearch is
+  TTopAligner* FColumnAligner = nullptr;
+  TTopAligner* FOptionsAligner = nullptr;
+  QActionGroup* FViewGroup = nullptr;
+  QActionGroup* FArrangeGroup = nullptr;
+  QString FHomePageUrl;
+  bool FDestroying = false;
 };

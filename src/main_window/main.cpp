@@ -19,34 +19,32 @@
 
 #include <clocale>
 
-int main(int argc, char* argv[])
-{
-    std::setlocale(LC_ALL, "");
-    zelk::InitCharTables();
+int main(int argc, char* argv[]) {
+  std::setlocale(LC_ALL, "");
+  zelk::InitCharTables();
 
-    QApplication App(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zelksearch"));
-    QApplication::setOrganizationName(QStringLiteral("Zelk"));
-    QApplication::setApplicationDisplayName(TForm_SearchMain::ApplicationTitle);
-    QApplication::setWindowIcon(ZelkAppIcon());
-    InstallBalloonHints();
+  QApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("zelksearch"));
+  QApplication::setOrganizationName(QStringLiteral("Zelk"));
+  QApplication::setApplicationDisplayName(TForm_SearchMain::ApplicationTitle);
+  QApplication::setWindowIcon(ZelkAppIcon());
+  InstallBalloonHints();
 
-    TGlobalFuncsScope Globals;
-    // The folder as the file system names it, even when it is not valid text.
-    const QString Argument = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
-    const bool IsSearchFile = Argument.endsWith(QStringLiteral(".zelksearch"), Qt::CaseInsensitive) &&
-                              QFileInfo(Argument).isFile();
-    StartupFolder = IsSearchFile ? QString() : Argument;
+  TGlobalFuncsScope Globals;
+  // The folder as the file system names it, even when it is not valid text.
+  const QString Argument = argc > 1 ? ZelkDecodePath(argv[1]) : QString();
+  const bool IsSearchFile =
+      Argument.endsWith(QStringLiteral(".zelksearch"), Qt::CaseInsensitive) && QFileInfo(Argument).isFile();
+  StartupFolder = IsSearchFile ? QString() : Argument;
 
-    int ExitCode = 0;
-    {
-        TForm_SearchMain Form;
-        TSignalCloser Closer(&Form);
-        TTestProbe Probe(&Form); // acceptance runs only: see TestProbe.h
-        Form.show();
-        if (IsSearchFile)
-            Form.OpenSearchFile(Argument);
-        ExitCode = QApplication::exec();
-    } // the window writes its settings here, before the settings object goes
-    return ExitCode;
+  int ExitCode = 0;
+  {
+    TForm_SearchMain Form;
+    TSignalCloser Closer(&Form);
+    TTestProbe Probe(&Form);  // acceptance runs only: see TestProbe.h
+    Form.show();
+    if (IsSearchFile) Form.OpenSearchFile(Argument);
+    ExitCode = QApplication::exec();
+  }  // the window writes its settings here, before the settings object goes
+  return ExitCode;
 }

@@ -32,8 +32,7 @@ char32_t LowerChar(char32_t C) {
   wchar_t Units[2];
   const int Count = ToUnits(C, Units);
   wchar_t Lower[2];
-  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, Units, Count, Lower, Count, nullptr, nullptr, 0) !=
-      Count)
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, Units, Count, Lower, Count, nullptr, nullptr, 0) != Count)
     return C;
   if (Count == 1) return (Lower[0] >= 0xD800 && Lower[0] <= 0xDFFF) ? C : Lower[0];
   if (Lower[0] < 0xD800 || Lower[0] > 0xDBFF || Lower[1] < 0xDC00 || Lower[1] > 0xDFFF) return C;
@@ -78,8 +77,7 @@ unsigned char AnsiLowerByte(unsigned char C) {
   const wchar_t Lower = static_cast<wchar_t>(LowerChar(Wide));
   char Byte = 0;
   BOOL Substituted = FALSE;
-  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &Lower, 1, &Byte, 1, nullptr, &Substituted) != 1 ||
-      Substituted)
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &Lower, 1, &Byte, 1, nullptr, &Substituted) != 1 || Substituted)
     return C;
   return static_cast<unsigned char>(Byte);
 }

@@ -25,13 +25,25 @@ std::u16string Utf8ToWide(std::string_view Text) {
     size_t Len = 0;
     char32_t C = 0;
     char32_t MinValue = 0;
-    if (B >= 0xC2 && B <= 0xDF) { Len = 2; C = B & 0x1F; MinValue = 0x80; }
-    else if (B >= 0xE0 && B <= 0xEF) { Len = 3; C = B & 0x0F; MinValue = 0x800; }
-    else if (B >= 0xF0 && B <= 0xF4) { Len = 4; C = B & 0x07; MinValue = 0x10000; }
+    if (B >= 0xC2 && B <= 0xDF) {
+      Len = 2;
+      C = B & 0x1F;
+      MinValue = 0x80;
+    } else if (B >= 0xE0 && B <= 0xEF) {
+      Len = 3;
+      C = B & 0x0F;
+      MinValue = 0x800;
+    } else if (B >= 0xF0 && B <= 0xF4) {
+      Len = 4;
+      C = B & 0x07;
+      MinValue = 0x10000;
+    }
     bool Valid = Len != 0 && I + Len <= N;
     for (size_t K = 1; Valid && K < Len; ++K) {
-      if ((P[I + K] & 0xC0) != 0x80) Valid = false;
-      else C = (C << 6) | (P[I + K] & 0x3F);
+      if ((P[I + K] & 0xC0) != 0x80)
+        Valid = false;
+      else
+        C = (C << 6) | (P[I + K] & 0x3F);
     }
     if (Valid && (C < MinValue || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF))) Valid = false;
     if (!Valid) {

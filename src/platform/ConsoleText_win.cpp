@@ -14,8 +14,7 @@ namespace zelk {
 namespace {
 
 // The console behind Fd, or nothing when Fd is redirected.
-HANDLE ConsoleOfFd(int Fd)
-{
+HANDLE ConsoleOfFd(int Fd) {
   const HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(Fd));
   DWORD Mode = 0;
   return Handle != INVALID_HANDLE_VALUE && GetConsoleMode(Handle, &Mode) ? Handle : nullptr;
@@ -23,8 +22,7 @@ HANDLE ConsoleOfFd(int Fd)
 
 HANDLE ConsoleOf(std::FILE* Out) { return ConsoleOfFd(_fileno(Out)); }
 
-bool WriteToConsole(HANDLE Console, std::string_view Text)
-{
+bool WriteToConsole(HANDLE Console, std::string_view Text) {
   const std::wstring Wide = ToWinWide(Text);
   size_t Done = 0;
   while (Done < Wide.size()) {
@@ -38,8 +36,7 @@ bool WriteToConsole(HANDLE Console, std::string_view Text)
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/)
-{
+std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
   // The narrow argv is in the ANSI code page, which cannot hold every name.
   int Count = 0;
   wchar_t** Wide = CommandLineToArgvW(GetCommandLineW(), &Count);
@@ -49,8 +46,7 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/)
   return Args;
 }
 
-bool WriteText(std::FILE* Out, std::string_view Text)
-{
+bool WriteText(std::FILE* Out, std::string_view Text) {
   if (const HANDLE Console = ConsoleOf(Out)) return std::fflush(Out) == 0 && WriteToConsole(Console, Text);
   // Byte for byte: the C runtime's text mode would turn "\n" into "\r\n".
   static const bool Binary = [] {
@@ -62,8 +58,7 @@ bool WriteText(std::FILE* Out, std::string_view Text)
   return std::fwrite(Text.data(), 1, Text.size(), Out) == Text.size();
 }
 
-bool WriteTextToFd(int Fd, std::string_view Text)
-{
+bool WriteTextToFd(int Fd, std::string_view Text) {
   if (const HANDLE Console = ConsoleOfFd(Fd)) return WriteToConsole(Console, Text);
   const HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(Fd));
   if (Handle == INVALID_HANDLE_VALUE) return false;
@@ -77,8 +72,7 @@ bool WriteTextToFd(int Fd, std::string_view Text)
   return true;
 }
 
-bool IsInteractiveFd(int Fd)
-{
+bool IsInteractiveFd(int Fd) {
   const HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(Fd));
   return Handle != INVALID_HANDLE_VALUE && GetFileType(Handle) == FILE_TYPE_CHAR;
 }

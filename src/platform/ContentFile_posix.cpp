@@ -24,7 +24,9 @@ void AdviseSequential(int Fd, uint64_t Size) {
 }  // namespace
 
 TContentFile::TContentFile(TContentFile&& Other) noexcept
-    : FFd(std::exchange(Other.FFd, -1)), FSize(Other.FSize), FNotRegular(Other.FNotRegular),
+    : FFd(std::exchange(Other.FFd, -1)),
+      FSize(Other.FSize),
+      FNotRegular(Other.FNotRegular),
       FError(std::move(Other.FError)) {}
 
 TContentFile& TContentFile::operator=(TContentFile&& Other) noexcept {

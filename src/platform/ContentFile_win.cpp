@@ -11,9 +11,9 @@ namespace {
 
 std::string SystemMessage(DWORD Error) {
   wchar_t* Text = nullptr;
-  const DWORD Length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                          FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, Error, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
+  const DWORD Length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, Error, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
   std::string Message = Length > 0 ? FromWinWide(std::wstring_view(Text, Length)) : "";
   LocalFree(Text);
   while (!Message.empty() && (Message.back() == '\n' || Message.back() == '\r' || Message.back() == ' '))
@@ -24,7 +24,9 @@ std::string SystemMessage(DWORD Error) {
 }  // namespace
 
 TContentFile::TContentFile(TContentFile&& Other) noexcept
-    : FHandle(std::exchange(Other.FHandle, nullptr)), FSize(Other.FSize), FNotRegular(Other.FNotRegular),
+    : FHandle(std::exchange(Other.FHandle, nullptr)),
+      FSize(Other.FSize),
+      FNotRegular(Other.FNotRegular),
       FError(std::move(Other.FError)) {}
 
 TContentFile& TContentFile::operator=(TContentFile&& Other) noexcept {
@@ -66,9 +68,9 @@ int64_t TContentFile::ReadAt(void* Buffer, size_t Count, uint64_t Offset) {
 
 TContentFile TContentFile::Open(const std::string& Path) {
   TContentFile File;
-  const HANDLE Handle = CreateFileW(ToWinPath(Path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE Handle =
+      CreateFileW(ToWinPath(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (Handle == INVALID_HANDLE_VALUE) {
     const DWORD Error = GetLastError();
     // A folder cannot be opened this way at all: it is no regular file, not a failure.

@@ -78,9 +78,9 @@ public:
   // Bits outside Mask may be incomplete in the answer when no statx ran.
   uint32_t Attributes(uint32_t Mask = ~uint32_t{0});
 
-  bool IsDirectory();       // free unless DT_UNKNOWN
-  bool IsRegularFile();     // free unless DT_UNKNOWN
-  bool IsSymbolicLink();    // free unless DT_UNKNOWN
+  bool IsDirectory();     // free unless DT_UNKNOWN
+  bool IsRegularFile();   // free unless DT_UNKNOWN
+  bool IsSymbolicLink();  // free unless DT_UNKNOWN
 
   // These need statx (at most once per entry).
   int64_t Size();

@@ -44,15 +44,14 @@ bool TDirEntry::TypeKnown() const { return FType != DT_UNKNOWN; }
 
 TDirEntry TDirEntry::WithFolderFd(int FolderFd) const { return TDirEntry(Name(), FType, FolderFd, FFolderBits); }
 
-uint32_t TDirEntry::FreeBits() const {
-  return FFolderBits | AttributesOfDType(FType) | AttributesOfName(Name());
-}
+uint32_t TDirEntry::FreeBits() const { return FFolderBits | AttributesOfDType(FType) | AttributesOfName(Name()); }
 
 uint32_t TDirEntry::KnownAttributes() const {
   if (FStatState != TStatState::NotDone) return ~uint32_t{0};
   uint32_t Known = ~(StatOnlyAttributes | FILE_ATTRIBUTE_NORMAL);
-  if (FType == DT_UNKNOWN) Known &= ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_DEVICE |
-                                      FILE_ATTRIBUTE_REPARSE_POINT);
+  if (FType == DT_UNKNOWN)
+    Known &=
+        ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT);
   // Only a regular file can be sparse.
   if (FType != DT_UNKNOWN && FType != DT_REG) Known |= FILE_ATTRIBUTE_SPARSE_FILE;
   // Normal needs every bit clear: a free bit already set decides it.
@@ -109,10 +108,9 @@ const TFindData& TDirEntry::FindData() {
 bool TDirEntry::EnsureStat() {
   if (FStatState != TStatState::NotDone) return FStatState == TStatState::Done;
   struct statx Info {};
-  const int Rc = statx(FFolderFd, Name().c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                       STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME |
-                           STATX_BTIME,
-                       &Info);
+  const int Rc =
+      statx(FFolderFd, Name().c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+            STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME, &Info);
   if (Rc != 0 || FFolderFd < 0) {
     FStatState = TStatState::Failed;
     FData.dwFileAttributes = FreeBits();

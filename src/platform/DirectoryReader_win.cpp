@@ -42,8 +42,8 @@ bool TDirEntry::IsDirectory() {
 }
 
 bool TDirEntry::IsRegularFile() {
-  return (FData.dwFileAttributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  return (FData.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+         0;
 }
 
 bool TDirEntry::IsSymbolicLink() { return (FData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
@@ -97,8 +97,8 @@ TFolderHandle TFolderHandle::OpenAt(const TFolderHandle& Parent, const std::stri
 TFolderHandle TFolderHandle::OpenParent(const TFolderHandle& Child) {
   TFolderHandle Folder;
   // Child's path without its last name; a root has no parent here.
-  const std::size_t End = Child.FPath.size() >= 2 ? Child.FPath.rfind(PathDelimiter, Child.FPath.size() - 2)
-                                                  : std::string::npos;
+  const std::size_t End =
+      Child.FPath.size() >= 2 ? Child.FPath.rfind(PathDelimiter, Child.FPath.size() - 2) : std::string::npos;
   if (End == std::string::npos) {
     Folder.FError = Child.IsOpen() ? ENOENT : EBADF;
     return Folder;

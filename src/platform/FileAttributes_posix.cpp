@@ -40,10 +40,8 @@ bool IsPseudoFileSystem(unsigned long Type) {
     case SelinuxMagic:
     case EfivarfsMagic:
     case FusectlMagic:
-    case NsfsMagic:
-      return true;
-    default:
-      return false;
+    case NsfsMagic: return true;
+    default: return false;
   }
 }
 
@@ -96,9 +94,7 @@ unsigned char DTypeOfMode(uint32_t Mode) {
   }
 }
 
-uint32_t AttributesOfName(std::string_view Name) {
-  return !Name.empty() && Name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : 0;
-}
+uint32_t AttributesOfName(std::string_view Name) { return !Name.empty() && Name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : 0; }
 
 uint32_t AttributesOfStatx(std::string_view Name, const struct statx& Info, uint32_t FolderBits) {
   uint32_t Bits = FolderBits | AttributesOfDType(DTypeOfMode(Info.stx_mode)) | AttributesOfName(Name);

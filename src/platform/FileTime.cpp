@@ -47,8 +47,7 @@ TDateTime EncodeDate(int Year, int Month, int Day) {
 }
 
 TDateTime EncodeTime(int Hour, int Minute, int Second, int Millisecond) {
-  return static_cast<double>(((Hour * 60 + Minute) * 60 + Second) * 1000 + Millisecond) /
-         static_cast<double>(MsPerDay);
+  return static_cast<double>(((Hour * 60 + Minute) * 60 + Second) * 1000 + Millisecond) / static_cast<double>(MsPerDay);
 }
 
 TCivilDate CivilDateOfDay(int64_t Day) {

@@ -21,9 +21,7 @@ constexpr int64_t MsPerDay = 86'400'000;
   return Out;
 }
 
-zelk::FILETIME FromWin(const ::FILETIME& Time) {
-  return (uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime;
-}
+zelk::FILETIME FromWin(const ::FILETIME& Time) { return (uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime; }
 
 }  // namespace
 

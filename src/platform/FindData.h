@@ -12,7 +12,7 @@ namespace zelk {
 
 struct TFindData {
   uint32_t dwFileAttributes = 0;
-  FILETIME ftCreationTime = 0;    // birth time where known, else last write time
+  FILETIME ftCreationTime = 0;  // birth time where known, else last write time
   FILETIME ftLastAccessTime = 0;
   FILETIME ftLastWriteTime = 0;
   uint32_t nFileSizeHigh = 0;

@@ -57,24 +57,18 @@ uint32_t EnumerateFolder(const std::string& Folder, const std::string& Mask,
 
 int ErrnoOfSystemError(uint32_t Error) {
   switch (Error) {
-    case ERROR_SUCCESS:
-      return 0;
+    case ERROR_SUCCESS: return 0;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
+    case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return EACCES;
+    case ERROR_SHARING_VIOLATION: return EACCES;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    default:
-      return EIO;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    default: return EIO;
   }
 }
 
@@ -92,9 +86,9 @@ int CheckFolder(const std::string& Path, bool FollowLink) {
 
 bool IdentifyFolder(const std::string& Path, uint64_t& Volume, uint64_t& Index) {
   // Backup semantics open a folder; reading its attributes needs no more rights.
-  const HANDLE Folder = CreateFileW(ToWinPath(Path).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE Folder =
+      CreateFileW(ToWinPath(Path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (Folder == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION Info;
   const bool Known = GetFileInformationByHandle(Folder, &Info) != 0;

@@ -31,8 +31,6 @@ bool IsExistingFolder(const std::string& Path) {
   return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
-bool IsWritableFolder(const std::string& Path) {
-  return !Path.empty() && ::access(Path.c_str(), W_OK | X_OK) == 0;
-}
+bool IsWritableFolder(const std::string& Path) { return !Path.empty() && ::access(Path.c_str(), W_OK | X_OK) == 0; }
 
 }  // namespace zelk

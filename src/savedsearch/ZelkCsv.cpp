@@ -15,8 +15,7 @@ struct TCivil {
 
 // The proleptic Gregorian date of a day count since 1970-01-01 (H. Hinnant's
 // civil_from_days).
-TCivil CivilFromDays(int64_t Days)
-{
+TCivil CivilFromDays(int64_t Days) {
   Days += 719468;
   const int64_t Era = (Days >= 0 ? Days : Days - 146096) / 146097;
   const unsigned DayOfEra = static_cast<unsigned>(Days - Era * 146097);
@@ -28,25 +27,18 @@ TCivil CivilFromDays(int64_t Days)
   return {static_cast<int64_t>(YearOfEra) + Era * 400 + (Month <= 2), Month, Day};
 }
 
-void AppendDigits(std::string& Out, int64_t Value, int Width)
-{
+void AppendDigits(std::string& Out, int64_t Value, int Width) {
   char Buffer[24];
   const auto [End, Ec] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value < 0 ? -Value : Value);
-  if (Value < 0)
-    Out += '-';
-  for (auto Length = End - Buffer; Length < Width; ++Length)
-    Out += '0';
+  if (Value < 0) Out += '-';
+  for (auto Length = End - Buffer; Length < Width; ++Length) Out += '0';
   Out.append(Buffer, End);
 }
 
-int64_t FloorDiv(int64_t A, int64_t B)
-{
-  return A / B - (A % B != 0 && (A < 0) != (B < 0));
-}
+int64_t FloorDiv(int64_t A, int64_t B) { return A / B - (A % B != 0 && (A < 0) != (B < 0)); }
 
 // "YYYY-MM-DDTHH:MM:SS" of seconds counted from 1970-01-01 00:00 on some clock.
-void AppendCivilSeconds(std::string& Out, int64_t Seconds)
-{
+void AppendCivilSeconds(std::string& Out, int64_t Seconds) {
   const int64_t Days = FloorDiv(Seconds, 86400);
   const int64_t TimeOfDay = Seconds - Days * 86400;
   const TCivil Date = CivilFromDays(Days);
@@ -65,13 +57,9 @@ void AppendCivilSeconds(std::string& Out, int64_t Seconds)
 
 }  // namespace
 
-bool NeedsQuotes(std::string_view Field)
-{
-  return Field.find_first_of(",\"\r\n") != std::string_view::npos;
-}
+bool NeedsQuotes(std::string_view Field) { return Field.find_first_of(",\"\r\n") != std::string_view::npos; }
 
-void AppendField(std::string& Out, std::string_view Field)
-{
+void AppendField(std::string& Out, std::string_view Field) {
   if (!NeedsQuotes(Field)) {
     Out += Field;
     return;
@@ -80,21 +68,16 @@ void AppendField(std::string& Out, std::string_view Field)
   for (size_t Start = 0;;) {
     const size_t Quote = Field.find('"', Start);
     Out += Field.substr(Start, Quote == std::string_view::npos ? std::string_view::npos : Quote + 1 - Start);
-    if (Quote == std::string_view::npos)
-      break;
+    if (Quote == std::string_view::npos) break;
     Out += '"';
     Start = Quote + 1;
   }
   Out += '"';
 }
 
-void AppendNumber(std::string& Out, int64_t Value)
-{
-  AppendDigits(Out, Value, 1);
-}
+void AppendNumber(std::string& Out, int64_t Value) { AppendDigits(Out, Value, 1); }
 
-long TLocalTimeFormatter::OffsetAt(int64_t UnixSeconds)
-{
+long TLocalTimeFormatter::OffsetAt(int64_t UnixSeconds) {
   // A zone's offset changes at most once a day: a day whose two ends agree
   // keeps one offset throughout; the day of a change asks for each instant.
   const int64_t Day = FloorDiv(UnixSeconds, 86400);
@@ -106,13 +89,9 @@ long TLocalTimeFormatter::OffsetAt(int64_t UnixSeconds)
   return Slot.Constant ? Slot.Offset : ZoneOffset(UnixSeconds);
 }
 
-long TLocalTimeFormatter::ZoneOffset(int64_t UnixSeconds)
-{
-  return LocalZoneOffsetSeconds(UnixSeconds);
-}
+long TLocalTimeFormatter::ZoneOffset(int64_t UnixSeconds) { return LocalZoneOffsetSeconds(UnixSeconds); }
 
-void TLocalTimeFormatter::Append(std::string& Out, int64_t UnixSeconds)
-{
+void TLocalTimeFormatter::Append(std::string& Out, int64_t UnixSeconds) {
   const long ZoneOffsetSeconds = OffsetAt(UnixSeconds);
   AppendCivilSeconds(Out, UnixSeconds + ZoneOffsetSeconds);
   const long Offset = ZoneOffsetSeconds < 0 ? -ZoneOffsetSeconds : ZoneOffsetSeconds;
@@ -122,8 +101,7 @@ void TLocalTimeFormatter::Append(std::string& Out, int64_t UnixSeconds)
   AppendDigits(Out, Offset / 60 % 60, 2);
 }
 
-void AppendLocalDateTime(std::string& Out, double DaysSince1899)
-{
+void AppendLocalDateTime(std::string& Out, double DaysSince1899) {
   // 1899-12-30 is 25569 days before 1970-01-01. Before it the fraction still
   // counts forward from midnight, so the whole days and the time of day are
   // taken apart first.

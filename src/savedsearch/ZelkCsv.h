@@ -33,7 +33,7 @@ public:
 private:
   struct TDayOffset {
     int64_t Day = 0;
-    long Offset = 0;      // seconds east of UTC at the day's start
+    long Offset = 0;        // seconds east of UTC at the day's start
     bool Constant = false;  // the same at the day's end
     bool Valid = false;
   };

@@ -33,12 +33,12 @@ namespace zelk::saved {
 enum class TExportFormat { SearchFile, Csv, Text };
 
 struct TExportRequest {
-    TExportFormat Format = TExportFormat::SearchFile;
-    QString FileName;
-    std::shared_ptr<const TZelkResultsSnapshot> Rows;
-    std::vector<int> Columns;  // CSV: TZelkResultColumn values, in order
-    TSearchFields Fields;      // search file
-    QDateTime SavedAt;         // search file
+  TExportFormat Format = TExportFormat::SearchFile;
+  QString FileName;
+  std::shared_ptr<const TZelkResultsSnapshot> Rows;
+  std::vector<int> Columns;  // CSV: TZelkResultColumn values, in order
+  TSearchFields Fields;      // search file
+  QDateTime SavedAt;         // search file
 };
 
 // Called now and then with the rows written so far; answers false to cancel.
@@ -55,4 +55,4 @@ QFuture<QString> StartWriteResults(TExportRequest Request);
 // The format a file name's suffix names (.zelksearch, .csv, anything else text).
 TExportFormat FormatOfFileName(const QString& FileName);
 
-} // namespace zelk::saved
+}  // namespace zelk::saved

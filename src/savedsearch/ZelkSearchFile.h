@@ -38,9 +38,9 @@ inline constexpr int SearchFileFormat = 1;
 inline constexpr char SearchFileSuffix[] = "zelksearch";
 
 struct TSavedSearch {
-    TSearchFields Fields;
-    QDateTime SavedAt;
-    TZelkResultBatch Results;  // folder (ending with "/") and name
+  TSearchFields Fields;
+  QDateTime SavedAt;
+  TZelkResultBatch Results;  // folder (ending with "/") and name
 };
 
 // Everything before the paths: the three sections and "Count=N" (the caller
@@ -49,8 +49,8 @@ std::string SearchFileHeader(const TSearchFields& Fields, const QDateTime& Saved
 void AppendResultLine(std::string& Out, QStringView Folder, QStringView Name);
 
 struct TSearchFileReadResult {
-    std::optional<TSavedSearch> Search;
-    QString Error;  // why the file was refused; empty on success
+  std::optional<TSavedSearch> Search;
+  QString Error;  // why the file was refused; empty on success
 };
 
 // Parses a whole file. Cost: linear in its size; a million paths take well
@@ -59,4 +59,4 @@ TSearchFileReadResult ParseSearchFile(QByteArrayView Content);
 // Reads and parses the file; a file that cannot be read gives its reason.
 TSearchFileReadResult ReadSearchFile(const QString& FileName);
 
-} // namespace zelk::saved
+}  // namespace zelk::saved

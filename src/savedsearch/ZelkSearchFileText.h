@@ -27,4 +27,4 @@ std::optional<QString> Unescape(QByteArrayView Value);
 QString DateTimeText(double Value);
 std::optional<double> ParseDateTimeText(QStringView Text);
 
-} // namespace zelk::saved
+}  // namespace zelk::saved

@@ -9,8 +9,8 @@ namespace zelk {
 
 class TAbortTest {
 public:
-  TAbortTest() = default;  // never aborts
-  TAbortTest(const std::atomic<bool>* Flag) : FFlag(Flag) {}  // NOLINT: implicit on purpose
+  TAbortTest() = default;                                             // never aborts
+  TAbortTest(const std::atomic<bool>* Flag) : FFlag(Flag) {}          // NOLINT: implicit on purpose
   TAbortTest(std::function<bool()> Test) : FTest(std::move(Test)) {}  // NOLINT
 
   bool operator()() const {

@@ -17,9 +17,9 @@ public:
   // UnsetBits = Hidden | System | Directory.
   TAttributesCriteria() = default;
 
-  uint32_t SetBits() const { return FSetBits; }          // must all be set
-  uint32_t UnsetBits() const { return FUnsetBits; }      // must all be clear
-  uint32_t AnySetBits() const { return FAnySetBits; }    // at least one set
+  uint32_t SetBits() const { return FSetBits; }            // must all be set
+  uint32_t UnsetBits() const { return FUnsetBits; }        // must all be clear
+  uint32_t AnySetBits() const { return FAnySetBits; }      // at least one set
   uint32_t AnyUnsetBits() const { return FAnyUnsetBits; }  // at least one clear
   void SetSetBits(uint32_t Value) { FSetBits = Value; }
   void SetUnsetBits(uint32_t Value) { FUnsetBits = Value; }

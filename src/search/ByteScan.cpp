@@ -27,8 +27,8 @@ const uint8_t* FindEitherByte(const uint8_t* P, const uint8_t* End, uint8_t A, u
     const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16));
     const __m128i HX = _mm_or_si128(_mm_cmpeq_epi8(X, VA), _mm_cmpeq_epi8(X, VB));
     const __m128i HY = _mm_or_si128(_mm_cmpeq_epi8(Y, VA), _mm_cmpeq_epi8(Y, VB));
-    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(HX)) |
-                          (static_cast<unsigned>(_mm_movemask_epi8(HY)) << 16);
+    const unsigned Mask =
+        static_cast<unsigned>(_mm_movemask_epi8(HX)) | (static_cast<unsigned>(_mm_movemask_epi8(HY)) << 16);
     if (Mask != 0) return P + __builtin_ctz(Mask);
     P += 32;
   }
@@ -152,14 +152,28 @@ int ByteFrequencyRank(uint8_t Byte) {
   if (Byte == '\n' || Byte == '\t') return 190;
   if (Byte == '\r') return 120;
   switch (Byte) {
-    case '.': case ',': case '(': case ')': case ';': case '=': case '_': case '"': case '-': case '/':
-    case '\'': case ':': case '*': case '{': case '}': case '<': case '>':
-      return 140;
+    case '.':
+    case ',':
+    case '(':
+    case ')':
+    case ';':
+    case '=':
+    case '_':
+    case '"':
+    case '-':
+    case '/':
+    case '\'':
+    case ':':
+    case '*':
+    case '{':
+    case '}':
+    case '<':
+    case '>': return 140;
     default: break;
   }
   if (Byte < 32 || Byte == 127) return Byte == 0 ? 60 : 20;
-  if (Byte < 127) return 80;     // other punctuation
-  if (Byte < 0xC0) return 150;   // UTF-8 continuation bytes
+  if (Byte < 127) return 80;                     // other punctuation
+  if (Byte < 0xC0) return 150;                   // UTF-8 continuation bytes
   if (Byte >= 0xE0 && Byte <= 0xEF) return 170;  // leads of CJK text
   return 60;
 }

@@ -48,8 +48,7 @@ public:
   bool Matches(const std::string& FileName, const TAbortTest& Abort = {}) const;
   // The same for the entry Name of the open folder FolderFd (KnownRegular:
   // see FileContainsPhraseAt).
-  bool MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort = {},
-                 bool KnownRegular = false) const;
+  bool MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort = {}, bool KnownRegular = false) const;
 
   void Assign(const TPersistent* Source) override;
   void Clear() override;

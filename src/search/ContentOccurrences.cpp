@@ -65,8 +65,8 @@ bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const
     case TTextEncoding::Utf16LE:
     case TTextEncoding::Utf16BE:
       if (Variants.Wide.empty()) return true;
-      return Collect(Stream, MakeWideScanner(Variants.Wide, Encoding == TTextEncoding::Utf16BE, Options), MaxCount,
-                     Out, Abort);
+      return Collect(Stream, MakeWideScanner(Variants.Wide, Encoding == TTextEncoding::Utf16BE, Options), MaxCount, Out,
+                     Abort);
   }
   return true;
 }
@@ -103,8 +103,8 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
   const auto Search = [&](TTextEncoding Encoding) {
     SeekTo(File, Result.TextOffset);
     TCappedStream Stream(Raw, Readable > Result.TextOffset ? Readable - Result.TextOffset : 0);
-    Result.Complete = FindOccurrencesInStream(Stream, Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
-                      Size <= MaxBytes;
+    Result.Complete =
+        FindOccurrencesInStream(Stream, Encoding, Variants, Options, MaxCount, Result.Items, Abort) && Size <= MaxBytes;
   };
   if (Result.Encoding == TTextEncoding::Plain && Variants.Legacy.empty() && !LegacyCodePage().empty() &&
       LocaleIsUtf8()) {

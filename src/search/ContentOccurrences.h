@@ -44,9 +44,9 @@ bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const
 
 struct TFileOccurrences {
   TTextEncoding Encoding = TTextEncoding::Plain;
-  uint64_t TextOffset = 0;          // bytes of the byte-order mark
-  std::vector<TOccurrence> Items;   // offsets from the start of the file
-  bool Complete = true;             // false when MaxCount or an abort stopped the search
+  uint64_t TextOffset = 0;         // bytes of the byte-order mark
+  std::vector<TOccurrence> Items;  // offsets from the start of the file
+  bool Complete = true;            // false when MaxCount or an abort stopped the search
 };
 
 // The occurrences in a regular file, its encoding chosen as FileContainsPhrase

@@ -50,8 +50,12 @@ TProbe ChooseByteProbe(const uint8_t* Phrase, size_t Length, const uint8_t* Map)
     if (Second.Count > 2) break;
     if (Map[Phrase[Second.Index]] == Map[Phrase[Best.Index]] && K + 1 < Choices.size()) continue;
     Probe.HasPair = true;
-    Probe.Pair = TBytePair{Best.Index, static_cast<uint8_t>(Probe.A), static_cast<uint8_t>(Probe.B), Second.Index,
-                           Second.Found[0], Second.Count == 2 ? Second.Found[1] : Second.Found[0]};
+    Probe.Pair = TBytePair{Best.Index,
+                           static_cast<uint8_t>(Probe.A),
+                           static_cast<uint8_t>(Probe.B),
+                           Second.Index,
+                           Second.Found[0],
+                           Second.Count == 2 ? Second.Found[1] : Second.Found[0]};
     break;
   }
   return Probe;
@@ -63,9 +67,8 @@ TProbe ChooseByteProbe(const uint8_t* Phrase, size_t Length, const uint8_t* Map)
 TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swap) {
   std::vector<size_t> Order(Phrase.size());
   for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
-  std::stable_sort(Order.begin(), Order.end(), [&](size_t X, size_t Y) {
-    return UnitFrequencyRank(Phrase[X]) < UnitFrequencyRank(Phrase[Y]);
-  });
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](size_t X, size_t Y) { return UnitFrequencyRank(Phrase[X]) < UnitFrequencyRank(Phrase[Y]); });
   const bool Exact = Map[0x41] == 0x41;  // the identity map
   const bool NativeLittle = std::endian::native == std::endian::little;
   const auto Raw = [&](char16_t U) { return NativeLittle == !Swap ? uint16_t{U} : Swapped(U); };
@@ -241,7 +244,6 @@ TUtf8Scanner MakeDecodedUtf8Scanner(std::string_view Phrase, TUtf8Codec Codec, c
   S.MaxSpan = MaxSpan;
   return S;
 }
-
 
 }  // namespace
 

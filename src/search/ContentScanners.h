@@ -332,9 +332,9 @@ struct TAnsiCodec {
 struct TUtf8Codec {
   static constexpr size_t Unit = 1, Before = 4, After = 4;
   bool Decoded;
-  const uint8_t* Map;     // byte by byte: AnsiExactMap or AnsiFoldMap
-  const char16_t* Fold;   // decoded: WideFoldMap
-  const uint8_t* NonWord; // WideNonWord
+  const uint8_t* Map;      // byte by byte: AnsiExactMap or AnsiFoldMap
+  const char16_t* Fold;    // decoded: WideFoldMap
+  const uint8_t* NonWord;  // WideNonWord
   bool WholeWord;
   TProbe Probe;
   uint8_t Target;  // Map of the probe byte
@@ -434,17 +434,17 @@ struct TLegacyCodec {
   static constexpr uint32_t FoldedCode = 0x200000;  // + a folded Unicode value
   bool Exact;
   bool Decoded;
-  const char16_t* Fold;        // WideFoldMap
-  const uint8_t* FoldAlone;    // WideFoldAlone
-  const uint8_t* NonWord;      // WideNonWord
+  const char16_t* Fold;      // WideFoldMap
+  const uint8_t* FoldAlone;  // WideFoldAlone
+  const uint8_t* NonWord;    // WideNonWord
   const TLegacyTable* Table;
   bool WholeWord;
   TProbe Probe;
   const uint8_t* ProbeMap;  // the probe's fold (ASCII letters, or identity)
   uint8_t ProbeTarget;
   std::array<uint8_t, 256> Leads{};  // Decoded: the bytes an occurrence may begin with
-  uint64_t WalkNext = 0;  // a character starts here, and every start before it is known
-  uint64_t WalkPrev = 0;  // where the character before WalkNext starts (when WalkNext > 0)
+  uint64_t WalkNext = 0;             // a character starts here, and every start before it is known
+  uint64_t WalkPrev = 0;             // where the character before WalkNext starts (when WalkNext > 0)
 
   uint32_t CodeOf(const uint8_t* Bytes, size_t Length) const {
     const uint8_t B = Bytes[0];

@@ -70,8 +70,10 @@ struct TFileScanners {
       case TPlan::TKind::Utf8: Utf8 = MakeUtf8Scanner(V.Utf8, Options); return;
       case TPlan::TKind::Plain: break;
     }
-    if (LocaleIsUtf8()) Utf8 = MakeUtf8Scanner(V.Ansi, Options);
-    else Ansi = MakeAnsiScanner(V.Ansi, Options);
+    if (LocaleIsUtf8())
+      Utf8 = MakeUtf8Scanner(V.Ansi, Options);
+    else
+      Ansi = MakeAnsiScanner(V.Ansi, Options);
     if (HasLegacyForm(V)) Legacy = MakeLegacyScanner(V.Legacy, Options);
   }
   // Bytes of the phrase searched: none means it is found at once.
@@ -235,7 +237,7 @@ bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSea
   bool Stopped = false;
   const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
   size_t Base = std::min(Plan.Skip, Have);  // where the text begins in Data
-  uint64_t Origin = 0;                       // the text offset of Data[Base]
+  uint64_t Origin = 0;                      // the text offset of Data[Base]
   while (true) {
     Have = Fill(File, Data, Have, Capacity, Read, End);
     const size_t Len = Have - Base;
@@ -256,7 +258,7 @@ bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSea
 
 // Searches a regular file opened by TContentFile for every form of the phrase.
 bool SearchOpenFileForms(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                    const TAbortTest& Abort) {
+                         const TAbortTest& Abort) {
   const uint64_t Size = File.Size();
   if (Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
     const TMappedAnswer Answer = SearchMapped(File, Size, Variants, Options, Abort);
@@ -361,8 +363,8 @@ bool SearchRegularFile(TContentFile File, const std::string& Name, const TString
 
 }  // namespace
 
-bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
-                        TContentSearchOptions Options, const TAbortTest& Abort) {
+bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants, TContentSearchOptions Options,
+                        const TAbortTest& Abort) {
   return SearchRegularFile(TContentFile::Open(FileName), FileName, Variants, Options, Abort);
 }
 

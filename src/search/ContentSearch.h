@@ -116,8 +116,8 @@ char16_t Utf8CharToWide(const char* Bytes, size_t Count);
 
 // Raise EFOpenError when the file cannot be opened, EReadError on a read error;
 // answer false for anything that is not a regular file, and on abort.
-bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants,
-                        TContentSearchOptions Options, const TAbortTest& Abort = {});
+bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants, TContentSearchOptions Options,
+                        const TAbortTest& Abort = {});
 // KnownRegular: the folder's listing says Name is a regular file, so it is
 // opened without asking its type first (the open does not follow a link and
 // the type is checked again on the open file).

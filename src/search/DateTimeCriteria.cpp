@@ -129,7 +129,8 @@ bool TDateTimeCriteria::IsActive() const {
 }
 
 bool TDateTimeCriteria::Matches(FILETIME Created, FILETIME Modified, FILETIME Accessed) const {
-  return PairMatches(Created, FCreatedBefore, FCreatedAfter) && PairMatches(Modified, FModifiedBefore, FModifiedAfter) &&
+  return PairMatches(Created, FCreatedBefore, FCreatedAfter) &&
+         PairMatches(Modified, FModifiedBefore, FModifiedAfter) &&
          PairMatches(Accessed, FAccessedBefore, FAccessedAfter);
 }
 

@@ -4,8 +4,7 @@
 
 namespace zelk {
 
-void TQueueDispatcher::Post(std::function<void()> Work)
-{
+void TQueueDispatcher::Post(std::function<void()> Work) {
   {
     std::lock_guard Guard(FMutex);
     FQueue.push_back(std::move(Work));
@@ -13,8 +12,7 @@ void TQueueDispatcher::Post(std::function<void()> Work)
   FPosted.notify_all();
 }
 
-void TQueueDispatcher::ProcessPending()
-{
+void TQueueDispatcher::ProcessPending() {
   std::deque<std::function<void()>> Batch;
   {
     std::lock_guard Guard(FMutex);
@@ -30,15 +28,13 @@ void TQueueDispatcher::ProcessPending()
       // Put back what this batch has not run yet, ahead of newer work, so an
       // exception loses nothing that was queued.
       std::lock_guard Guard(FMutex);
-      for (auto It = Batch.rbegin(); It != Batch.rend(); ++It)
-        FQueue.push_front(std::move(*It));
+      for (auto It = Batch.rbegin(); It != Batch.rend(); ++It) FQueue.push_front(std::move(*It));
       throw;
     }
   }
 }
 
-void TQueueDispatcher::WaitAndProcess()
-{
+void TQueueDispatcher::WaitAndProcess() {
   {
     std::unique_lock Guard(FMutex);
     FPosted.wait(Guard, [this] { return !FQueue.empty(); });
@@ -46,21 +42,18 @@ void TQueueDispatcher::WaitAndProcess()
   ProcessPending();
 }
 
-bool TQueueDispatcher::WaitAndProcessFor(std::chrono::milliseconds Timeout)
-{
+bool TQueueDispatcher::WaitAndProcessFor(std::chrono::milliseconds Timeout) {
   {
     std::unique_lock Guard(FMutex);
-    if (!FPosted.wait_for(Guard, Timeout, [this] { return !FQueue.empty(); }))
-      return false;
+    if (!FPosted.wait_for(Guard, Timeout, [this] { return !FQueue.empty(); })) return false;
   }
   ProcessPending();
   return true;
 }
 
-std::size_t TQueueDispatcher::PendingCount() const
-{
+std::size_t TQueueDispatcher::PendingCount() const {
   std::lock_guard Guard(FMutex);
   return FQueue.size();
 }
 
-} // namespace zelk
+}  // namespace zelk

@@ -58,4 +58,4 @@ private:
   std::deque<std::function<void()>> FQueue;
 };
 
-} // namespace zelk
+}  // namespace zelk

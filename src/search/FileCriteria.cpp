@@ -122,8 +122,10 @@ TTargetPath& TTargetPaths::AddPath(std::string_view Spec, const std::vector<std:
   Entry->Subfolders = Subfolders;
   Entry->MinLevel = MinLevel;
   Entry->MaxLevel = MaxLevel;
-  if (Masks.empty()) Entry->Masks.emplace_back("*.*");
-  else Entry->Masks.insert(Entry->Masks.end(), Masks.begin(), Masks.end());
+  if (Masks.empty())
+    Entry->Masks.emplace_back("*.*");
+  else
+    Entry->Masks.insert(Entry->Masks.end(), Masks.begin(), Masks.end());
   return *Entry;
 }
 

@@ -67,8 +67,8 @@ public:
   TTargetPath* FindPath(std::string_view Path);
   // Adds (or updates, when its folder is already listed) the target of Spec,
   // starting from the given settings; appends Masks ("*.*" when empty).
-  TTargetPath& AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders,
-                       uint16_t MinLevel, uint16_t MaxLevel);
+  TTargetPath& AddPath(std::string_view Spec, const std::vector<std::string>& Masks, bool Subfolders, uint16_t MinLevel,
+                       uint16_t MaxLevel);
   void Clear() { FItems.clear(); }
 
 private:

@@ -18,18 +18,16 @@ namespace {
 // also keep the walk out of folders that have them: Hidden, System, Device,
 // Temporary, Offline, Encrypted, Virtual.
 constexpr uint32_t FolderSkippableBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE |
-                                        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
-                                        FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_VIRTUAL;
+                                         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_ENCRYPTED |
+                                         FILE_ATTRIBUTE_VIRTUAL;
 
 // How long Abort blocks on the lock before it runs pending work again.
 constexpr auto AbortWaitSlice = std::chrono::milliseconds(2);
 
-} // namespace
+}  // namespace
 
-std::string ExceptionMessage(std::exception_ptr Error)
-{
-  if (!Error)
-    return {};
+std::string ExceptionMessage(std::exception_ptr Error) {
+  if (!Error) return {};
   try {
     std::rethrow_exception(Error);
   } catch (const std::exception& E) {
@@ -40,52 +38,42 @@ std::string ExceptionMessage(std::exception_ptr Error)
 }
 
 TZelkFindFile::TZelkFindFile(std::shared_ptr<TDispatcher> Dispatcher)
-  : FDispatcher(Dispatcher ? std::move(Dispatcher) : std::make_shared<TQueueDispatcher>()),
-    FOwningThread(std::this_thread::get_id()),
-    FAliveToken(std::make_shared<TZelkFindFile*>(this)),
-    FCriteria(std::make_unique<TSearchCriteria>())
-{
-}
+    : FDispatcher(Dispatcher ? std::move(Dispatcher) : std::make_shared<TQueueDispatcher>()),
+      FOwningThread(std::this_thread::get_id()),
+      FAliveToken(std::make_shared<TZelkFindFile*>(this)),
+      FCriteria(std::make_unique<TSearchCriteria>()) {}
 
-TZelkFindFile::~TZelkFindFile()
-{
+TZelkFindFile::~TZelkFindFile() {
   FDestroying = true;
   if (Searching()) {
     Abort();
     WaitForWorker();
     // The end of the search may not have been handled yet: finish it here,
     // without events (they are suppressed while destroying).
-    if (Searching())
-      EndSearch();
+    if (Searching()) EndSearch();
   }
   FAliveToken.reset();  // posted work that is still queued now does nothing
 }
 
-void TZelkFindFile::WaitForWorker()
-{
+void TZelkFindFile::WaitForWorker() {
   // A handler on the worker may wait for work of the owning thread, so keep
   // running it while waiting. That work may also handle the end of the
   // search, which frees the worker.
   while (FWorker && !FWorker->Finished()) {
-    if (OnOwningThread())
-      FDispatcher->ProcessPending();
-    if (FWorker)
-      FWorker->WaitFinishedFor(AbortWaitSlice);
+    if (OnOwningThread()) FDispatcher->ProcessPending();
+    if (FWorker) FWorker->WaitFinishedFor(AbortWaitSlice);
   }
   FWorker.reset();  // joins
 }
 
-void TZelkFindFile::Execute()
-{
-  if (Searching())
-    return;
+void TZelkFindFile::Execute() {
+  if (Searching()) return;
   BeginSearch();
   if (Threaded()) {
     try {
       std::weak_ptr<TZelkFindFile*> Alive = FAliveToken;
       FWorker = std::make_unique<TSearchThread>(*this, [Alive](std::exception_ptr Error) {
-        if (const auto Self = Alive.lock())
-          (*Self)->HandleSearchDone(Error);
+        if (const auto Self = Alive.lock()) (*Self)->HandleSearchDone(Error);
       });
     } catch (...) {
       EndSearch();
@@ -102,8 +90,7 @@ void TZelkFindFile::Execute()
   EndSearch();
 }
 
-void TZelkFindFile::BeginSearch()
-{
+void TZelkFindFile::BeginSearch() {
   FSearching = true;
   FAborted = false;
   FUnreadableFolders = 0;
@@ -113,8 +100,7 @@ void TZelkFindFile::BeginSearch()
   DoSearchBegin();
 }
 
-void TZelkFindFile::EndSearch()
-{
+void TZelkFindFile::EndSearch() {
   FActiveCriteria.reset();
   FCurrentTarget = nullptr;
   FTargetMasks.clear();
@@ -122,8 +108,7 @@ void TZelkFindFile::EndSearch()
   DoSearchFinish();
 }
 
-void TZelkFindFile::HandleSearchDone(std::exception_ptr Error)
-{
+void TZelkFindFile::HandleSearchDone(std::exception_ptr Error) {
   FWorker.reset();  // the worker has posted this as its last act: joining is quick
   if (Error && EventsAllowed()) {
     try {
@@ -136,120 +121,92 @@ void TZelkFindFile::HandleSearchDone(std::exception_ptr Error)
   EndSearch();
 }
 
-void TZelkFindFile::Abort()
-{
-  if (!Searching() || FAborted.exchange(true))
-    return;
+void TZelkFindFile::Abort() {
+  if (!Searching() || FAborted.exchange(true)) return;
   // Take the lock without blocking the owning thread's work: a handler that
   // holds it may be waiting for that work.
   for (;;) {
-    if (FLock.TryEnter())
-      break;
-    if (OnOwningThread())
-      FDispatcher->ProcessPending();
-    if (FLock.TryEnterFor(AbortWaitSlice))
-      break;
+    if (FLock.TryEnter()) break;
+    if (OnOwningThread()) FDispatcher->ProcessPending();
+    if (FLock.TryEnterFor(AbortWaitSlice)) break;
   }
   TReentrantLockAdopt Held(FLock);
   {
     // A parallel search's threads may be waiting for each other: wake them.
     std::lock_guard Guard(FParallelMutex);
-    if (FParallel != nullptr)
-      FParallel->Wake();
+    if (FParallel != nullptr) FParallel->Wake();
   }
   DoSearchAbort();
 }
 
-void TZelkFindFile::DoSearchBegin()
-{
-  if (OnSearchBegin && EventsAllowed())
-    OnSearchBegin(this);
+void TZelkFindFile::DoSearchBegin() {
+  if (OnSearchBegin && EventsAllowed()) OnSearchBegin(this);
 }
 
-void TZelkFindFile::DoSearchFinish()
-{
-  if (OnSearchFinish && EventsAllowed())
-    OnSearchFinish(this);
+void TZelkFindFile::DoSearchFinish() {
+  if (OnSearchFinish && EventsAllowed()) OnSearchFinish(this);
 }
 
-void TZelkFindFile::DoSearchAbort()
-{
-  if (OnSearchAbort && EventsAllowed())
-    OnSearchAbort(this);
+void TZelkFindFile::DoSearchAbort() {
+  if (OnSearchAbort && EventsAllowed()) OnSearchAbort(this);
 }
 
 // The walk's events test Aborted again once they hold the lock: an abort that
 // took the lock while they waited for it has already delivered OnSearchAbort,
 // and nothing of the walk may follow it.
 
-void TZelkFindFile::DoSearchProgress()
-{
+void TZelkFindFile::DoSearchProgress() {
   if (Total() > 0 && !Aborted() && OnSearchProgress) {
     TReentrantLockGuard Held(FLock);
-    if (!Aborted())
-      OnSearchProgress(this, Total(), Done());
+    if (!Aborted()) OnSearchProgress(this, Total(), Done());
   }
 }
 
-TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder)
-{
+TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder) {
   TFolderIgnore Answer = fiNone;
   if (!Aborted() && OnFolderChange) {
     TReentrantLockGuard Held(FLock);
-    if (!Aborted())
-      OnFolderChange(this, Folder, FLevel, Answer);
+    if (!Aborted()) OnFolderChange(this, Folder, FLevel, Answer);
   }
   return Answer;
 }
 
-TFileDetails TZelkFindFile::MakeDetails(const std::string& Folder, TDirEntry& Entry) const
-{
-  if (FWantDetails)
-    Entry.EnsureStat();
+TFileDetails TZelkFindFile::MakeDetails(const std::string& Folder, TDirEntry& Entry) const {
+  if (FWantDetails) Entry.EnsureStat();
   // An entry that could not be examined (it vanished) has no details either.
   return Entry.StatDone() && !Entry.StatFailed() ? TFileDetails::FromFindData(Folder, Entry.FindData())
                                                  : TFileDetails::WithoutDetails(Folder, Entry);
 }
 
-void TZelkFindFile::FireFileMatch(const TFileDetails& Details)
-{
+void TZelkFindFile::FireFileMatch(const TFileDetails& Details) {
   if (!Aborted() && OnFileMatch) {
     TReentrantLockGuard Held(FLock);
-    if (!Aborted())
-      OnFileMatch(this, Details);
+    if (!Aborted()) OnFileMatch(this, Details);
   }
 }
 
-void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData)
-{
-  if (!Aborted() && OnFileMatch)
-    FireFileMatch(MakeDetails(Folder, FindData));
+void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData) {
+  if (!Aborted() && OnFileMatch) FireFileMatch(MakeDetails(Folder, FindData));
 }
 
-unsigned TZelkFindFile::EffectiveThreads() const
-{
-  if (FThreads != 0)
-    return FThreads;
+unsigned TZelkFindFile::EffectiveThreads() const {
+  if (FThreads != 0) return FThreads;
   return OnlineProcessorCount();
 }
 
-void TZelkFindFile::DoFolderError(const std::string& Folder, int Error)
-{
+void TZelkFindFile::DoFolderError(const std::string& Folder, int Error) {
   FUnreadableFolders.fetch_add(1, std::memory_order_relaxed);
   if (!Aborted() && OnFolderError) {
     TReentrantLockGuard Held(FLock);
-    if (!Aborted())
-      OnFolderError(this, Folder, Error);
+    if (!Aborted()) OnFolderError(this, Folder, Error);
   }
 }
 
-bool TZelkFindFile::IsAcceptedFile(const std::string& Folder, TDirEntry& FindData)
-{
+bool TZelkFindFile::IsAcceptedFile(const std::string& Folder, TDirEntry& FindData) {
   return !Aborted() && FActiveCriteria->Matches(Folder, FindData, TAbortTest(&FAborted));
 }
 
-void TZelkFindFile::DoShowException(std::exception_ptr Error)
-{
+void TZelkFindFile::DoShowException(std::exception_ptr Error) {
   if (OnShowException) {
     OnShowException(this, Error);
     return;
@@ -257,4 +214,4 @@ void TZelkFindFile::DoShowException(std::exception_ptr Error)
   std::fprintf(stderr, "search failed: %s\n", ExceptionMessage(Error).c_str());
 }
 
-} // namespace zelk
+}  // namespace zelk

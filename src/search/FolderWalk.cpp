@@ -33,28 +33,21 @@ namespace {
 constexpr std::size_t MaxHeldFolders = 64;
 
 // Folder filters: ">pattern" must match the folder, "<pattern" must not.
-bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder)
-{
+bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder) {
   for (const std::string& Pattern : Filters) {
-    if (Pattern.empty())
-      continue;
+    if (Pattern.empty()) continue;
     const std::string_view Rest = std::string_view(Pattern).substr(1);
-    if (Pattern[0] == '>' && !WildcardMatch(Folder, Rest))
-      return false;
-    if (Pattern[0] == '<' && WildcardMatch(Folder, Rest))
-      return false;
+    if (Pattern[0] == '>' && !WildcardMatch(Folder, Rest)) return false;
+    if (Pattern[0] == '<' && WildcardMatch(Folder, Rest)) return false;
   }
   return true;
 }
 
 // Failures that mean the folder is not there any more (removed, or replaced
 // by a file or a link): nothing was left unread.
-bool FolderIsGone(int Error)
-{
-  return Error == ENOENT || Error == ENOTDIR || Error == ELOOP;
-}
+bool FolderIsGone(int Error) { return Error == ENOENT || Error == ENOTDIR || Error == ELOOP; }
 
-} // namespace
+}  // namespace
 
 // A folder on the walk's current path whose subfolders are still to be walked.
 struct TZelkFindFile::TOpenFolder {
@@ -66,8 +59,7 @@ struct TZelkFindFile::TOpenFolder {
   std::size_t Next = 0;
 };
 
-void TZelkFindFile::RunSearch()
-{
+void TZelkFindFile::RunSearch() {
   const unsigned Threads = EffectiveThreads();
   if (Threads > 1) {
     TParallelSearch(*this, Threads).Run();
@@ -76,21 +68,18 @@ void TZelkFindFile::RunSearch()
   RunWalk();
 }
 
-void TZelkFindFile::RunWalk()
-{
+void TZelkFindFile::RunWalk() {
   const TTargetPaths& Targets = FActiveCriteria->Files().GetTargetPaths();
   for (int Index = 0; Index < Targets.Count() && !WalkStopped(); ++Index) {
     *FWalkLevel = 0;
     FCurrentTarget = &Targets[Index];
     FTargetMasks.clear();
-    for (const std::string& Mask : FCurrentTarget->Masks)
-      FTargetMasks.emplace_back(Mask);
+    for (const std::string& Mask : FCurrentTarget->Masks) FTargetMasks.emplace_back(Mask);
     SearchTarget();
   }
 }
 
-void TZelkFindFile::SearchTarget()
-{
+void TZelkFindFile::SearchTarget() {
   // Every way out, an exception included, leaves Level as it was.
   struct TLevelRestore {
     uint16_t& Level;
@@ -100,8 +89,7 @@ void TZelkFindFile::SearchTarget()
 
   std::deque<TOpenFolder> Path;
   std::size_t FirstHeld = 1;  // Path[0] and Path[FirstHeld...] are open
-  if (!EnterFolder(FCurrentTarget->Path, nullptr, {}, Path))
-    return;
+  if (!EnterFolder(FCurrentTarget->Path, nullptr, {}, Path)) return;
   while (!Path.empty() && !WalkStopped()) {
     TOpenFolder& Top = Path.back();
     if (Top.Next == Top.Subfolders.size()) {
@@ -129,8 +117,7 @@ void TZelkFindFile::SearchTarget()
 // when that is still the same folder, else name by name from the target.
 // A folder that cannot be opened again is reported and its remaining
 // subfolders are left out.
-void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index)
-{
+void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index) {
   TOpenFolder& Folder = Path[Index];
   TFolderHandle Parent = TFolderHandle::OpenParent(Path[Index + 1].Folder);
   uint64_t Device = 0, Inode = 0;
@@ -150,8 +137,7 @@ void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Inde
   Folder.Next = Folder.Subfolders.size();
 }
 
-void TZelkFindFile::WalkProgress()
-{
+void TZelkFindFile::WalkProgress() {
   if (FParallel != nullptr) {
     FParallel->Progress(*FWalkLevel + 1);
     return;
@@ -160,8 +146,7 @@ void TZelkFindFile::WalkProgress()
   DoSearchProgress();
 }
 
-void TZelkFindFile::WalkFolderError(const std::string& Folder, uint16_t Level, int Error)
-{
+void TZelkFindFile::WalkFolderError(const std::string& Folder, uint16_t Level, int Error) {
   if (FParallel != nullptr)
     FParallel->FolderError(Folder, Level, Error);
   else
@@ -172,15 +157,11 @@ void TZelkFindFile::WalkFolderError(const std::string& Folder, uint16_t Level, i
 // subfolders to walk next (pushed onto Path). False when the folder was not
 // entered, or was left because of an abort.
 bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
-                                std::deque<TOpenFolder>& Path)
-{
-  if (WalkStopped())
-    return false;
+                                std::deque<TOpenFolder>& Path) {
+  if (WalkStopped()) return false;
   uint16_t& Level = *FWalkLevel;
-  if (Level <= ProgressLevel())
-    WalkProgress();
-  if (!PassesFolderFilters(FActiveCriteria->Files().Paths(), Folder))
-    return false;
+  if (Level <= ProgressLevel()) WalkProgress();
+  if (!PassesFolderFilters(FActiveCriteria->Files().Paths(), Folder)) return false;
 
   ++Level;
   // Leaves the level again unless the folder stays on the path.
@@ -188,58 +169,48 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
     uint16_t& Level;
     bool Keep = false;
     ~TLevelGuard() {
-      if (!Keep)
-        --Level;
+      if (!Keep) --Level;
     }
   } LevelGuard{Level};
 
   // A parallel search announces the folder and walks it as if the answer were
   // fiNone; the delivery of its events leaves out what the answer excludes.
-  const TFolderIgnore Answer = FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone)
-                                                    : DoFolderChange(Folder);
+  const TFolderIgnore Answer =
+      FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone) : DoFolderChange(Folder);
   const TTargetPath& Target = *FCurrentTarget;
-  const bool WantEntries =
-      (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel;
+  const bool WantEntries = (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel;
   const bool WantSubfolders = Target.Subfolders && (Answer == fiNone || Answer == fiJustThis) &&
                               (Target.MaxLevel == 0 || Target.MaxLevel > Level) &&
                               Level < std::numeric_limits<uint16_t>::max();
-  if (!WantEntries && !WantSubfolders)
-    return true;
+  if (!WantEntries && !WantSubfolders) return true;
 
   // A folder that is gone contributes nothing; one that is there but cannot
   // be read is reported.
   TDirListing Listing = Parent != nullptr ? TDirListing::OpenAt(*Parent, Name) : TDirListing::Open(Folder);
   if (Listing.Error() != 0 && !(!Listing.IsOpen() && FolderIsGone(Listing.Error())))
     WalkFolderError(Folder, Level, Listing.Error());
-  if (!Listing.IsOpen())
-    return true;
+  if (!Listing.IsOpen()) return true;
 
   if (WantEntries && FParallel != nullptr) {
     FParallel->Entries(Folder, Level, Listing, FTargetMasks);
   } else if (WantEntries) {
     for (const TNameMask& Mask : FTargetMasks) {
       for (TDirEntry& Entry : Listing.Entries()) {
-        if (Aborted())
-          return false;
-        if (Mask.Selects(Entry.Name()) && IsAcceptedFile(Folder, Entry))
-          DoFileMatch(Folder, Entry);
+        if (Aborted()) return false;
+        if (Mask.Selects(Entry.Name()) && IsAcceptedFile(Folder, Entry)) DoFileMatch(Folder, Entry);
       }
     }
   }
-  if (!WantSubfolders)
-    return true;
+  if (!WantSubfolders) return true;
 
   TOpenFolder Open;
   for (TDirEntry& Entry : Listing.Entries()) {
-    if (WalkStopped())
-      return false;
+    if (WalkStopped()) return false;
     // IsDirectory is false for a symbolic link, so links are never followed.
-    if (Entry.IsDirectory() &&
-        (FFolderSkipMask == 0 || (Entry.Attributes(FFolderSkipMask) & FFolderSkipMask) == 0))
+    if (Entry.IsDirectory() && (FFolderSkipMask == 0 || (Entry.Attributes(FFolderSkipMask) & FFolderSkipMask) == 0))
       Open.Subfolders.push_back(Entry.Name());
   }
-  if (Open.Subfolders.empty())
-    return true;
+  if (Open.Subfolders.empty()) return true;
   Open.Path = std::move(Folder);
   Open.Name = Name;
   Open.Folder = std::move(Listing).TakeFolder();
@@ -248,4 +219,4 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
   return true;
 }
 
-} // namespace zelk
+}  // namespace zelk

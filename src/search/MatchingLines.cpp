@@ -19,8 +19,10 @@ void DecodeUtf8Text(std::string_view Text, std::string& Out) {
   const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
   for (size_t I = 0; I < Text.size();) {
     const content::TTextChar C = content::DecodeUtf8(P + I, Text.size() - I);
-    if (C.Code >= content::InvalidByteCode) AppendUtf8(Out, Replacement);
-    else Out.append(Text.data() + I, C.Length);
+    if (C.Code >= content::InvalidByteCode)
+      AppendUtf8(Out, Replacement);
+    else
+      Out.append(Text.data() + I, C.Length);
     I += C.Length;
   }
 }
@@ -99,9 +101,7 @@ struct TLineSpan {
   size_t Last;
 };
 
-bool IsWide(TTextEncoding Encoding) {
-  return Encoding == TTextEncoding::Utf16LE || Encoding == TTextEncoding::Utf16BE;
-}
+bool IsWide(TTextEncoding Encoding) { return Encoding == TTextEncoding::Utf16LE || Encoding == TTextEncoding::Utf16BE; }
 
 // Cuts the text [TextOffset, TextEnd) into lines up to the line of the last
 // occurrence and answers the lines that hold occurrences. Binary: a NUL byte
@@ -121,7 +121,8 @@ std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Fou
     if (Next > First) Lines.push_back({Number, LineStart, End, First, Next});
   };
   for (uint64_t Pos = Found.TextOffset; Pos < TextEnd && Next < Items.size();) {
-    const size_t Got = ReadAt(File, Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), TextEnd - Pos)), Pos);
+    const size_t Got =
+        ReadAt(File, Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), TextEnd - Pos)), Pos);
     if (Got < Unit) break;
     const size_t Usable = Got - Got % Unit;
     if (!Wide && std::memchr(Block.data(), 0, Usable) != nullptr) {
@@ -152,8 +153,10 @@ std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding) {
   std::string Out;
   switch (Encoding) {
     case TTextEncoding::Plain:
-      if (LocaleIsUtf8()) DecodeUtf8Text(Text, Out);
-      else Out = WideToUtf8(AnsiToWide(Text));
+      if (LocaleIsUtf8())
+        DecodeUtf8Text(Text, Out);
+      else
+        Out = WideToUtf8(AnsiToWide(Text));
       break;
     case TTextEncoding::Utf8: DecodeUtf8Text(Text, Out); break;
     case TTextEncoding::Legacy: DecodeLegacyText(Text, Out); break;
@@ -202,7 +205,7 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
         Span.End - Span.Start == Raw.size() && Raw.size() >= Unit &&
         (Unit == 1 ? Raw.back() == '\r'
                    : (Found.Encoding == TTextEncoding::Utf16BE ? Raw[Raw.size() - 2] == 0 && Raw.back() == '\r'
-                                                                : Raw[Raw.size() - 2] == '\r' && Raw.back() == 0));
+                                                               : Raw[Raw.size() - 2] == '\r' && Raw.back() == 0));
     if (EndsWithCr) Raw.remove_suffix(Unit);
 
     TMatchingLine Line;
@@ -234,8 +237,8 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
 }  // namespace
 
 TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
-                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes,
-                                 size_t MaxLineBytes, const TAbortTest& Abort) {
+                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes, size_t MaxLineBytes,
+                                 const TAbortTest& Abort) {
   // Enough occurrences for MaxLines lines of a few each; more lines than that
   // with many each end the list early (Complete is then false).
   const size_t MaxCount = MaxLines > SIZE_MAX / 64 ? SIZE_MAX : MaxLines * 64;

@@ -25,4 +25,4 @@ private:
   bool FAsciiMask = false;
 };
 
-} // namespace zelk
+}  // namespace zelk

@@ -11,7 +11,7 @@ constexpr std::size_t ChunkSize = 64;
 // Entries and reports that may wait for delivery, per thread.
 constexpr std::size_t WindowPerThread = 2048;
 
-} // namespace
+}  // namespace
 
 struct TParallelSearch::TItem {
   enum class TKind : uint8_t { Progress, Folder, Error, Entries };
@@ -31,28 +31,18 @@ struct TParallelSearch::TItem {
 };
 
 TParallelSearch::TParallelSearch(TZelkFindFile& Owner, unsigned Threads)
-  : FOwner(Owner), FThreads(std::max(Threads, 2u)), FWindow(WindowPerThread * FThreads)
-{
-}
+    : FOwner(Owner), FThreads(std::max(Threads, 2u)), FWindow(WindowPerThread * FThreads) {}
 
-TParallelSearch::~TParallelSearch()
-{
-  StopAll();
-}
+TParallelSearch::~TParallelSearch() { StopAll(); }
 
-bool TParallelSearch::Stopping() const
-{
-  return FStop || FOwner.Aborted();
-}
+bool TParallelSearch::Stopping() const { return FStop || FOwner.Aborted(); }
 
-void TParallelSearch::Wake()
-{
+void TParallelSearch::Wake() {
   std::lock_guard Guard(FMutex);
   FChanged.notify_all();
 }
 
-void TParallelSearch::StopAll()
-{
+void TParallelSearch::StopAll() {
   {
     std::lock_guard Guard(FMutex);
     FStop = true;
@@ -60,26 +50,22 @@ void TParallelSearch::StopAll()
     FChanged.notify_all();
   }
   for (std::thread& Thread : FThreadsRunning)
-    if (Thread.joinable())
-      Thread.join();
+    if (Thread.joinable()) Thread.join();
   FThreadsRunning.clear();
   FOwner.FStopWalk = false;
 }
 
-void TParallelSearch::Run()
-{
+void TParallelSearch::Run() {
   // The component's walk reports here, and keeps its depth apart from the
   // Level the handlers see, while this object lives.
   struct TRegistration {
     TZelkFindFile& Owner;
-    TRegistration(TZelkFindFile& O, TParallelSearch* Search) : Owner(O)
-    {
+    TRegistration(TZelkFindFile& O, TParallelSearch* Search) : Owner(O) {
       std::lock_guard Guard(Owner.FParallelMutex);
       Owner.FParallel = Search;
       Owner.FWalkLevel = &Owner.FParallelWalkLevel;
     }
-    ~TRegistration()
-    {
+    ~TRegistration() {
       std::lock_guard Guard(Owner.FParallelMutex);
       Owner.FParallel = nullptr;
       Owner.FWalkLevel = &Owner.FLevel;
@@ -89,16 +75,14 @@ void TParallelSearch::Run()
 
   try {
     FThreadsRunning.emplace_back([this] { Walk(); });
-    for (unsigned I = 1; I < FThreads; ++I)
-      FThreadsRunning.emplace_back([this] { CheckLoop(); });
+    for (unsigned I = 1; I < FThreads; ++I) FThreadsRunning.emplace_back([this] { CheckLoop(); });
 
     while (true) {
       TItemPtr Item;
       {
         std::unique_lock Guard(FMutex);
         FChanged.wait(Guard, [this] { return Stopping() || !FOrdered.empty() || FWalkDone; });
-        if (Stopping() || FOrdered.empty())
-          break;
+        if (Stopping() || FOrdered.empty()) break;
         Item = std::move(FOrdered.front());
         FOrdered.pop_front();
         FQueued -= Item->Weight;
@@ -111,28 +95,23 @@ void TParallelSearch::Run()
     throw;
   }
   StopAll();
-  if (FWalkError)
-    std::rethrow_exception(FWalkError);
+  if (FWalkError) std::rethrow_exception(FWalkError);
 }
 
-void TParallelSearch::Deliver(TItem& Item)
-{
+void TParallelSearch::Deliver(TItem& Item) {
   // A chunk left out is not worth testing any more.
   struct TLeaveOut {
     TItem& Item;
     bool Delivered = false;
     ~TLeaveOut() {
-      if (!Delivered)
-        Item.Taken = true;
+      if (!Delivered) Item.Taken = true;
     }
   } LeaveOut{Item};
-  if (FOwner.Aborted())
-    return;
+  if (FOwner.Aborted()) return;
   // Below a folder whose subfolders are left out, everything deeper is left
   // out until the walk is back beside or above it; its own reports stay.
   if (FSkipBelow >= 0 && Item.FolderId != FSkipBelowFolder) {
-    if (Item.Level > FSkipBelow)
-      return;
+    if (Item.Level > FSkipBelow) return;
     FSkipBelow = -1;
   }
   switch (Item.Kind) {
@@ -143,8 +122,7 @@ void TParallelSearch::Deliver(TItem& Item)
     case TItem::TKind::Folder: {
       FOwner.FLevel = Item.Level;
       const TFolderIgnore Answer = FOwner.DoFolderChange(*Item.Folder);
-      if (Answer == fiJustThis || Answer == fiThisAndSubfolders)
-        FSkipEntriesOf = Item.FolderId;
+      if (Answer == fiJustThis || Answer == fiThisAndSubfolders) FSkipEntriesOf = Item.FolderId;
       if (Answer == fiJustSubfolders || Answer == fiThisAndSubfolders) {
         FSkipBelow = Item.Level;
         FSkipBelowFolder = Item.FolderId;
@@ -155,11 +133,9 @@ void TParallelSearch::Deliver(TItem& Item)
       FOwner.FLevel = Item.Level;
       FOwner.DoFolderError(*Item.Folder, Item.Error);
       return;
-    case TItem::TKind::Entries:
-      break;
+    case TItem::TKind::Entries: break;
   }
-  if (Item.FolderId == FSkipEntriesOf)
-    return;
+  if (Item.FolderId == FSkipEntriesOf) return;
   LeaveOut.Delivered = true;
   // Test the chunk here when no checker has taken it; else wait for it.
   if (!Item.Taken.exchange(true)) {
@@ -169,21 +145,17 @@ void TParallelSearch::Deliver(TItem& Item)
   } else {
     std::unique_lock Guard(FMutex);
     FChanged.wait(Guard, [&] { return Item.Done || Stopping(); });
-    if (!Item.Done)
-      return;
+    if (!Item.Done) return;
   }
-  if (Item.Failure)
-    std::rethrow_exception(Item.Failure);
+  if (Item.Failure) std::rethrow_exception(Item.Failure);
   FOwner.FLevel = Item.Level;
   for (const TFileDetails& Match : Item.Matches) {
-    if (FOwner.Aborted())
-      return;
+    if (FOwner.Aborted()) return;
     FOwner.FireFileMatch(Match);
   }
 }
 
-void TParallelSearch::Walk()
-{
+void TParallelSearch::Walk() {
   try {
     FOwner.RunWalk();
   } catch (...) {
@@ -196,20 +168,17 @@ void TParallelSearch::Walk()
   FChanged.notify_all();
 }
 
-void TParallelSearch::CheckLoop()
-{
+void TParallelSearch::CheckLoop() {
   while (true) {
     TItemPtr Job;
     {
       std::unique_lock Guard(FMutex);
       FChanged.wait(Guard, [this] { return Stopping() || !FJobs.empty() || FWalkDone; });
-      if (Stopping() || FJobs.empty())
-        return;
+      if (Stopping() || FJobs.empty()) return;
       Job = std::move(FJobs.front());
       FJobs.pop_front();
     }
-    if (Job->Taken.exchange(true))
-      continue;  // the delivery got there first
+    if (Job->Taken.exchange(true)) continue;  // the delivery got there first
     Check(FOwner, *Job);
     std::lock_guard Guard(FMutex);
     Job->Done = true;
@@ -217,14 +186,11 @@ void TParallelSearch::CheckLoop()
   }
 }
 
-void TParallelSearch::Check(TZelkFindFile& Owner, TItem& Item)
-{
+void TParallelSearch::Check(TZelkFindFile& Owner, TItem& Item) {
   try {
     for (TDirEntry& Entry : Item.Candidates) {
-      if (Owner.Aborted())
-        return;
-      if (Owner.IsAcceptedFile(*Item.Folder, Entry))
-        Item.Matches.push_back(Owner.MakeDetails(*Item.Folder, Entry));
+      if (Owner.Aborted()) return;
+      if (Owner.IsAcceptedFile(*Item.Folder, Entry)) Item.Matches.push_back(Owner.MakeDetails(*Item.Folder, Entry));
     }
   } catch (...) {
     Item.Failure = std::current_exception();
@@ -233,30 +199,25 @@ void TParallelSearch::Check(TZelkFindFile& Owner, TItem& Item)
   Item.Handle.reset();
 }
 
-void TParallelSearch::Push(TItemPtr Item, bool IsJob)
-{
+void TParallelSearch::Push(TItemPtr Item, bool IsJob) {
   std::unique_lock Guard(FMutex);
   // An item heavier than the whole window still passes once the queue is empty.
   FChanged.wait(Guard, [&] { return Stopping() || FQueued + Item->Weight <= FWindow || FOrdered.empty(); });
-  if (Stopping())
-    return;
+  if (Stopping()) return;
   FQueued += Item->Weight;
-  if (IsJob)
-    FJobs.push_back(Item);
+  if (IsJob) FJobs.push_back(Item);
   FOrdered.push_back(std::move(Item));
   FChanged.notify_all();
 }
 
-void TParallelSearch::Progress(uint16_t Level)
-{
+void TParallelSearch::Progress(uint16_t Level) {
   auto Item = std::make_shared<TItem>();
   Item->Kind = TItem::TKind::Progress;
   Item->Level = Level;
   Push(std::move(Item), false);
 }
 
-void TParallelSearch::FolderChange(const std::string& Folder, uint16_t Level)
-{
+void TParallelSearch::FolderChange(const std::string& Folder, uint16_t Level) {
   FFolder = std::make_shared<const std::string>(Folder);
   FFolderId = ++FNextFolderId;
   auto Item = std::make_shared<TItem>();
@@ -267,8 +228,7 @@ void TParallelSearch::FolderChange(const std::string& Folder, uint16_t Level)
   Push(std::move(Item), false);
 }
 
-void TParallelSearch::FolderError(const std::string& Folder, uint16_t Level, int Error)
-{
+void TParallelSearch::FolderError(const std::string& Folder, uint16_t Level, int Error) {
   auto Item = std::make_shared<TItem>();
   Item->Kind = TItem::TKind::Error;
   Item->Level = Level;
@@ -279,10 +239,8 @@ void TParallelSearch::FolderError(const std::string& Folder, uint16_t Level, int
 }
 
 void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirListing& Listing,
-                              const std::vector<TNameMask>& Masks)
-{
-  if (!FFolder || *FFolder != Folder)
-    FFolder = std::make_shared<const std::string>(Folder);
+                              const std::vector<TNameMask>& Masks) {
+  if (!FFolder || *FFolder != Folder) FFolder = std::make_shared<const std::string>(Folder);
   std::shared_ptr<TFolderHandle> Handle;
   TItemPtr Chunk;
   const auto Flush = [&] {
@@ -294,10 +252,8 @@ void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirLis
   };
   for (const TNameMask& Mask : Masks) {
     for (const TDirEntry& Entry : Listing.Entries()) {
-      if (FOwner.WalkStopped())
-        return;
-      if (!Mask.Selects(Entry.Name()))
-        continue;
+      if (FOwner.WalkStopped()) return;
+      if (!Mask.Selects(Entry.Name())) continue;
       if (!Handle) {
         // The checks may outlive the walker's hold on the folder.
         Handle = std::make_shared<TFolderHandle>(Listing.Folder().Duplicate());
@@ -312,11 +268,10 @@ void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirLis
         Chunk->Candidates.reserve(ChunkSize);
       }
       Chunk->Candidates.push_back(Entry.WithFolderFd(Handle->Fd()));
-      if (Chunk->Candidates.size() == ChunkSize)
-        Flush();
+      if (Chunk->Candidates.size() == ChunkSize) Flush();
     }
   }
   Flush();
 }
 
-} // namespace zelk
+}  // namespace zelk

@@ -52,8 +52,7 @@ public:
   void Progress(uint16_t Level);
   void FolderChange(const std::string& Folder, uint16_t Level);
   void FolderError(const std::string& Folder, uint16_t Level, int Error);
-  void Entries(const std::string& Folder, uint16_t Level, TDirListing& Listing,
-               const std::vector<TNameMask>& Masks);
+  void Entries(const std::string& Folder, uint16_t Level, TDirListing& Listing, const std::vector<TNameMask>& Masks);
 
 private:
   struct TItem;
@@ -79,12 +78,12 @@ private:
   bool FWalkDone = false;
   bool FStop = false;
   std::exception_ptr FWalkError;
-  uint64_t FNextFolderId = 0;  // walker only
+  uint64_t FNextFolderId = 0;                  // walker only
   std::shared_ptr<const std::string> FFolder;  // walker only: the folder being reported
   uint64_t FFolderId = 0;                      // walker only
 
   // Delivery state (the thread of Run only).
-  int32_t FSkipBelow = -1;  // leave out what lies deeper than this level
+  int32_t FSkipBelow = -1;        // leave out what lies deeper than this level
   uint64_t FSkipBelowFolder = 0;  // the folder at that level
   uint64_t FSkipEntriesOf = UINT64_MAX;
   uint64_t FCurrentFolder = UINT64_MAX;

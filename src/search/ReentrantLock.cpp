@@ -4,8 +4,7 @@
 
 namespace zelk {
 
-bool TReentrantLock::TakeIfAvailable(std::thread::id Me)
-{
+bool TReentrantLock::TakeIfAvailable(std::thread::id Me) {
   if (FDepth == 0) {
     FOwner = Me;
     FDepth = 1;
@@ -18,44 +17,37 @@ bool TReentrantLock::TakeIfAvailable(std::thread::id Me)
   return false;
 }
 
-void TReentrantLock::Enter()
-{
+void TReentrantLock::Enter() {
   const auto Me = std::this_thread::get_id();
   std::unique_lock Guard(FMutex);
   FReleased.wait(Guard, [&] { return TakeIfAvailable(Me); });
 }
 
-bool TReentrantLock::TryEnter()
-{
+bool TReentrantLock::TryEnter() {
   std::lock_guard Guard(FMutex);
   return TakeIfAvailable(std::this_thread::get_id());
 }
 
-bool TReentrantLock::TryEnterFor(std::chrono::microseconds Timeout)
-{
+bool TReentrantLock::TryEnterFor(std::chrono::microseconds Timeout) {
   const auto Me = std::this_thread::get_id();
   std::unique_lock Guard(FMutex);
   return FReleased.wait_for(Guard, Timeout, [&] { return TakeIfAvailable(Me); });
 }
 
-void TReentrantLock::Leave()
-{
+void TReentrantLock::Leave() {
   bool Freed = false;
   {
     std::lock_guard Guard(FMutex);
     assert(FDepth > 0 && FOwner == std::this_thread::get_id());
     Freed = --FDepth == 0;
-    if (Freed)
-      FOwner = {};
+    if (Freed) FOwner = {};
   }
-  if (Freed)
-    FReleased.notify_one();
+  if (Freed) FReleased.notify_one();
 }
 
-bool TReentrantLock::HeldByCurrentThread() const
-{
+bool TReentrantLock::HeldByCurrentThread() const {
   std::lock_guard Guard(FMutex);
   return FDepth > 0 && FOwner == std::this_thread::get_id();
 }
 
-} // namespace zelk
+}  // namespace zelk

@@ -62,4 +62,4 @@ private:
   TReentrantLock& FLock;
 };
 
-} // namespace zelk
+}  // namespace zelk

@@ -60,8 +60,7 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
   // Only regular files are read. The type is free unless readdir withheld it;
   // an entry of unknown type is left to the check after opening.
   if (Entry.TypeKnown() && !Entry.IsRegularFile()) return false;
-  if (Entry.FolderFd() >= 0)
-    return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort, Entry.TypeKnown());
+  if (Entry.FolderFd() >= 0) return FContent->MatchesAt(Entry.FolderFd(), Entry.Name(), Abort, Entry.TypeKnown());
   return FContent->Matches(Folder + Entry.Name(), Abort);
 }
 

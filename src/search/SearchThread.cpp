@@ -4,26 +4,22 @@
 
 namespace zelk {
 
-void ApplyThreadPriority(TThreadPriority Priority)
-{
+void ApplyThreadPriority(TThreadPriority Priority) {
   const TThreadPriority Known = Priority <= tpTimeCritical ? Priority : tpNormal;
   SetCurrentThreadPriorityStep(static_cast<int>(Known) - static_cast<int>(tpNormal));
 }
 
 TSearchThread::TSearchThread(TZelkFindFile& FindFile, std::function<void(std::exception_ptr)> OnDone)
-  : FFindFile(FindFile), FPriority(FindFile.ThreadPriority()), FOnDone(std::move(OnDone)),
-    FThread([this] { Execute(); })
-{
+    : FFindFile(FindFile),
+      FPriority(FindFile.ThreadPriority()),
+      FOnDone(std::move(OnDone)),
+      FThread([this] { Execute(); }) {}
+
+TSearchThread::~TSearchThread() {
+  if (FThread.joinable()) FThread.join();
 }
 
-TSearchThread::~TSearchThread()
-{
-  if (FThread.joinable())
-    FThread.join();
-}
-
-void TSearchThread::Execute()
-{
+void TSearchThread::Execute() {
   ApplyThreadPriority(FPriority);
   std::exception_ptr Error;
   try {
@@ -39,16 +35,14 @@ void TSearchThread::Execute()
   FFinishedChanged.notify_all();
 }
 
-bool TSearchThread::Finished() const
-{
+bool TSearchThread::Finished() const {
   std::lock_guard Guard(FMutex);
   return FFinished;
 }
 
-bool TSearchThread::WaitFinishedFor(std::chrono::milliseconds Timeout) const
-{
+bool TSearchThread::WaitFinishedFor(std::chrono::milliseconds Timeout) const {
   std::unique_lock Guard(FMutex);
   return FFinishedChanged.wait_for(Guard, Timeout, [this] { return FFinished; });
 }
 
-} // namespace zelk
+}  // namespace zelk

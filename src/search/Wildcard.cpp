@@ -118,8 +118,11 @@ std::vector<uint32_t> FoldedCharacters(std::string_view S) {
   size_t I = 0;
   while (I < S.size()) {
     const uint8_t B = P[I];
-    size_t Len = B < 0x80 ? 1 : (B >= 0xC2 && B <= 0xDF) ? 2 : (B >= 0xE0 && B <= 0xEF) ? 3
-                                                       : (B >= 0xF0 && B <= 0xF4) ? 4 : 0;
+    size_t Len = B < 0x80                   ? 1
+                 : (B >= 0xC2 && B <= 0xDF) ? 2
+                 : (B >= 0xE0 && B <= 0xEF) ? 3
+                 : (B >= 0xF0 && B <= 0xF4) ? 4
+                                            : 0;
     char32_t C = Len == 1 ? B : Len == 2 ? (B & 0x1F) : Len == 3 ? (B & 0x0F) : (B & 0x07);
     bool Valid = Len != 0 && I + Len <= S.size();
     for (size_t K = 1; Valid && K < Len; ++K) {

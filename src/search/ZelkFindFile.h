@@ -248,7 +248,7 @@ private:
   std::atomic<int32_t> FUnreadableFolders{0};
   uint16_t FLevel = 0;
   uint16_t FParallelWalkLevel = 0;
-  uint16_t* FWalkLevel = &FLevel;  // the walk's depth: FLevel, or the parallel walker's own
+  uint16_t* FWalkLevel = &FLevel;        // the walk's depth: FLevel, or the parallel walker's own
   TParallelSearch* FParallel = nullptr;  // set while a parallel search runs
   std::atomic<bool> FStopWalk{false};    // ends a parallel walk that failed
   std::mutex FParallelMutex;             // guards FParallel for Abort

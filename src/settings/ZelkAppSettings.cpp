@@ -13,16 +13,12 @@ void TZelkAppModule::OpenStore(TZelkStoreKind Kind, const QString& FileName) {
   FFileName.clear();
   FStoreKind = Kind;
   switch (Kind) {
-    case skRegistry:
-      FRegistry = CreateRegistry();
-      break;
+    case skRegistry: FRegistry = CreateRegistry(); break;
     case skIniFile:
       FFileName = FileName;
       FIniFile = std::make_unique<TZelkIniFile>(FileName);
       break;
-    case skMemIniFile:
-      FMemIniFile = std::make_unique<TZelkMemIniFile>();
-      break;
+    case skMemIniFile: FMemIniFile = std::make_unique<TZelkMemIniFile>(); break;
   }
 }
 

@@ -36,9 +36,7 @@ void TZelkCustomIniFile::ReadSection(const QString& Section, QStringList& String
   Strings = TIniText(LoadText()).Keys(Section);
 }
 
-QStringList TZelkCustomIniFile::ReadSection(const QString& Section) const {
-  return TIniText(LoadText()).Keys(Section);
-}
+QStringList TZelkCustomIniFile::ReadSection(const QString& Section) const { return TIniText(LoadText()).Keys(Section); }
 
 bool TZelkCustomIniFile::SectionExists(const QString& Section) const {
   return TIniText(LoadText()).HasSection(Section);
@@ -73,7 +71,8 @@ QByteArray TZelkIniFile::LoadText() const {
 QByteArray TZelkIniFile::LoadTextForUpdate() const {
   QFile File(FileName());
   if (!File.exists()) return QByteArray();
-  if (!File.open(QIODevice::ReadOnly)) Fail(FileName(), QStringLiteral("the file cannot be read: ") + File.errorString());
+  if (!File.open(QIODevice::ReadOnly))
+    Fail(FileName(), QStringLiteral("the file cannot be read: ") + File.errorString());
   QByteArray Text = File.readAll();
   if (File.error() != QFileDevice::NoError)
     Fail(FileName(), QStringLiteral("the file cannot be read: ") + File.errorString());

@@ -27,9 +27,7 @@ bool IsEnclosedInQuotes(const QString& S) { return S.size() >= 2 && IsQuote(S.fr
 
 bool HasOuterBlanks(const QString& S) { return !S.isEmpty() && (IsBlank(S.front()) || IsBlank(S.back())); }
 
-bool HasLineBreakOrNul(const QString& S) {
-  return S.contains(u'\n') || S.contains(u'\r') || S.contains(QChar(u'\0'));
-}
+bool HasLineBreakOrNul(const QString& S) { return S.contains(u'\n') || S.contains(u'\r') || S.contains(QChar(u'\0')); }
 
 void Classify(const QString& Text, TLine& Line) {
   const QString T = TrimBlanks(Text);

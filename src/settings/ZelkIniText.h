@@ -16,8 +16,8 @@ enum class TLineKind { Blank, Comment, Section, Key, Other };
 
 struct TLine {
   TLineKind Kind = TLineKind::Other;
-  QString Name;   // section or key name, trimmed
-  QString Value;  // key value, trimmed, quotes not yet removed
+  QString Name;              // section or key name, trimmed
+  QString Value;             // key value, trimmed, quotes not yet removed
   qsizetype Begin = 0;       // first byte of the line
   qsizetype ContentEnd = 0;  // end of the text, before "\r\n" or "\n"
   qsizetype End = 0;         // after the line end

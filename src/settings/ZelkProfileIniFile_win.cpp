@@ -63,12 +63,12 @@ std::optional<int> ParseInteger(std::string_view Text) {
 // GetPrivateProfileStringW into a buffer that grows until the answer fits.
 // Reserve is what the function keeps back when it cuts: 1 for a value, 2 for
 // a list of names.
-std::wstring ProfileString(const wchar_t* Section, const wchar_t* Key, const wchar_t* Default,
-                           const std::wstring& File, DWORD Reserve) {
+std::wstring ProfileString(const wchar_t* Section, const wchar_t* Key, const wchar_t* Default, const std::wstring& File,
+                           DWORD Reserve) {
   std::wstring Buffer(256, L'\0');
   while (true) {
-    const DWORD Got = GetPrivateProfileStringW(Section, Key, Default, Buffer.data(),
-                                               static_cast<DWORD>(Buffer.size()), File.c_str());
+    const DWORD Got =
+        GetPrivateProfileStringW(Section, Key, Default, Buffer.data(), static_cast<DWORD>(Buffer.size()), File.c_str());
     if (Got + Reserve < Buffer.size() || Buffer.size() >= (1u << 24)) {
       Buffer.resize(Got);
       return Buffer;
@@ -79,7 +79,8 @@ std::wstring ProfileString(const wchar_t* Section, const wchar_t* Key, const wch
 
 // A new file starts as UTF-16 with a byte-order mark (see the header).
 void CreateUnicodeFile(const std::wstring& File) {
-  const HANDLE Handle = CreateFileW(File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE Handle =
+      CreateFileW(File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Handle == INVALID_HANDLE_VALUE) return;  // it exists, or the write below reports the cause
   static constexpr unsigned char Mark[] = {0xFF, 0xFE};
   DWORD Written = 0;
@@ -93,8 +94,7 @@ std::string TZelkProfileIniFile::ReadString(const std::string& Section, const st
                                             const std::string& Default) const {
   // A unique default tells a missing key from one that holds the default's text.
   static constexpr wchar_t Missing[] = L"\x1\x2\x3 missing";
-  const std::wstring Value =
-      ProfileString(Wide(Section).c_str(), Wide(Ident).c_str(), Missing, Wide(FFileName), 1);
+  const std::wstring Value = ProfileString(Wide(Section).c_str(), Wide(Ident).c_str(), Missing, Wide(FFileName), 1);
   return Value == Missing ? Default : Narrow(Value);
 }
 
@@ -122,18 +122,17 @@ std::vector<std::string> TZelkProfileIniFile::ReadSection(const std::string& Sec
   return Result;
 }
 
-void TZelkProfileIniFile::WriteString(const std::string& Section, const std::string& Ident,
-                                      const std::string& Value) {
+void TZelkProfileIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   if (const std::string Why = RefusedWrite(Section, Ident, Value); !Why.empty()) Fail(FFileName, Why);
   const std::wstring File = Wide(FFileName);
   if (GetFileAttributesW(File.c_str()) == INVALID_FILE_ATTRIBUTES) CreateUnicodeFile(File);
   // A value with blanks at either end, or in quotation marks of its own,
   // would lose them on reading: quoted once more, it reads back as written.
   std::string Stored = Value;
-  const bool EdgeBlank = !Value.empty() && (Value.front() == ' ' || Value.front() == '\t' ||
-                                            Value.back() == ' ' || Value.back() == '\t');
-  const bool OwnQuotes = Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-                         Value.back() == Value.front();
+  const bool EdgeBlank =
+      !Value.empty() && (Value.front() == ' ' || Value.front() == '\t' || Value.back() == ' ' || Value.back() == '\t');
+  const bool OwnQuotes =
+      Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front();
   if (EdgeBlank || OwnQuotes) Stored = '"' + Value + '"';
   if (!WritePrivateProfileStringW(Wide(Section).c_str(), Wide(Ident).c_str(), Wide(Stored).c_str(), File.c_str()))
     Fail(FFileName, "system error " + std::to_string(GetLastError()));

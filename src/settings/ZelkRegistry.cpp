@@ -64,8 +64,7 @@ bool TZelkMemRegistryStore::KeyExists(TZelkRootKey Root, const QString& Key) con
   return FKeys.contains(Normalized(Root, Key)) && !CleanPath(Key).isEmpty();
 }
 
-std::optional<QString> TZelkMemRegistryStore::Value(TZelkRootKey Root, const QString& Key,
-                                                    const QString& Name) const {
+std::optional<QString> TZelkMemRegistryStore::Value(TZelkRootKey Root, const QString& Key, const QString& Name) const {
   auto It = FKeys.constFind(Normalized(Root, Key));
   if (It == FKeys.cend()) return std::nullopt;
   auto V = It->Values.constFind(Name.toCaseFolded());

@@ -11,17 +11,13 @@
 namespace {
 
 // Whether a file can be created in Folder.
-bool FolderWritable(const QString& Folder) {
-  return zelk::IsWritableFolder(QFile::encodeName(Folder).toStdString());
-}
+bool FolderWritable(const QString& Folder) { return zelk::IsWritableFolder(QFile::encodeName(Folder).toStdString()); }
 
 }  // namespace
 
-QString ChooseSettingsFile(const QString& ExecutableFolder, const QString& UserConfigFolder,
-                           const QString& FileName) {
+QString ChooseSettingsFile(const QString& ExecutableFolder, const QString& UserConfigFolder, const QString& FileName) {
   const QString Beside = QDir(ExecutableFolder).filePath(FileName);
-  if (!ExecutableFolder.isEmpty() && (QFileInfo::exists(Beside) || FolderWritable(ExecutableFolder)))
-    return Beside;
+  if (!ExecutableFolder.isEmpty() && (QFileInfo::exists(Beside) || FolderWritable(ExecutableFolder))) return Beside;
   return QDir(UserConfigFolder).filePath(FileName);
 }
 

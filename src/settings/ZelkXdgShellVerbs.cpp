@@ -20,9 +20,8 @@ const QString kNemoLocateScript = QStringLiteral("nemo/actions/zelksearch-locate
 const QString kNautilusScripts = QStringLiteral("nautilus/scripts/");
 
 constexpr QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                  QFileDevice::ExeOther;
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 constexpr QFileDevice::Permissions kPlain =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
@@ -65,19 +64,19 @@ QString Script(const QString& Purpose, const QStringList& Commands) {
   return QStringLiteral("#!/bin/sh\n# ZelkSearch: ") + Purpose + u'\n' + Commands.join(u'\n') + u'\n';
 }
 
-QString KdeServiceMenu(const QString& MimeTypes, const QString& ActionId, const QString& Caption,
-                       const QString& Exec) {
-  return QStringLiteral("[Desktop Entry]\n"
-                        "Type=Service\n"
-                        "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-                        "MimeType=%1\n"
-                        "Actions=%2;\n"
-                        "X-KDE-Priority=TopLevel\n"
-                        "\n"
-                        "[Desktop Action %2]\n"
-                        "Name=%3\n"
-                        "Icon=zelksearch\n"
-                        "Exec=%4\n")
+QString KdeServiceMenu(const QString& MimeTypes, const QString& ActionId, const QString& Caption, const QString& Exec) {
+  return QStringLiteral(
+             "[Desktop Entry]\n"
+             "Type=Service\n"
+             "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+             "MimeType=%1\n"
+             "Actions=%2;\n"
+             "X-KDE-Priority=TopLevel\n"
+             "\n"
+             "[Desktop Action %2]\n"
+             "Name=%3\n"
+             "Icon=zelksearch\n"
+             "Exec=%4\n")
       .arg(MimeTypes, ActionId, DesktopEntryString(Caption), DesktopEntryString(Exec));
 }
 
@@ -86,12 +85,13 @@ QString KdeServiceMenu(const QString& MimeTypes, const QString& ActionId, const 
 QString NemoAction(const QString& Caption, const QString& Extensions, const QString& ScriptPath) {
   QString Command = ShellWord(ScriptPath);
   Command.replace(u'%', QStringLiteral("%%"));
-  return QStringLiteral("[Nemo Action]\n"
-                        "Name=%1\n"
-                        "Exec=%2 %F\n"
-                        "Icon-Name=zelksearch\n"
-                        "Selection=s\n"
-                        "Extensions=%3\n")
+  return QStringLiteral(
+             "[Nemo Action]\n"
+             "Name=%1\n"
+             "Exec=%2 %F\n"
+             "Icon-Name=zelksearch\n"
+             "Selection=s\n"
+             "Extensions=%3\n")
       .arg(DesktopEntryString(Caption), DesktopEntryString(Command), Extensions);
 }
 
@@ -164,8 +164,8 @@ bool TZelkXdgShellVerbs::AddLocateVerb() {
   const QStringList Files = LocateVerbFiles();
   const QString Purpose = QStringLiteral("show the chosen file in its folder.");
   const QString OneLine = LocateCommands().join(QStringLiteral("; "));
-  const QString Exec =
-      DesktopExecLine({QStringLiteral("sh"), QStringLiteral("-c"), OneLine, QStringLiteral("sh")}, QStringLiteral("%f"));
+  const QString Exec = DesktopExecLine({QStringLiteral("sh"), QStringLiteral("-c"), OneLine, QStringLiteral("sh")},
+                                       QStringLiteral("%f"));
   const QString Kde =
       KdeServiceMenu(QStringLiteral("all/allfiles;"), QStringLiteral("ZelkSearchLocate"), LocateCaption(), Exec);
   const bool KdeWritten = WriteFile(Files[0], Kde, kExecutable);

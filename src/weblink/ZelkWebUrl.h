@@ -6,9 +6,8 @@
 #include <QString>
 #include <QUrl>
 
-inline bool IsWebUrl(const QUrl& Url)
-{
-    const QString Scheme = Url.scheme();  // QUrl keeps schemes in lower case
-    return Url.isValid() && !Url.isRelative() && !Url.host().isEmpty() &&
-           (Scheme == QLatin1String("http") || Scheme == QLatin1String("https"));
+inline bool IsWebUrl(const QUrl& Url) {
+  const QString Scheme = Url.scheme();  // QUrl keeps schemes in lower case
+  return Url.isValid() && !Url.isRelative() && !Url.host().isEmpty() &&
+         (Scheme == QLatin1String("http") || Scheme == QLatin1String("https"));
 }

@@ -5,52 +5,40 @@
 
 namespace {
 
-bool OpenWithDesktop(const QUrl& Url)
-{
-    return QDesktopServices::openUrl(Url);
-}
+bool OpenWithDesktop(const QUrl& Url) { return QDesktopServices::openUrl(Url); }
 
-TUrlOpener& CurrentOpener()
-{
-    static TUrlOpener Opener = OpenWithDesktop;
-    return Opener;
+TUrlOpener& CurrentOpener() {
+  static TUrlOpener Opener = OpenWithDesktop;
+  return Opener;
 }
 
 // Blanks and control characters have no place inside an address; a browser
 // or launcher could split or misread one that holds them.
-bool HasBlankOrControl(const QString& Text)
-{
-    for (const QChar C : Text) {
-        if (C.isSpace() || C.category() == QChar::Other_Control || C.category() == QChar::Other_Format)
-            return true;
-    }
-    return false;
+bool HasBlankOrControl(const QString& Text) {
+  for (const QChar C : Text) {
+    if (C.isSpace() || C.category() == QChar::Other_Control || C.category() == QChar::Other_Format) return true;
+  }
+  return false;
 }
 
-} // namespace
+}  // namespace
 
-QUrl WebUrlToOpen(const QString& Url)
-{
-    const QString Text = Url.trimmed();
-    if (Text.isEmpty() || HasBlankOrControl(Text))
-        return {};
-    const QUrl Parsed(Text, QUrl::StrictMode);
-    if (!IsWebUrl(Parsed))
-        return {};
-    return Parsed;
+QUrl WebUrlToOpen(const QString& Url) {
+  const QString Text = Url.trimmed();
+  if (Text.isEmpty() || HasBlankOrControl(Text)) return {};
+  const QUrl Parsed(Text, QUrl::StrictMode);
+  if (!IsWebUrl(Parsed)) return {};
+  return Parsed;
 }
 
-void OpenURL(const QString& Url)
-{
-    const QUrl Target = WebUrlToOpen(Url);
-    if (Target.isEmpty())
-        return;
-    CurrentOpener()(Target);  // a failed launch is not reported
+void OpenURL(const QString& Url) {
+  const QUrl Target = WebUrlToOpen(Url);
+  if (Target.isEmpty()) return;
+  CurrentOpener()(Target);  // a failed launch is not reported
 }
 
-TUrlOpener SetUrlOpener(TUrlOpener Opener)
-{
-    TUrlOpener Previous = std::move(CurrentOpener());
-    CurrentOpener() = Opener ? std::move(Opener) : TUrlOpener(OpenWithDesktop);
-    return Previous;
+TUrlOpener SetUrlOpener(TUrlOpener Opener) {
+  TUrlOpener Previous = std::move(CurrentOpener());
+  CurrentOpener() = Opener ? std::move(Opener) : TUrlOpener(OpenWithDesktop);
+  return Previous;
 }

@@ -11,50 +11,49 @@ namespace {
 
 const QByteArray kAdPath = "/ads/rscad_full.asp";
 
-} // namespace
+}  // namespace
 
-class TestZelkAdLinkLabel : public QObject
-{
-    Q_OBJECT
+class TestZelkAdLinkLabel : public QObject {
+  Q_OBJECT
 
 private slots:
-    void adsReachTheLabelAsTheyAre();
+  void adsReachTheLabelAsTheyAre();
 };
 
-void TestZelkAdLinkLabel::adsReachTheLabelAsTheyAre()
-{
-    TTestHttpServer Server;
-    Server.Serve(kAdPath, {200, "text/xml",
-                           R"(<adinfo interval="1000">)"
-                           R"x(<ad title="&lt;b&gt;Zelk&lt;/b&gt; &amp; co" link="javascript:alert(1)" hint="one#13two"/>)x"
-                           R"(<ad title="Ad 1" link="https://127.0.0.1/1" hint="&lt;img src=x&gt;"/>)"
-                           "</adinfo>"});
-    QList<QUrl> Opened;
-    const TUrlOpener Previous = SetUrlOpener([&Opened](const QUrl& Url) {
-        Opened.append(Url);
-        return true;
-    });
+void TestZelkAdLinkLabel::adsReachTheLabelAsTheyAre() {
+  TTestHttpServer Server;
+  Server.Serve(kAdPath,
+               {200, "text/xml",
+                R"(<adinfo interval="1000">)"
+                R"x(<ad title="&lt;b&gt;Zelk&lt;/b&gt; &amp; co" link="javascript:alert(1)" hint="one#13two"/>)x"
+                R"(<ad title="Ad 1" link="https://127.0.0.1/1" hint="&lt;img src=x&gt;"/>)"
+                "</adinfo>"});
+  QList<QUrl> Opened;
+  const TUrlOpener Previous = SetUrlOpener([&Opened](const QUrl& Url) {
+    Opened.append(Url);
+    return true;
+  });
 
-    QWidget Window;
-    auto* Label = new TZelkLinkLabel(&Window);
-    Label->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
-    Label->setGeometry(0, 0, 200, 20);
-    Window.show();
-    TZelkAdMgr* Manager = CreateAdManager(&Window, Server.Url(kAdPath), Label);
+  QWidget Window;
+  auto* Label = new TZelkLinkLabel(&Window);
+  Label->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
+  Label->setGeometry(0, 0, 200, 20);
+  Window.show();
+  TZelkAdMgr* Manager = CreateAdManager(&Window, Server.Url(kAdPath), Label);
 
-    QTRY_COMPARE(Label->Caption(), "<b>Zelk</b> & co");
-    QCOMPARE(Label->LinkUrl(), "javascript:alert(1)");
-    QCOMPARE(Label->Hint(), "one\r\ntwo");
-    QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(Opened.isEmpty()); // not a web address: nothing opens
+  QTRY_COMPARE(Label->Caption(), "<b>Zelk</b> & co");
+  QCOMPARE(Label->LinkUrl(), "javascript:alert(1)");
+  QCOMPARE(Label->Hint(), "one\r\ntwo");
+  QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(5, 5));
+  QVERIFY(Opened.isEmpty());  // not a web address: nothing opens
 
-    Manager->DoTimer();
-    QCOMPARE(Label->Caption(), "Ad 1");
-    QCOMPARE(Label->Hint(), "<img src=x>");
-    QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(Opened, QList<QUrl>({QUrl("https://127.0.0.1/1")}));
+  Manager->DoTimer();
+  QCOMPARE(Label->Caption(), "Ad 1");
+  QCOMPARE(Label->Hint(), "<img src=x>");
+  QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(5, 5));
+  QCOMPARE(Opened, QList<QUrl>({QUrl("https://127.0.0.1/1")}));
 
-    SetUrlOpener(Previous);
+  SetUrlOpener(Previous);
 }
 
 QTEST_MAIN(TestZelkAdLinkLabel)

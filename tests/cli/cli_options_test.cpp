@@ -13,19 +13,25 @@ namespace {
 
 TParseResult Parse(std::vector<std::string> Args) { return ParseCommandLine(Args); }
 
-TEST(CliOptions, Sizes)
-{
-  const std::pair<const char*, std::optional<int64_t>> Cases[] = {
-      {"0", 0},          {"1500", 1500},      {"4K", 4096},          {"4kb", 4096},
-      {"2M", 2 << 20},   {"3G", 3LL << 30},   {"1 KiB", 1024},       {"1T", 1LL << 40},
-      {"", std::nullopt}, {"-1", std::nullopt}, {"12Q", std::nullopt}, {"K", std::nullopt},
-      {"99999999999999999999", std::nullopt}, {"9000000T", std::nullopt}};
-  for (const auto& [Text, Expected] : Cases)
-    EXPECT_EQ(ParseSize(Text), Expected) << Text;
+TEST(CliOptions, Sizes) {
+  const std::pair<const char*, std::optional<int64_t>> Cases[] = {{"0", 0},
+                                                                  {"1500", 1500},
+                                                                  {"4K", 4096},
+                                                                  {"4kb", 4096},
+                                                                  {"2M", 2 << 20},
+                                                                  {"3G", 3LL << 30},
+                                                                  {"1 KiB", 1024},
+                                                                  {"1T", 1LL << 40},
+                                                                  {"", std::nullopt},
+                                                                  {"-1", std::nullopt},
+                                                                  {"12Q", std::nullopt},
+                                                                  {"K", std::nullopt},
+                                                                  {"99999999999999999999", std::nullopt},
+                                                                  {"9000000T", std::nullopt}};
+  for (const auto& [Text, Expected] : Cases) EXPECT_EQ(ParseSize(Text), Expected) << Text;
 }
 
-TEST(CliOptions, DatesAndRanges)
-{
+TEST(CliOptions, DatesAndRanges) {
   const double Day = EncodeDate(2024, 3, 5);
   using K = TTimeBoundKind;
   EXPECT_EQ(ParseDateTime("2024-03-05"), (TTimeBound{Day, K::WholeDay}));
@@ -60,11 +66,32 @@ TEST(CliOptions, DatesAndRanges)
   EXPECT_FALSE(ParseDateRange("2024-03-05..x"));
 }
 
-TEST(CliOptions, FormsOfOptions)
-{
-  const auto R = Parse({"-p", "/a", "--paths=/b", "-p/c", "-0l", "-c", "needle", "--case", "-w", "--exact",
-                        "--no-subfolders", "--min-size", "1K", "--max-size=2K", "--hidden", "no", "--archive=yes",
-                        "--filter", "<*.o", "--path-filter", ">*/src/*", "--max-level", "3", "--", "-pattern"});
+TEST(CliOptions, FormsOfOptions) {
+  const auto R = Parse({"-p",
+                        "/a",
+                        "--paths=/b",
+                        "-p/c",
+                        "-0l",
+                        "-c",
+                        "needle",
+                        "--case",
+                        "-w",
+                        "--exact",
+                        "--no-subfolders",
+                        "--min-size",
+                        "1K",
+                        "--max-size=2K",
+                        "--hidden",
+                        "no",
+                        "--archive=yes",
+                        "--filter",
+                        "<*.o",
+                        "--path-filter",
+                        ">*/src/*",
+                        "--max-level",
+                        "3",
+                        "--",
+                        "-pattern"});
   ASSERT_EQ(R.Error, "");
   const TCliOptions& O = R.Options;
   EXPECT_EQ(O.Location, "/a;/b;/c");
@@ -83,8 +110,7 @@ TEST(CliOptions, FormsOfOptions)
   EXPECT_EQ(O.Pattern, "-pattern");
 }
 
-TEST(CliOptions, ErrorsNameTheProblem)
-{
+TEST(CliOptions, ErrorsNameTheProblem) {
   const std::pair<std::vector<std::string>, const char*> Cases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"-x"}, "unknown option -x"},
@@ -102,12 +128,10 @@ TEST(CliOptions, ErrorsNameTheProblem)
        "--created range ends before it begins: '2024-03-05 10:00..2024-03-05 09:59:59'"},
       {{"--accessed=22:00..06:00"}, "--accessed range ends before it begins: '22:00..06:00'"},
   };
-  for (const auto& [Args, Message] : Cases)
-    EXPECT_EQ(Parse(Args).Error, Message);
+  for (const auto& [Args, Message] : Cases) EXPECT_EQ(Parse(Args).Error, Message);
 }
 
-TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes)
-{
+TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes) {
   TSearchCriteria Criteria;  // a new object leaves out hidden entries and directories
   auto R = Parse({"report", "-p", "/tmp", "--modified", "2024-03-05..", "--system", "no"});
   ASSERT_EQ(R.Error, "");
@@ -136,8 +160,7 @@ TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes)
   EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), 0);  // cleared again
 }
 
-TEST(CliOutput, DetailsFields)
-{
+TEST(CliOutput, DetailsFields) {
   EXPECT_EQ(AttributeLetters(0x1 | 0x20), "R---A-------");
   EXPECT_EQ(AttributeLetters(0x2 | 0x10 | 0x400 | 0x4000), "-H-D-----L-E");
   EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 4, 5)), "2024-03-05 13:04:05");
@@ -147,8 +170,7 @@ TEST(CliOutput, DetailsFields)
   EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(6, 30, 0)), "2024-03-05 06:30:00");
 }
 
-TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks)
-{
+TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks) {
   TFileDetails Match;
   Match.Location = "/d/";
   Match.Name = "gone";
@@ -163,5 +185,5 @@ TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks)
   EXPECT_EQ(FormatMatch(Match, false, true), "?\t?\t?\t/d/gone\n");
 }
 
-} // namespace
-} // namespace zelk::cli
+}  // namespace
+}  // namespace zelk::cli

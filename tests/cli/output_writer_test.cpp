@@ -22,58 +22,47 @@ using namespace std::chrono_literals;
 
 struct TPipe {
   int Read = -1, Write = -1;
-  explicit TPipe(int Capacity = 0)
-  {
+  explicit TPipe(int Capacity = 0) {
     int Fds[2];
     if (::pipe2(Fds, O_CLOEXEC) == 0) {
       Read = Fds[0];
       Write = Fds[1];
     }
-    if (Capacity > 0)
-      ::fcntl(Write, F_SETPIPE_SZ, Capacity);
+    if (Capacity > 0) ::fcntl(Write, F_SETPIPE_SZ, Capacity);
   }
-  ~TPipe()
-  {
+  ~TPipe() {
     CloseRead();
-    if (Write >= 0)
-      ::close(Write);
+    if (Write >= 0) ::close(Write);
   }
-  void CloseRead()
-  {
-    if (Read >= 0)
-      ::close(Read);
+  void CloseRead() {
+    if (Read >= 0) ::close(Read);
     Read = -1;
   }
   // What arrives within Timeout (up to Limit bytes).
-  std::string ReadFor(std::chrono::milliseconds Timeout, std::size_t Limit) const
-  {
+  std::string ReadFor(std::chrono::milliseconds Timeout, std::size_t Limit) const {
     std::string Text;
     const auto Deadline = std::chrono::steady_clock::now() + Timeout;
     while (Text.size() < Limit) {
-      const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+      const auto Left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
       pollfd Fd{Read, POLLIN, 0};
-      if (Left.count() <= 0 || ::poll(&Fd, 1, static_cast<int>(Left.count())) <= 0)
-        break;
+      if (Left.count() <= 0 || ::poll(&Fd, 1, static_cast<int>(Left.count())) <= 0) break;
       char Buffer[65536];
       const ssize_t Got = ::read(Read, Buffer, sizeof Buffer);
-      if (Got <= 0)
-        break;
+      if (Got <= 0) break;
       Text.append(Buffer, static_cast<std::size_t>(Got));
     }
     return Text;
   }
 };
 
-std::string Lines(int Count)
-{
+std::string Lines(int Count) {
   std::string Text;
-  for (int I = 0; I < Count; ++I)
-    Text += "/some/folder/file number " + std::to_string(I) + "\n";
+  for (int I = 0; I < Count; ++I) Text += "/some/folder/file number " + std::to_string(I) + "\n";
   return Text;
 }
 
-TEST(OutputWriter, AMatchReachesAPipeWhileTheSearchGoesOn)
-{
+TEST(OutputWriter, AMatchReachesAPipeWhileTheSearchGoesOn) {
   TPipe Pipe;
   TOutputWriter Out(Pipe.Write);
   ASSERT_TRUE(Out.Write("/first/match\n"));
@@ -83,8 +72,7 @@ TEST(OutputWriter, AMatchReachesAPipeWhileTheSearchGoesOn)
   EXPECT_EQ(Pipe.ReadFor(10s, 8), "/second\n");
 }
 
-TEST(OutputWriter, EverythingArrivesInOrder)
-{
+TEST(OutputWriter, EverythingArrivesInOrder) {
   TPipe Pipe;
   const std::string Text = Lines(40000);
   std::string Received;
@@ -100,8 +88,7 @@ TEST(OutputWriter, EverythingArrivesInOrder)
   EXPECT_EQ(Received, Text);
 }
 
-TEST(OutputWriter, AStalledReaderHoldsUpNeitherDrainNorTheEnd)
-{
+TEST(OutputWriter, AStalledReaderHoldsUpNeitherDrainNorTheEnd) {
   TPipe Pipe(4096);
   const std::string Text = Lines(4000);
   {
@@ -116,8 +103,7 @@ TEST(OutputWriter, AStalledReaderHoldsUpNeitherDrainNorTheEnd)
   EXPECT_EQ(Text.substr(0, Arrived.size()), Arrived);
 }
 
-TEST(OutputWriter, WriteWaitsForRoomUntilHurried)
-{
+TEST(OutputWriter, WriteWaitsForRoomUntilHurried) {
   TPipe Pipe(4096);
   TOutputWriter Out(Pipe.Write);
   std::atomic<bool> Done{false};
@@ -135,8 +121,7 @@ TEST(OutputWriter, WriteWaitsForRoomUntilHurried)
   EXPECT_TRUE(Done);
 }
 
-TEST(OutputWriter, AReaderThatWentAwayIsAFailure)
-{
+TEST(OutputWriter, AReaderThatWentAwayIsAFailure) {
   std::signal(SIGPIPE, SIG_IGN);
   TPipe Pipe;
   Pipe.CloseRead();
@@ -147,5 +132,5 @@ TEST(OutputWriter, AReaderThatWentAwayIsAFailure)
   EXPECT_FALSE(Out.Write("more\n"));
 }
 
-} // namespace
-} // namespace zelk::cli
+}  // namespace
+}  // namespace zelk::cli

@@ -40,8 +40,7 @@ struct TRunResult {
 };
 
 // Runs zelkfind with Args in the folder Cwd; collects both output streams.
-TRunResult RunZelkfind(const std::vector<std::string>& Args, const std::string& Cwd = "/")
-{
+TRunResult RunZelkfind(const std::vector<std::string>& Args, const std::string& Cwd = "/") {
   const std::string OutFile = fs::temp_directory_path() / ("zelkfind-out-" + std::to_string(::getpid()));
   const std::string ErrFile = OutFile + ".err";
   posix_spawn_file_actions_t Actions;
@@ -52,8 +51,7 @@ TRunResult RunZelkfind(const std::vector<std::string>& Args, const std::string& 
   std::vector<std::string> Argv = {ZELKFIND_PATH};
   Argv.insert(Argv.end(), Args.begin(), Args.end());
   std::vector<char*> Pointers;
-  for (auto& A : Argv)
-    Pointers.push_back(A.data());
+  for (auto& A : Argv) Pointers.push_back(A.data());
   Pointers.push_back(nullptr);
   pid_t Pid = 0;
   TRunResult Result;
@@ -75,8 +73,7 @@ TRunResult RunZelkfind(const std::vector<std::string>& Args, const std::string& 
   return Result;
 }
 
-std::vector<std::string> SplitRecords(const std::string& Text, char End)
-{
+std::vector<std::string> SplitRecords(const std::string& Text, char End) {
   std::vector<std::string> Records;
   std::size_t Start = 0;
   for (std::size_t Pos; (Pos = Text.find(End, Start)) != std::string::npos; Start = Pos + 1)
@@ -84,10 +81,8 @@ std::vector<std::string> SplitRecords(const std::string& Text, char End)
   return Records;
 }
 
-std::string Lower(std::string S)
-{
-  for (char& C : S)
-    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+std::string Lower(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
   return S;
 }
 
@@ -95,16 +90,15 @@ std::string Lower(std::string S)
 struct TEntry {
   std::string Relative;  // from the root, no trailing "/"
   std::string Name;
-  int Depth = 0;         // 1 for entries of the root folder
+  int Depth = 0;  // 1 for entries of the root folder
   bool InHiddenFolder = false;
   bool IsDirectory = false, IsRegular = false;
   std::int64_t Size = 0;
   std::time_t Modified = 0;
-  std::string Text;      // content of a regular file, UTF-16 turned into bytes
+  std::string Text;  // content of a regular file, UTF-16 turned into bytes
 };
 
-std::time_t LocalTime(int Year, int Month, int Day, int Hour = 0)
-{
+std::time_t LocalTime(int Year, int Month, int Day, int Hour = 0) {
   std::tm T{};
   T.tm_year = Year - 1900;
   T.tm_mon = Month - 1;
@@ -116,8 +110,7 @@ std::time_t LocalTime(int Year, int Month, int Day, int Hour = 0)
 
 class ZelkfindTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
+  static void SetUpTestSuite() {
     std::string Template = fs::temp_directory_path() / "zelkfind-tree-XXXXXX";
     ASSERT_NE(::mkdtemp(Template.data()), nullptr);
     Root = Template + "/";
@@ -134,7 +127,9 @@ protected:
     Put("src/deep/er/most.txt", "the budget, deep down");
     Put(".cache/report.log", "budget in a hidden folder");
     Put("skip/report.txt", "budget to be skipped");
-    Put("utf16.txt", std::string("\xff\xfe" "b\0u\0d\0g\0e\0t\0", 14));
+    Put("utf16.txt", std::string("\xff\xfe"
+                                 "b\0u\0d\0g\0e\0t\0",
+                                 14));
     Put("line\nbreak report.txt", "");
     Put("old.txt", "old budget");
     Put("empty.dat", "");
@@ -164,8 +159,7 @@ protected:
         E.Text = Content.str();
         if (E.Text.rfind("\xff\xfe", 0) == 0) {
           std::string Bytes;
-          for (std::size_t I = 2; I + 1 < E.Text.size(); I += 2)
-            Bytes += E.Text[I];
+          for (std::size_t I = 2; I + 1 < E.Text.size(); I += 2) Bytes += E.Text[I];
           E.Text = Bytes;
         }
       }
@@ -175,23 +169,19 @@ protected:
 
   static void TearDownTestSuite() { fs::remove_all(Root); }
 
-  static std::vector<std::string> Expected(const std::function<bool(const TEntry&)>& Accept)
-  {
+  static std::vector<std::string> Expected(const std::function<bool(const TEntry&)>& Accept) {
     std::vector<std::string> Result;
     for (const auto& E : Entries)
-      if (Accept(E))
-        Result.push_back(E.Relative);
+      if (Accept(E)) Result.push_back(E.Relative);
     std::sort(Result.begin(), Result.end());
     return Result;
   }
 
   // zelkfind's matches (with -0), relative to the root, sorted.
-  static std::vector<std::string> Found(std::vector<std::string> Args, int* Status = nullptr)
-  {
+  static std::vector<std::string> Found(std::vector<std::string> Args, int* Status = nullptr) {
     Args.insert(Args.begin(), {"-0", "-p", Root});
     const TRunResult R = RunZelkfind(Args);
-    if (Status != nullptr)
-      *Status = R.Status;
+    if (Status != nullptr) *Status = R.Status;
     std::vector<std::string> Result;
     for (std::string Path : SplitRecords(R.Out, '\0')) {
       EXPECT_EQ(Path.rfind(Root, 0), 0u) << Path;
@@ -208,20 +198,17 @@ protected:
 bool Contains(const std::string& Text, const std::string& Phrase) { return Text.find(Phrase) != std::string::npos; }
 
 // Seconds since local midnight.
-int SecondOfDay(std::time_t Time)
-{
+int SecondOfDay(std::time_t Time) {
   std::tm Local{};
   ::localtime_r(&Time, &Local);
   return (Local.tm_hour * 60 + Local.tm_min) * 60 + Local.tm_sec;
 }
-bool HasWord(const std::string& Text, const std::string& Word)
-{
+bool HasWord(const std::string& Text, const std::string& Word) {
   for (std::size_t Pos = Text.find(Word); Pos != std::string::npos; Pos = Text.find(Word, Pos + 1)) {
     const bool Before = Pos == 0 || !std::isalnum(static_cast<unsigned char>(Text[Pos - 1]));
     const std::size_t End = Pos + Word.size();
     const bool After = End == Text.size() || !std::isalnum(static_cast<unsigned char>(Text[End]));
-    if (Before && After)
-      return true;
+    if (Before && After) return true;
   }
   return false;
 }
@@ -232,25 +219,27 @@ struct TCase {
   std::function<bool(const TEntry&)> Accept;
 };
 
-TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing)
-{
+TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing) {
   const std::time_t Year2020 = LocalTime(2020, 1, 1), Year2021 = LocalTime(2021, 1, 1);
   const std::time_t OldNoon = LocalTime(2020, 6, 15, 12), Midnight = LocalTime(2021, 2, 3);
   const TCase Cases[] = {
       {"everything", {}, [](const TEntry&) { return true; }},
       {"name part", {"report"}, [](const TEntry& E) { return Contains(Lower(E.Name), "report"); }},
-      {"exact masks", {"--exact", "*.txt;*.md"},
+      {"exact masks",
+       {"--exact", "*.txt;*.md"},
        [](const TEntry& E) {
          const auto N = Lower(E.Name);
          return N.ends_with(".txt") || N.ends_with(".md");
        }},
-      {"phrase", {"-c", "budget"},
-       [](const TEntry& E) { return E.IsRegular && Contains(Lower(E.Text), "budget"); }},
-      {"phrase with case", {"-c", "Budget", "--case"},
+      {"phrase", {"-c", "budget"}, [](const TEntry& E) { return E.IsRegular && Contains(Lower(E.Text), "budget"); }},
+      {"phrase with case",
+       {"-c", "Budget", "--case"},
        [](const TEntry& E) { return E.IsRegular && Contains(E.Text, "Budget"); }},
-      {"phrase as a word", {"-c", "budget", "--word"},
+      {"phrase as a word",
+       {"-c", "budget", "--word"},
        [](const TEntry& E) { return E.IsRegular && HasWord(Lower(E.Text), "budget"); }},
-      {"name and phrase", {"report", "-c", "budget"},
+      {"name and phrase",
+       {"report", "-c", "budget"},
        [](const TEntry& E) {
          return E.IsRegular && Contains(Lower(E.Name), "report") && Contains(Lower(E.Text), "budget");
        }},
@@ -259,29 +248,37 @@ TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing)
       {"from level three", {"--min-level", "3"}, [](const TEntry& E) { return E.Depth >= 3; }},
       {"at least 4K", {"--min-size", "4K"}, [](const TEntry& E) { return E.Size >= 4096; }},
       {"at most 100 bytes", {"--max-size", "100"}, [](const TEntry& E) { return E.Size <= 100; }},
-      {"modified in 2020", {"--modified", "2020-01-01..2020-12-31"},
+      {"modified in 2020",
+       {"--modified", "2020-01-01..2020-12-31"},
        [=](const TEntry& E) { return E.Modified >= Year2020 && E.Modified < Year2021; }},
-      {"not hidden", {"--hidden", "no"},
-       [](const TEntry& E) { return E.Name[0] != '.' && !E.InHiddenFolder; }},
+      {"not hidden", {"--hidden", "no"}, [](const TEntry& E) { return E.Name[0] != '.' && !E.InHiddenFolder; }},
       {"hidden only", {"--hidden", "yes"}, [](const TEntry& E) { return E.Name[0] == '.'; }},
       {"regular files", {"--archive", "yes"}, [](const TEntry& E) { return E.IsRegular; }},
-      {"name filter", {"--filter", "<*.md", "--filter", "*.bin"},
+      {"name filter",
+       {"--filter", "<*.md", "--filter", "*.bin"},
        [](const TEntry& E) { return !E.Name.ends_with(".md") && !E.Name.ends_with(".bin"); }},
-      {"folder filter", {"--path-filter", "<*/skip/"},
+      {"folder filter",
+       {"--path-filter", "<*/skip/"},
        [](const TEntry& E) { return !E.Relative.starts_with("skip/"); }},
-      {"filter naming a name without extension", {"--filter", "docs"},
+      {"filter naming a name without extension",
+       {"--filter", "docs"},
        [](const TEntry& E) { return E.Name != "docs"; }},
-      {"several name parts", {"final;main.c"},
+      {"several name parts",
+       {"final;main.c"},
        [](const TEntry& E) { return Contains(Lower(E.Name), "final") || Contains(Lower(E.Name), "main.c"); }},
       {"a time of day", {"--modified", "12:00"}, [](const TEntry& E) { return SecondOfDay(E.Modified) == 43200; }},
-      {"up to a time of day", {"--modified", "..12:00"},
+      {"up to a time of day",
+       {"--modified", "..12:00"},
        [](const TEntry& E) { return SecondOfDay(E.Modified) <= 43200; }},
-      {"midnight as a time of day", {"--modified", "00:00"},
+      {"midnight as a time of day",
+       {"--modified", "00:00"},
        [](const TEntry& E) { return SecondOfDay(E.Modified) == 0; }},
-      {"up to midnight of a date", {"--modified", "..2021-02-03 00:00"},
+      {"up to midnight of a date",
+       {"--modified", "..2021-02-03 00:00"},
        [=](const TEntry& E) { return E.Modified <= Midnight; }},
       {"an instant", {"--modified", "2020-06-15 12:00"}, [=](const TEntry& E) { return E.Modified == OldNoon; }},
-      {"from a second after an instant", {"--modified", "2020-06-15 12:00:01.."},
+      {"from a second after an instant",
+       {"--modified", "2020-06-15 12:00:01.."},
        [=](const TEntry& E) { return E.Modified > OldNoon; }},
   };
   for (const TCase& C : Cases) {
@@ -293,33 +290,28 @@ TEST_F(ZelkfindTest, MatchesAgreeWithAnIndependentListing)
   }
 }
 
-TEST_F(ZelkfindTest, LevelMarksInThePaths)
-{
+TEST_F(ZelkfindTest, LevelMarksInThePaths) {
   const TRunResult R = RunZelkfind({"-0", "-p", "2-2>" + Root});
   std::vector<std::string> Found;
-  for (const auto& Path : SplitRecords(R.Out, '\0'))
-    Found.push_back(Path.substr(Root.size()));
+  for (const auto& Path : SplitRecords(R.Out, '\0')) Found.push_back(Path.substr(Root.size()));
   std::sort(Found.begin(), Found.end());
   EXPECT_EQ(Found, Expected([](const TEntry& E) { return E.Depth == 2; }));
 }
 
-TEST_F(ZelkfindTest, AFolderWrittenSeveralWaysIsSearchedOnce)
-{
+TEST_F(ZelkfindTest, AFolderWrittenSeveralWaysIsSearchedOnce) {
   int Status = -1;
   EXPECT_EQ(Found({"-p", Root + "/", "-p", Root + ".//", "-p", Root + "src/.."}, &Status),
             Expected([](const TEntry&) { return true; }));
   EXPECT_EQ(Status, 0);
 }
 
-TEST_F(ZelkfindTest, CurrentFolderIsTheDefault)
-{
+TEST_F(ZelkfindTest, CurrentFolderIsTheDefault) {
   const TRunResult R = RunZelkfind({"most"}, Root + "src");
   EXPECT_EQ(R.Out, Root + "src/deep/er/most.txt\n");
   EXPECT_EQ(R.Status, 0);
 }
 
-TEST_F(ZelkfindTest, DetailsLine)
-{
+TEST_F(ZelkfindTest, DetailsLine) {
   const TRunResult R = RunZelkfind({"-l", "-p", Root, "--exact", "old.txt"});
   const auto Fields = SplitRecords(R.Out, '\t');
   ASSERT_EQ(Fields.size(), 3u) << R.Out;
@@ -330,8 +322,7 @@ TEST_F(ZelkfindTest, DetailsLine)
   EXPECT_EQ(R.Out.substr(R.Out.rfind('\t') + 1), Root + "old.txt\n");
 }
 
-TEST_F(ZelkfindTest, ExitStatusesAndMessages)
-{
+TEST_F(ZelkfindTest, ExitStatusesAndMessages) {
   TRunResult R = RunZelkfind({"-p", Root, "no-such-name-anywhere"});
   EXPECT_EQ(R.Status, 1);
   EXPECT_EQ(R.Out, "");
@@ -349,38 +340,33 @@ TEST_F(ZelkfindTest, ExitStatusesAndMessages)
 
   R = RunZelkfind({"--help"});
   EXPECT_EQ(R.Status, 0);
-  for (const char* Option : {"--paths", "--contains", "--case", "--word", "--exact", "--no-subfolders", "--min-level",
-                             "--max-level", "--min-size", "--max-size", "--modified", "--created", "--accessed",
-                             "--archive", "--hidden", "--system", "--temporary", "--path-filter", "--filter",
-                             "--null", "--details", "--quiet", "--version"})
+  for (const char* Option : {"--paths",     "--contains",  "--case",     "--word",     "--exact",     "--no-subfolders",
+                             "--min-level", "--max-level", "--min-size", "--max-size", "--modified",  "--created",
+                             "--accessed",  "--archive",   "--hidden",   "--system",   "--temporary", "--path-filter",
+                             "--filter",    "--null",      "--details",  "--quiet",    "--version"})
     EXPECT_THAT(R.Out, ::testing::HasSubstr(Option));
 }
 
-TEST_F(ZelkfindTest, LineBreaksInNamesSurviveNulSeparatedOutput)
-{
+TEST_F(ZelkfindTest, LineBreaksInNamesSurviveNulSeparatedOutput) {
   const TRunResult R = RunZelkfind({"-0", "-p", Root, "break"});
   EXPECT_EQ(R.Out, Root + "line\nbreak report.txt" + std::string(1, '\0'));
 }
 
 // Whether the process has File open or mapped.
-bool HasOpen(pid_t Pid, const std::string& File)
-{
+bool HasOpen(pid_t Pid, const std::string& File) {
   const std::string Proc = "/proc/" + std::to_string(Pid);
   std::error_code Error;
   for (const auto& Fd : fs::directory_iterator(Proc + "/fd", Error))
-    if (fs::read_symlink(Fd.path(), Error) == File)
-      return true;
+    if (fs::read_symlink(Fd.path(), Error) == File) return true;
   std::ifstream Maps(Proc + "/maps");
   for (std::string Line; std::getline(Maps, Line);)
-    if (Line.ends_with(" " + File))
-      return true;
+    if (Line.ends_with(" " + File)) return true;
   return false;
 }
 
 // Starts a phrase search in a huge sparse file, sends Signal once the file is
 // being read, and checks that zelkfind stops soon with Status.
-void StopsAPhraseSearchInAHugeFile(int Signal, int Status)
-{
+void StopsAPhraseSearchInAHugeFile(int Signal, int Status) {
   std::string Template = fs::temp_directory_path() / "zelkfind-huge-XXXXXX";
   ASSERT_NE(::mkdtemp(Template.data()), nullptr);
   const std::string Huge = Template + "/huge.bin";
@@ -405,8 +391,7 @@ void StopsAPhraseSearchInAHugeFile(int Signal, int Status)
 
   // Wait until the file's content is being read, then interrupt.
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!HasOpen(Pid, Huge) && std::chrono::steady_clock::now() < Deadline)
-    ::usleep(2000);
+  while (!HasOpen(Pid, Huge) && std::chrono::steady_clock::now() < Deadline) ::usleep(2000);
   ASSERT_TRUE(HasOpen(Pid, Huge)) << "zelkfind did not open the file";
   const auto Interrupted = std::chrono::steady_clock::now();
   ::kill(Pid, Signal);
@@ -425,64 +410,52 @@ TEST(ZelkfindInterrupt, CtrlCStopsAPhraseSearchInAHugeFile) { StopsAPhraseSearch
 TEST(ZelkfindInterrupt, SigtermStopsItWithItsOwnStatus) { StopsAPhraseSearchInAHugeFile(SIGTERM, 143); }
 
 // Starts zelkfind with Args, its standard output on OutFd.
-pid_t SpawnZelkfind(std::vector<std::string> Args, int OutFd)
-{
+pid_t SpawnZelkfind(std::vector<std::string> Args, int OutFd) {
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_adddup2(&Actions, OutFd, 1);
   Args.insert(Args.begin(), ZELKFIND_PATH);
   std::vector<char*> Argv;
-  for (auto& A : Args)
-    Argv.push_back(A.data());
+  for (auto& A : Args) Argv.push_back(A.data());
   Argv.push_back(nullptr);
   pid_t Pid = -1;
-  if (posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, Argv.data(), environ) != 0)
-    Pid = -1;
+  if (posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, Argv.data(), environ) != 0) Pid = -1;
   posix_spawn_file_actions_destroy(&Actions);
   return Pid;
 }
 
 struct TPipe {
   int Read = -1, Write = -1;
-  TPipe()
-  {
+  TPipe() {
     int Fds[2];
     if (::pipe2(Fds, O_CLOEXEC) == 0) {
       Read = Fds[0];
       Write = Fds[1];
     }
   }
-  ~TPipe()
-  {
+  ~TPipe() {
     CloseWrite();
-    if (Read >= 0)
-      ::close(Read);
+    if (Read >= 0) ::close(Read);
   }
-  void CloseWrite()
-  {
-    if (Write >= 0)
-      ::close(Write);
+  void CloseWrite() {
+    if (Write >= 0) ::close(Write);
     Write = -1;
   }
   // Reads until a line is complete, the writer ends, or Timeout passes.
-  std::string ReadLine(std::chrono::seconds Timeout) const
-  {
+  std::string ReadLine(std::chrono::seconds Timeout) const {
     std::string Text;
     const auto Deadline = std::chrono::steady_clock::now() + Timeout;
     while (Text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < Deadline) {
       pollfd Fd{Read, POLLIN, 0};
-      if (::poll(&Fd, 1, 100) <= 0)
-        continue;
+      if (::poll(&Fd, 1, 100) <= 0) continue;
       char Buffer[4096];
       const ssize_t Got = ::read(Read, Buffer, sizeof Buffer);
-      if (Got <= 0)
-        break;
+      if (Got <= 0) break;
       Text.append(Buffer, static_cast<std::size_t>(Got));
     }
     return Text;
   }
-  std::string ReadAll() const
-  {
+  std::string ReadAll() const {
     std::string Text;
     char Buffer[4096];
     for (ssize_t Got; (Got = ::read(Read, Buffer, sizeof Buffer)) > 0;)
@@ -493,8 +466,7 @@ struct TPipe {
 
 // Waits for Pid at most Limit; its exit status (128 + signal when killed),
 // or -1 when it is still running (it is then killed).
-int WaitAtMost(pid_t Pid, std::chrono::seconds Limit)
-{
+int WaitAtMost(pid_t Pid, std::chrono::seconds Limit) {
   const auto Deadline = std::chrono::steady_clock::now() + Limit;
   int Status = 0;
   while (::waitpid(Pid, &Status, WNOHANG) == 0) {
@@ -512,8 +484,7 @@ int WaitAtMost(pid_t Pid, std::chrono::seconds Limit)
 // after it, a huge sparse file that keeps a phrase search busy for minutes.
 class ZelkfindBusySearch : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     std::string Template = fs::temp_directory_path() / "zelkfind-busy-XXXXXX";
     ASSERT_NE(::mkdtemp(Template.data()), nullptr);
     Folder = Template + "/";
@@ -524,8 +495,7 @@ protected:
     ASSERT_GE(Fd, 0);
     const bool Sparse = ::ftruncate(Fd, off_t{256} << 30) == 0;
     ::close(Fd);
-    if (!Sparse)
-      GTEST_SKIP() << "no sparse files here";
+    if (!Sparse) GTEST_SKIP() << "no sparse files here";
   }
   void TearDown() override { fs::remove_all(Folder); }
 
@@ -534,8 +504,7 @@ protected:
 
 // With a pipe the first match goes out while the search goes on
 // (`zelkfind ... | head -1` does not wait for the end).
-TEST_F(ZelkfindBusySearch, TheFirstMatchReachesAPipeBeforeTheSearchEnds)
-{
+TEST_F(ZelkfindBusySearch, TheFirstMatchReachesAPipeBeforeTheSearchEnds) {
   TPipe Out;
   const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle"}, Out.Write);
   ASSERT_GT(Pid, 0);
@@ -549,15 +518,14 @@ TEST_F(ZelkfindBusySearch, TheFirstMatchReachesAPipeBeforeTheSearchEnds)
 // A second stop request at once: what was found before is printed all the
 // same, and the status names the first request. (Two SIGINTs sent at once
 // may merge into one pending signal; SIGINT and SIGTERM stay two.)
-TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound)
-{
+TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound) {
   TPipe Out;
-  const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle", "-j", "1"}, Out.Write);  // one thread: match.txt is out before huge.bin opens
+  const pid_t Pid = SpawnZelkfind({"-p", Folder, "-c", "needle", "-j", "1"},
+                                  Out.Write);  // one thread: match.txt is out before huge.bin opens
   ASSERT_GT(Pid, 0);
   Out.CloseWrite();
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!HasOpen(Pid, Huge) && std::chrono::steady_clock::now() < Deadline)
-    ::usleep(2000);
+  while (!HasOpen(Pid, Huge) && std::chrono::steady_clock::now() < Deadline) ::usleep(2000);
   ASSERT_TRUE(HasOpen(Pid, Huge)) << "zelkfind did not reach the huge file";
   ::kill(Pid, SIGINT);
   ::kill(Pid, SIGTERM);
@@ -569,8 +537,7 @@ TEST_F(ZelkfindBusySearch, TwoQuickInterruptsKeepWhatWasFound)
 // The search is over and only output waits; each stop must still end the
 // program soon, with its status. (The time is printed: the program's own
 // limit is well under a second; the test allows seconds for a busy machine.)
-TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
-{
+TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled) {
   std::string Template = fs::temp_directory_path() / "zelkfind-stall-XXXXXX";
   ASSERT_NE(::mkdtemp(Template.data()), nullptr);
   for (int I = 0; I < 300; ++I)
@@ -599,8 +566,7 @@ TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
     ::usleep(200000);
     EXPECT_EQ(::waitpid(Pid, nullptr, WNOHANG), 0) << "ended although its output was not read";
     const auto Sent = std::chrono::steady_clock::now();
-    for (const int Signal : C.Signals)
-      ::kill(Pid, Signal);
+    for (const int Signal : C.Signals) ::kill(Pid, Signal);
     EXPECT_EQ(WaitAtMost(Pid, std::chrono::seconds(5)), C.Status);
     const auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Sent);
     std::printf("[ stalled  ] %s ended zelkfind in %lld ms\n", C.What, static_cast<long long>(Took.count()));
@@ -608,8 +574,7 @@ TEST(ZelkfindInterrupt, SignalsEndTheProgramWhileTheOutputIsStalled)
   fs::remove_all(Template);
 }
 
-TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder)
-{
+TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder) {
   for (const std::vector<std::string>& Criteria :
        {std::vector<std::string>{"-p", Root, "-q"}, std::vector<std::string>{"-p", Root, "-c", "budget"},
         std::vector<std::string>{"-p", Root, "-l", "--hidden", "any", "report"}}) {
@@ -630,15 +595,13 @@ TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder)
 // Runs zelkfind as RunZelkfind does, but in a child that has given up the
 // capabilities that let root read any folder (for this process and what it
 // runs), so that a folder without permissions is unreadable even to root.
-TRunResult RunZelkfindWithoutReadOverride(const std::vector<std::string>& Args)
-{
+TRunResult RunZelkfindWithoutReadOverride(const std::vector<std::string>& Args) {
   const std::string OutFile = fs::temp_directory_path() / ("zelkfind-out-" + std::to_string(::getpid()));
   const std::string ErrFile = OutFile + ".err";
   std::vector<std::string> Argv = {ZELKFIND_PATH};
   Argv.insert(Argv.end(), Args.begin(), Args.end());
   std::vector<char*> Pointers;
-  for (auto& A : Argv)
-    Pointers.push_back(A.data());
+  for (auto& A : Argv) Pointers.push_back(A.data());
   Pointers.push_back(nullptr);
   TRunResult Result;
   const pid_t Pid = ::fork();
@@ -647,8 +610,7 @@ TRunResult RunZelkfindWithoutReadOverride(const std::vector<std::string>& Args)
     ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
     const int Out = ::open(OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int Err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (Out < 0 || Err < 0 || ::dup2(Out, 1) < 0 || ::dup2(Err, 2) < 0)
-      ::_exit(127);
+    if (Out < 0 || Err < 0 || ::dup2(Out, 1) < 0 || ::dup2(Err, 2) < 0) ::_exit(127);
     ::execv(ZELKFIND_PATH, Pointers.data());
     ::_exit(127);
   }
@@ -665,8 +627,7 @@ TRunResult RunZelkfindWithoutReadOverride(const std::vector<std::string>& Args)
   return Result;
 }
 
-TEST(ZelkfindUnreadable, AFolderThatCannotBeReadIsNamedAndTheStatusIs2)
-{
+TEST(ZelkfindUnreadable, AFolderThatCannotBeReadIsNamedAndTheStatusIs2) {
   std::string Template = fs::temp_directory_path() / "zelkfind-locked-XXXXXX";
   ASSERT_NE(::mkdtemp(Template.data()), nullptr);
   const std::string Root = Template + "/";
@@ -685,4 +646,4 @@ TEST(ZelkfindUnreadable, AFolderThatCannotBeReadIsNamedAndTheStatusIs2)
   EXPECT_EQ(R.Status, 2);
 }
 
-} // namespace
+}  // namespace

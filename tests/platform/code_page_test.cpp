@@ -24,10 +24,12 @@ TEST(CodePage, Utf8AndUtf16RoundTrip) {
 }
 
 TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(Utf8ToWide("a\xff" "b\xe4\xb8"), u"a\uFFFDb\uFFFD\uFFFD");
-  EXPECT_EQ(Utf8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(Utf8ToWide("a\xff"
+                       "b\xe4\xb8"),
+            u"a\uFFFDb\uFFFD\uFFFD");
+  EXPECT_EQ(Utf8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(Utf8ToWide("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // a surrogate
-  EXPECT_EQ(WideToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // a lone surrogate
+  EXPECT_EQ(WideToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");            // a lone surrogate
 }
 
 TEST(CodePage, LegacyCodePages) {

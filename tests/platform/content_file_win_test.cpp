@@ -37,9 +37,9 @@ protected:
 TEST_F(ContentFileTest, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
   // A writer that shares the file, as editors and logs do: the reader must
   // grant it write and delete sharing in turn, or the open fails.
-  const HANDLE Writer = CreateFileW((FRoot / L"内容.txt").c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE Writer =
+      CreateFileW((FRoot / L"内容.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(Writer, INVALID_HANDLE_VALUE);
   TContentFile File = TContentFile::Open(Utf8Of(FRoot / L"内容.txt"));
   ASSERT_TRUE(File.IsOpen()) << File.Error();

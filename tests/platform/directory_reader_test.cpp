@@ -32,7 +32,9 @@ protected:
     std::error_code Ec;
     std::filesystem::remove_all(FRoot, Ec);
   }
-  void Write(const std::string& Name, const std::string& Bytes) { std::ofstream(FRoot + Name, std::ios::binary) << Bytes; }
+  void Write(const std::string& Name, const std::string& Bytes) {
+    std::ofstream(FRoot + Name, std::ios::binary) << Bytes;
+  }
   std::map<std::string, TDirEntry*> ByName(TDirListing& Listing) {
     std::map<std::string, TDirEntry*> Out;
     for (TDirEntry& E : Listing.Entries()) Out[E.Name()] = &E;
@@ -63,13 +65,11 @@ TEST_F(DirectoryReader, ReadsEveryEntryOnceWithTypesAndNoDotEntries) {
     uint32_t Bits;
   };
   const std::string Bad("bad\xff\xfe");
-  const TExpected Cases[] = {{"file.txt", FILE_ATTRIBUTE_ARCHIVE},
-                             {".hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
-                             {"line\nbreak", FILE_ATTRIBUTE_ARCHIVE},
-                             {Bad.c_str(), FILE_ATTRIBUTE_ARCHIVE},
-                             {"dir", FILE_ATTRIBUTE_DIRECTORY},
-                             {"link", FILE_ATTRIBUTE_REPARSE_POINT},
-                             {"fifo", FILE_ATTRIBUTE_DEVICE}};
+  const TExpected Cases[] = {
+      {"file.txt", FILE_ATTRIBUTE_ARCHIVE},    {".hidden", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN},
+      {"line\nbreak", FILE_ATTRIBUTE_ARCHIVE}, {Bad.c_str(), FILE_ATTRIBUTE_ARCHIVE},
+      {"dir", FILE_ATTRIBUTE_DIRECTORY},       {"link", FILE_ATTRIBUTE_REPARSE_POINT},
+      {"fifo", FILE_ATTRIBUTE_DEVICE}};
   const uint32_t TypeAndName = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY |
                                FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   for (const TExpected& C : Cases) {

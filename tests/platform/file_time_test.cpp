@@ -18,8 +18,10 @@ public:
     tzset();
   }
   ~InTimeZone() {
-    if (FHadOld) setenv("TZ", FOld.c_str(), 1);
-    else unsetenv("TZ");
+    if (FHadOld)
+      setenv("TZ", FOld.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 

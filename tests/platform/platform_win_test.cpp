@@ -20,7 +20,7 @@ TEST(WinCodePage, TheAnsiCodePageIsTheLegacyOne) {
   EXPECT_EQ(ConvertCodePage("中文", "UTF-8", "CP936"), std::optional<std::string>("\xD6\xD0\xCE\xC4"));
   EXPECT_EQ(ConvertCodePage("\xD6\xD0\xCE\xC4", "cp936", "UTF-8"), std::optional<std::string>("中文"));
   EXPECT_EQ(ConvertCodePage("caf\xE9", "WINDOWS-1252", "UTF-8"), std::optional<std::string>("café"));
-  EXPECT_EQ(ConvertCodePage("한", "UTF-8", "CP936"), std::nullopt);  // no Hangul in code page 936
+  EXPECT_EQ(ConvertCodePage("한", "UTF-8", "CP936"), std::nullopt);        // no Hangul in code page 936
   EXPECT_EQ(ConvertCodePage("\xFF\xFF", "CP936", "UTF-8"), std::nullopt);  // not valid GBK
   // GB18030's two-byte part, also where the system has only code page 936
   // (wine): a trail byte 0x80 is fine, a single byte 0x80 is no GB18030.
@@ -46,7 +46,8 @@ TEST(WinFileTime, LocalTimeFollowsTheZoneAndItsDaylightSaving) {
   GetTimeZoneInformation(&Zone);
   ASSERT_EQ(Zone.Bias, -60) << "the test runs with TZ=Europe/Berlin";
   // 2024-01-01 00:00 UTC is 01:00 in Berlin; 2024-07-01 00:00 UTC is 02:00.
-  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1704067200, 0)), EncodeDate(2024, 1, 1) + EncodeTime(1, 0, 0));
+  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1704067200, 0)),
+                   EncodeDate(2024, 1, 1) + EncodeTime(1, 0, 0));
   EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1719792000, 250'000'000)),
                    EncodeDate(2024, 7, 1) + EncodeTime(2, 0, 0, 250));
   for (TDateTime Value : {EncodeDate(2023, 3, 15) + EncodeTime(23, 59, 0),

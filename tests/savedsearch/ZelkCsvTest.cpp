@@ -11,21 +11,20 @@ namespace {
 
 using namespace zelk::csv;
 
-TEST(CsvField, QuotesOnlyWhatNeedsIt)
-{
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
   const struct {
     std::string_view Field, Written;
   } Cases[] = {
-    {"plain.txt", "plain.txt"},
-    {"", ""},
-    {" blanks kept ", " blanks kept "},
-    {"a,b", "\"a,b\""},
-    {"say \"hi\"", "\"say \"\"hi\"\"\""},
-    {"\"", "\"\"\"\""},
-    {"line\nbreak", "\"line\nbreak\""},
-    {"cr\rlf", "\"cr\rlf\""},
-    {"报告,最终版.txt", "\"报告,最终版.txt\""},
-    {"\xff\xfe raw", "\xff\xfe raw"},
+      {"plain.txt", "plain.txt"},
+      {"", ""},
+      {" blanks kept ", " blanks kept "},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\rlf", "\"cr\rlf\""},
+      {"报告,最终版.txt", "\"报告,最终版.txt\""},
+      {"\xff\xfe raw", "\xff\xfe raw"},
   };
   for (const auto& Case : Cases) {
     std::string Out;
@@ -37,17 +36,16 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt)
 #ifdef _WIN32
 // The zone is the system's (the test runs with TZ=Europe/Berlin, which wine
 // makes the system's zone); TZ rules set at run time do not reach it.
-TEST(CsvTime, LocalTimeCarriesTheSystemZoneOffset)
-{
+TEST(CsvTime, LocalTimeCarriesTheSystemZoneOffset) {
   const struct {
     int64_t Time;
     const char* Text;
   } Cases[] = {
-    {1609556645, "2021-01-02T04:04:05+01:00"},
-    {1625140800, "2021-07-01T14:00:00+02:00"},
-    // The night of the change: 01:00 UTC is 03:00 summer time.
-    {1616893200, "2021-03-28T03:00:00+02:00"},
-    {1616893199, "2021-03-28T01:59:59+01:00"},
+      {1609556645, "2021-01-02T04:04:05+01:00"},
+      {1625140800, "2021-07-01T14:00:00+02:00"},
+      // The night of the change: 01:00 UTC is 03:00 summer time.
+      {1616893200, "2021-03-28T03:00:00+02:00"},
+      {1616893199, "2021-03-28T01:59:59+01:00"},
   };
   for (const auto& Case : Cases) {
     TLocalTimeFormatter Formatter;
@@ -57,8 +55,7 @@ TEST(CsvTime, LocalTimeCarriesTheSystemZoneOffset)
   }
 }
 #else
-TEST(CsvTime, LocalTimeCarriesTheZoneOffset)
-{
+TEST(CsvTime, LocalTimeCarriesTheZoneOffset) {
   const char* Saved = std::getenv("TZ");
   const std::string Previous = Saved ? Saved : "";
   // POSIX zone rules need no zone database: eight hours east, and a zone
@@ -68,14 +65,14 @@ TEST(CsvTime, LocalTimeCarriesTheZoneOffset)
     int64_t Time;
     const char* Text;
   } Cases[] = {
-    {"CST-8", 1609556645, "2021-01-02T11:04:05+08:00"},
-    {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
-    {"UTC0", -1, "1969-12-31T23:59:59+00:00"},
-    {"NST3:30NDT,M3.2.0,M11.1.0", 1609556645, "2021-01-01T23:34:05-03:30"},
-    {"CET-1CEST,M3.5.0,M10.5.0/3", 1625140800, "2021-07-01T14:00:00+02:00"},
-    // The night of the change: 01:00 UTC is 03:00 summer time.
-    {"CET-1CEST,M3.5.0,M10.5.0/3", 1616893200, "2021-03-28T03:00:00+02:00"},
-    {"CET-1CEST,M3.5.0,M10.5.0/3", 1616893199, "2021-03-28T01:59:59+01:00"},
+      {"CST-8", 1609556645, "2021-01-02T11:04:05+08:00"},
+      {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
+      {"UTC0", -1, "1969-12-31T23:59:59+00:00"},
+      {"NST3:30NDT,M3.2.0,M11.1.0", 1609556645, "2021-01-01T23:34:05-03:30"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1625140800, "2021-07-01T14:00:00+02:00"},
+      // The night of the change: 01:00 UTC is 03:00 summer time.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1616893200, "2021-03-28T03:00:00+02:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1616893199, "2021-03-28T01:59:59+01:00"},
   };
   for (const auto& Case : Cases) {
     ::setenv("TZ", Case.Zone, 1);
@@ -93,8 +90,7 @@ TEST(CsvTime, LocalTimeCarriesTheZoneOffset)
 }
 #endif
 
-TEST(CsvTime, DayCountsSince1899)
-{
+TEST(CsvTime, DayCountsSince1899) {
   std::string Out;
   AppendLocalDateTime(Out, 40200.87550997685);  // 2010-01-22 21:00:44
   EXPECT_EQ(Out, "2010-01-22T21:00:44");

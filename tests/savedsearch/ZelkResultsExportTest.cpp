@@ -24,49 +24,44 @@ namespace {
 using namespace zelk::saved;
 
 struct TRow {
-    QString Folder, Name;
-    uint32_t Attributes;
-    int64_t Size, Modified;
+  QString Folder, Name;
+  uint32_t Attributes;
+  int64_t Size, Modified;
 };
 
-std::shared_ptr<TZelkPlainRows> SnapshotOf(const std::vector<TRow>& Rows)
-{
-    auto Snapshot = std::make_shared<TZelkPlainRows>();
-    for (const TRow& R : Rows) {
-        TZelkSnapshotRow& Row = Snapshot->Append(R.Folder, R.Name);
-        Row.Known = true;
-        Row.Attributes = R.Attributes;
-        Row.Size = R.Size;
-        Row.Modified = Row.Created = Row.Accessed = R.Modified;
-    }
-    return Snapshot;
+std::shared_ptr<TZelkPlainRows> SnapshotOf(const std::vector<TRow>& Rows) {
+  auto Snapshot = std::make_shared<TZelkPlainRows>();
+  for (const TRow& R : Rows) {
+    TZelkSnapshotRow& Row = Snapshot->Append(R.Folder, R.Name);
+    Row.Known = true;
+    Row.Attributes = R.Attributes;
+    Row.Size = R.Size;
+    Row.Modified = Row.Created = Row.Accessed = R.Modified;
+  }
+  return Snapshot;
 }
 
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+QByteArray ReadAll(const QString& FileName) {
+  QFile File(FileName);
+  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
 // Sets TZ for the test's life.
 class TZoneScope {
 public:
-    explicit TZoneScope(const char* Zone)
-    {
-        if (const char* Old = std::getenv("TZ"))
-            FOld = Old, FHadOld = true;
-        ::setenv("TZ", Zone, 1);
-        ::tzset();
-    }
-    ~TZoneScope()
-    {
-        FHadOld ? ::setenv("TZ", FOld.c_str(), 1) : ::unsetenv("TZ");
-        ::tzset();
-    }
+  explicit TZoneScope(const char* Zone) {
+    if (const char* Old = std::getenv("TZ")) FOld = Old, FHadOld = true;
+    ::setenv("TZ", Zone, 1);
+    ::tzset();
+  }
+  ~TZoneScope() {
+    FHadOld ? ::setenv("TZ", FOld.c_str(), 1) : ::unsetenv("TZ");
+    ::tzset();
+  }
 
 private:
-    std::string FOld;
-    bool FHadOld = false;
+  std::string FOld;
+  bool FHadOld = false;
 };
 
 const std::vector<TRow> AwkwardRows = {
@@ -76,117 +71,111 @@ const std::vector<TRow> AwkwardRows = {
     {QStringLiteral("/tmp/"), QStringLiteral("文件夹"), faDirectory, 4096, 1609556645},
 };
 
-TEST(ResultsExport, CsvReadsBackWithPythonsCsvModule)
-{
-    const QString Python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (Python.isEmpty())
-        GTEST_SKIP() << "python3 is not installed";
-    TZoneScope Zone("CST-8");
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    TExportRequest Request;
-    Request.Format = FormatOfFileName(QStringLiteral("x.CSV"));
-    ASSERT_EQ(Request.Format, TExportFormat::Csv);
-    Request.FileName = Dir.filePath(QStringLiteral("结果.csv"));
-    Request.Rows = SnapshotOf(AwkwardRows);
-    // The list's order of columns, not the model's.
-    Request.Columns = {rcLocation, rcName, rcSize, rcModified, rcAttributes, rcExtension};
-    ASSERT_EQ(WriteResults(Request), QString());
+TEST(ResultsExport, CsvReadsBackWithPythonsCsvModule) {
+  const QString Python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  if (Python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+  TZoneScope Zone("CST-8");
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  TExportRequest Request;
+  Request.Format = FormatOfFileName(QStringLiteral("x.CSV"));
+  ASSERT_EQ(Request.Format, TExportFormat::Csv);
+  Request.FileName = Dir.filePath(QStringLiteral("结果.csv"));
+  Request.Rows = SnapshotOf(AwkwardRows);
+  // The list's order of columns, not the model's.
+  Request.Columns = {rcLocation, rcName, rcSize, rcModified, rcAttributes, rcExtension};
+  ASSERT_EQ(WriteResults(Request), QString());
 
-    const QByteArray Content = ReadAll(Request.FileName);
-    EXPECT_TRUE(Content.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(Content.contains("\r\n"));
+  const QByteArray Content = ReadAll(Request.FileName);
+  EXPECT_TRUE(Content.startsWith("\xEF\xBB\xBF"));
+  EXPECT_TRUE(Content.contains("\r\n"));
 
-    QProcess Reader;
-    Reader.start(Python, {QStringLiteral(READ_CSV_SCRIPT), Request.FileName});
-    ASSERT_TRUE(Reader.waitForFinished(30000));
-    ASSERT_EQ(Reader.exitCode(), 0) << Reader.readAllStandardError().toStdString();
-    const QJsonArray Rows = QJsonDocument::fromJson(Reader.readAllStandardOutput()).array();
-    ASSERT_EQ(Rows.size(), 1 + qsizetype(AwkwardRows.size()));
+  QProcess Reader;
+  Reader.start(Python, {QStringLiteral(READ_CSV_SCRIPT), Request.FileName});
+  ASSERT_TRUE(Reader.waitForFinished(30000));
+  ASSERT_EQ(Reader.exitCode(), 0) << Reader.readAllStandardError().toStdString();
+  const QJsonArray Rows = QJsonDocument::fromJson(Reader.readAllStandardOutput()).array();
+  ASSERT_EQ(Rows.size(), 1 + qsizetype(AwkwardRows.size()));
 
-    const auto Cell = [&](int Row, int Column) { return Rows[Row].toArray()[Column].toString(); };
-    EXPECT_EQ(Cell(0, 0), QStringLiteral("位置"));
-    EXPECT_EQ(Cell(0, 1), QStringLiteral("名称"));
-    EXPECT_EQ(Cell(0, 2), QStringLiteral("大小"));
-    EXPECT_EQ(Cell(0, 3), QStringLiteral("修改日期"));
-    for (int I = 0; I < int(AwkwardRows.size()); ++I) {
-        const TRow& Expected = AwkwardRows[size_t(I)];
-        ASSERT_EQ(Rows[I + 1].toArray().size(), 6) << I;
-        // Python gives undecodable bytes as U+DC80..U+DCFF, the very escape
-        // the results list uses.
-        EXPECT_EQ(Cell(I + 1, 0), Expected.Folder) << I;
-        EXPECT_EQ(Cell(I + 1, 1), Expected.Name) << I;
-        const bool IsFolder = Expected.Attributes & faDirectory;
-        EXPECT_EQ(Cell(I + 1, 2), IsFolder ? QString() : QString::number(Expected.Size)) << I;
-        EXPECT_EQ(Cell(I + 1, 5), IsFolder ? QString() : QFileInfo(Expected.Name).suffix()) << I;
-    }
-    EXPECT_EQ(Cell(1, 3), QStringLiteral("2021-01-02T11:04:05+08:00"));
-    EXPECT_EQ(Cell(2, 3), QStringLiteral("1970-01-01T08:00:00+08:00"));
-    EXPECT_EQ(Cell(2, 4), QStringLiteral("RA"));
+  const auto Cell = [&](int Row, int Column) { return Rows[Row].toArray()[Column].toString(); };
+  EXPECT_EQ(Cell(0, 0), QStringLiteral("位置"));
+  EXPECT_EQ(Cell(0, 1), QStringLiteral("名称"));
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("大小"));
+  EXPECT_EQ(Cell(0, 3), QStringLiteral("修改日期"));
+  for (int I = 0; I < int(AwkwardRows.size()); ++I) {
+    const TRow& Expected = AwkwardRows[size_t(I)];
+    ASSERT_EQ(Rows[I + 1].toArray().size(), 6) << I;
+    // Python gives undecodable bytes as U+DC80..U+DCFF, the very escape
+    // the results list uses.
+    EXPECT_EQ(Cell(I + 1, 0), Expected.Folder) << I;
+    EXPECT_EQ(Cell(I + 1, 1), Expected.Name) << I;
+    const bool IsFolder = Expected.Attributes & faDirectory;
+    EXPECT_EQ(Cell(I + 1, 2), IsFolder ? QString() : QString::number(Expected.Size)) << I;
+    EXPECT_EQ(Cell(I + 1, 5), IsFolder ? QString() : QFileInfo(Expected.Name).suffix()) << I;
+  }
+  EXPECT_EQ(Cell(1, 3), QStringLiteral("2021-01-02T11:04:05+08:00"));
+  EXPECT_EQ(Cell(2, 3), QStringLiteral("1970-01-01T08:00:00+08:00"));
+  EXPECT_EQ(Cell(2, 4), QStringLiteral("RA"));
 }
 
-TEST(ResultsExport, TextIsOnePathPerLineAsItsBytes)
-{
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    TExportRequest Request;
-    Request.Format = TExportFormat::Text;
-    Request.FileName = Dir.filePath(QStringLiteral("list.txt"));
-    Request.Rows = SnapshotOf({AwkwardRows[0], AwkwardRows[2], AwkwardRows[3]});
-    ASSERT_EQ(WriteResults(Request), QString());
-    EXPECT_EQ(ReadAll(Request.FileName),
-              QByteArray("/数据/报告,2024/年度\"总结\".txt\n/raw/\xff\xfe/gbk-\xc4\xe3\xba\xc3\n/tmp/文件夹\n"));
+TEST(ResultsExport, TextIsOnePathPerLineAsItsBytes) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  TExportRequest Request;
+  Request.Format = TExportFormat::Text;
+  Request.FileName = Dir.filePath(QStringLiteral("list.txt"));
+  Request.Rows = SnapshotOf({AwkwardRows[0], AwkwardRows[2], AwkwardRows[3]});
+  ASSERT_EQ(WriteResults(Request), QString());
+  EXPECT_EQ(ReadAll(Request.FileName),
+            QByteArray("/数据/报告,2024/年度\"总结\".txt\n/raw/\xff\xfe/gbk-\xc4\xe3\xba\xc3\n/tmp/文件夹\n"));
 }
 
-TEST(ResultsExport, AFailedOrCancelledWriteLeavesNoFileAndKeepsTheOldOne)
-{
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    std::vector<TRow> Many(20000, AwkwardRows[0]);
+TEST(ResultsExport, AFailedOrCancelledWriteLeavesNoFileAndKeepsTheOldOne) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  std::vector<TRow> Many(20000, AwkwardRows[0]);
 
-    TExportRequest Request;
-    Request.Format = TExportFormat::Csv;
-    Request.Columns = {rcName};
-    Request.Rows = SnapshotOf(Many);
-    Request.FileName = Dir.filePath(QStringLiteral("no-such-folder/out.csv"));
-    const QString Failure = WriteResults(Request);
-    EXPECT_TRUE(Failure.contains(Request.FileName)) << Failure.toStdString();
-    EXPECT_FALSE(QFile::exists(Request.FileName));
+  TExportRequest Request;
+  Request.Format = TExportFormat::Csv;
+  Request.Columns = {rcName};
+  Request.Rows = SnapshotOf(Many);
+  Request.FileName = Dir.filePath(QStringLiteral("no-such-folder/out.csv"));
+  const QString Failure = WriteResults(Request);
+  EXPECT_TRUE(Failure.contains(Request.FileName)) << Failure.toStdString();
+  EXPECT_FALSE(QFile::exists(Request.FileName));
 
-    Request.FileName = Dir.filePath(QStringLiteral("old.csv"));
-    {
-        QFile Old(Request.FileName);
-        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
-        Old.write("old content");
-    }
-    size_t Reports = 0;
-    EXPECT_EQ(WriteResults(Request, [&](size_t Done) { return ++Reports < 2 && Done < Many.size(); }),
-              QStringLiteral("已取消"));
-    EXPECT_EQ(Reports, 2u);
-    EXPECT_EQ(ReadAll(Request.FileName), QByteArray("old content"));
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
+  Request.FileName = Dir.filePath(QStringLiteral("old.csv"));
+  {
+    QFile Old(Request.FileName);
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("old content");
+  }
+  size_t Reports = 0;
+  EXPECT_EQ(WriteResults(Request, [&](size_t Done) { return ++Reports < 2 && Done < Many.size(); }),
+            QStringLiteral("已取消"));
+  EXPECT_EQ(Reports, 2u);
+  EXPECT_EQ(ReadAll(Request.FileName), QByteArray("old content"));
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
 }
 
-TEST(ResultsExport, RowsWithoutDetailsAreLookedUpWhileWriting)
-{
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    {
-        QFile File(Dir.filePath(QStringLiteral("five.bin")));
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("12345");
-    }
-    auto Rows = SnapshotOf({{Dir.path() + u'/', QStringLiteral("five.bin"), 0, 0, 0},
-                            {Dir.path() + u'/', QStringLiteral("gone.bin"), 0, 0, 0}});
-    for (TZelkSnapshotRow& Row : Rows->Rows)
-        Row.Known = false;  // as for rows whose details the list is still reading
-    TExportRequest Request;
-    Request.Format = TExportFormat::Csv;
-    Request.Columns = {rcName, rcSize};
-    Request.Rows = Rows;
-    Request.FileName = Dir.filePath(QStringLiteral("sizes.csv"));
-    ASSERT_EQ(WriteResults(Request), QString());
-    EXPECT_EQ(ReadAll(Request.FileName), QByteArray("\xEF\xBB\xBF名称,大小\r\nfive.bin,5\r\ngone.bin,\r\n"));
+TEST(ResultsExport, RowsWithoutDetailsAreLookedUpWhileWriting) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  {
+    QFile File(Dir.filePath(QStringLiteral("five.bin")));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("12345");
+  }
+  auto Rows = SnapshotOf({{Dir.path() + u'/', QStringLiteral("five.bin"), 0, 0, 0},
+                          {Dir.path() + u'/', QStringLiteral("gone.bin"), 0, 0, 0}});
+  for (TZelkSnapshotRow& Row : Rows->Rows) Row.Known = false;  // as for rows whose details the list is still reading
+  TExportRequest Request;
+  Request.Format = TExportFormat::Csv;
+  Request.Columns = {rcName, rcSize};
+  Request.Rows = Rows;
+  Request.FileName = Dir.filePath(QStringLiteral("sizes.csv"));
+  ASSERT_EQ(WriteResults(Request), QString());
+  EXPECT_EQ(ReadAll(Request.FileName), QByteArray("\xEF\xBB\xBF名称,大小\r\nfive.bin,5\r\ngone.bin,\r\n"));
 }
 
-} // namespace
+}  // namespace

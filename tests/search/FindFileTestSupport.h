@@ -20,15 +20,12 @@ namespace zelk::test {
 // removed at the end.
 class TTempTree {
 public:
-  explicit TTempTree(const std::filesystem::path& Base = std::filesystem::temp_directory_path())
-  {
+  explicit TTempTree(const std::filesystem::path& Base = std::filesystem::temp_directory_path()) {
     std::string Template = (Base / "zelk-findfile-XXXXXX").string();
-    if (::mkdtemp(Template.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     FRoot = Template;
   }
-  ~TTempTree()
-  {
+  ~TTempTree() {
     std::error_code Ignored;
     std::filesystem::remove_all(FRoot, Ignored);
   }
@@ -40,8 +37,7 @@ public:
   std::string Path(const std::string& Relative) const { return Root() + Relative; }
 
   void Dir(const std::string& Relative) const { std::filesystem::create_directories(FRoot / Relative); }
-  void File(const std::string& Relative, const std::string& Content = "x") const
-  {
+  void File(const std::string& Relative, const std::string& Content = "x") const {
     const auto Full = FRoot / Relative;
     std::filesystem::create_directories(Full.parent_path());
     std::ofstream(Full, std::ios::binary) << Content;
@@ -56,42 +52,35 @@ private:
 // thread-safely.
 class TEventLog {
 public:
-  void Add(std::string Line)
-  {
+  void Add(std::string Line) {
     std::lock_guard Guard(FMutex);
     FLines.push_back(std::move(Line));
   }
-  std::vector<std::string> Lines() const
-  {
+  std::vector<std::string> Lines() const {
     std::lock_guard Guard(FMutex);
     return FLines;
   }
   // Lines that begin with Prefix, with the prefix removed.
-  std::vector<std::string> Only(const std::string& Prefix) const
-  {
+  std::vector<std::string> Only(const std::string& Prefix) const {
     std::vector<std::string> Result;
     for (const auto& Line : Lines())
-      if (Line.rfind(Prefix, 0) == 0)
-        Result.push_back(Line.substr(Prefix.size()));
+      if (Line.rfind(Prefix, 0) == 0) Result.push_back(Line.substr(Prefix.size()));
     return Result;
   }
-  void Clear()
-  {
+  void Clear() {
     std::lock_guard Guard(FMutex);
     FLines.clear();
   }
 
   // Hooks every event of FindFile to this log; paths are shown relative to Root.
-  void Attach(TZelkFindFile& FindFile, const std::string& Root)
-  {
+  void Attach(TZelkFindFile& FindFile, const std::string& Root) {
     const auto Rel = [Root](const std::string& Path) {
       return Path.rfind(Root, 0) == 0 ? Path.substr(Root.size()) : Path;
     };
     FindFile.OnSearchBegin = [this](TZelkFindFile*) { Add("begin"); };
     FindFile.OnSearchFinish = [this](TZelkFindFile*) { Add("finish"); };
     FindFile.OnSearchAbort = [this](TZelkFindFile*) { Add("abort"); };
-    FindFile.OnFolderChange = [this, Rel](TZelkFindFile*, const std::string& Folder, int32_t Level,
-                                          TFolderIgnore&) {
+    FindFile.OnFolderChange = [this, Rel](TZelkFindFile*, const std::string& Folder, int32_t Level, TFolderIgnore&) {
       Add("folder " + Rel(Folder) + " " + std::to_string(Level));
     };
     FindFile.OnFileMatch = [this, Rel](TZelkFindFile*, const TFileDetails& Info) {
@@ -110,4 +99,4 @@ private:
   std::vector<std::string> FLines;
 };
 
-} // namespace zelk::test
+}  // namespace zelk::test

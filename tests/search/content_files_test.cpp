@@ -61,17 +61,15 @@ TEST_P(BomTable, PicksTheEncodingFromTheMark) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BomTable,
-    testing::Values(
-        TBomCase{"UTF-16 LE", std::string("\xFF\xFEH\0i\0 \0-N\x87\x65", 12), "hi 中文", true},
-        TBomCase{"UTF-16 BE", std::string("\xFE\xFF\0H\0i\0 N-\x65\x87", 12), "hi 中文", true},
-        TBomCase{"UTF-16 BE read as LE finds nothing", std::string("\xFF\xFE\0H\0i", 6), "hi", false},
-        TBomCase{"UTF-8 with mark", "\xEF\xBB\xBFsay 中文", "中文", true},
-        TBomCase{"the mark itself is not searched", "\xEF\xBB\xBFx", "\xEF\xBB\xBF", false},
-        TBomCase{"UTF-8 without mark", "say 中文", "中文", true},
-        TBomCase{"EF BB without BF: plain text", "\xEF\xBBzz", "\xEF\xBBz", true},
-        TBomCase{"one byte", "a", "a", true},
-        TBomCase{"empty file", "", "a", false},
-        TBomCase{"UTF-16 without mark is plain bytes", std::string("H\0i\0", 4), "Hi", false}));
+    testing::Values(TBomCase{"UTF-16 LE", std::string("\xFF\xFEH\0i\0 \0-N\x87\x65", 12), "hi 中文", true},
+                    TBomCase{"UTF-16 BE", std::string("\xFE\xFF\0H\0i\0 N-\x65\x87", 12), "hi 中文", true},
+                    TBomCase{"UTF-16 BE read as LE finds nothing", std::string("\xFF\xFE\0H\0i", 6), "hi", false},
+                    TBomCase{"UTF-8 with mark", "\xEF\xBB\xBFsay 中文", "中文", true},
+                    TBomCase{"the mark itself is not searched", "\xEF\xBB\xBFx", "\xEF\xBB\xBF", false},
+                    TBomCase{"UTF-8 without mark", "say 中文", "中文", true},
+                    TBomCase{"EF BB without BF: plain text", "\xEF\xBBzz", "\xEF\xBBz", true},
+                    TBomCase{"one byte", "a", "a", true}, TBomCase{"empty file", "", "a", false},
+                    TBomCase{"UTF-16 without mark is plain bytes", std::string("H\0i\0", 4), "Hi", false}));
 
 TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
   TTempFolder Folder;
@@ -145,7 +143,7 @@ TEST(ContentFiles, FailuresDoNotMatch) {
   TTempFolder Folder;
   EXPECT_THROW(FileContainsPhrase(Folder.Path() + "missing", PrepareVariants("x"), 0), EFOpenError);
   EXPECT_FALSE(Contains(Folder.Path() + "missing", "x"));
-  EXPECT_FALSE(Contains(Folder.Path(), "x"));  // a folder
+  EXPECT_FALSE(Contains(Folder.Path(), "x"));            // a folder
   EXPECT_TRUE(Contains(Folder.Path() + "missing", ""));  // no phrase: nothing opened
   if (geteuid() != 0) {
     const std::string Locked = Folder.Write("locked", "x");

@@ -67,7 +67,6 @@ TSpans ReferenceBytesAll(const std::string& Text, const std::string& Phrase, TCo
   return Out;
 }
 
-
 // A text cut into characters from the front. Code is the character's code
 // point, InvalidCode + the byte for a byte that begins no character (an
 // invalid byte is a character of its own), LegacyCode + the bytes for a two-
@@ -87,7 +86,11 @@ std::vector<TChar> Characters(const std::string& Text) {
   size_t I = 0;
   while (I < Text.size()) {
     const auto B = static_cast<uint8_t>(Text[I]);
-    size_t Len = B < 0x80 ? 1 : (B >= 0xC2 && B <= 0xDF) ? 2 : (B >= 0xE0 && B <= 0xEF) ? 3 : (B >= 0xF0 && B <= 0xF4) ? 4 : 0;
+    size_t Len = B < 0x80                   ? 1
+                 : (B >= 0xC2 && B <= 0xDF) ? 2
+                 : (B >= 0xE0 && B <= 0xEF) ? 3
+                 : (B >= 0xF0 && B <= 0xF4) ? 4
+                                            : 0;
     std::u16string Decoded;
     if (Len > 0 && I + Len <= Text.size()) Decoded = Utf8ToWide(Text.substr(I, Len));
     if (Len == 0 || I + Len > Text.size() || Decoded.empty() || Decoded[0] == 0xFFFD ||
@@ -96,8 +99,8 @@ std::vector<TChar> Characters(const std::string& Text) {
       ++I;
       continue;
     }
-    const uint32_t Code = Decoded.size() == 2 ? 0x10000 + ((Decoded[0] - 0xD800u) << 10) + (Decoded[1] - 0xDC00u)
-                                              : Decoded[0];
+    const uint32_t Code =
+        Decoded.size() == 2 ? 0x10000 + ((Decoded[0] - 0xD800u) << 10) + (Decoded[1] - 0xDC00u) : Decoded[0];
     Out.push_back({I, Len, Code, Decoded[0]});
     I += Len;
   }
@@ -114,7 +117,8 @@ std::vector<TChar> LegacyCharacters(const std::string& Text) {
     const uint8_t B = At(I);
     size_t Len = 1;
     if (InRange(B, 0x81, 0xFE) && I + 1 < Text.size()) {
-      if (InRange(At(I + 1), 0x40, 0x7E) || InRange(At(I + 1), 0x80, 0xFE)) Len = 2;
+      if (InRange(At(I + 1), 0x40, 0x7E) || InRange(At(I + 1), 0x80, 0xFE))
+        Len = 2;
       else if (I + 3 < Text.size() && InRange(At(I + 1), 0x30, 0x39) && InRange(At(I + 2), 0x81, 0xFE) &&
                InRange(At(I + 3), 0x30, 0x39))
         Len = 4;
@@ -126,8 +130,10 @@ std::vector<TChar> LegacyCharacters(const std::string& Text) {
       for (size_t K = 0; K < Len; ++K) Code = (Code << 8) | At(I + K);
       const std::optional<std::string> Utf8 = ConvertCodePage(Text.substr(I, Len), "GB18030", "UTF-8");
       const std::vector<TChar> Decoded = Utf8 ? Characters(*Utf8) : std::vector<TChar>{};
-      if (Decoded.size() == 1) Out.push_back({I, Len, Decoded[0].Code, Decoded[0].Value});
-      else Out.push_back({I, Len, static_cast<uint32_t>(LegacyCode + Code), 0xFFFD});
+      if (Decoded.size() == 1)
+        Out.push_back({I, Len, Decoded[0].Code, Decoded[0].Value});
+      else
+        Out.push_back({I, Len, static_cast<uint32_t>(LegacyCode + Code), 0xFFFD});
     }
     I += Len;
   }
@@ -159,16 +165,17 @@ TSpans ReferenceCharsAll(const std::vector<TChar>& Text, const std::vector<TChar
 TSpans ReferenceUtf8All(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
   const char16_t* Fold = CharTables().WideFoldMap;
   const bool Exact = (Options & csoCaseSensitive) != 0;
-  return ReferenceCharsAll(Characters(Text), Characters(Phrase),
-                           [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+  return ReferenceCharsAll(
+      Characters(Text), Characters(Phrase), [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
 }
 
 // Legacy: the characters decoded, folded as in UTF-8.
 TSpans ReferenceLegacyAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
   const char16_t* Fold = CharTables().WideFoldMap;
   const bool Exact = (Options & csoCaseSensitive) != 0;
-  return ReferenceCharsAll(LegacyCharacters(Text), LegacyCharacters(Phrase),
-                           [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+  return ReferenceCharsAll(
+      LegacyCharacters(Text), LegacyCharacters(Phrase),
+      [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
 }
 
 bool IsUtf8(const std::string& Text) {
@@ -251,9 +258,9 @@ TSpans Occurrences(TEncoding Encoding, const std::string& Bytes, const std::stri
 // trail byte that looks like a letter (網 BE 57, 緒 BE 77) and a pair whose
 // legacy forms hold another one's inside (爸新 B0 D6 D0 C2 holds 中 D6 D0),
 // a digit, blanks and punctuation (the ideographic comma too).
-const std::vector<std::u16string> Pieces = {u"a", u"b", u"A", u"B", u"k", u"K", u"\u212A", u"é", u"É", u"σ",
-                                            u"Σ", u"ς", u"中", u"網", u"緒", u"爸新", u"1", u" ", u".", u"，",
-                                            u"ab", u"ba"};
+const std::vector<std::u16string> Pieces = {u"a", u"b", u"A", u"B",  u"k",  u"K",  u"\u212A", u"é",
+                                            u"É", u"σ", u"Σ", u"ς",  u"中", u"網", u"緒",     u"爸新",
+                                            u"1", u" ", u".", u"，", u"ab", u"ba"};
 
 std::u16string RandomText(std::mt19937& Rng, int MinPieces, int MaxPieces) {
   std::u16string Out;
@@ -480,10 +487,8 @@ TEST_P(ContentTable, InEveryEncoding) {
       EXPECT_EQ(Search(TEncoding::Ansi, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "ANSI";
     }
     EXPECT_EQ(Search(TEncoding::Utf8, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "UTF-8";
-    EXPECT_EQ(Search(TEncoding::Utf16LE, WideBytes(Text16, false), C.Phrase, Phrase16, C.Options), C.Expected)
-        << "LE";
-    EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options), C.Expected)
-        << "BE";
+    EXPECT_EQ(Search(TEncoding::Utf16LE, WideBytes(Text16, false), C.Phrase, Phrase16, C.Options), C.Expected) << "LE";
+    EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options), C.Expected) << "BE";
     if (HasFullGb18030()) {
       EXPECT_EQ(Search(TEncoding::Legacy, ToLegacy(C.Text), ToLegacy(C.Phrase), Phrase16, C.Options), C.Expected)
           << "GB18030";
@@ -491,45 +496,33 @@ TEST_P(ContentTable, InEveryEncoding) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentTable,
-                         testing::Values(TContentCase{"xab", "ab", 0, true},
-                                         TContentCase{"aab", "ab", 0, true},  // starts inside a partial match
-                                         TContentCase{"ababc", "abc", 0, true},
-                                         TContentCase{"say HELLO", "Hello", 0, true},
-                                         TContentCase{"say HELLO", "Hello", csoCaseSensitive, false},
-                                         TContentCase{"a cat.", "cat", csoWholeWord, true},
-                                         TContentCase{"cat", "cat", csoWholeWord, true},
-                                         TContentCase{"concat", "cat", csoWholeWord, false},
-                                         TContentCase{"cats", "cat", csoWholeWord, false},
-                                         TContentCase{"cats cat", "cat", csoWholeWord, true},
-                                         TContentCase{"xcat cat", "cat", csoWholeWord, true},
-                                         TContentCase{"", "a", 0, false},
-                                         TContentCase{"a", "a", csoWholeWord, true},
-                                         // Legacy trail bytes that look like letters never fold.
-                                         TContentCase{"緒", "網", 0, false}, TContentCase{"網", "緒", 0, false},
-                                         TContentCase{"閠", "門", 0, false}, TContentCase{"門", "閠", 0, false},
-                                         TContentCase{"閘", "長", 0, false}, TContentCase{"長", "閘", 0, false},
-                                         TContentCase{"寃", "學", 0, false}, TContentCase{"學", "寃", 0, false},
-                                         TContentCase{"詏", "設", 0, false}, TContentCase{"設", "詏", 0, false},
-                                         TContentCase{"網緒", "緒", 0, true},
-                                         // A match never starts on a trail byte.
-                                         TContentCase{"爸新", "中", 0, false},
-                                         TContentCase{"爸新", "中", csoWholeWord, false},
-                                         TContentCase{"爸新中", "中", 0, true},
-                                         // Letters beyond ASCII fold alike in every encoding.
-                                         TContentCase{"Été", "été", 0, true},
-                                         TContentCase{"Été", "été", csoCaseSensitive, false},
-                                         TContentCase{"ΣΟΦΙΑ", "σοφια", 0, true},
-                                         TContentCase{"σοφος", "ΣΟΦΟΣ", 0, true},  // final sigma
-                                         TContentCase{"ΣΟΦΙΑ", "σοφια", csoCaseSensitive, false},
-                                         TContentCase{"an ÉTÉ.", "été", csoWholeWord, true},
-                                         TContentCase{"\u212A", "k", 0, false},  // KELVIN SIGN stays apart
-                                         // One word rule: CJK ideographs are letters.
-                                         TContentCase{"这是中文内容", "中文", csoWholeWord, false},
-                                         TContentCase{"这是中文内容", "中文", 0, true},
-                                         TContentCase{"这是 中文，内容", "中文", csoWholeWord, true},
-                                         TContentCase{"中文", "中文", csoWholeWord, true},
-                                         TContentCase{"x中文1", "中文", csoWholeWord, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentTable,
+    testing::Values(
+        TContentCase{"xab", "ab", 0, true}, TContentCase{"aab", "ab", 0, true},  // starts inside a partial match
+        TContentCase{"ababc", "abc", 0, true}, TContentCase{"say HELLO", "Hello", 0, true},
+        TContentCase{"say HELLO", "Hello", csoCaseSensitive, false}, TContentCase{"a cat.", "cat", csoWholeWord, true},
+        TContentCase{"cat", "cat", csoWholeWord, true}, TContentCase{"concat", "cat", csoWholeWord, false},
+        TContentCase{"cats", "cat", csoWholeWord, false}, TContentCase{"cats cat", "cat", csoWholeWord, true},
+        TContentCase{"xcat cat", "cat", csoWholeWord, true}, TContentCase{"", "a", 0, false},
+        TContentCase{"a", "a", csoWholeWord, true},
+        // Legacy trail bytes that look like letters never fold.
+        TContentCase{"緒", "網", 0, false}, TContentCase{"網", "緒", 0, false}, TContentCase{"閠", "門", 0, false},
+        TContentCase{"門", "閠", 0, false}, TContentCase{"閘", "長", 0, false}, TContentCase{"長", "閘", 0, false},
+        TContentCase{"寃", "學", 0, false}, TContentCase{"學", "寃", 0, false}, TContentCase{"詏", "設", 0, false},
+        TContentCase{"設", "詏", 0, false}, TContentCase{"網緒", "緒", 0, true},
+        // A match never starts on a trail byte.
+        TContentCase{"爸新", "中", 0, false}, TContentCase{"爸新", "中", csoWholeWord, false},
+        TContentCase{"爸新中", "中", 0, true},
+        // Letters beyond ASCII fold alike in every encoding.
+        TContentCase{"Été", "été", 0, true}, TContentCase{"Été", "été", csoCaseSensitive, false},
+        TContentCase{"ΣΟΦΙΑ", "σοφια", 0, true}, TContentCase{"σοφος", "ΣΟΦΟΣ", 0, true},  // final sigma
+        TContentCase{"ΣΟΦΙΑ", "σοφια", csoCaseSensitive, false}, TContentCase{"an ÉTÉ.", "été", csoWholeWord, true},
+        TContentCase{"\u212A", "k", 0, false},  // KELVIN SIGN stays apart
+        // One word rule: CJK ideographs are letters.
+        TContentCase{"这是中文内容", "中文", csoWholeWord, false}, TContentCase{"这是中文内容", "中文", 0, true},
+        TContentCase{"这是 中文，内容", "中文", csoWholeWord, true}, TContentCase{"中文", "中文", csoWholeWord, true},
+        TContentCase{"x中文1", "中文", csoWholeWord, false}));
 
 TEST(Occurrences, ListStopsAtMaxCountAndOverlapsAreListed) {
   EXPECT_EQ(Occurrences(TEncoding::Utf8, "aaa", "aa", u"aa", 0), (TSpans{{0, 2}, {1, 3}}));
@@ -662,8 +655,7 @@ TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
       };
       const std::string What = "block " + std::to_string(Block) + " options " + std::to_string(Options);
       const std::string Ascii = Options & csoCaseSensitive ? Repeat("ab", Times) : AsciiText;
-      EXPECT_LE(ReadsToSearch(MakeAnsiScanner(AsciiPhrase, Options), AsciiText), Bound(AsciiText, AsciiPhrase))
-          << What;
+      EXPECT_LE(ReadsToSearch(MakeAnsiScanner(AsciiPhrase, Options), AsciiText), Bound(AsciiText, AsciiPhrase)) << What;
       EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(Repeat("ab", PhraseTimes) + "ba", Options), Ascii),
                 Bound(Ascii, AsciiPhrase))
           << What;
@@ -675,16 +667,14 @@ TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
           Bytes += static_cast<char>(Swap ? U >> 8 : U & 0xFF);
           Bytes += static_cast<char>(Swap ? U & 0xFF : U >> 8);
         }
-        EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes), Bound(Bytes, AsciiPhrase))
-            << What;
+        EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes), Bound(Bytes, AsciiPhrase)) << What;
       }
       if (!HasFullGb18030()) continue;  // legacy text needs the full GB18030
       const std::string LegacyFold = ToLegacy(FoldText), LegacyHan = ToLegacy(HanText);
       EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(FoldPhrase), Options), LegacyFold),
                 Bound(LegacyFold, FoldPhrase))
           << What;
-      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(HanPhrase), Options), LegacyHan),
-                Bound(LegacyHan, HanPhrase))
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(HanPhrase), Options), LegacyHan), Bound(LegacyHan, HanPhrase))
           << What;
     }
   }

@@ -50,22 +50,18 @@ TEST_P(ParsePathSpecTable, Parses) {
   EXPECT_EQ(MaxLevel, C.MaxLevel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParsePathSpecTable,
-                         testing::Values(TSpecCase{"/data", "/data/", false, 7, 9},
-                                         TSpecCase{" /data/ ", "/data/", false, 7, 9},
-                                         TSpecCase{"2-4>/data", "/data/", true, 2, 4},
-                                         TSpecCase{"3>/", "/", true, 0, 3},
-                                         TSpecCase{"x-5>/d", "/d/", true, 7, 5},
-                                         TSpecCase{"y>/d", "/d/", true, 0, 9},
-                                         TSpecCase{">/d", "/d/", true, 7, 9},
-                                         TSpecCase{"<  /d", "/d/", false, 7, 9},
-                                         TSpecCase{"5<  /d", "/d/", false, 7, 9},
-                                         TSpecCase{"70000>/d", "/d/", true, 0, 70000 % 65536},
-                                         TSpecCase{"/a/./b/../c//", "/a/c/", false, 7, 9},
-                                         // Marks stand before the folder; later ones are part of its name.
-                                         TSpecCase{"/data/a>b", "/data/a>b/", false, 7, 9},
-                                         TSpecCase{"2>/data/x<y", "/data/x<y/", true, 0, 2},
-                                         TSpecCase{"</data/<in>", "/data/<in>/", false, 7, 9}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParsePathSpecTable,
+    testing::Values(TSpecCase{"/data", "/data/", false, 7, 9}, TSpecCase{" /data/ ", "/data/", false, 7, 9},
+                    TSpecCase{"2-4>/data", "/data/", true, 2, 4}, TSpecCase{"3>/", "/", true, 0, 3},
+                    TSpecCase{"x-5>/d", "/d/", true, 7, 5}, TSpecCase{"y>/d", "/d/", true, 0, 9},
+                    TSpecCase{">/d", "/d/", true, 7, 9}, TSpecCase{"<  /d", "/d/", false, 7, 9},
+                    TSpecCase{"5<  /d", "/d/", false, 7, 9}, TSpecCase{"70000>/d", "/d/", true, 0, 70000 % 65536},
+                    TSpecCase{"/a/./b/../c//", "/a/c/", false, 7, 9},
+                    // Marks stand before the folder; later ones are part of its name.
+                    TSpecCase{"/data/a>b", "/data/a>b/", false, 7, 9},
+                    TSpecCase{"2>/data/x<y", "/data/x<y/", true, 0, 2},
+                    TSpecCase{"</data/<in>", "/data/<in>/", false, 7, 9}));
 
 TEST(ParsePathSpec, RelativeAndHomePathsBecomeAbsolute) {
   bool Subfolders = true;
@@ -298,16 +294,12 @@ TEST_P(FilterTable, Passes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterTable,
-                         testing::Values(TFilterCase{{"*.tmp"}, "a.tmp", false},
-                                         TFilterCase{{"*.tmp"}, "a.txt", true},
+                         testing::Values(TFilterCase{{"*.tmp"}, "a.tmp", false}, TFilterCase{{"*.tmp"}, "a.txt", true},
                                          TFilterCase{{">keep.tmp", "*.tmp"}, "keep.tmp", true},
                                          TFilterCase{{">keep.tmp", "*.tmp"}, "x.tmp", false},
-                                         TFilterCase{{"*."}, "README", false},
-                                         TFilterCase{{"*."}, "README.txt", true},
-                                         TFilterCase{{">*.txt"}, "a.doc", true},
-                                         TFilterCase{{"<*.*"}, "README", false},
-                                         TFilterCase{{"<*.*"}, "a.b", false},
-                                         TFilterCase{{}, "anything", true},
+                                         TFilterCase{{"*."}, "README", false}, TFilterCase{{"*."}, "README.txt", true},
+                                         TFilterCase{{">*.txt"}, "a.doc", true}, TFilterCase{{"<*.*"}, "README", false},
+                                         TFilterCase{{"<*.*"}, "a.b", false}, TFilterCase{{}, "anything", true},
                                          // A name without "." is also tried as it is.
                                          TFilterCase{{"Makefile"}, "Makefile", false},
                                          TFilterCase{{"makefile"}, "Makefile", false},
@@ -335,8 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameTextTable,
                          testing::Values(TNameTextCase{"hidden;c.t", false, "*hidden*;*c.t*"},
                                          TNameTextCase{" a ; ;b;A", false, "*a*;*b*"},
                                          TNameTextCase{"*.txt", false, "**.txt*"},
-                                         TNameTextCase{"报告;表", false, "*报告*;*表*"},
-                                         TNameTextCase{"", false, "**"},
+                                         TNameTextCase{"报告;表", false, "*报告*;*表*"}, TNameTextCase{"", false, "**"},
                                          TNameTextCase{" ; ", false, "**"},
                                          TNameTextCase{"hidden;c.t", true, "hidden;c.t"}));
 
@@ -344,7 +335,8 @@ TEST(TargetPaths, TheSameFolderWrittenAnotherWayIsOneTargetWithItsMasksOnce) {
   TFileCriteria Files;
   Files.SetFileName("*.c;*.h");
   const std::vector<std::string> Masks{"*.c", "*.h"};
-  for (const char* Location : {"/d/g1;/d/g1/", "/d/g1;/d/./g1", "/d/g1;/d//g1//", "/d/g1/;/d/g1/x/..", "<//d/g1;</d/g1"}) {
+  for (const char* Location :
+       {"/d/g1;/d/g1/", "/d/g1;/d/./g1", "/d/g1;/d//g1//", "/d/g1/;/d/g1/x/..", "<//d/g1;</d/g1"}) {
     Files.SetLocation(Location);
     const TTargetPaths& Targets = Files.GetTargetPaths();
     ASSERT_EQ(Targets.Count(), 1) << Location;

@@ -18,15 +18,13 @@ using ::testing::UnorderedElementsAre;
 
 class FindFileTest : public ::testing::Test {
 protected:
-  FindFileTest()
-  {
+  FindFileTest() {
     Log.Attach(FindFile, Tree.Root());
     FindFile.Criteria().Clear();
     FindFile.Criteria().Files().SetLocation(Tree.Root());
   }
 
-  std::vector<std::string> Run()
-  {
+  std::vector<std::string> Run() {
     Log.Clear();
     FindFile.Execute();
     return Log.Lines();
@@ -37,8 +35,7 @@ protected:
   TEventLog Log;
 };
 
-TEST_F(FindFileTest, EventsComeInWalkOrder)
-{
+TEST_F(FindFileTest, EventsComeInWalkOrder) {
   Tree.File("a.txt");
   Tree.File("sub/b.txt");
   Tree.File("sub/deeper/c.txt");
@@ -52,15 +49,14 @@ TEST_F(FindFileTest, EventsComeInWalkOrder)
   EXPECT_EQ(FindFile.Level(), 0);
 }
 
-TEST_F(FindFileTest, EntriesOfAFolderComeBeforeItsSubfolders)
-{
+TEST_F(FindFileTest, EntriesOfAFolderComeBeforeItsSubfolders) {
   for (const char* Name : {"one", "two", "three"}) {
     Tree.File(std::string(Name) + ".txt");
     Tree.File(std::string(Name) + "/inner.txt");
   }
   const auto Lines = Run();
-  const auto FirstSubfolder = std::find_if(Lines.begin(), Lines.end(),
-                                           [](const std::string& L) { return L.find("folder ") == 0 && L != "folder  1"; });
+  const auto FirstSubfolder = std::find_if(
+      Lines.begin(), Lines.end(), [](const std::string& L) { return L.find("folder ") == 0 && L != "folder  1"; });
   const auto LastRootMatch = std::find_if(Lines.rbegin(), Lines.rend(), [](const std::string& L) {
     return L.find("match ") == 0 && std::count(L.begin(), L.end(), '/') == 0;
   });
@@ -68,18 +64,16 @@ TEST_F(FindFileTest, EntriesOfAFolderComeBeforeItsSubfolders)
   EXPECT_LT(std::distance(Lines.begin(), LastRootMatch.base()) - 1, std::distance(Lines.begin(), FirstSubfolder));
   // After Clear directories are entries like files, so they match too.
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("one", "two", "three", "one.txt", "two.txt", "three.txt",
-                                                      "one/inner.txt", "two/inner.txt", "three/inner.txt"));
+                                                       "one/inner.txt", "two/inner.txt", "three/inner.txt"));
 }
 
-TEST_F(FindFileTest, EmptyLocationBeginsAndFinishesOnly)
-{
+TEST_F(FindFileTest, EmptyLocationBeginsAndFinishesOnly) {
   Tree.File("a.txt");
   FindFile.Criteria().Files().SetLocation("");
   EXPECT_THAT(Run(), ElementsAre("begin", "finish"));
 }
 
-TEST_F(FindFileTest, MissingTargetStillHasItsFolderEvent)
-{
+TEST_F(FindFileTest, MissingTargetStillHasItsFolderEvent) {
   FindFile.Criteria().Files().SetLocation(Tree.Path("missing"));
   EXPECT_THAT(Run(), ElementsAre("begin", "folder missing/ 1", "finish"));
 }
@@ -93,8 +87,7 @@ struct TLevelCase {
 
 class FindFileLevelTest : public FindFileTest, public ::testing::WithParamInterface<TLevelCase> {};
 
-TEST_P(FindFileLevelTest, LevelsLimitTheWalk)
-{
+TEST_P(FindFileLevelTest, LevelsLimitTheWalk) {
   const TLevelCase& C = GetParam();
   Tree.File("f1");
   Tree.File("a/f2");
@@ -114,16 +107,13 @@ TEST_P(FindFileLevelTest, LevelsLimitTheWalk)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, FindFileLevelTest,
-    ::testing::Values(
-        TLevelCase{"@", 0, 0, {" 1", "a/ 2", "a/b/ 3", "a/b/c/ 4"}, {"f1", "a/f2", "a/b/f3", "a/b/c/f4"}},
-        TLevelCase{"@", 0, 1, {" 1"}, {"f1"}},
-        TLevelCase{"@", 3, 0, {" 1", "a/ 2", "a/b/ 3", "a/b/c/ 4"}, {"a/b/f3", "a/b/c/f4"}},
-        TLevelCase{"2-3>@", 0, 0, {" 1", "a/ 2", "a/b/ 3"}, {"a/f2", "a/b/f3"}},
-        TLevelCase{"2>@", 0, 0, {" 1", "a/ 2"}, {"f1", "a/f2"}},
-        TLevelCase{"<@", 0, 0, {" 1"}, {"f1"}}));
+    ::testing::Values(TLevelCase{"@", 0, 0, {" 1", "a/ 2", "a/b/ 3", "a/b/c/ 4"}, {"f1", "a/f2", "a/b/f3", "a/b/c/f4"}},
+                      TLevelCase{"@", 0, 1, {" 1"}, {"f1"}},
+                      TLevelCase{"@", 3, 0, {" 1", "a/ 2", "a/b/ 3", "a/b/c/ 4"}, {"a/b/f3", "a/b/c/f4"}},
+                      TLevelCase{"2-3>@", 0, 0, {" 1", "a/ 2", "a/b/ 3"}, {"a/f2", "a/b/f3"}},
+                      TLevelCase{"2>@", 0, 0, {" 1", "a/ 2"}, {"f1", "a/f2"}}, TLevelCase{"<@", 0, 0, {" 1"}, {"f1"}}));
 
-TEST_F(FindFileTest, NoSubfoldersSearchesTheTargetOnly)
-{
+TEST_F(FindFileTest, NoSubfoldersSearchesTheTargetOnly) {
   Tree.File("f1");
   Tree.File("a/f2");
   FindFile.Criteria().Files().SetFileName("f*");
@@ -141,8 +131,7 @@ struct TIgnoreCase {
 
 class FindFileIgnoreTest : public FindFileTest, public ::testing::WithParamInterface<TIgnoreCase> {};
 
-TEST_P(FindFileIgnoreTest, FolderAnswerLeavesOutWhatItNames)
-{
+TEST_P(FindFileIgnoreTest, FolderAnswerLeavesOutWhatItNames) {
   Tree.File("top.txt");
   Tree.File("a/mid.txt");
   Tree.File("a/b/low.txt");
@@ -152,8 +141,7 @@ TEST_P(FindFileIgnoreTest, FolderAnswerLeavesOutWhatItNames)
   FindFile.OnFolderChange = [&](TZelkFindFile* Sender, const std::string& Folder, int32_t Level,
                                 TFolderIgnore& Ignore) {
     Logged(Sender, Folder, Level, Ignore);
-    if (Folder == Tree.Path("a/"))
-      Ignore = Answer;
+    if (Folder == Tree.Path("a/")) Ignore = Answer;
   };
   Run();
   EXPECT_EQ(Log.Only("folder "), GetParam().Folders);
@@ -167,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TIgnoreCase{fiJustSubfolders, {" 1", "a/ 2"}, {"top.txt", "a/mid.txt"}},
                       TIgnoreCase{fiThisAndSubfolders, {" 1", "a/ 2"}, {"top.txt"}}));
 
-TEST_F(FindFileTest, FolderFiltersDecideWhichFoldersAreEntered)
-{
+TEST_F(FindFileTest, FolderFiltersDecideWhichFoldersAreEntered) {
   Tree.File("x.txt");
   Tree.File("temp/y.txt");
   Tree.File("temp/inner/z.txt");
@@ -196,8 +183,7 @@ TEST_F(FindFileTest, FolderFiltersDecideWhichFoldersAreEntered)
 
 // A folder has no size of its own: "at least 1 KB" lists files only, however
 // many bytes the folder's directory file occupies.
-TEST_F(FindFileTest, FoldersHaveNoSizeForTheSizeTest)
-{
+TEST_F(FindFileTest, FoldersHaveNoSizeForTheSizeTest) {
   Tree.File("big.bin", std::string(3000, 'b'));
   Tree.File("bigdir/small.txt", "s");
   FindFile.Criteria().Size().SetMin(1024);
@@ -205,8 +191,7 @@ TEST_F(FindFileTest, FoldersHaveNoSizeForTheSizeTest)
   EXPECT_THAT(Run(), ElementsAre("begin", "folder  1", "match big.bin", "folder bigdir/ 2", "finish"));
 }
 
-TEST_F(FindFileTest, EachMaskReportsItsOwnMatches)
-{
+TEST_F(FindFileTest, EachMaskReportsItsOwnMatches) {
   Tree.File("abc.txt");
   Tree.File("other.txt");
   TFileCriteria& Files = FindFile.Criteria().Files();
@@ -227,8 +212,7 @@ TEST_F(FindFileTest, EachMaskReportsItsOwnMatches)
   EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "folder  1"), 1);
 }
 
-TEST_F(FindFileTest, HiddenFoldersAreLeftOutByNewCriteriaAndEnteredAfterClear)
-{
+TEST_F(FindFileTest, HiddenFoldersAreLeftOutByNewCriteriaAndEnteredAfterClear) {
   Tree.File(".hid/inside.txt");
   Tree.File("seen.txt");
   TSearchCriteria Fresh;  // Hidden, System and Directory must be unset
@@ -247,8 +231,7 @@ TEST_F(FindFileTest, HiddenFoldersAreLeftOutByNewCriteriaAndEnteredAfterClear)
   EXPECT_EQ(FindFile.FolderSkipMask(), 0u);
 }
 
-TEST_F(FindFileTest, AbortInsideAHandlerEndsTheSearchAtOnce)
-{
+TEST_F(FindFileTest, AbortInsideAHandlerEndsTheSearchAtOnce) {
   Tree.File("a/1.txt");
   Tree.File("a/2.txt");
   Tree.File("b/3.txt");
@@ -279,8 +262,7 @@ TEST_F(FindFileTest, AbortInsideAHandlerEndsTheSearchAtOnce)
   EXPECT_THAT(Log.Only("abort"), IsEmpty());
 }
 
-TEST_F(FindFileTest, ExecuteWhileSearchingIsIgnored)
-{
+TEST_F(FindFileTest, ExecuteWhileSearchingIsIgnored) {
   Tree.File("a.txt");
   auto Logged = FindFile.OnFolderChange;
   FindFile.OnFolderChange = [&](TZelkFindFile* Sender, const std::string& Folder, int32_t Level,
@@ -293,15 +275,14 @@ TEST_F(FindFileTest, ExecuteWhileSearchingIsIgnored)
   EXPECT_THAT(Run(), ElementsAre("begin", "folder  1", "match a.txt", "finish"));
 }
 
-TEST_F(FindFileTest, ProgressCountsFoldersUpToProgressLevel)
-{
+TEST_F(FindFileTest, ProgressCountsFoldersUpToProgressLevel) {
   Tree.File("a/x/f");
   Tree.File("b/f");
   FindFile.Criteria().Files().SetFileName("none");
   Run();
   EXPECT_THAT(Log.Only("progress "), IsEmpty());  // Total 0: no progress events
   const int32_t DoneBefore = FindFile.Done();
-  EXPECT_EQ(DoneBefore, 1);                        // still counted
+  EXPECT_EQ(DoneBefore, 1);  // still counted
 
   FindFile.SetTotal(7);
   FindFile.SetProgressLevel(1);
@@ -312,8 +293,7 @@ TEST_F(FindFileTest, ProgressCountsFoldersUpToProgressLevel)
   EXPECT_EQ(Lines[2], "folder  1");
 }
 
-TEST_F(FindFileTest, HandlerExceptionEndsTheSearchAndReachesTheCaller)
-{
+TEST_F(FindFileTest, HandlerExceptionEndsTheSearchAndReachesTheCaller) {
   Tree.File("a/b/c.txt");
   FindFile.OnFileMatch = [](TZelkFindFile*, const TFileDetails&) { throw std::runtime_error("handler failed"); };
   Log.Clear();
@@ -331,8 +311,7 @@ public:
   std::vector<std::string> Tested;
 
 protected:
-  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override
-  {
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override {
     {
       std::lock_guard Guard(FMutex);
       Tested.push_back(Entry.Name());
@@ -344,8 +323,7 @@ private:
   std::mutex FMutex;
 };
 
-TEST(FindFileEntries, DotEntriesNeverReachTheTest)
-{
+TEST(FindFileEntries, DotEntriesNeverReachTheTest) {
   TTempTree Tree;
   Tree.File("sub/f");
   TRecordingFindFile FindFile;
@@ -355,8 +333,7 @@ TEST(FindFileEntries, DotEntriesNeverReachTheTest)
   EXPECT_THAT(FindFile.Tested, UnorderedElementsAre("sub", "f"));
 }
 
-TEST(FindFileEntries, MatchDetailsComeFromTheEntry)
-{
+TEST(FindFileEntries, MatchDetailsComeFromTheEntry) {
   TTempTree Tree;
   Tree.File("data.bin", std::string(1234, 'z'));
   TZelkFindFile FindFile;
@@ -372,8 +349,7 @@ TEST(FindFileEntries, MatchDetailsComeFromTheEntry)
   EXPECT_GT(Matches[0].ModifiedTime, 40000.0);  // some time after 2009
 }
 
-TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt)
-{
+TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt) {
   Tree.File("file.txt", "12345");
   Tree.Dir("folder");
   std::vector<TFileDetails> Matches;
@@ -411,13 +387,12 @@ TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt)
   FindFile.SetWantDetails(true);
   FindFile.Execute();
   ASSERT_EQ(Matches.size(), 2u);
-  for (const auto& M : Matches)
-    EXPECT_TRUE(M.HasDetails) << M.Name;
+  for (const auto& M : Matches) EXPECT_TRUE(M.HasDetails) << M.Name;
 
   TFileDetails Gone = File;
   Gone.Name = "no-such-file";
   EXPECT_FALSE(Gone.Fetch());
 }
 
-} // namespace
-} // namespace zelk::test
+}  // namespace
+}  // namespace zelk::test

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-
 #include "search/SearchCriteria.h"
 #include "TempFolder.h"
 #include "platform/FileAttributes.h"
@@ -184,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TRangeCase{"instants a second apart, reversed", D + 0.5, Instant, D + 0.5 + Second, Instant, true},
                     TRangeCase{"an instant within the last day", D, WholeDay, D + 0.5, Instant, false},
                     TRangeCase{"an instant after the last day", D, WholeDay, D + 1, Instant, true},
-                    TRangeCase{"times of day reversed", EncodeTime(6, 0, 0), TimeOfDay, EncodeTime(22, 0, 0),
-                               TimeOfDay, true},
+                    TRangeCase{"times of day reversed", EncodeTime(6, 0, 0), TimeOfDay, EncodeTime(22, 0, 0), TimeOfDay,
+                               true},
                     TRangeCase{"a time of day against a day", EncodeTime(6, 0, 0), TimeOfDay, D, WholeDay, false},
                     TRangeCase{"one bound", 0, None, D, WholeDay, false}));
 
@@ -243,16 +242,25 @@ TEST(SearchCriteria, StatxOnlyWhenATestNeedsIt) {
   EXPECT_FALSE(StatRan("plain.txt", Defaults, true));
   EXPECT_FALSE(StatRan(".hidden", Defaults, false));
   EXPECT_FALSE(StatRan("sub", Defaults, false));
-  EXPECT_FALSE(StatRan("link", [](TSearchCriteria& C) { C.Attributes().SetReparsePoint(fsSet); }, true));
-  EXPECT_FALSE(StatRan("sub", [](TSearchCriteria& C) { C.Attributes().SetNormal(fsSet); }, false));
-  EXPECT_FALSE(StatRan("plain.txt", [](TSearchCriteria& C) { C.Content().SetPhrase("WORLD"); }, true));
-  EXPECT_FALSE(StatRan("link", [](TSearchCriteria& C) {
-    C.Attributes().Clear();
-    C.Content().SetPhrase("hello");  // a link is never opened for content
-  }, false));
-  EXPECT_TRUE(StatRan("plain.txt", [](TSearchCriteria& C) { C.Attributes().SetReadonly(fsUnset); }, true));
-  EXPECT_TRUE(StatRan("plain.txt", [](TSearchCriteria& C) { C.Size().SetMin(11); }, true));
-  EXPECT_TRUE(StatRan("plain.txt", [](TSearchCriteria& C) { C.TimeStamp().SetModifiedAfter(1); }, true));
+  EXPECT_FALSE(StatRan(
+      "link", [](TSearchCriteria& C) { C.Attributes().SetReparsePoint(fsSet); }, true));
+  EXPECT_FALSE(StatRan(
+      "sub", [](TSearchCriteria& C) { C.Attributes().SetNormal(fsSet); }, false));
+  EXPECT_FALSE(StatRan(
+      "plain.txt", [](TSearchCriteria& C) { C.Content().SetPhrase("WORLD"); }, true));
+  EXPECT_FALSE(StatRan(
+      "link",
+      [](TSearchCriteria& C) {
+        C.Attributes().Clear();
+        C.Content().SetPhrase("hello");  // a link is never opened for content
+      },
+      false));
+  EXPECT_TRUE(StatRan(
+      "plain.txt", [](TSearchCriteria& C) { C.Attributes().SetReadonly(fsUnset); }, true));
+  EXPECT_TRUE(StatRan(
+      "plain.txt", [](TSearchCriteria& C) { C.Size().SetMin(11); }, true));
+  EXPECT_TRUE(StatRan(
+      "plain.txt", [](TSearchCriteria& C) { C.TimeStamp().SetModifiedAfter(1); }, true));
 }
 
 TEST(SearchCriteria, ReadonlyComesFromTheOwnerWriteBit) {

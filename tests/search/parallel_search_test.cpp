@@ -18,8 +18,7 @@ namespace {
 
 using ::testing::IsEmpty;
 
-std::string Utf16(const std::u16string& Text, bool BigEndian)
-{
+std::string Utf16(const std::u16string& Text, bool BigEndian) {
   std::string Bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (char16_t C : Text) {
     const char Low = static_cast<char>(C & 0xFF), High = static_cast<char>(C >> 8);
@@ -31,24 +30,22 @@ std::string Utf16(const std::u16string& Text, bool BigEndian)
 
 // Folders three deep, files in every encoding the content search knows, some
 // hidden, some empty, some that hold the phrases.
-void MakeMixedTree(const TTempTree& Tree)
-{
+void MakeMixedTree(const TTempTree& Tree) {
   std::mt19937 Rng(2024);
-  const std::vector<std::string> Texts = {
-      "plain words and a Budget line\n",
-      "\xEF\xBB\xBF" "UTF-8 with a mark: 中文内容 budget\n",
-      Utf16(u"wide text with BUDGET inside", false),
-      Utf16(u"big-endian 中文 text", true),
-      "\xD6\xD0\xCE\xC4 legacy text\n",  // GB18030
-      std::string("binary\0budget\0", 14),
-      "",
-      "nothing to see here\n"};
+  const std::vector<std::string> Texts = {"plain words and a Budget line\n",
+                                          "\xEF\xBB\xBF"
+                                          "UTF-8 with a mark: 中文内容 budget\n",
+                                          Utf16(u"wide text with BUDGET inside", false),
+                                          Utf16(u"big-endian 中文 text", true),
+                                          "\xD6\xD0\xCE\xC4 legacy text\n",  // GB18030
+                                          std::string("binary\0budget\0", 14),
+                                          "",
+                                          "nothing to see here\n"};
   for (int A = 0; A < 5; ++A)
     for (int B = 0; B < 4; ++B)
       for (int C = 0; C < 3; ++C) {
         std::string Folder = "a" + std::to_string(A) + "/b" + std::to_string(B) + "/";
-        if (C > 0)
-          Folder += (C == 2 ? ".hidden" : "c") + std::to_string(C) + "/";
+        if (C > 0) Folder += (C == 2 ? ".hidden" : "c") + std::to_string(C) + "/";
         for (int F = 0; F < 9; ++F)
           Tree.File(Folder + (F % 4 == 0 ? "note" : "file") + std::to_string(F) + (F % 3 == 0 ? ".txt" : ".dat"),
                     Texts[Rng() % Texts.size()]);
@@ -65,8 +62,7 @@ void PrintTo(const TCriteriaCase& Case, std::ostream* Os) { *Os << Case.Name; }
 
 class ParallelDifferential : public ::testing::TestWithParam<TCriteriaCase> {};
 
-std::vector<std::string> RunWith(const TTempTree& Tree, const TCriteriaCase& Case, unsigned Threads, bool Threaded)
-{
+std::vector<std::string> RunWith(const TTempTree& Tree, const TCriteriaCase& Case, unsigned Threads, bool Threaded) {
   auto Dispatcher = std::make_shared<TQueueDispatcher>();
   TZelkFindFile FindFile(Dispatcher);
   TEventLog Log;
@@ -75,8 +71,7 @@ std::vector<std::string> RunWith(const TTempTree& Tree, const TCriteriaCase& Cas
                                                              int32_t Level, TFolderIgnore& Answer) {
     Log.Add("folder " + Folder.substr(Root.size()) + " " + std::to_string(Level) + " " +
             std::to_string(Sender->Level()));
-    if (Folder.ends_with("/b1/"))
-      Answer = Case.AnswerForB1;
+    if (Folder.ends_with("/b1/")) Answer = Case.AnswerForB1;
   };
   FindFile.Criteria().Clear();
   FindFile.Criteria().Files().SetLocation(Tree.Root());
@@ -86,13 +81,11 @@ std::vector<std::string> RunWith(const TTempTree& Tree, const TCriteriaCase& Cas
   FindFile.SetTotal(100);
   FindFile.SetProgressLevel(1);
   FindFile.Execute();
-  while (FindFile.Searching())
-    Dispatcher->WaitAndProcess();
+  while (FindFile.Searching()) Dispatcher->WaitAndProcess();
   return Log.Lines();
 }
 
-TEST_P(ParallelDifferential, SameEventsInTheSameOrderForAnyNumberOfThreads)
-{
+TEST_P(ParallelDifferential, SameEventsInTheSameOrderForAnyNumberOfThreads) {
   const TTempTree Tree;
   MakeMixedTree(Tree);
   const std::vector<std::string> One = RunWith(Tree, GetParam(), 1, false);
@@ -105,45 +98,42 @@ TEST_P(ParallelDifferential, SameEventsInTheSameOrderForAnyNumberOfThreads)
 
 INSTANTIATE_TEST_SUITE_P(
     Criteria, ParallelDifferential,
-    ::testing::Values(
-        TCriteriaCase{"every entry", [](TSearchCriteria&) {}},
-        TCriteriaCase{"two masks", [](TSearchCriteria& C) { C.Files().SetFileName("*.txt;note*"); }},
-        TCriteriaCase{"phrase", [](TSearchCriteria& C) { C.Content().SetPhrase("budget"); }},
-        TCriteriaCase{"Chinese phrase, whole word",
-                      [](TSearchCriteria& C) {
-                        C.Content().SetPhrase("中文");
-                        C.Content().SetOptions(csoWholeWord);
-                      }},
-        TCriteriaCase{"case-sensitive phrase",
-                      [](TSearchCriteria& C) {
-                        C.Content().SetPhrase("Budget");
-                        C.Content().SetOptions(csoCaseSensitive);
-                      }},
-        TCriteriaCase{"size and levels",
-                      [](TSearchCriteria& C) {
-                        C.Size().SetMin(1);
-                        C.Files().SetMinLevel(2);
-                        C.Files().SetMaxLevel(3);
-                      }},
-        TCriteriaCase{"hidden folders left out",
-                      [](TSearchCriteria& C) { C.Attributes().SetHidden(fsUnset); }},
-        TCriteriaCase{"folder filter", [](TSearchCriteria& C) { C.Files().Paths().Add("<*/b2/*"); }},
-        TCriteriaCase{"answer: just this", [](TSearchCriteria&) {}, fiJustThis},
-        TCriteriaCase{"answer: just subfolders", [](TSearchCriteria& C) { C.Content().SetPhrase("budget"); },
-                      fiJustSubfolders},
-        TCriteriaCase{"answer: this and subfolders", [](TSearchCriteria&) {}, fiThisAndSubfolders}),
+    ::testing::Values(TCriteriaCase{"every entry", [](TSearchCriteria&) {}},
+                      TCriteriaCase{"two masks", [](TSearchCriteria& C) { C.Files().SetFileName("*.txt;note*"); }},
+                      TCriteriaCase{"phrase", [](TSearchCriteria& C) { C.Content().SetPhrase("budget"); }},
+                      TCriteriaCase{"Chinese phrase, whole word",
+                                    [](TSearchCriteria& C) {
+                                      C.Content().SetPhrase("中文");
+                                      C.Content().SetOptions(csoWholeWord);
+                                    }},
+                      TCriteriaCase{"case-sensitive phrase",
+                                    [](TSearchCriteria& C) {
+                                      C.Content().SetPhrase("Budget");
+                                      C.Content().SetOptions(csoCaseSensitive);
+                                    }},
+                      TCriteriaCase{"size and levels",
+                                    [](TSearchCriteria& C) {
+                                      C.Size().SetMin(1);
+                                      C.Files().SetMinLevel(2);
+                                      C.Files().SetMaxLevel(3);
+                                    }},
+                      TCriteriaCase{"hidden folders left out",
+                                    [](TSearchCriteria& C) { C.Attributes().SetHidden(fsUnset); }},
+                      TCriteriaCase{"folder filter", [](TSearchCriteria& C) { C.Files().Paths().Add("<*/b2/*"); }},
+                      TCriteriaCase{"answer: just this", [](TSearchCriteria&) {}, fiJustThis},
+                      TCriteriaCase{"answer: just subfolders",
+                                    [](TSearchCriteria& C) { C.Content().SetPhrase("budget"); }, fiJustSubfolders},
+                      TCriteriaCase{"answer: this and subfolders", [](TSearchCriteria&) {}, fiThisAndSubfolders}),
     [](const auto& Info) {
       std::string Name;
-      for (const char C : std::string(Info.param.Name))
-        Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
+      for (const char C : std::string(Info.param.Name)) Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
       return Name;
     });
 
 // Runs a phrase search with the event log attached; aborts it after Delay
 // when one is given.
 std::vector<std::string> RunPhraseSearch(const TTempTree& Tree, unsigned Threads,
-                                         std::optional<std::chrono::microseconds> Delay)
-{
+                                         std::optional<std::chrono::microseconds> Delay) {
   auto Dispatcher = std::make_shared<TQueueDispatcher>();
   TZelkFindFile FindFile(Dispatcher);
   TEventLog Log;
@@ -158,13 +148,11 @@ std::vector<std::string> RunPhraseSearch(const TTempTree& Tree, unsigned Threads
     std::this_thread::sleep_for(*Delay);
     FindFile.Abort();
   }
-  while (FindFile.Searching())
-    Dispatcher->WaitAndProcess();
+  while (FindFile.Searching()) Dispatcher->WaitAndProcess();
   return Log.Lines();
 }
 
-TEST(ParallelAbort, AtRandomMomentsNothingFollowsTheAbortAndTheSearchEnds)
-{
+TEST(ParallelAbort, AtRandomMomentsNothingFollowsTheAbortAndTheSearchEnds) {
   const TTempTree Tree;
   MakeMixedTree(Tree);
   const std::vector<std::string> One = RunPhraseSearch(Tree, 1, std::nullopt);
@@ -193,8 +181,7 @@ public:
   std::atomic<bool> Removed{false};
 
 protected:
-  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override
-  {
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override {
     if (Folder == Victim && !Removed.exchange(true)) {
       std::error_code Ignored;
       std::filesystem::remove_all(Victim, Ignored);
@@ -203,11 +190,9 @@ protected:
   }
 };
 
-TEST(ParallelVanishing, AFolderRemovedWhileItsFilesAreTestedContributesWhatWasLeft)
-{
+TEST(ParallelVanishing, AFolderRemovedWhileItsFilesAreTestedContributesWhatWasLeft) {
   const TTempTree Tree;
-  for (int I = 0; I < 300; ++I)
-    Tree.File("going/f" + std::to_string(I) + ".txt", "budget");
+  for (int I = 0; I < 300; ++I) Tree.File("going/f" + std::to_string(I) + ".txt", "budget");
   Tree.File("going/inner/deep.txt", "budget");
   Tree.File("staying/kept.txt", "budget");
   auto Dispatcher = std::make_shared<TQueueDispatcher>();
@@ -221,8 +206,7 @@ TEST(ParallelVanishing, AFolderRemovedWhileItsFilesAreTestedContributesWhatWasLe
   FindFile.SetThreads(4);
   FindFile.SetThreaded(true);
   FindFile.Execute();
-  while (FindFile.Searching())
-    Dispatcher->WaitAndProcess();
+  while (FindFile.Searching()) Dispatcher->WaitAndProcess();
 
   EXPECT_TRUE(FindFile.Removed);
   const std::vector<std::string> Matches = Log.Only("match ");
@@ -233,5 +217,5 @@ TEST(ParallelVanishing, AFolderRemovedWhileItsFilesAreTestedContributesWhatWasLe
   EXPECT_THAT(Log.Only("unreadable "), IsEmpty());
 }
 
-} // namespace
-} // namespace zelk::test
+}  // namespace
+}  // namespace zelk::test

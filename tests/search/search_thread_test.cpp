@@ -26,21 +26,18 @@ using ::testing::Not;
 // A one-shot flag that one thread raises and another waits for.
 class TSignal {
 public:
-  void Raise()
-  {
+  void Raise() {
     {
       std::lock_guard Guard(FMutex);
       FRaised = true;
     }
     FChanged.notify_all();
   }
-  void Wait()
-  {
+  void Wait() {
     std::unique_lock Guard(FMutex);
     FChanged.wait(Guard, [this] { return FRaised; });
   }
-  bool Raised()
-  {
+  bool Raised() {
     std::lock_guard Guard(FMutex);
     return FRaised;
   }
@@ -53,8 +50,7 @@ private:
 
 class SearchThreadTest : public ::testing::Test {
 protected:
-  SearchThreadTest() : Dispatcher(std::make_shared<TQueueDispatcher>())
-  {
+  SearchThreadTest() : Dispatcher(std::make_shared<TQueueDispatcher>()) {
     Tree.File("one.txt");
     Tree.File("sub/two.txt");
     FindFile = std::make_unique<TZelkFindFile>(Dispatcher);
@@ -66,10 +62,8 @@ protected:
   }
 
   // Runs the owning thread's work until the search has finished.
-  void RunUntilFinished()
-  {
-    while (FindFile->Searching())
-      Dispatcher->WaitAndProcess();
+  void RunUntilFinished() {
+    while (FindFile->Searching()) Dispatcher->WaitAndProcess();
   }
 
   TTempTree Tree;
@@ -79,8 +73,7 @@ protected:
   const std::thread::id Owner = std::this_thread::get_id();
 };
 
-TEST_F(SearchThreadTest, WalkEventsOnTheWorkerFinishOnTheOwner)
-{
+TEST_F(SearchThreadTest, WalkEventsOnTheWorkerFinishOnTheOwner) {
   std::vector<std::thread::id> WalkThreads;
   std::thread::id FinishThread;
   bool LockHeldInHandler = false, LockHeldInFinish = true;
@@ -122,13 +115,11 @@ TEST_F(SearchThreadTest, WalkEventsOnTheWorkerFinishOnTheOwner)
 
 // A worker handler that needs the owning thread: it posts work there and
 // waits until that work has run. Abort must keep running the owner's work.
-TEST_F(SearchThreadTest, AbortRunsOwnerWorkWhileAHandlerWaitsForIt)
-{
+TEST_F(SearchThreadTest, AbortRunsOwnerWorkWhileAHandlerWaitsForIt) {
   TSignal HandlerEntered, OwnerWorkRan;
   bool First = true;
   FindFile->OnFileMatch = [&](TZelkFindFile*, const TFileDetails&) {
-    if (!First)
-      return;
+    if (!First) return;
     First = false;
     HandlerEntered.Raise();
     Dispatcher->Post([&] {
@@ -147,8 +138,8 @@ TEST_F(SearchThreadTest, AbortRunsOwnerWorkWhileAHandlerWaitsForIt)
   FindFile->Execute();
   HandlerEntered.Wait();
   FindFile->Abort();
-  EXPECT_THAT(Log.Lines(), ElementsAre("begin", ::testing::StartsWith("folder"), "owner work", "handler returns",
-                                       "abort"));
+  EXPECT_THAT(Log.Lines(),
+              ElementsAre("begin", ::testing::StartsWith("folder"), "owner work", "handler returns", "abort"));
   EXPECT_EQ(AbortThread, Owner);
   EXPECT_TRUE(FindFile->Searching());  // the end arrives later, through the dispatcher
 
@@ -162,8 +153,7 @@ TEST_F(SearchThreadTest, AbortRunsOwnerWorkWhileAHandlerWaitsForIt)
   EXPECT_THAT(Log.Only("match "), ::testing::IsEmpty());  // the handler above logged none
 }
 
-TEST_F(SearchThreadTest, WorkerExceptionIsShownOnceOnTheOwnerThenTheSearchFinishes)
-{
+TEST_F(SearchThreadTest, WorkerExceptionIsShownOnceOnTheOwnerThenTheSearchFinishes) {
   FindFile->OnFolderChange = [](TZelkFindFile*, const std::string&, int32_t, TFolderIgnore&) {
     throw std::runtime_error("folder handler failed");
   };
@@ -183,8 +173,7 @@ TEST_F(SearchThreadTest, WorkerExceptionIsShownOnceOnTheOwnerThenTheSearchFinish
   FindFile->Lock().Leave();
 }
 
-TEST_F(SearchThreadTest, AFailingExceptionDisplayStillEndsTheSearch)
-{
+TEST_F(SearchThreadTest, AFailingExceptionDisplayStillEndsTheSearch) {
   FindFile->OnFolderChange = [](TZelkFindFile*, const std::string&, int32_t, TFolderIgnore&) {
     throw std::runtime_error("folder handler failed");
   };
@@ -198,13 +187,11 @@ TEST_F(SearchThreadTest, AFailingExceptionDisplayStillEndsTheSearch)
   EXPECT_FALSE(FindFile->Searching());
 }
 
-TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing)
-{
+TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing) {
   TSignal HandlerEntered, OwnerWorkRan;
   std::atomic<bool> First{true};
   FindFile->OnFileMatch = [&](TZelkFindFile*, const TFileDetails&) {
-    if (!First.exchange(false))
-      return;
+    if (!First.exchange(false)) return;
     HandlerEntered.Raise();
     Dispatcher->Post([&] { OwnerWorkRan.Raise(); });
     OwnerWorkRan.Wait();
@@ -221,8 +208,7 @@ TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing)
 
 // An event of the walk that was already waiting for the lock when Abort took
 // it is not delivered after OnSearchAbort.
-TEST_F(SearchThreadTest, NoWalkEventAfterTheAbortEventEvenWhenItWaitedForTheLock)
-{
+TEST_F(SearchThreadTest, NoWalkEventAfterTheAbortEventEvenWhenItWaitedForTheLock) {
   FindFile->OnSearchAbort = [&](TZelkFindFile*) { Log.Add("abort"); };
   FindFile->Lock().Enter();  // the worker's first event waits for it
   FindFile->Execute();
@@ -238,15 +224,13 @@ TEST_F(SearchThreadTest, NoWalkEventAfterTheAbortEventEvenWhenItWaitedForTheLock
 // A worker handler that aborts while the owner destroys the component: the
 // abort reads whether events are still allowed as the destructor changes it
 // (a data race for ThreadSanitizer unless that state is atomic).
-TEST_F(SearchThreadTest, HandlerAbortsWhileTheOwnerDestroysTheComponent)
-{
+TEST_F(SearchThreadTest, HandlerAbortsWhileTheOwnerDestroysTheComponent) {
   TSignal HandlerEntered, Go;
   std::atomic<bool> First{true}, AbortReturned{false};
   std::atomic<int> AbortEvents{0};
   FindFile->OnSearchAbort = [&](TZelkFindFile*) { ++AbortEvents; };
   FindFile->OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails&) {
-    if (!First.exchange(false))
-      return;
+    if (!First.exchange(false)) return;
     HandlerEntered.Raise();
     Go.Wait();
     Sender->Abort();
@@ -266,8 +250,7 @@ TEST_F(SearchThreadTest, HandlerAbortsWhileTheOwnerDestroysTheComponent)
 // A queue that tells when something was posted to it.
 class TSignallingDispatcher final : public TDispatcher {
 public:
-  void Post(std::function<void()> Work) override
-  {
+  void Post(std::function<void()> Work) override {
     Queue.Post(std::move(Work));
     Posted.Raise();
   }
@@ -277,8 +260,7 @@ public:
   TSignal Posted;
 };
 
-TEST(SearchThreadEnd, DestroyingAfterTheWorkerEndedButBeforeItsEndWasHandled)
-{
+TEST(SearchThreadEnd, DestroyingAfterTheWorkerEndedButBeforeItsEndWasHandled) {
   TTempTree Tree;
   Tree.File("a.txt");
   auto Dispatcher = std::make_shared<TSignallingDispatcher>();
@@ -296,13 +278,11 @@ TEST(SearchThreadEnd, DestroyingAfterTheWorkerEndedButBeforeItsEndWasHandled)
   EXPECT_EQ(Dispatcher->Queue.PendingCount(), 0u);
 }
 
-TEST_F(SearchThreadTest, WorkerRunsAtTheRequestedPriority)
-{
+TEST_F(SearchThreadTest, WorkerRunsAtTheRequestedPriority) {
   errno = 0;
   const int OwnerNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
   ASSERT_EQ(errno, 0);
-  if (OwnerNice > 14)
-    GTEST_SKIP() << "the process already runs at nice " << OwnerNice;
+  if (OwnerNice > 14) GTEST_SKIP() << "the process already runs at nice " << OwnerNice;
   int WorkerNice = -100;
   FindFile->OnFolderChange = [&](TZelkFindFile*, const std::string&, int32_t, TFolderIgnore&) {
     WorkerNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
@@ -314,5 +294,5 @@ TEST_F(SearchThreadTest, WorkerRunsAtTheRequestedPriority)
   EXPECT_EQ(WorkerNice, OwnerNice + 5);
 }
 
-} // namespace
-} // namespace zelk::test
+}  // namespace
+}  // namespace zelk::test

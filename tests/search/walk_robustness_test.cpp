@@ -28,8 +28,7 @@ using ::testing::UnorderedElementsAre;
 
 class WalkRobustnessTest : public ::testing::Test {
 protected:
-  WalkRobustnessTest()
-  {
+  WalkRobustnessTest() {
     Log.Attach(FindFile, Tree.Root());
     FindFile.Criteria().Clear();
     FindFile.Criteria().Files().SetLocation(Tree.Root());
@@ -40,8 +39,7 @@ protected:
   TEventLog Log;
 };
 
-TEST_F(WalkRobustnessTest, FifosAndSocketsAreListedButNeverRead)
-{
+TEST_F(WalkRobustnessTest, FifosAndSocketsAreListedButNeverRead) {
   ASSERT_EQ(::mkfifo(Tree.Path("pipe").c_str(), 0600), 0);
   const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(Socket, 0);
@@ -73,8 +71,7 @@ TEST_F(WalkRobustnessTest, FifosAndSocketsAreListedButNeverRead)
   ::close(Socket);
 }
 
-TEST_F(WalkRobustnessTest, SymbolicLinksAreNeverFollowed)
-{
+TEST_F(WalkRobustnessTest, SymbolicLinksAreNeverFollowed) {
   Tree.File("a/file");
   std::filesystem::create_directory_symlink("..", Tree.Path("a/up"));
   std::filesystem::create_directory_symlink(Tree.Path("a"), Tree.Path("a/self"));
@@ -84,8 +81,7 @@ TEST_F(WalkRobustnessTest, SymbolicLinksAreNeverFollowed)
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("a", "loop", "a/file", "a/up", "a/self"));
 }
 
-TEST_F(WalkRobustnessTest, ATargetThatIsALinkIsFollowed)
-{
+TEST_F(WalkRobustnessTest, ATargetThatIsALinkIsFollowed) {
   Tree.File("real/inside");
   std::filesystem::create_directory_symlink(Tree.Path("real"), Tree.Path("link"));
   FindFile.Criteria().Files().SetLocation(Tree.Path("link"));
@@ -93,10 +89,8 @@ TEST_F(WalkRobustnessTest, ATargetThatIsALinkIsFollowed)
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("link/inside"));
 }
 
-TEST_F(WalkRobustnessTest, FilesDeletedDuringTheWalkAreLeftOut)
-{
-  for (int I = 0; I < 20; ++I)
-    Tree.File("d/f" + std::to_string(I), "content");
+TEST_F(WalkRobustnessTest, FilesDeletedDuringTheWalkAreLeftOut) {
+  for (int I = 0; I < 20; ++I) Tree.File("d/f" + std::to_string(I), "content");
   // One thread: the walk then tests each entry after the handler of the one
   // before it has returned (more threads test ahead).
   FindFile.SetThreads(1);
@@ -105,15 +99,13 @@ TEST_F(WalkRobustnessTest, FilesDeletedDuringTheWalkAreLeftOut)
   FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails& Info) {
     Matches.push_back(Info.Name);
     if (Matches.size() == 1)  // the folder was read; remove everything else in it
-      for (int I = 0; I < 20; ++I)
-        std::filesystem::remove(Tree.Path("d/f" + std::to_string(I)));
+      for (int I = 0; I < 20; ++I) std::filesystem::remove(Tree.Path("d/f" + std::to_string(I)));
   };
   FindFile.Execute();
   EXPECT_EQ(Matches.size(), 1u);
 }
 
-TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing)
-{
+TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing) {
   Tree.File("trigger");
   Tree.File("sub/inner/deep.txt");
   Tree.File("zz/other.txt");
@@ -134,18 +126,14 @@ TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing)
 // folder, and gives them back at the end of the scope.
 class TWithoutReadOverride {
 public:
-  TWithoutReadOverride()
-  {
-    if (::syscall(SYS_capget, &FHeader, FSaved) != 0)
-      return;
+  TWithoutReadOverride() {
+    if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
     __user_cap_data_struct Reduced[2] = {FSaved[0], FSaved[1]};
     Reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
     FActive = ::syscall(SYS_capset, &FHeader, Reduced) == 0;
   }
-  ~TWithoutReadOverride()
-  {
-    if (FActive)
-      ::syscall(SYS_capset, &FHeader, FSaved);
+  ~TWithoutReadOverride() {
+    if (FActive) ::syscall(SYS_capset, &FHeader, FSaved);
   }
   TWithoutReadOverride(const TWithoutReadOverride&) = delete;
   TWithoutReadOverride& operator=(const TWithoutReadOverride&) = delete;
@@ -156,8 +144,7 @@ private:
   bool FActive = false;
 };
 
-TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped)
-{
+TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped) {
   Tree.File("locked/secret.txt");
   Tree.File("open/visible.txt");
   std::filesystem::permissions(Tree.Path("locked"), std::filesystem::perms::none);
@@ -195,35 +182,29 @@ TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped)
 class TDeepChain {
 public:
   // Depth folders; a file "f.txt" in every folder whose depth is a multiple of FileEvery.
-  TDeepChain(const std::string& Root, int Depth, int FileEvery) : FRoot(Root)
-  {
+  TDeepChain(const std::string& Root, int Depth, int FileEvery) : FRoot(Root) {
     int Fd = ::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int Level = 1; Level <= Depth && Fd >= 0; ++Level) {
       const int Next = ::mkdirat(Fd, "d", 0700) == 0 ? ::openat(Fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
       ::close(Fd);
       Fd = Next;
-      if (Fd >= 0 && Level % FileEvery == 0)
-        ::close(::openat(Fd, "f.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+      if (Fd >= 0 && Level % FileEvery == 0) ::close(::openat(Fd, "f.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
       FBuilt = Level;
     }
-    if (Fd >= 0)
-      ::close(Fd);
+    if (Fd >= 0) ::close(Fd);
   }
   // Removes the chain from the top: the second folder is moved up beside the
   // first, the first (now holding at most f.txt) is removed, and so on.
-  ~TDeepChain()
-  {
+  ~TDeepChain() {
     const int Root = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (bool More = true; More;) {
       const int Top = ::openat(Root, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (Top < 0)
-        break;
+      if (Top < 0) break;
       ::unlinkat(Top, "f.txt", 0);
       More = ::renameat(Top, "d", Root, "next") == 0;
       ::close(Top);
       ::unlinkat(Root, "d", AT_REMOVEDIR);
-      if (More)
-        ::renameat(Root, "next", Root, "d");
+      if (More) ::renameat(Root, "next", Root, "d");
     }
     ::close(Root);
   }
@@ -237,25 +218,20 @@ private:
   int FBuilt = 0;
 };
 
-int OpenDescriptors()
-{
+int OpenDescriptors() {
   int Count = 0;
-  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++Count;
+  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) ++Count;
   return Count;
 }
 
 // A folder in memory when the system has one: removing a folder from some
 // disks takes milliseconds, and a deep chain has thousands of them.
-std::filesystem::path FastTemporaryFolder()
-{
-  if (::access("/dev/shm", W_OK | X_OK) == 0)
-    return "/dev/shm";
+std::filesystem::path FastTemporaryFolder() {
+  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
   return std::filesystem::temp_directory_path();
 }
 
-TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound)
-{
+TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound) {
   constexpr int Depth = 10000, FileEvery = 1000;
   const TTempTree Tree(FastTemporaryFolder());
   TZelkFindFile FindFile;
@@ -271,8 +247,7 @@ TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound)
   FindFile.OnFolderChange = [&](TZelkFindFile*, const std::string& Folder, int32_t Level, TFolderIgnore&) {
     ++Folders;
     LongestPath = std::max(LongestPath, Folder.size());
-    if (Level % 2500 == 0)
-      MostDescriptors = std::max(MostDescriptors, OpenDescriptors());
+    if (Level % 2500 == 0) MostDescriptors = std::max(MostDescriptors, OpenDescriptors());
   };
   int Subfolders = 0;
   std::vector<std::string> Files;
@@ -288,8 +263,7 @@ TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound)
   EXPECT_EQ(Subfolders + static_cast<int>(Files.size()), Depth + Depth / FileEvery);
   ASSERT_EQ(Files.size(), static_cast<std::size_t>(Depth / FileEvery));
   std::string Deepest;
-  for (int I = 0; I < Depth; ++I)
-    Deepest += "d/";
+  for (int I = 0; I < Depth; ++I) Deepest += "d/";
   EXPECT_EQ(Files.back(), Deepest + "f.txt");
   EXPECT_GT(LongestPath, 4096u);
   // The walk holds a bounded number of folders open, however deep it goes.
@@ -299,8 +273,7 @@ TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound)
   EXPECT_EQ(FindFile.Level(), 0);
 }
 
-TEST_F(WalkRobustnessTest, AThousandFoldersDeep)
-{
+TEST_F(WalkRobustnessTest, AThousandFoldersDeep) {
   constexpr int Depth = 1000;
   std::string Relative;
   {
@@ -332,8 +305,7 @@ TEST_F(WalkRobustnessTest, AThousandFoldersDeep)
   EXPECT_EQ(FindFile.Level(), 0);
 }
 
-TEST_F(WalkRobustnessTest, NamesThatAreNotValidTextAreReportedAsTheyAre)
-{
+TEST_F(WalkRobustnessTest, NamesThatAreNotValidTextAreReportedAsTheyAre) {
   const std::string Invalid = "bad\xff\xfe name.txt";
   const std::string LineBreak = "line\nbreak.txt";
   const std::string Chinese = "报告.txt";
@@ -343,8 +315,7 @@ TEST_F(WalkRobustnessTest, NamesThatAreNotValidTextAreReportedAsTheyAre)
   Tree.File("dir\xc3/inner.txt");  // a truncated UTF-8 sequence in a folder name
   FindFile.Criteria().Files().SetFileName("*.txt");
   FindFile.Execute();
-  EXPECT_THAT(Log.Only("match "),
-              UnorderedElementsAre(Invalid, LineBreak, Chinese, std::string("dir\xc3/inner.txt")));
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre(Invalid, LineBreak, Chinese, std::string("dir\xc3/inner.txt")));
 
   Log.Clear();
   FindFile.Criteria().Files().SetFileName("bad*;line?break*");
@@ -363,8 +334,7 @@ public:
   bool UnderWay = false;
 
 protected:
-  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override
-  {
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override {
     const TAbortTest CountingTest([this] {
       if (++Asks == 3) {  // two blocks are behind us: the scan runs
         std::lock_guard Guard(Mutex);
@@ -377,8 +347,7 @@ protected:
   }
 };
 
-TEST(WalkStop, StopDuringAPhraseSearchInAHugeFileTakesEffectWithinABlock)
-{
+TEST(WalkStop, StopDuringAPhraseSearchInAHugeFileTakesEffectWithinABlock) {
   TTempTree Tree;
   constexpr off_t Size = off_t{8} << 30;  // 8 GiB of holes: nothing on disk
   {
@@ -405,8 +374,7 @@ TEST(WalkStop, StopDuringAPhraseSearchInAHugeFileTakesEffectWithinABlock)
     FindFile.Reading.wait(Guard, [&] { return FindFile.UnderWay; });
   }
   FindFile.Abort();
-  while (FindFile.Searching())
-    Dispatcher->WaitAndProcess();
+  while (FindFile.Searching()) Dispatcher->WaitAndProcess();
 
   EXPECT_FALSE(Matched);
   ASSERT_GE(AsksAtAbort.load(), 3);
@@ -415,5 +383,5 @@ TEST(WalkStop, StopDuringAPhraseSearchInAHugeFileTakesEffectWithinABlock)
   EXPECT_LE(FindFile.Asks.load() - AsksAtAbort.load(), 1);
 }
 
-} // namespace
-} // namespace zelk::test
+}  // namespace
+}  // namespace zelk::test

@@ -27,22 +27,14 @@ TEST_P(WildcardTable, Matches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WildcardTable,
-                         testing::Values(TWildcardCase{"a.txt", "*.TXT", true},
-                                         TWildcardCase{"README", "*.*", false},
-                                         TWildcardCase{"README.", "*.*", true},
-                                         TWildcardCase{"ab", "ab?", true},
-                                         TWildcardCase{"ab", "ab*", true},
-                                         TWildcardCase{"ac", "a*?c", true},
-                                         TWildcardCase{"abc", "ab", false},
-                                         TWildcardCase{"ab", "abc", false},
-                                         TWildcardCase{"abcabd", "*abd", true},
-                                         TWildcardCase{"abcabd", "*abc", false},
-                                         TWildcardCase{"", "", true},
-                                         TWildcardCase{"", "*?*", true},
-                                         TWildcardCase{"", "*a", false},
-                                         TWildcardCase{"x", "", false},
-                                         TWildcardCase{"abc", "a?c", true},
-                                         TWildcardCase{"ac", "a?c", false},
+                         testing::Values(TWildcardCase{"a.txt", "*.TXT", true}, TWildcardCase{"README", "*.*", false},
+                                         TWildcardCase{"README.", "*.*", true}, TWildcardCase{"ab", "ab?", true},
+                                         TWildcardCase{"ab", "ab*", true}, TWildcardCase{"ac", "a*?c", true},
+                                         TWildcardCase{"abc", "ab", false}, TWildcardCase{"ab", "abc", false},
+                                         TWildcardCase{"abcabd", "*abd", true}, TWildcardCase{"abcabd", "*abc", false},
+                                         TWildcardCase{"", "", true}, TWildcardCase{"", "*?*", true},
+                                         TWildcardCase{"", "*a", false}, TWildcardCase{"x", "", false},
+                                         TWildcardCase{"abc", "a?c", true}, TWildcardCase{"ac", "a?c", false},
                                          TWildcardCase{"aXbXc", "a*b*c", true},
                                          TWildcardCase{"/home/u/temp/", "*/temp/", true},
                                          TWildcardCase{"/home/u/temp2/", "*/temp/", false},
@@ -117,14 +109,12 @@ TEST_P(MaskTable, Matches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaskTable,
-                         testing::Values(TMaskCase{"README", "*.*", true},
-                                         TMaskCase{"README", "*.", true},
-                                         TMaskCase{"README.txt", "*.", false},
-                                         TMaskCase{"a.TXT", "*.txt", true},
-                                         TMaskCase{"中.txt", "?.txt", true},     // one character, three bytes
+                         testing::Values(TMaskCase{"README", "*.*", true}, TMaskCase{"README", "*.", true},
+                                         TMaskCase{"README.txt", "*.", false}, TMaskCase{"a.TXT", "*.txt", true},
+                                         TMaskCase{"中.txt", "?.txt", true},  // one character, three bytes
                                          TMaskCase{"中文.txt", "?.txt", false},
-                                         TMaskCase{"ÄRGER.md", "ä*.MD", true},  // every script folds
-                                         TMaskCase{"\xff.txt", "?.txt", true},  // an invalid byte is one character
+                                         TMaskCase{"ÄRGER.md", "ä*.MD", true},     // every script folds
+                                         TMaskCase{"\xff.txt", "?.txt", true},     // an invalid byte is one character
                                          TMaskCase{"Makefile", "makefile", true},  // a name without "." also as it is
                                          TMaskCase{"abc", "ab", false}));
 

@@ -100,10 +100,21 @@ TEST_F(IniFileTest, ReadsIntegersAndBooleans) {
     bool Bool;    // read with default true
   };
   const TCase Cases[] = {
-      {"5", 5, true},       {"-3", -3, true},          {"0", 0, false},          {"abc", 42, true},
-      {"", 42, true},       {"12abc", 42, true},       {"0x1F", 31, true},       {"$10", 16, true},
-      {"\"7\"", 7, true},   {"\" 8 \"", 8, true},      {"99999999999", 42, true}, {"2147483647", 2147483647, true},
-      {"-2147483648", -2147483647 - 1, true},          {"2147483648", 42, true}, {"1.5", 42, true},
+      {"5", 5, true},
+      {"-3", -3, true},
+      {"0", 0, false},
+      {"abc", 42, true},
+      {"", 42, true},
+      {"12abc", 42, true},
+      {"0x1F", 31, true},
+      {"$10", 16, true},
+      {"\"7\"", 7, true},
+      {"\" 8 \"", 8, true},
+      {"99999999999", 42, true},
+      {"2147483647", 2147483647, true},
+      {"-2147483648", -2147483647 - 1, true},
+      {"2147483648", 42, true},
+      {"1.5", 42, true},
   };
   for (const TCase& C : Cases) {
     WriteBytes(IniPath(), "[S]\nk=" + C.Stored + "\n");
@@ -137,10 +148,18 @@ TEST_F(IniFileTest, WritesBooleansAsOneAndZeroAndIntegersInDecimal) {
 
 TEST_F(IniFileTest, StringValuesComeBackAsWritten) {
   const QString Values[] = {
-      QString(),          QStringLiteral("plain"),         QStringLiteral(" leading"),
-      QStringLiteral("trailing\t"), QStringLiteral("\"in quotes\""), QStringLiteral("'single'"),
-      QStringLiteral("\""),         QStringLiteral("a=b;c#d"),       QStringLiteral("[not a section]"),
-      QStringLiteral("中文 值　"),  QStringLiteral("C:\\path\\"),     QStringLiteral("\"half"),
+      QString(),
+      QStringLiteral("plain"),
+      QStringLiteral(" leading"),
+      QStringLiteral("trailing\t"),
+      QStringLiteral("\"in quotes\""),
+      QStringLiteral("'single'"),
+      QStringLiteral("\""),
+      QStringLiteral("a=b;c#d"),
+      QStringLiteral("[not a section]"),
+      QStringLiteral("中文 值　"),
+      QStringLiteral("C:\\path\\"),
+      QStringLiteral("\"half"),
   };
   TZelkIniFile Ini(IniPath());
   for (const QString& Value : Values) {
@@ -215,10 +234,17 @@ TEST_F(IniFileTest, RefusesWhatWouldBreakTheFile) {
   const struct {
     QString Section, Key, Value;
   } Refused[] = {
-      {"S", "k", "two\nlines"},   {"S", "k", "carriage\rreturn"}, {"S", "k", QStringView(u"nul\0x", 5).toString()},
-      {"S", "a=b", "v"},          {"S", "[x]", "v"},              {"S", ";k", "v"},
-      {"S", "", "v"},             {"S", " k", "v"},               {"S]\n[T", "k", "v"},
-      {"", "k", "v"},             {"S\n", "k", "v"},
+      {"S", "k", "two\nlines"},
+      {"S", "k", "carriage\rreturn"},
+      {"S", "k", QStringView(u"nul\0x", 5).toString()},
+      {"S", "a=b", "v"},
+      {"S", "[x]", "v"},
+      {"S", ";k", "v"},
+      {"S", "", "v"},
+      {"S", " k", "v"},
+      {"S]\n[T", "k", "v"},
+      {"", "k", "v"},
+      {"S\n", "k", "v"},
   };
   for (const auto& R : Refused) {
     EXPECT_THROW(Ini.WriteString(R.Section, R.Key, R.Value), EIniFileException)

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 class ProfileIniTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() / (L"zelk-ini-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                           std::to_wstring(GetTickCount64()));
+    FFolder = fs::temp_directory_path() /
+              (L"zelk-ini-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()));
     fs::create_directories(FFolder);
   }
   void TearDown() override {
@@ -67,8 +67,9 @@ TEST_F(ProfileIniTest, TypedValuesRoundTrip) {
 }
 
 TEST_F(ProfileIniTest, IntegersAndBooleansAsStored) {
-  WriteBytes(L"typed.ini", "[S]\r\nFive=5\r\nZero=0\r\nText=abc\r\nHex=$1F\r\nHex2=0x10\r\nBig=99999999999\r\n"
-                           "Quoted=\"a b\"\r\nBlanks =  x  \r\n");
+  WriteBytes(L"typed.ini",
+             "[S]\r\nFive=5\r\nZero=0\r\nText=abc\r\nHex=$1F\r\nHex2=0x10\r\nBig=99999999999\r\n"
+             "Quoted=\"a b\"\r\nBlanks =  x  \r\n");
   const TZelkProfileIniFile Ini(PathOf(L"typed.ini"));
   EXPECT_TRUE(Ini.ReadBool("S", "Five", false));
   EXPECT_FALSE(Ini.ReadBool("S", "Zero", true));
@@ -76,7 +77,7 @@ TEST_F(ProfileIniTest, IntegersAndBooleansAsStored) {
   EXPECT_EQ(Ini.ReadInteger("S", "Text", 42), 42);
   EXPECT_EQ(Ini.ReadInteger("S", "Hex", 0), 31);
   EXPECT_EQ(Ini.ReadInteger("S", "Hex2", 0), 16);
-  EXPECT_EQ(Ini.ReadInteger("S", "Big", -1), -1);  // beyond 32 bits
+  EXPECT_EQ(Ini.ReadInteger("S", "Big", -1), -1);       // beyond 32 bits
   EXPECT_EQ(Ini.ReadString("S", "Quoted", ""), "a b");  // one pair of quotes goes
   EXPECT_EQ(Ini.ReadString("S", "Blanks", ""), "x");
 }
@@ -99,7 +100,7 @@ TEST_F(ProfileIniTest, WritesThatWouldBreakTheFileAreRefused) {
   const struct {
     const char *Section, *Key, *Value;
   } Refused[] = {{"S", "K", "two\r\nlines"}, {"S", "K", "a\nb"}, {"S", "K=", "v"}, {"S", "[K", "v"},
-                 {"S", ";K", "v"},           {"S]", "K", "v"},  {"", "K", "v"},  {"S", "", "v"}};
+                 {"S", ";K", "v"},           {"S]", "K", "v"},   {"", "K", "v"},   {"S", "", "v"}};
   for (const auto& Case : Refused) {
     EXPECT_THROW(Ini.WriteString(Case.Section, Case.Key, Case.Value), EProfileIniError) << Case.Key;
   }

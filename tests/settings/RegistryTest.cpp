@@ -79,7 +79,8 @@ TEST_F(RegistryTest, FolderVerbWritesTheFourKeys) {
   const QStringList KeysBefore = FStore->Keys(kRoot);
   EXPECT_TRUE(Verbs.AddFolderVerb(QStringLiteral("D:\\zelksearch.exe")));
   EXPECT_EQ(FStore->Keys(kRoot), KeysBefore);
-  EXPECT_EQ(Default(QStringLiteral("Drive\\shell\\ZelkSearch\\command")), QStringLiteral("\"D:\\zelksearch.exe\" \"%1\""));
+  EXPECT_EQ(Default(QStringLiteral("Drive\\shell\\ZelkSearch\\command")),
+            QStringLiteral("\"D:\\zelksearch.exe\" \"%1\""));
 }
 
 TEST_F(RegistryTest, FolderVerbQueryAsksTheDirectoryKeyOnly) {

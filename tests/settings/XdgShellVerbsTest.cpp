@@ -101,7 +101,8 @@ protected:
     const auto Keys = ParseKeyFile(ReadBytes(MenuFile));
     if (!Keys) return {{QStringLiteral("unparsable key file")}};
     EXPECT_EQ(Keys->value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Type")), QStringLiteral("Service"));
-    const auto Exec = UnescapeString(Keys->value(QStringLiteral("Desktop Action ") + Action).value(QStringLiteral("Exec")));
+    const auto Exec =
+        UnescapeString(Keys->value(QStringLiteral("Desktop Action ") + Action).value(QStringLiteral("Exec")));
     if (!Exec) return {{QStringLiteral("bad escape in Exec")}};
     const auto Argv = ExecArguments(*Exec, File);
     if (!Argv || Argv->isEmpty()) return {{QStringLiteral("bad quoting in Exec")}};
@@ -190,10 +191,11 @@ TEST_F(XdgShellVerbsTest, AddingAgainWritesTheSameFilesWithTheCurrentPath) {
   const QString Moved = FDir.filePath(QStringLiteral("moved/zelk"));
   WriteExecutable(Moved, ScriptRecordingArguments(QStringLiteral("program"), 0));
   ASSERT_TRUE(Verbs.AddFolderVerb(Moved));
-  const auto Calls = RunKdeAction(FileIn("kio/servicemenus/zelksearch-folder.desktop"), QStringLiteral("ZelkSearchFolder"),
-                                  FFolder);
+  const auto Calls =
+      RunKdeAction(FileIn("kio/servicemenus/zelksearch-folder.desktop"), QStringLiteral("ZelkSearchFolder"), FFolder);
   EXPECT_EQ(Calls, (QList<QStringList>{{QStringLiteral("program"), FFolder}}));
-  EXPECT_FALSE(QString::fromUtf8(ReadBytes(FileIn("nautilus/scripts/Zarvo文件搜索"))).contains(QStringLiteral("bin a b")));
+  EXPECT_FALSE(
+      QString::fromUtf8(ReadBytes(FileIn("nautilus/scripts/Zarvo文件搜索"))).contains(QStringLiteral("bin a b")));
 }
 
 TEST_F(XdgShellVerbsTest, RemovingWhenHalfIsMissingRemovesTheRest) {
@@ -229,7 +231,8 @@ TEST_F(XdgShellVerbsTest, KdeServiceMenuStartsTheProgramWithTheFolder) {
   const QString Menu = FileIn("kio/servicemenus/zelksearch-folder.desktop");
   const auto Keys = ParseKeyFile(ReadBytes(Menu));
   ASSERT_TRUE(Keys.has_value());
-  EXPECT_EQ(Keys->value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")), QStringLiteral("inode/directory;"));
+  EXPECT_EQ(Keys->value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
+            QStringLiteral("inode/directory;"));
   EXPECT_EQ(Keys->value(QStringLiteral("Desktop Action ZelkSearchFolder")).value(QStringLiteral("Name")),
             QStringLiteral("Zarvo文件搜索"));
   EXPECT_EQ(RunKdeAction(Menu, QStringLiteral("ZelkSearchFolder"), FFolder),
@@ -269,7 +272,8 @@ TEST_F(XdgShellVerbsTest, LocateVerbShowsTheFileThroughTheFileManager) {
   const QString Menu = FileIn("kio/servicemenus/zelksearch-locate.desktop");
   const auto Keys = ParseKeyFile(ReadBytes(Menu));
   ASSERT_TRUE(Keys.has_value());
-  EXPECT_EQ(Keys->value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")), QStringLiteral("all/allfiles;"));
+  EXPECT_EQ(Keys->value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
+            QStringLiteral("all/allfiles;"));
   EXPECT_EQ(Keys->value(QStringLiteral("Desktop Action ZelkSearchLocate")).value(QStringLiteral("Name")),
             QStringLiteral("打开所在文件夹"));
 
@@ -313,7 +317,8 @@ TEST_F(XdgShellVerbsTest, GlobalRoutinesUseTheDataHomeAndTheRunningProgram) {
 
   const auto Keys = ParseKeyFile(ReadBytes(FileIn("kio/servicemenus/zelksearch-folder.desktop")));
   ASSERT_TRUE(Keys.has_value());
-  const auto Exec = UnescapeString(Keys->value(QStringLiteral("Desktop Action ZelkSearchFolder")).value(QStringLiteral("Exec")));
+  const auto Exec =
+      UnescapeString(Keys->value(QStringLiteral("Desktop Action ZelkSearchFolder")).value(QStringLiteral("Exec")));
   ASSERT_TRUE(Exec.has_value());
   EXPECT_EQ(ExecArguments(*Exec, FFolder), (QStringList{RunningExecutablePath(), FFolder}));
 

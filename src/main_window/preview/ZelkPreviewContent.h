@@ -26,49 +26,49 @@
 // The search whose matches are previewed: its phrase in every form, and the
 // options it ran with. An empty phrase previews details only.
 struct TZelkPreviewQuery {
-    bool HasPhrase = false;
-    zelk::TStringVariants Variants;
-    zelk::TContentSearchOptions Options = 0;
+  bool HasPhrase = false;
+  zelk::TStringVariants Variants;
+  zelk::TContentSearchOptions Options = 0;
 
-    static TZelkPreviewQuery FromCriteria(const zelk::TContentCriteria& Content);
+  static TZelkPreviewQuery FromCriteria(const zelk::TContentCriteria& Content);
 };
 
 struct TZelkPreviewLine {
-    quint64 Number = 0;               // from 1
-    QString Text;                     // possibly cut around the first hit
-    QList<QPair<int, int>> Hits;      // [start, end) in Text (UTF-16 units)
-    bool CutBefore = false;           // text left out before Text
-    bool CutAfter = false;            // and after it
+  quint64 Number = 0;           // from 1
+  QString Text;                 // possibly cut around the first hit
+  QList<QPair<int, int>> Hits;  // [start, end) in Text (UTF-16 units)
+  bool CutBefore = false;       // text left out before Text
+  bool CutAfter = false;        // and after it
 };
 
 struct TZelkPreviewContent {
-    static constexpr int MaxShownLines = 200;
-    static constexpr quint64 MaxReadBytes = quint64{64} << 20;
-    // Characters of a long line shown before its first hit, and in all.
-    static constexpr int LeadChars = 60;
-    static constexpr int MaxLineChars = 400;
+  static constexpr int MaxShownLines = 200;
+  static constexpr quint64 MaxReadBytes = quint64{64} << 20;
+  // Characters of a long line shown before its first hit, and in all.
+  static constexpr int LeadChars = 60;
+  static constexpr int MaxLineChars = 400;
 
-    QString Path;
-    bool Exists = false;
-    QString Problem;  // why nothing could be read (vanished, unreadable); empty when fine
+  QString Path;
+  bool Exists = false;
+  QString Problem;  // why nothing could be read (vanished, unreadable); empty when fine
 
-    // Details.
-    bool IsFolder = false;
-    qint64 Size = 0;
-    QDateTime Modified, Created, Accessed;
-    QString TypeName;
-    QString Attributes;  // "只读, 隐藏, ..." or empty
-    QString LinkTarget;  // for a symbolic link
+  // Details.
+  bool IsFolder = false;
+  qint64 Size = 0;
+  QDateTime Modified, Created, Accessed;
+  QString TypeName;
+  QString Attributes;  // "只读, 隐藏, ..." or empty
+  QString LinkTarget;  // for a symbolic link
 
-    // Matching lines (after a phrase search of a text file).
-    bool Searched = false;   // the phrase was looked for
-    bool Binary = false;     // the file holds the phrase but is no text
-    QString EncodingName;    // "UTF-8", "GB18030", "UTF-16 BE", ...
-    QList<TZelkPreviewLine> Lines;
-    quint64 MoreLines = 0;   // matching lines past MaxShownLines
-    bool Truncated = false;  // only the first MaxReadBytes were read
+  // Matching lines (after a phrase search of a text file).
+  bool Searched = false;  // the phrase was looked for
+  bool Binary = false;    // the file holds the phrase but is no text
+  QString EncodingName;   // "UTF-8", "GB18030", "UTF-16 BE", ...
+  QList<TZelkPreviewLine> Lines;
+  quint64 MoreLines = 0;   // matching lines past MaxShownLines
+  bool Truncated = false;  // only the first MaxReadBytes were read
 
-    QImage Picture;          // scaled, for a picture without a phrase
+  QImage Picture;  // scaled, for a picture without a phrase
 };
 
 // Reads the preview of the file at Path (its text as the list shows it).

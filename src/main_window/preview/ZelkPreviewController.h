@@ -22,35 +22,33 @@ class TZelkAppModule;
 class TZelkExplorerListView;
 class TZelkPreviewPane;
 
-class TZelkPreviewController : public QObject
-{
-    Q_OBJECT
+class TZelkPreviewController : public QObject {
+  Q_OBJECT
 public:
-    using TQuerySource = std::function<TZelkPreviewQuery()>;
-    using TLineOpener = std::function<void(const QString& Path, quint64 Line)>;
+  using TQuerySource = std::function<TZelkPreviewQuery()>;
+  using TLineOpener = std::function<void(const QString& Path, quint64 Line)>;
 
-    TZelkPreviewController(TZelkExplorerListView* List, QMenu* ViewMenu, TQuerySource CurrentQuery,
-                           QObject* Parent);
+  TZelkPreviewController(TZelkExplorerListView* List, QMenu* ViewMenu, TQuerySource CurrentQuery, QObject* Parent);
 
-    TZelkPreviewPane* Pane() const { return FPane; }
-    QAction* ToggleAction() const { return FToggle; }
-    QSplitter* Splitter() const { return FSplitter; }
-    // Replaces how a double-clicked line is opened (tests).
-    void SetLineOpener(TLineOpener Opener) { FOpenLine = std::move(Opener); }
+  TZelkPreviewPane* Pane() const { return FPane; }
+  QAction* ToggleAction() const { return FToggle; }
+  QSplitter* Splitter() const { return FSplitter; }
+  // Replaces how a double-clicked line is opened (tests).
+  void SetLineOpener(TLineOpener Opener) { FOpenLine = std::move(Opener); }
 
-    void LoadSettings(const TZelkAppModule& Module);
-    void SaveSettings(TZelkAppModule& Module) const;
+  void LoadSettings(const TZelkAppModule& Module);
+  void SaveSettings(TZelkAppModule& Module) const;
 
 private:
-    void SetPaneVisible(bool Visible);
-    // Shows the current item; Force reads it again when it is the one shown.
-    void FollowCurrentItem(bool Force);
+  void SetPaneVisible(bool Visible);
+  // Shows the current item; Force reads it again when it is the one shown.
+  void FollowCurrentItem(bool Force);
 
-    QPointer<TZelkExplorerListView> FList;
-    QSplitter* FSplitter = nullptr;
-    TZelkPreviewPane* FPane = nullptr;
-    QAction* FToggle = nullptr;
-    TQuerySource FCurrentQuery;
-    TLineOpener FOpenLine;
-    int FPaneHeight = 200;
+  QPointer<TZelkExplorerListView> FList;
+  QSplitter* FSplitter = nullptr;
+  TZelkPreviewPane* FPane = nullptr;
+  QAction* FToggle = nullptr;
+  TQuerySource FCurrentQuery;
+  TLineOpener FOpenLine;
+  int FPaneHeight = 200;
 };

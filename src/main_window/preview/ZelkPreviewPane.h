@@ -26,45 +26,44 @@ class QPlainTextEdit;
 class QTimer;
 class TZelkPreviewReader;
 
-class TZelkPreviewPane : public QWidget
-{
-    Q_OBJECT
+class TZelkPreviewPane : public QWidget {
+  Q_OBJECT
 public:
-    explicit TZelkPreviewPane(QWidget* Parent = nullptr);
-    ~TZelkPreviewPane() override;
+  explicit TZelkPreviewPane(QWidget* Parent = nullptr);
+  ~TZelkPreviewPane() override;
 
-    // Shows the file at Path for the search Query (read in the background).
-    void ShowFile(const QString& Path, const TZelkPreviewQuery& Query);
-    // Shows nothing and cancels a read.
-    void Clear();
+  // Shows the file at Path for the search Query (read in the background).
+  void ShowFile(const QString& Path, const TZelkPreviewQuery& Query);
+  // Shows nothing and cancels a read.
+  void Clear();
 
-    QString Path() const { return FPath; }
-    // True while the current item is being read.
-    bool Reading() const;
-    QString PlainText() const;
-    // The file line shown in the text block Block, 0 when it shows none.
-    quint64 LineOfBlock(int Block) const;
+  QString Path() const { return FPath; }
+  // True while the current item is being read.
+  bool Reading() const;
+  QString PlainText() const;
+  // The file line shown in the text block Block, 0 when it shows none.
+  quint64 LineOfBlock(int Block) const;
 
 signals:
-    // A double click: open Path at Line (0: just the file).
-    void LineActivated(const QString& Path, quint64 Line);
-    // The content of the current item is on screen.
-    void ContentShown();
+  // A double click: open Path at Line (0: just the file).
+  void LineActivated(const QString& Path, quint64 Line);
+  // The content of the current item is on screen.
+  void ContentShown();
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void ShowContent(const TZelkPreviewContent& Content);
-    void ShowMessage(const QString& Text);
-    void StartRead();
+  void ShowContent(const TZelkPreviewContent& Content);
+  void ShowMessage(const QString& Text);
+  void StartRead();
 
-    TZelkPreviewReader* FReader = nullptr;
-    QPlainTextEdit* FText = nullptr;
-    QLabel* FPicture = nullptr;
-    QTimer* FSettle = nullptr;   // a hurried request waits for it
-    QElapsedTimer FSinceRequest;
-    QString FPath;
-    TZelkPreviewQuery FQuery;
-    QList<quint64> FBlockLines;  // the file line of each text block, 0 for none
+  TZelkPreviewReader* FReader = nullptr;
+  QPlainTextEdit* FText = nullptr;
+  QLabel* FPicture = nullptr;
+  QTimer* FSettle = nullptr;  // a hurried request waits for it
+  QElapsedTimer FSinceRequest;
+  QString FPath;
+  TZelkPreviewQuery FQuery;
+  QList<quint64> FBlockLines;  // the file line of each text block, 0 for none
 };

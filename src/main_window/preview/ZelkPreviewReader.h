@@ -13,28 +13,27 @@
 #include <cstdint>
 #include <memory>
 
-class TZelkPreviewReader : public QObject
-{
-    Q_OBJECT
+class TZelkPreviewReader : public QObject {
+  Q_OBJECT
 public:
-    explicit TZelkPreviewReader(QObject* Parent = nullptr);
-    ~TZelkPreviewReader() override;
+  explicit TZelkPreviewReader(QObject* Parent = nullptr);
+  ~TZelkPreviewReader() override;
 
-    // Starts reading Path; Ready follows unless another request or Cancel()
-    // comes first.
-    void Request(const QString& Path, const TZelkPreviewQuery& Query, QSize PictureBox);
-    void Cancel();
-    // True between a request and its delivery.
-    bool Busy() const { return FBusy; }
+  // Starts reading Path; Ready follows unless another request or Cancel()
+  // comes first.
+  void Request(const QString& Path, const TZelkPreviewQuery& Query, QSize PictureBox);
+  void Cancel();
+  // True between a request and its delivery.
+  bool Busy() const { return FBusy; }
 
 signals:
-    void Ready(const TZelkPreviewContent& Content);
+  void Ready(const TZelkPreviewContent& Content);
 
 private:
-    void Deliver(std::uint64_t Generation, const TZelkPreviewContent& Content);
+  void Deliver(std::uint64_t Generation, const TZelkPreviewContent& Content);
 
-    QThreadPool FPool;
-    std::shared_ptr<std::atomic<bool>> FCancel;  // of the newest request
-    std::uint64_t FGeneration = 0;               // UI thread only
-    bool FBusy = false;
+  QThreadPool FPool;
+  std::shared_ptr<std::atomic<bool>> FCancel;  // of the newest request
+  std::uint64_t FGeneration = 0;               // UI thread only
+  bool FBusy = false;
 };

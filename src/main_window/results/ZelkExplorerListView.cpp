@@ -20,64 +20,57 @@ constexpr int DefaultColumnWidth = 120;
 constexpr int LocationColumnWidth = 250;
 constexpr int HeaderHeight = 25;
 
-int InitialWidth(int Column)
-{
-    switch (Column) {
+int InitialWidth(int Column) {
+  switch (Column) {
     case rcName: return 250;
     case rcSize: return 90;
     case rcType: return 140;
     case rcModified: return 130;
     case rcLocation: return LocationColumnWidth;
     default: return DefaultColumnWidth;
-    }
+  }
 }
 
-int RowHeightFor(const QFontMetrics& Metrics)
-{
-    return qMax(Metrics.height() + 6, 20);  // a 16-pixel icon with a margin
+int RowHeightFor(const QFontMetrics& Metrics) {
+  return qMax(Metrics.height() + 6, 20);  // a 16-pixel icon with a margin
 }
 
-bool InitiallyVisible(int Column)
-{
-    return Column <= rcModified || Column == rcLocation;
-}
+bool InitiallyVisible(int Column) { return Column <= rcModified || Column == rcLocation; }
 
 // The grid of the small icon style holds a 16-pixel icon and about 25
 // characters of a name (Latin letters; some 14 Chinese ones) before the
 // name is elided.
 struct TIconsLayout {
-    QListView::Flow Flow;
-    int IconEdge;
-    QSize Grid;
-    TZelkResultsDelegate::TLayout Delegate;
+  QListView::Flow Flow;
+  int IconEdge;
+  QSize Grid;
+  TZelkResultsDelegate::TLayout Delegate;
 };
 
-TIconsLayout IconsLayoutOf(int Style)
-{
-    switch (Style) {
+TIconsLayout IconsLayoutOf(int Style) {
+  switch (Style) {
     case lvsLargeIcon: return {QListView::LeftToRight, 32, {100, 80}, TZelkResultsDelegate::dlIconAbove};
     case lvsSmallIcon: return {QListView::LeftToRight, 16, {220, 22}, TZelkResultsDelegate::dlRow};
     case lvsList: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
     case lvsThumbnail: return {QListView::LeftToRight, 96, {128, 150}, TZelkResultsDelegate::dlIconAbove};
     case lvsTile: return {QListView::LeftToRight, 48, {270, 64}, TZelkResultsDelegate::dlTile};
     default: return {QListView::TopToBottom, 16, {260, 22}, TZelkResultsDelegate::dlRow};
-    }
+  }
 }
 
-void SetUpDragOut(QAbstractItemView* View)
-{
-    View->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    View->setDragEnabled(true);
-    View->setDragDropMode(QAbstractItemView::DragOnly);
-    View->setDefaultDropAction(Qt::CopyAction);
-    View->setAcceptDrops(false);
-    View->viewport()->setAcceptDrops(false);
-    View->setDropIndicatorShown(false);
-    View->setAutoScroll(false);
-    View->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Context menus come through the view's contextMenuEvent (TListPartView),
-    // which knows whether the mouse or the keyboard asked.
-    View->setContextMenuPolicy(Qt::DefaultContextMenu);
+void SetUpDragOut(QAbstractItemView* View) {
+  View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  View->setDragEnabled(true);
+  View->setDragDropMode(QAbstractItemView::DragOnly);
+  View->setDefaultDropAction(Qt::CopyAction);
+  View->setAcceptDrops(false);
+  View->viewport()->setAcceptDrops(false);
+  View->setDropIndicatorShown(false);
+  View->setAutoScroll(false);
+  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Context menus come through the view's contextMenuEvent (TListPartView),
+  // which knows whether the mouse or the keyboard asked.
+  View->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
 // The views hand a drag and a context menu request to the list. (The stock
@@ -86,396 +79,308 @@ void SetUpDragOut(QAbstractItemView* View)
 template <typename TView>
 class TListPartView : public TView {
 public:
-    std::function<void(Qt::DropActions)> OnStartDrag;
-    std::function<void(QContextMenuEvent*)> OnContextMenu;
+  std::function<void(Qt::DropActions)> OnStartDrag;
+  std::function<void(QContextMenuEvent*)> OnContextMenu;
 
-    using TView::TView;
+  using TView::TView;
 
 protected:
-    void startDrag(Qt::DropActions SupportedActions) override
-    {
-        if (OnStartDrag)
-            OnStartDrag(SupportedActions);
-    }
+  void startDrag(Qt::DropActions SupportedActions) override {
+    if (OnStartDrag) OnStartDrag(SupportedActions);
+  }
 
-    // A mouse request comes from the viewport (its position in viewport
-    // coordinates), a keyboard request from the view itself.
-    void contextMenuEvent(QContextMenuEvent* Event) override
-    {
-        if (OnContextMenu)
-            OnContextMenu(Event);
-    }
+  // A mouse request comes from the viewport (its position in viewport
+  // coordinates), a keyboard request from the view itself.
+  void contextMenuEvent(QContextMenuEvent* Event) override {
+    if (OnContextMenu) OnContextMenu(Event);
+  }
 };
 
-} // namespace
+}  // namespace
 
 TZelkExplorerListView::TZelkExplorerListView(QWidget* Parent)
-    : QWidget(Parent)
-    , FModel(new TZelkResultsModel(this))
-    , FShell(TZelkShellActions::Desktop())
-{
-    for (int Column = 0; Column < ZelkResultColumnCount; ++Column)
-        FSortDirections.append(sdNone);
-    setAcceptDrops(false);
-    BuildViews();
-    BuildColumnMenu();
-    BuildItemMenu();
-    ApplyViewStyle();
+    : QWidget(Parent), FModel(new TZelkResultsModel(this)), FShell(TZelkShellActions::Desktop()) {
+  for (int Column = 0; Column < ZelkResultColumnCount; ++Column) FSortDirections.append(sdNone);
+  setAcceptDrops(false);
+  BuildViews();
+  BuildColumnMenu();
+  BuildItemMenu();
+  ApplyViewStyle();
 }
 
 TZelkExplorerListView::~TZelkExplorerListView() = default;
 
-void TZelkExplorerListView::BuildViews()
-{
-    FStack = new QStackedWidget(this);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(FStack);
+void TZelkExplorerListView::BuildViews() {
+  FStack = new QStackedWidget(this);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(FStack);
 
-    auto* DetailsView = new TListPartView<QTableView>(FStack);
-    DetailsView->OnStartDrag = [this](Qt::DropActions Actions) { StartDragOut(Actions); };
-    DetailsView->OnContextMenu = [this, DetailsView](QContextMenuEvent* Event) {
-        ShowContextMenu(DetailsView, Event);
-    };
-    FDetailsView = DetailsView;
-    FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
-    FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FDetailsView->setSortingEnabled(false);
-    FDetailsView->setShowGrid(false);
-    FDetailsView->setWordWrap(false);
-    FDetailsView->setTabKeyNavigation(false);
-    FDetailsView->setCornerButtonEnabled(false);
-    SetUpDragOut(FDetailsView);
-    FDetailsView->setModel(FModel);
-    QHeaderView* Rows = FDetailsView->verticalHeader();
-    Rows->hide();
-    Rows->setSectionResizeMode(QHeaderView::Fixed);
-    Rows->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
+  auto* DetailsView = new TListPartView<QTableView>(FStack);
+  DetailsView->OnStartDrag = [this](Qt::DropActions Actions) { StartDragOut(Actions); };
+  DetailsView->OnContextMenu = [this, DetailsView](QContextMenuEvent* Event) { ShowContextMenu(DetailsView, Event); };
+  FDetailsView = DetailsView;
+  FDetailsView->setObjectName(QStringLiteral("List_FilesDetails"));
+  FDetailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FDetailsView->setSortingEnabled(false);
+  FDetailsView->setShowGrid(false);
+  FDetailsView->setWordWrap(false);
+  FDetailsView->setTabKeyNavigation(false);
+  FDetailsView->setCornerButtonEnabled(false);
+  SetUpDragOut(FDetailsView);
+  FDetailsView->setModel(FModel);
+  QHeaderView* Rows = FDetailsView->verticalHeader();
+  Rows->hide();
+  Rows->setSectionResizeMode(QHeaderView::Fixed);
+  Rows->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
 
-    QHeaderView* Header = FDetailsView->horizontalHeader();
-    Header->setMinimumHeight(HeaderHeight);
-    Header->setStretchLastSection(false);
-    Header->setSectionsClickable(true);
-    Header->setSortIndicatorShown(true);
-    Header->setSortIndicator(-1, Qt::AscendingOrder);
-    Header->setHighlightSections(false);
-    Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Header->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int Column = 0; Column < ZelkResultColumnCount; ++Column) {
-        Header->resizeSection(Column, InitialWidth(Column));
-        FDetailsView->setColumnHidden(Column, !InitiallyVisible(Column));
-    }
-    connect(Header, &QHeaderView::sectionClicked, this, &TZelkExplorerListView::ClickColumn);
-    connect(Header, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& Pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(Pos)); });
+  QHeaderView* Header = FDetailsView->horizontalHeader();
+  Header->setMinimumHeight(HeaderHeight);
+  Header->setStretchLastSection(false);
+  Header->setSectionsClickable(true);
+  Header->setSortIndicatorShown(true);
+  Header->setSortIndicator(-1, Qt::AscendingOrder);
+  Header->setHighlightSections(false);
+  Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Header->setContextMenuPolicy(Qt::CustomContextMenu);
+  for (int Column = 0; Column < ZelkResultColumnCount; ++Column) {
+    Header->resizeSection(Column, InitialWidth(Column));
+    FDetailsView->setColumnHidden(Column, !InitiallyVisible(Column));
+  }
+  connect(Header, &QHeaderView::sectionClicked, this, &TZelkExplorerListView::ClickColumn);
+  connect(Header, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& Pos) { FColumnMenu->popup(FDetailsView->horizontalHeader()->mapToGlobal(Pos)); });
 
-    auto* IconsView = new TListPartView<QListView>(FStack);
-    IconsView->OnStartDrag = [this](Qt::DropActions Actions) { StartDragOut(Actions); };
-    IconsView->OnContextMenu = [this, IconsView](QContextMenuEvent* Event) { ShowContextMenu(IconsView, Event); };
-    FIconsView = IconsView;
-    FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
-    FIconsView->setViewMode(QListView::ListMode);
-    FIconsView->setMovement(QListView::Static);
-    FIconsView->setResizeMode(QListView::Adjust);
-    FIconsView->setUniformItemSizes(true);
-    FIconsView->setLayoutMode(QListView::Batched);
-    FIconsView->setBatchSize(5000);
-    FIconsView->setWrapping(true);
-    FIconsView->setSelectionRectVisible(true);
-    SetUpDragOut(FIconsView);
-    FIconsDelegate = new TZelkResultsDelegate(FIconsView);
-    FIconsView->setItemDelegate(FIconsDelegate);
-    FIconsView->setModel(FModel);
-    // One selection for both views.
-    QItemSelectionModel* OwnSelection = FIconsView->selectionModel();
-    FIconsView->setSelectionModel(FDetailsView->selectionModel());
-    delete OwnSelection;
+  auto* IconsView = new TListPartView<QListView>(FStack);
+  IconsView->OnStartDrag = [this](Qt::DropActions Actions) { StartDragOut(Actions); };
+  IconsView->OnContextMenu = [this, IconsView](QContextMenuEvent* Event) { ShowContextMenu(IconsView, Event); };
+  FIconsView = IconsView;
+  FIconsView->setObjectName(QStringLiteral("List_FilesIcons"));
+  FIconsView->setViewMode(QListView::ListMode);
+  FIconsView->setMovement(QListView::Static);
+  FIconsView->setResizeMode(QListView::Adjust);
+  FIconsView->setUniformItemSizes(true);
+  FIconsView->setLayoutMode(QListView::Batched);
+  FIconsView->setBatchSize(5000);
+  FIconsView->setWrapping(true);
+  FIconsView->setSelectionRectVisible(true);
+  SetUpDragOut(FIconsView);
+  FIconsDelegate = new TZelkResultsDelegate(FIconsView);
+  FIconsView->setItemDelegate(FIconsDelegate);
+  FIconsView->setModel(FModel);
+  // One selection for both views.
+  QItemSelectionModel* OwnSelection = FIconsView->selectionModel();
+  FIconsView->setSelectionModel(FDetailsView->selectionModel());
+  delete OwnSelection;
 
-    FStack->addWidget(FDetailsView);
-    FStack->addWidget(FIconsView);
+  FStack->addWidget(FDetailsView);
+  FStack->addWidget(FIconsView);
 
-    for (QAbstractItemView* View : {static_cast<QAbstractItemView*>(FDetailsView),
-                                    static_cast<QAbstractItemView*>(FIconsView)}) {
-        connect(View, &QAbstractItemView::activated, this, &TZelkExplorerListView::OpenIndex);
-    }
-    connect(FDetailsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TZelkExplorerListView::ReportSelection);
-    connect(FModel, &TZelkResultsModel::DetailsArrived, this, [this] {
-        FDetailsView->viewport()->update();
-        FIconsView->viewport()->update();
-    });
+  for (QAbstractItemView* View :
+       {static_cast<QAbstractItemView*>(FDetailsView), static_cast<QAbstractItemView*>(FIconsView)}) {
+    connect(View, &QAbstractItemView::activated, this, &TZelkExplorerListView::OpenIndex);
+  }
+  connect(FDetailsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TZelkExplorerListView::ReportSelection);
+  connect(FModel, &TZelkResultsModel::DetailsArrived, this, [this] {
+    FDetailsView->viewport()->update();
+    FIconsView->viewport()->update();
+  });
 }
 
-void TZelkExplorerListView::BuildColumnMenu()
-{
-    FColumnMenu = new QMenu(this);
-    for (int Column = rcName + 1; Column < ZelkResultColumnCount; ++Column) {
-        QAction* Action = FColumnMenu->addAction(TZelkResultsModel::ColumnCaption(Column));
-        Action->setCheckable(true);
-        Action->setChecked(InitiallyVisible(Column));
-        Action->setData(Column);
-        connect(Action, &QAction::toggled, this,
-                [this, Column](bool Checked) { SetColumnVisible(Column, Checked); });
-    }
+void TZelkExplorerListView::BuildColumnMenu() {
+  FColumnMenu = new QMenu(this);
+  for (int Column = rcName + 1; Column < ZelkResultColumnCount; ++Column) {
+    QAction* Action = FColumnMenu->addAction(TZelkResultsModel::ColumnCaption(Column));
+    Action->setCheckable(true);
+    Action->setChecked(InitiallyVisible(Column));
+    Action->setData(Column);
+    connect(Action, &QAction::toggled, this, [this, Column](bool Checked) { SetColumnVisible(Column, Checked); });
+  }
 }
 
-void TZelkExplorerListView::BuildItemMenu()
-{
-    FItemMenu = new QMenu(this);
-    FItemMenu->setObjectName(QStringLiteral("List_FilesItemMenu"));
-    QAction* Open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
-    QFont Bold = Open->font();
-    Bold.setBold(true);
-    Open->setFont(Bold);
-    FItemMenu->addAction(QStringLiteral("打开所在文件夹(&F)"), this,
-                         &TZelkExplorerListView::ShowSelectedInFolder);
-    FItemMenu->addSeparator();
-    FItemMenu->addAction(QStringLiteral("复制路径(&C)"), this, &TZelkExplorerListView::CopySelectedPaths);
-    QAction* Copy = FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
-    // Ctrl+C copies the files, as in a file manager.
-    Copy->setShortcut(QKeySequence::Copy);
-    Copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Copy);
+void TZelkExplorerListView::BuildItemMenu() {
+  FItemMenu = new QMenu(this);
+  FItemMenu->setObjectName(QStringLiteral("List_FilesItemMenu"));
+  QAction* Open = FItemMenu->addAction(QStringLiteral("打开(&O)"), this, &TZelkExplorerListView::OpenSelected);
+  QFont Bold = Open->font();
+  Bold.setBold(true);
+  Open->setFont(Bold);
+  FItemMenu->addAction(QStringLiteral("打开所在文件夹(&F)"), this, &TZelkExplorerListView::ShowSelectedInFolder);
+  FItemMenu->addSeparator();
+  FItemMenu->addAction(QStringLiteral("复制路径(&C)"), this, &TZelkExplorerListView::CopySelectedPaths);
+  QAction* Copy = FItemMenu->addAction(QStringLiteral("复制(&Y)"), this, &TZelkExplorerListView::CopySelectedFiles);
+  // Ctrl+C copies the files, as in a file manager.
+  Copy->setShortcut(QKeySequence::Copy);
+  Copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(Copy);
 }
 
 // --- Items -------------------------------------------------------------------
 
-void TZelkExplorerListView::changeEvent(QEvent* Event)
-{
-    QWidget::changeEvent(Event);
-    if (Event->type() == QEvent::FontChange)
-        FDetailsView->verticalHeader()->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
+void TZelkExplorerListView::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  if (Event->type() == QEvent::FontChange)
+    FDetailsView->verticalHeader()->setDefaultSectionSize(RowHeightFor(FDetailsView->fontMetrics()));
 }
 
-void TZelkExplorerListView::Clear()
-{
-    const bool HadSelection = FDetailsView->selectionModel()->hasSelection();
-    FPendingBatch.clear();
-    FModel->Clear();
-    if (HadSelection)
-        ReportSelection();
+void TZelkExplorerListView::Clear() {
+  const bool HadSelection = FDetailsView->selectionModel()->hasSelection();
+  FPendingBatch.clear();
+  FModel->Clear();
+  if (HadSelection) ReportSelection();
 }
 
-void TZelkExplorerListView::AddResultItems(const TZelkResultBatch& Batch)
-{
-    FModel->AppendBatch(Batch);
-    if (FAutoSort && SortColumn() >= 0)
-        SortItems();
+void TZelkExplorerListView::AddResultItems(const TZelkResultBatch& Batch) {
+  FModel->AppendBatch(Batch);
+  if (FAutoSort && SortColumn() >= 0) SortItems();
 }
 
-void TZelkExplorerListView::AddResultItem(const QString& Path)
-{
-    QString Full = Path;
-    while (Full.size() > 1 && Full.endsWith(u'/'))
-        Full.chop(1);
-    const qsizetype Slash = Full.lastIndexOf(u'/');
-    if (Slash < 0 || Slash + 1 >= Full.size())
-        return;  // not an absolute path of an entry
-    TZelkResultPath Entry{Full.left(Slash + 1), Full.mid(Slash + 1)};
-    if (!FPendingBatch.isEmpty() && FPendingBatch.constLast().Folder == Entry.Folder)
-        Entry.Folder = FPendingBatch.constLast().Folder;  // share the string
-    FPendingBatch.append(std::move(Entry));
-    if (FUpdateCount == 0)
-        AddResultItems(std::exchange(FPendingBatch, {}));
+void TZelkExplorerListView::AddResultItem(const QString& Path) {
+  QString Full = Path;
+  while (Full.size() > 1 && Full.endsWith(u'/')) Full.chop(1);
+  const qsizetype Slash = Full.lastIndexOf(u'/');
+  if (Slash < 0 || Slash + 1 >= Full.size()) return;  // not an absolute path of an entry
+  TZelkResultPath Entry{Full.left(Slash + 1), Full.mid(Slash + 1)};
+  if (!FPendingBatch.isEmpty() && FPendingBatch.constLast().Folder == Entry.Folder)
+    Entry.Folder = FPendingBatch.constLast().Folder;  // share the string
+  FPendingBatch.append(std::move(Entry));
+  if (FUpdateCount == 0) AddResultItems(std::exchange(FPendingBatch, {}));
 }
 
-void TZelkExplorerListView::BeginUpdate()
-{
-    ++FUpdateCount;
+void TZelkExplorerListView::BeginUpdate() { ++FUpdateCount; }
+
+void TZelkExplorerListView::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0 && !FPendingBatch.isEmpty()) AddResultItems(std::exchange(FPendingBatch, {}));
 }
 
-void TZelkExplorerListView::EndUpdate()
-{
-    if (FUpdateCount == 0)
-        return;
-    if (--FUpdateCount == 0 && !FPendingBatch.isEmpty())
-        AddResultItems(std::exchange(FPendingBatch, {}));
-}
+int TZelkExplorerListView::Count() const { return FModel->Count(); }
 
-int TZelkExplorerListView::Count() const
-{
-    return FModel->Count();
-}
-
-QString TZelkExplorerListView::PathAt(int Row) const
-{
-    return Row >= 0 && Row < FModel->Count() ? FModel->PathAt(Row) : QString();
+QString TZelkExplorerListView::PathAt(int Row) const {
+  return Row >= 0 && Row < FModel->Count() ? FModel->PathAt(Row) : QString();
 }
 
 // --- View --------------------------------------------------------------------
 
-int TZelkExplorerListView::ViewStyle() const
-{
-    return FViewStyle;
+int TZelkExplorerListView::ViewStyle() const { return FViewStyle; }
+
+void TZelkExplorerListView::SetViewStyle(int Style) {
+  if (Style < 0 || Style >= ZelkListViewStyleCount || Style == FViewStyle) return;
+  FViewStyle = Style;
+  ApplyViewStyle();
 }
 
-void TZelkExplorerListView::SetViewStyle(int Style)
-{
-    if (Style < 0 || Style >= ZelkListViewStyleCount || Style == FViewStyle)
-        return;
-    FViewStyle = Style;
-    ApplyViewStyle();
+void TZelkExplorerListView::ApplyViewStyle() {
+  QAbstractItemView* Before = FStack->currentWidget() ? CurrentView() : nullptr;
+  const QModelIndex Current = FDetailsView->selectionModel()->currentIndex();
+  FModel->SetThumbnailsShown(FViewStyle == lvsThumbnail);
+  if (FViewStyle == lvsReport) {
+    // Selections made in the icon styles cover the name only.
+    QItemSelectionModel* Selection = FDetailsView->selectionModel();
+    const QItemSelection Selected = Selection->selection();
+    if (!Selected.isEmpty()) Selection->select(Selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    FStack->setCurrentWidget(FDetailsView);
+  } else {
+    const TIconsLayout Layout = IconsLayoutOf(FViewStyle);
+    FIconsDelegate->SetLayout(Layout.Delegate);
+    FIconsDelegate->SetCellSize(Layout.Grid - QSize(4, 4));
+    FIconsView->setTextElideMode(Layout.Delegate == TZelkResultsDelegate::dlRow ? Qt::ElideMiddle : Qt::ElideRight);
+    FIconsView->setFlow(Layout.Flow);
+    FIconsView->setWrapping(true);
+    FIconsView->setIconSize(QSize(Layout.IconEdge, Layout.IconEdge));
+    FIconsView->setGridSize(Layout.Grid);
+    FIconsView->setWordWrap(Layout.Delegate != TZelkResultsDelegate::dlRow);
+    FIconsView->doItemsLayout();
+    FStack->setCurrentWidget(FIconsView);
+  }
+  QAbstractItemView* After = CurrentView();
+  if (Current.isValid()) After->scrollTo(Current);
+  if (Before && Before->hasFocus()) After->setFocus();
 }
 
-void TZelkExplorerListView::ApplyViewStyle()
-{
-    QAbstractItemView* Before = FStack->currentWidget() ? CurrentView() : nullptr;
-    const QModelIndex Current = FDetailsView->selectionModel()->currentIndex();
-    FModel->SetThumbnailsShown(FViewStyle == lvsThumbnail);
-    if (FViewStyle == lvsReport) {
-        // Selections made in the icon styles cover the name only.
-        QItemSelectionModel* Selection = FDetailsView->selectionModel();
-        const QItemSelection Selected = Selection->selection();
-        if (!Selected.isEmpty())
-            Selection->select(Selected, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        FStack->setCurrentWidget(FDetailsView);
-    } else {
-        const TIconsLayout Layout = IconsLayoutOf(FViewStyle);
-        FIconsDelegate->SetLayout(Layout.Delegate);
-        FIconsDelegate->SetCellSize(Layout.Grid - QSize(4, 4));
-        FIconsView->setTextElideMode(Layout.Delegate == TZelkResultsDelegate::dlRow ? Qt::ElideMiddle
-                                                                                     : Qt::ElideRight);
-        FIconsView->setFlow(Layout.Flow);
-        FIconsView->setWrapping(true);
-        FIconsView->setIconSize(QSize(Layout.IconEdge, Layout.IconEdge));
-        FIconsView->setGridSize(Layout.Grid);
-        FIconsView->setWordWrap(Layout.Delegate != TZelkResultsDelegate::dlRow);
-        FIconsView->doItemsLayout();
-        FStack->setCurrentWidget(FIconsView);
-    }
-    QAbstractItemView* After = CurrentView();
-    if (Current.isValid())
-        After->scrollTo(Current);
-    if (Before && Before->hasFocus())
-        After->setFocus();
-}
+bool TZelkExplorerListView::GridLines() const { return FDetailsView->showGrid(); }
 
-bool TZelkExplorerListView::GridLines() const
-{
-    return FDetailsView->showGrid();
-}
+void TZelkExplorerListView::SetGridLines(bool On) { FDetailsView->setShowGrid(On); }
 
-void TZelkExplorerListView::SetGridLines(bool On)
-{
-    FDetailsView->setShowGrid(On);
-}
+bool TZelkExplorerListView::AutoSort() const { return FAutoSort; }
 
-bool TZelkExplorerListView::AutoSort() const
-{
-    return FAutoSort;
-}
+void TZelkExplorerListView::SetAutoSort(bool On) { FAutoSort = On; }
 
-void TZelkExplorerListView::SetAutoSort(bool On)
-{
-    FAutoSort = On;
-}
-
-void TZelkExplorerListView::Refresh()
-{
-    CurrentView()->viewport()->update();
-}
+void TZelkExplorerListView::Refresh() { CurrentView()->viewport()->update(); }
 
 // --- Columns -----------------------------------------------------------------
 
-bool TZelkExplorerListView::IsColumnVisible(int Column) const
-{
-    return Column >= 0 && Column < ZelkResultColumnCount && !FDetailsView->isColumnHidden(Column);
+bool TZelkExplorerListView::IsColumnVisible(int Column) const {
+  return Column >= 0 && Column < ZelkResultColumnCount && !FDetailsView->isColumnHidden(Column);
 }
 
-void TZelkExplorerListView::SetColumnVisible(int Column, bool Visible)
-{
-    if (Column <= rcName || Column >= ZelkResultColumnCount || IsColumnVisible(Column) == Visible)
-        return;
-    FDetailsView->setColumnHidden(Column, !Visible);
-    if (Visible && FDetailsView->columnWidth(Column) <= 0)
-        FDetailsView->setColumnWidth(Column, InitialWidth(Column));
-    for (QAction* Action : FColumnMenu->actions())
-        if (Action->data().toInt() == Column && Action->isChecked() != Visible)
-            Action->setChecked(Visible);
+void TZelkExplorerListView::SetColumnVisible(int Column, bool Visible) {
+  if (Column <= rcName || Column >= ZelkResultColumnCount || IsColumnVisible(Column) == Visible) return;
+  FDetailsView->setColumnHidden(Column, !Visible);
+  if (Visible && FDetailsView->columnWidth(Column) <= 0) FDetailsView->setColumnWidth(Column, InitialWidth(Column));
+  for (QAction* Action : FColumnMenu->actions())
+    if (Action->data().toInt() == Column && Action->isChecked() != Visible) Action->setChecked(Visible);
 }
 
-QMenu* TZelkExplorerListView::ColumnMenu() const
-{
-    return FColumnMenu;
-}
+QMenu* TZelkExplorerListView::ColumnMenu() const { return FColumnMenu; }
 
 // --- Sorting -----------------------------------------------------------------
 
-void TZelkExplorerListView::ArrangeByMenuTag(int Tag)
-{
-    const int Column = Tag == FolderMenuTag ? int(rcLocation) : Tag;
-    for (int Other = 0; Other < ZelkResultColumnCount; ++Other)
-        if (Other != Column)
-            FSortDirections[Other] = sdNone;
-    if (Column >= 0 && Column < ZelkResultColumnCount)
-        FSortDirections[Column] = FSortDirections[Column] == sdDescending ? sdAscending : sdDescending;
-    SortItems();
+void TZelkExplorerListView::ArrangeByMenuTag(int Tag) {
+  const int Column = Tag == FolderMenuTag ? int(rcLocation) : Tag;
+  for (int Other = 0; Other < ZelkResultColumnCount; ++Other)
+    if (Other != Column) FSortDirections[Other] = sdNone;
+  if (Column >= 0 && Column < ZelkResultColumnCount)
+    FSortDirections[Column] = FSortDirections[Column] == sdDescending ? sdAscending : sdDescending;
+  SortItems();
 }
 
-void TZelkExplorerListView::ClickColumn(int Column)
-{
-    if (Column < 0 || Column >= ZelkResultColumnCount)
-        return;
-    const TZelkSortDirection Was = FSortDirections[Column];
-    for (int Other = 0; Other < ZelkResultColumnCount; ++Other)
-        FSortDirections[Other] = sdNone;
-    FSortDirections[Column] = Was == sdAscending ? sdDescending : sdAscending;
-    SortItems();
-    emit ColumnClicked(Column);
+void TZelkExplorerListView::ClickColumn(int Column) {
+  if (Column < 0 || Column >= ZelkResultColumnCount) return;
+  const TZelkSortDirection Was = FSortDirections[Column];
+  for (int Other = 0; Other < ZelkResultColumnCount; ++Other) FSortDirections[Other] = sdNone;
+  FSortDirections[Column] = Was == sdAscending ? sdDescending : sdAscending;
+  SortItems();
+  emit ColumnClicked(Column);
 }
 
-TZelkSortDirection TZelkExplorerListView::SortDirection(int Column) const
-{
-    return Column >= 0 && Column < ZelkResultColumnCount ? FSortDirections[Column] : sdNone;
+TZelkSortDirection TZelkExplorerListView::SortDirection(int Column) const {
+  return Column >= 0 && Column < ZelkResultColumnCount ? FSortDirections[Column] : sdNone;
 }
 
-int TZelkExplorerListView::SortColumn() const
-{
-    for (int Column = 0; Column < ZelkResultColumnCount; ++Column)
-        if (FSortDirections[Column] != sdNone)
-            return Column;
-    return -1;
+int TZelkExplorerListView::SortColumn() const {
+  for (int Column = 0; Column < ZelkResultColumnCount; ++Column)
+    if (FSortDirections[Column] != sdNone) return Column;
+  return -1;
 }
 
-void TZelkExplorerListView::SortItems()
-{
-    const int Column = SortColumn();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FModel->SortBy(Column, SortDirection(Column));
-    QApplication::restoreOverrideCursor();
-    UpdateSortIndicator();
+void TZelkExplorerListView::SortItems() {
+  const int Column = SortColumn();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FModel->SortBy(Column, SortDirection(Column));
+  QApplication::restoreOverrideCursor();
+  UpdateSortIndicator();
 }
 
-void TZelkExplorerListView::UpdateSortIndicator()
-{
-    const int Column = SortColumn();
-    QHeaderView* Header = FDetailsView->horizontalHeader();
-    if (Column < 0)
-        Header->setSortIndicator(-1, Qt::AscendingOrder);
-    else
-        Header->setSortIndicator(Column, SortDirection(Column) == sdAscending ? Qt::AscendingOrder
-                                                                               : Qt::DescendingOrder);
+void TZelkExplorerListView::UpdateSortIndicator() {
+  const int Column = SortColumn();
+  QHeaderView* Header = FDetailsView->horizontalHeader();
+  if (Column < 0)
+    Header->setSortIndicator(-1, Qt::AscendingOrder);
+  else
+    Header->setSortIndicator(Column, SortDirection(Column) == sdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // --- Parts -------------------------------------------------------------------
 
-TZelkResultsModel* TZelkExplorerListView::Model() const
-{
-    return FModel;
-}
+TZelkResultsModel* TZelkExplorerListView::Model() const { return FModel; }
 
-QTableView* TZelkExplorerListView::DetailsView() const
-{
-    return FDetailsView;
-}
+QTableView* TZelkExplorerListView::DetailsView() const { return FDetailsView; }
 
-QListView* TZelkExplorerListView::IconsView() const
-{
-    return FIconsView;
-}
+QListView* TZelkExplorerListView::IconsView() const { return FIconsView; }
 
-QAbstractItemView* TZelkExplorerListView::CurrentView() const
-{
-    return FViewStyle == lvsReport ? static_cast<QAbstractItemView*>(FDetailsView)
-                                   : static_cast<QAbstractItemView*>(FIconsView);
+QAbstractItemView* TZelkExplorerListView::CurrentView() const {
+  return FViewStyle == lvsReport ? static_cast<QAbstractItemView*>(FDetailsView)
+                                 : static_cast<QAbstractItemView*>(FIconsView);
 }

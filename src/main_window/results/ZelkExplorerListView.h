@@ -59,140 +59,140 @@ class TZelkResultsDelegate;
 
 // What the list asks of the desktop. Replaceable so that tests need no desktop.
 struct TZelkShellActions {
-    // Opens a file or folder with its default application.
-    std::function<bool(const QUrl&)> OpenUrl;
-    // Shows the given files selected in the file manager (or, where no file
-    // manager answers, opens their folders). Must not block.
-    std::function<void(const QList<QUrl>&)> ShowItems;
+  // Opens a file or folder with its default application.
+  std::function<bool(const QUrl&)> OpenUrl;
+  // Shows the given files selected in the file manager (or, where no file
+  // manager answers, opens their folders). Must not block.
+  std::function<void(const QList<QUrl>&)> ShowItems;
 
-    // The desktop's own: QDesktopServices and org.freedesktop.FileManager1.
-    static TZelkShellActions Desktop();
+  // The desktop's own: QDesktopServices and org.freedesktop.FileManager1.
+  static TZelkShellActions Desktop();
 };
 
 class TZelkExplorerListView : public QWidget {
-    Q_OBJECT
+  Q_OBJECT
 public:
-    // The Tag of the "文件夹(&F)" arrange item; ArrangeByMenuTag maps it to the
-    // location column.
-    static constexpr int FolderMenuTag = 40;
+  // The Tag of the "文件夹(&F)" arrange item; ArrangeByMenuTag maps it to the
+  // location column.
+  static constexpr int FolderMenuTag = 40;
 
-    explicit TZelkExplorerListView(QWidget* Parent = nullptr);
-    ~TZelkExplorerListView() override;
+  explicit TZelkExplorerListView(QWidget* Parent = nullptr);
+  ~TZelkExplorerListView() override;
 
-    // --- Items -------------------------------------------------------------
-    // Drops pending background work, removes every item.
-    void Clear();
-    // Appends a batch with one row insertion.
-    void AddResultItems(const TZelkResultBatch& Batch);
-    // Appends one full path ("/a/b/c.txt"). Between BeginUpdate() and
-    // EndUpdate() the paths are gathered and inserted as one batch at
-    // EndUpdate(); outside, each call inserts at once.
-    void AddResultItem(const QString& Path);
-    void BeginUpdate();
-    void EndUpdate();
-    int Count() const;
-    // The full path of the item shown at row (in the current order).
-    QString PathAt(int Row) const;
+  // --- Items -------------------------------------------------------------
+  // Drops pending background work, removes every item.
+  void Clear();
+  // Appends a batch with one row insertion.
+  void AddResultItems(const TZelkResultBatch& Batch);
+  // Appends one full path ("/a/b/c.txt"). Between BeginUpdate() and
+  // EndUpdate() the paths are gathered and inserted as one batch at
+  // EndUpdate(); outside, each call inserts at once.
+  void AddResultItem(const QString& Path);
+  void BeginUpdate();
+  void EndUpdate();
+  int Count() const;
+  // The full path of the item shown at row (in the current order).
+  QString PathAt(int Row) const;
 
-    // --- View --------------------------------------------------------------
-    // One of TZelkListViewStyle; values outside 0..5 are ignored.
-    int ViewStyle() const;
-    void SetViewStyle(int Style);
-    // Lines between rows and columns of the details view.
-    bool GridLines() const;
-    void SetGridLines(bool On);
-    // When on, every batch re-sorts the list by its sort column.
-    bool AutoSort() const;
-    void SetAutoSort(bool On);
-    // Repaints; items are neither re-read nor re-sorted.
-    void Refresh();
+  // --- View --------------------------------------------------------------
+  // One of TZelkListViewStyle; values outside 0..5 are ignored.
+  int ViewStyle() const;
+  void SetViewStyle(int Style);
+  // Lines between rows and columns of the details view.
+  bool GridLines() const;
+  void SetGridLines(bool On);
+  // When on, every batch re-sorts the list by its sort column.
+  bool AutoSort() const;
+  void SetAutoSort(bool On);
+  // Repaints; items are neither re-read nor re-sorted.
+  void Refresh();
 
-    // --- Columns -----------------------------------------------------------
-    bool IsColumnVisible(int Column) const;
-    void SetColumnVisible(int Column, bool Visible);
-    // The menu that the header offers to switch columns on and off.
-    QMenu* ColumnMenu() const;
+  // --- Columns -----------------------------------------------------------
+  bool IsColumnVisible(int Column) const;
+  void SetColumnVisible(int Column, bool Visible);
+  // The menu that the header offers to switch columns on and off.
+  QMenu* ColumnMenu() const;
 
-    // --- Sorting -----------------------------------------------------------
-    // "排列图标(&I)": Tag 0 name, 1 size, 2 type, 40 (FolderMenuTag) location.
-    // Every other column loses its direction; the chosen one becomes
-    // ascending if it was descending and descending otherwise; then a forced
-    // sort. Tags that name no column leave the list without a sort column.
-    void ArrangeByMenuTag(int Tag);
-    // A click on a column header: the column sorted until then loses its
-    // direction, the clicked one steps none -> ascending -> descending ->
-    // ascending; then a forced sort.
-    void ClickColumn(int Column);
-    TZelkSortDirection SortDirection(int Column) const;
-    // The column whose direction is not none, or -1.
-    int SortColumn() const;
-    // Re-sorts every item by SortColumn() (forced).
-    void SortItems();
+  // --- Sorting -----------------------------------------------------------
+  // "排列图标(&I)": Tag 0 name, 1 size, 2 type, 40 (FolderMenuTag) location.
+  // Every other column loses its direction; the chosen one becomes
+  // ascending if it was descending and descending otherwise; then a forced
+  // sort. Tags that name no column leave the list without a sort column.
+  void ArrangeByMenuTag(int Tag);
+  // A click on a column header: the column sorted until then loses its
+  // direction, the clicked one steps none -> ascending -> descending ->
+  // ascending; then a forced sort.
+  void ClickColumn(int Column);
+  TZelkSortDirection SortDirection(int Column) const;
+  // The column whose direction is not none, or -1.
+  int SortColumn() const;
+  // Re-sorts every item by SortColumn() (forced).
+  void SortItems();
 
-    // --- Selection ---------------------------------------------------------
-    QStringList SelectedPaths() const;
-    // Distinct folders of the selected items, compared without regard to case.
-    QStringList SelectedFolders() const;
-    // "选定 %d 个对象,在 %d 个文件夹", or empty with nothing selected.
-    QString SelectionText() const;
+  // --- Selection ---------------------------------------------------------
+  QStringList SelectedPaths() const;
+  // Distinct folders of the selected items, compared without regard to case.
+  QStringList SelectedFolders() const;
+  // "选定 %d 个对象,在 %d 个文件夹", or empty with nothing selected.
+  QString SelectionText() const;
 
-    // --- Menus and desktop -------------------------------------------------
-    // The menu shown on a right click beside the items (not owned).
-    void SetBackgroundMenu(QMenu* Menu);
-    // The item context menu, rebuilt for the current selection (for tests).
-    QMenu* ItemMenu() const;
-    void SetShellActions(TZelkShellActions Actions);
-    const TZelkShellActions& ShellActions() const { return FShell; }
+  // --- Menus and desktop -------------------------------------------------
+  // The menu shown on a right click beside the items (not owned).
+  void SetBackgroundMenu(QMenu* Menu);
+  // The item context menu, rebuilt for the current selection (for tests).
+  QMenu* ItemMenu() const;
+  void SetShellActions(TZelkShellActions Actions);
+  const TZelkShellActions& ShellActions() const { return FShell; }
 
-    // Actions of the item menu, for the current selection.
-    void OpenSelected();
-    void ShowSelectedInFolder();
-    void CopySelectedPaths();
-    void CopySelectedFiles();
+  // Actions of the item menu, for the current selection.
+  void OpenSelected();
+  void ShowSelectedInFolder();
+  void CopySelectedPaths();
+  void CopySelectedFiles();
 
-    // --- Parts, for the window's layout and for tests ------------------------
-    TZelkResultsModel* Model() const;
-    QTableView* DetailsView() const;
-    QListView* IconsView() const;
-    // The view that the current style shows.
-    QAbstractItemView* CurrentView() const;
+  // --- Parts, for the window's layout and for tests ------------------------
+  TZelkResultsModel* Model() const;
+  QTableView* DetailsView() const;
+  QListView* IconsView() const;
+  // The view that the current style shows.
+  QAbstractItemView* CurrentView() const;
 
 signals:
-    // The selection changed; text as SelectionText().
-    void ItemSelectionsChanged(const QString& SelectionText);
-    // A header was clicked (after the list has sorted).
-    void ColumnClicked(int Column);
+  // The selection changed; text as SelectionText().
+  void ItemSelectionsChanged(const QString& SelectionText);
+  // A header was clicked (after the list has sorted).
+  void ColumnClicked(int Column);
 
 protected:
-    void changeEvent(QEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
 
 private:
-    void BuildViews();
-    void BuildColumnMenu();
-    void BuildItemMenu();
-    void ApplyViewStyle();
-    void ShowContextMenu(QAbstractItemView* View, QContextMenuEvent* Event);
-    void OpenIndex(const QModelIndex& Index);
-    void OpenPaths(const QStringList& Paths);
-    void StartDragOut(Qt::DropActions Actions);
-    void ReportSelection();
-    void UpdateSortIndicator();
-    QList<int> SelectedRows() const;
-    QStringList DistinctFolders(const QList<int>& Rows) const;
+  void BuildViews();
+  void BuildColumnMenu();
+  void BuildItemMenu();
+  void ApplyViewStyle();
+  void ShowContextMenu(QAbstractItemView* View, QContextMenuEvent* Event);
+  void OpenIndex(const QModelIndex& Index);
+  void OpenPaths(const QStringList& Paths);
+  void StartDragOut(Qt::DropActions Actions);
+  void ReportSelection();
+  void UpdateSortIndicator();
+  QList<int> SelectedRows() const;
+  QStringList DistinctFolders(const QList<int>& Rows) const;
 
-    TZelkResultsModel* FModel = nullptr;
-    TZelkResultsDelegate* FIconsDelegate = nullptr;
-    QStackedWidget* FStack = nullptr;
-    QTableView* FDetailsView = nullptr;
-    QListView* FIconsView = nullptr;
-    QMenu* FColumnMenu = nullptr;
-    QMenu* FItemMenu = nullptr;
-    QPointer<QMenu> FBackgroundMenu;
-    TZelkShellActions FShell;
+  TZelkResultsModel* FModel = nullptr;
+  TZelkResultsDelegate* FIconsDelegate = nullptr;
+  QStackedWidget* FStack = nullptr;
+  QTableView* FDetailsView = nullptr;
+  QListView* FIconsView = nullptr;
+  QMenu* FColumnMenu = nullptr;
+  QMenu* FItemMenu = nullptr;
+  QPointer<QMenu> FBackgroundMenu;
+  TZelkShellActions FShell;
 
-    int FViewStyle = lvsReport;
-    bool FAutoSort = false;
-    int FUpdateCount = 0;
-    TZelkResultBatch FPendingBatch;
-    QList<TZelkSortDirection> FSortDirections;
+  int FViewStyle = lvsReport;
+  bool FAutoSort = false;
+  int FUpdateCount = 0;
+  TZelkResultBatch FPendingBatch;
+  QList<TZelkSortDirection> FSortDirections;
 };

@@ -10,38 +10,38 @@
 
 // Attribute bits, the values of the platform layer that the search reports.
 enum TZelkFileAttribute : uint32_t {
-    faReadonly = zelk::FILE_ATTRIBUTE_READONLY,
-    faHidden = zelk::FILE_ATTRIBUTE_HIDDEN,
-    faDirectory = zelk::FILE_ATTRIBUTE_DIRECTORY,
-    faArchive = zelk::FILE_ATTRIBUTE_ARCHIVE,
-    faDevice = zelk::FILE_ATTRIBUTE_DEVICE,
-    faNormal = zelk::FILE_ATTRIBUTE_NORMAL,
-    faReparsePoint = zelk::FILE_ATTRIBUTE_REPARSE_POINT,
-    faCompressed = zelk::FILE_ATTRIBUTE_COMPRESSED,
-    faEncrypted = zelk::FILE_ATTRIBUTE_ENCRYPTED,
+  faReadonly = zelk::FILE_ATTRIBUTE_READONLY,
+  faHidden = zelk::FILE_ATTRIBUTE_HIDDEN,
+  faDirectory = zelk::FILE_ATTRIBUTE_DIRECTORY,
+  faArchive = zelk::FILE_ATTRIBUTE_ARCHIVE,
+  faDevice = zelk::FILE_ATTRIBUTE_DEVICE,
+  faNormal = zelk::FILE_ATTRIBUTE_NORMAL,
+  faReparsePoint = zelk::FILE_ATTRIBUTE_REPARSE_POINT,
+  faCompressed = zelk::FILE_ATTRIBUTE_COMPRESSED,
+  faEncrypted = zelk::FILE_ATTRIBUTE_ENCRYPTED,
 };
 
 // What a symbolic link points to; lkNone for every other entry.
 enum TZelkLinkTarget : uint8_t {
-    lkNone = 0,
-    lkFile = 1,     // a file, device or anything but a folder
-    lkFolder = 2,
-    lkMissing = 3,  // a dangling link, or a target that cannot be reached
+  lkNone = 0,
+  lkFile = 1,  // a file, device or anything but a folder
+  lkFolder = 2,
+  lkMissing = 3,  // a dangling link, or a target that cannot be reached
 };
 
 struct TZelkFileDetails {
-    bool Exists = false;
-    TZelkLinkTarget Link = lkNone;
-    // The bits the search reports for the same entry (FileAttributes_posix.h).
-    uint32_t Attributes = 0;
-    // For a link to a file, the size of that file; a link's own size (the
-    // length of the target's name) means nothing to a user.
-    int64_t Size = 0;
-    // Seconds since 1970-01-01 UTC. Created is the birth time where the file
-    // system keeps one, else the last write time.
-    int64_t Modified = 0;
-    int64_t Created = 0;
-    int64_t Accessed = 0;
+  bool Exists = false;
+  TZelkLinkTarget Link = lkNone;
+  // The bits the search reports for the same entry (FileAttributes_posix.h).
+  uint32_t Attributes = 0;
+  // For a link to a file, the size of that file; a link's own size (the
+  // length of the target's name) means nothing to a user.
+  int64_t Size = 0;
+  // Seconds since 1970-01-01 UTC. Created is the birth time where the file
+  // system keeps one, else the last write time.
+  int64_t Modified = 0;
+  int64_t Created = 0;
+  int64_t Accessed = 0;
 };
 
 // Details of the entry at the given path (in the file system's encoding, as

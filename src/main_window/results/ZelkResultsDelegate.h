@@ -15,34 +15,34 @@
 #include <QStyledItemDelegate>
 
 class TZelkResultsDelegate : public QStyledItemDelegate {
-    Q_OBJECT
+  Q_OBJECT
 public:
-    enum TLayout { dlRow, dlIconAbove, dlTile };
-    // Space above the picture in the picture-above layouts.
-    static constexpr int IconTopMargin = 6;
+  enum TLayout { dlRow, dlIconAbove, dlTile };
+  // Space above the picture in the picture-above layouts.
+  static constexpr int IconTopMargin = 6;
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+  using QStyledItemDelegate::QStyledItemDelegate;
 
-    void SetLayout(TLayout Layout) { FLayout = Layout; }
-    TLayout Layout() const { return FLayout; }
-    // The cell every item fills.
-    void SetCellSize(const QSize& Size) { FCellSize = Size; }
-    QSize CellSize() const { return FCellSize; }
+  void SetLayout(TLayout Layout) { FLayout = Layout; }
+  TLayout Layout() const { return FLayout; }
+  // The cell every item fills.
+  void SetCellSize(const QSize& Size) { FCellSize = Size; }
+  QSize CellSize() const { return FCellSize; }
 
-    // The option an item is painted with, from the view's option for it;
-    // the style's SE_ItemViewItemDecoration / SE_ItemViewItemText rectangles
-    // of it are where the picture and the label go.
-    QStyleOptionViewItem ItemOption(const QStyleOptionViewItem& ViewOption, const QModelIndex& Index) const;
+  // The option an item is painted with, from the view's option for it;
+  // the style's SE_ItemViewItemDecoration / SE_ItemViewItemText rectangles
+  // of it are where the picture and the label go.
+  QStyleOptionViewItem ItemOption(const QStyleOptionViewItem& ViewOption, const QModelIndex& Index) const;
 
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
+  void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
 
 private:
-    QStyleOptionViewItem PaintedArea(const QStyleOptionViewItem& Option) const;
+  QStyleOptionViewItem PaintedArea(const QStyleOptionViewItem& Option) const;
 
-    TLayout FLayout = dlRow;
-    QSize FCellSize;
+  TLayout FLayout = dlRow;
+  QSize FCellSize;
 };

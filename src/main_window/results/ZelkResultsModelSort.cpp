@@ -14,147 +14,129 @@
 namespace {
 
 // Ranks of the distinct texts under a collator: rank[i] orders texts[i].
-std::vector<uint32_t> RankTexts(const QStringList& Texts, const QCollator& collator)
-{
-    std::vector<uint32_t> ByRank(size_t(Texts.size()));
-    for (size_t I = 0; I < ByRank.size(); ++I)
-        ByRank[I] = uint32_t(I);
-    std::stable_sort(ByRank.begin(), ByRank.end(), [&](uint32_t A, uint32_t B) {
-        return collator.compare(Texts[A], Texts[B]) < 0;
-    });
-    std::vector<uint32_t> Rank(ByRank.size());
-    for (size_t R = 0; R < ByRank.size(); ++R)
-        Rank[ByRank[R]] = uint32_t(R);
-    return Rank;
+std::vector<uint32_t> RankTexts(const QStringList& Texts, const QCollator& collator) {
+  std::vector<uint32_t> ByRank(size_t(Texts.size()));
+  for (size_t I = 0; I < ByRank.size(); ++I) ByRank[I] = uint32_t(I);
+  std::stable_sort(ByRank.begin(), ByRank.end(),
+                   [&](uint32_t A, uint32_t B) { return collator.compare(Texts[A], Texts[B]) < 0; });
+  std::vector<uint32_t> Rank(ByRank.size());
+  for (size_t R = 0; R < ByRank.size(); ++R) Rank[ByRank[R]] = uint32_t(R);
+  return Rank;
 }
 
-} // namespace
+}  // namespace
 
-void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction)
-{
-    EnsureDetails();
-    if (FOrder.size() < 2)
-        return;
-    const bool Descending = Direction == sdDescending;
-    const int SortColumn = Direction != sdNone && Column >= 0 && Column < ZelkResultColumnCount ? Column : -1;
+void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction) {
+  EnsureDetails();
+  if (FOrder.size() < 2) return;
+  const bool Descending = Direction == sdDescending;
+  const int SortColumn = Direction != sdNone && Column >= 0 && Column < ZelkResultColumnCount ? Column : -1;
 
-    // One contiguous entry per row with its key folded into one integer, so
-    // that a million rows sort without chasing records: the top bit puts
-    // folders first, the other 63 carry the column's value in the direction
-    // asked for. Names and extensions break the integer's tie by their
-    // collation keys.
-    struct TSortEntry {
-        uint64_t Primary;
-        uint32_t Item;
-        uint32_t Key;
-    };
-    constexpr uint64_t FileBit = uint64_t{1} << 63;
-    auto Ordered = [Descending](uint64_t Value) {  // value in 63 bits, direction applied
-        Value &= FileBit - 1;
-        return Descending ? (FileBit - 1) - Value : Value;
-    };
-    auto SignedValue = [](int64_t Value) { return (uint64_t(Value) ^ FileBit) >> 1; };
+  // One contiguous entry per row with its key folded into one integer, so
+  // that a million rows sort without chasing records: the top bit puts
+  // folders first, the other 63 carry the column's value in the direction
+  // asked for. Names and extensions break the integer's tie by their
+  // collation keys.
+  struct TSortEntry {
+    uint64_t Primary;
+    uint32_t Item;
+    uint32_t Key;
+  };
+  constexpr uint64_t FileBit = uint64_t{1} << 63;
+  auto Ordered = [Descending](uint64_t Value) {  // value in 63 bits, direction applied
+    Value &= FileBit - 1;
+    return Descending ? (FileBit - 1) - Value : Value;
+  };
+  auto SignedValue = [](int64_t Value) { return (uint64_t(Value) ^ FileBit) >> 1; };
 
-    std::vector<uint32_t> Rank;  // by item, for the columns ranked through distinct texts
-    std::unique_ptr<TZelkCollationKeys> keys;
-    if (SortColumn == rcName || SortColumn == rcExtension) {
-        // Names as file managers order them: digits as numbers, case aside.
-        keys = std::make_unique<TZelkCollationKeys>(QLocale(), true, false);
-        keys->Reserve(FOrder.size());
-    } else if (SortColumn == rcType) {
-        QCollator TypeCollator{QLocale()};
-        TypeCollator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<int> TypeOfItem(FItems.size());
-        for (uint32_t Item : FOrder)
-            TypeOfItem[Item] = TypeIndexOf(FItems[Item]);
-        QStringList Descriptions;
-        for (int T = 0; T < FTypes.TypeCount(); ++T)
-            Descriptions.append(FTypes.Type(T).Description);
-        const std::vector<uint32_t> TypeRank = RankTexts(Descriptions, TypeCollator);
-        Rank.resize(FItems.size());
-        for (uint32_t Item : FOrder)
-            Rank[Item] = TypeRank[size_t(TypeOfItem[Item])];
-    } else if (SortColumn == rcLocation) {
-        // Locale-aware and case-sensitive, as the location column compares.
-        const QCollator LocationCollator{QLocale()};
-        const std::vector<uint32_t> FolderRank = RankTexts(FFolders, LocationCollator);
-        Rank.resize(FItems.size());
-        for (uint32_t Item : FOrder)
-            Rank[Item] = FolderRank[FItems[Item].Folder];
-    } else if (SortColumn == rcAttributes) {
-        QStringList Texts;
-        QHash<uint32_t, int> TextOf;
-        for (uint32_t Item : FOrder) {
-            const uint32_t Attributes = FItems[Item].Attributes;
-            if (!TextOf.contains(Attributes)) {
-                TextOf.insert(Attributes, int(Texts.size()));
-                Texts.append(AttributesText(Attributes));
-            }
-        }
-        const std::vector<uint32_t> TextRank = RankTexts(Texts, QCollator{QLocale()});
-        Rank.resize(FItems.size());
-        for (uint32_t Item : FOrder)
-            Rank[Item] = TextRank[size_t(TextOf.value(FItems[Item].Attributes))];
+  std::vector<uint32_t> Rank;  // by item, for the columns ranked through distinct texts
+  std::unique_ptr<TZelkCollationKeys> keys;
+  if (SortColumn == rcName || SortColumn == rcExtension) {
+    // Names as file managers order them: digits as numbers, case aside.
+    keys = std::make_unique<TZelkCollationKeys>(QLocale(), true, false);
+    keys->Reserve(FOrder.size());
+  } else if (SortColumn == rcType) {
+    QCollator TypeCollator{QLocale()};
+    TypeCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> TypeOfItem(FItems.size());
+    for (uint32_t Item : FOrder) TypeOfItem[Item] = TypeIndexOf(FItems[Item]);
+    QStringList Descriptions;
+    for (int T = 0; T < FTypes.TypeCount(); ++T) Descriptions.append(FTypes.Type(T).Description);
+    const std::vector<uint32_t> TypeRank = RankTexts(Descriptions, TypeCollator);
+    Rank.resize(FItems.size());
+    for (uint32_t Item : FOrder) Rank[Item] = TypeRank[size_t(TypeOfItem[Item])];
+  } else if (SortColumn == rcLocation) {
+    // Locale-aware and case-sensitive, as the location column compares.
+    const QCollator LocationCollator{QLocale()};
+    const std::vector<uint32_t> FolderRank = RankTexts(FFolders, LocationCollator);
+    Rank.resize(FItems.size());
+    for (uint32_t Item : FOrder) Rank[Item] = FolderRank[FItems[Item].Folder];
+  } else if (SortColumn == rcAttributes) {
+    QStringList Texts;
+    QHash<uint32_t, int> TextOf;
+    for (uint32_t Item : FOrder) {
+      const uint32_t Attributes = FItems[Item].Attributes;
+      if (!TextOf.contains(Attributes)) {
+        TextOf.insert(Attributes, int(Texts.size()));
+        Texts.append(AttributesText(Attributes));
+      }
     }
+    const std::vector<uint32_t> TextRank = RankTexts(Texts, QCollator{QLocale()});
+    Rank.resize(FItems.size());
+    for (uint32_t Item : FOrder) Rank[Item] = TextRank[size_t(TextOf.value(FItems[Item].Attributes))];
+  }
 
-    std::vector<TSortEntry> Entries(FOrder.size());
-    for (size_t Row = 0; Row < FOrder.size(); ++Row) {
-        const uint32_t ItemIndex = FOrder[Row];
-        const TItem& Item = FItems[ItemIndex];
-        TSortEntry& Entry = Entries[Row];
-        Entry.Item = ItemIndex;
-        Entry.Key = 0;
-        uint64_t Value = 0;
-        switch (SortColumn) {
-        case rcName:
-            Entry.Key = keys->Add(NameOf(Item));
-            break;
-        case rcExtension:
-            Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : TZelkTypeCache::ExtensionOf(NameOf(Item)));
-            break;
-        case rcSize: Value = Ordered(SignedValue(Item.Size)); break;
-        case rcModified: Value = Ordered(SignedValue(Item.Modified)); break;
-        case rcCreated: Value = Ordered(SignedValue(Item.Created)); break;
-        case rcAccessed: Value = Ordered(SignedValue(Item.Accessed)); break;
-        case rcType:
-        case rcLocation:
-        case rcAttributes: Value = Ordered(Rank[ItemIndex]); break;
-        default: break;
-        }
-        Entry.Primary = (IsFolder(Item) ? 0 : FileBit) | Value;
+  std::vector<TSortEntry> Entries(FOrder.size());
+  for (size_t Row = 0; Row < FOrder.size(); ++Row) {
+    const uint32_t ItemIndex = FOrder[Row];
+    const TItem& Item = FItems[ItemIndex];
+    TSortEntry& Entry = Entries[Row];
+    Entry.Item = ItemIndex;
+    Entry.Key = 0;
+    uint64_t Value = 0;
+    switch (SortColumn) {
+      case rcName: Entry.Key = keys->Add(NameOf(Item)); break;
+      case rcExtension:
+        Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : TZelkTypeCache::ExtensionOf(NameOf(Item)));
+        break;
+      case rcSize: Value = Ordered(SignedValue(Item.Size)); break;
+      case rcModified: Value = Ordered(SignedValue(Item.Modified)); break;
+      case rcCreated: Value = Ordered(SignedValue(Item.Created)); break;
+      case rcAccessed: Value = Ordered(SignedValue(Item.Accessed)); break;
+      case rcType:
+      case rcLocation:
+      case rcAttributes: Value = Ordered(Rank[ItemIndex]); break;
+      default: break;
     }
-    Rank = {};
-    auto Less = [&](const TSortEntry& A, const TSortEntry& B) {
-        if (A.Primary != B.Primary)
-            return A.Primary < B.Primary;
-        if (!keys)
-            return false;
-        const int Order = keys->Compare(A.Key, B.Key);
-        return Descending ? Order > 0 : Order < 0;
-    };
+    Entry.Primary = (IsFolder(Item) ? 0 : FileBit) | Value;
+  }
+  Rank = {};
+  auto Less = [&](const TSortEntry& A, const TSortEntry& B) {
+    if (A.Primary != B.Primary) return A.Primary < B.Primary;
+    if (!keys) return false;
+    const int Order = keys->Compare(A.Key, B.Key);
+    return Descending ? Order > 0 : Order < 0;
+  };
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList Before = persistentIndexList();
-    std::vector<uint32_t> ItemsBefore;
-    ItemsBefore.reserve(size_t(Before.size()));
-    for (const QModelIndex& Index : Before)
-        ItemsBefore.push_back(FOrder[size_t(Index.row())]);
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList Before = persistentIndexList();
+  std::vector<uint32_t> ItemsBefore;
+  ItemsBefore.reserve(size_t(Before.size()));
+  for (const QModelIndex& Index : Before) ItemsBefore.push_back(FOrder[size_t(Index.row())]);
 
-    std::stable_sort(Entries.begin(), Entries.end(), Less);
-    for (size_t Row = 0; Row < Entries.size(); ++Row)
-        FOrder[Row] = Entries[Row].Item;
-    Entries = {};
+  std::stable_sort(Entries.begin(), Entries.end(), Less);
+  for (size_t Row = 0; Row < Entries.size(); ++Row) FOrder[Row] = Entries[Row].Item;
+  Entries = {};
 
-    if (!Before.isEmpty()) {
-        std::vector<uint32_t> RowOfItem(FItems.size());
-        for (size_t Row = 0; Row < FOrder.size(); ++Row)
-            RowOfItem[FOrder[Row]] = uint32_t(Row);
-        QModelIndexList After;
-        After.reserve(Before.size());
-        for (qsizetype I = 0; I < Before.size(); ++I)
-            After.append(index(int(RowOfItem[ItemsBefore[size_t(I)]]), Before[I].column()));
-        changePersistentIndexList(Before, After);
-    }
-    FThumbnailRows.clear();
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  if (!Before.isEmpty()) {
+    std::vector<uint32_t> RowOfItem(FItems.size());
+    for (size_t Row = 0; Row < FOrder.size(); ++Row) RowOfItem[FOrder[Row]] = uint32_t(Row);
+    QModelIndexList After;
+    After.reserve(Before.size());
+    for (qsizetype I = 0; I < Before.size(); ++I)
+      After.append(index(int(RowOfItem[ItemsBefore[size_t(I)]]), Before[I].column()));
+    changePersistentIndexList(Before, After);
+  }
+  FThumbnailRows.clear();
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

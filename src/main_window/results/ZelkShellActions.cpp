@@ -16,51 +16,45 @@ namespace {
 // More folder windows than this at once help nobody.
 constexpr int MaxFoldersOpened = 16;
 
-void OpenFolders(const QList<QUrl>& Files)
-{
-    QSet<QUrl> Opened;
-    for (const QUrl& File : Files) {
-        // Cut from the URL itself, which keeps names that are not valid text.
-        const QUrl Folder = File.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
-        if (!Opened.contains(Folder) && Opened.size() < MaxFoldersOpened) {
-            Opened.insert(Folder);
-            QDesktopServices::openUrl(Folder);
-        }
+void OpenFolders(const QList<QUrl>& Files) {
+  QSet<QUrl> Opened;
+  for (const QUrl& File : Files) {
+    // Cut from the URL itself, which keeps names that are not valid text.
+    const QUrl Folder = File.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+    if (!Opened.contains(Folder) && Opened.size() < MaxFoldersOpened) {
+      Opened.insert(Folder);
+      QDesktopServices::openUrl(Folder);
     }
+  }
 }
 
 // org.freedesktop.FileManager1.ShowItems, asynchronously; the folders are
 // opened instead when no file manager takes the call.
-void ShowItemsInFileManager(const QList<QUrl>& Files)
-{
-    if (Files.isEmpty())
-        return;
-    QDBusConnection Bus = QDBusConnection::sessionBus();
-    if (!Bus.isConnected()) {
-        OpenFolders(Files);
-        return;
-    }
-    QStringList Uris;
-    for (const QUrl& File : Files)
-        Uris.append(QString::fromUtf8(File.toEncoded()));
-    QDBusMessage Call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    Call << Uris << QString();
-    auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Call, 5000));
-    QObject::connect(Watcher, &QDBusPendingCallWatcher::finished, [Files](QDBusPendingCallWatcher* W) {
-        if (W->isError())
-            OpenFolders(Files);
-        W->deleteLater();
-    });
+void ShowItemsInFileManager(const QList<QUrl>& Files) {
+  if (Files.isEmpty()) return;
+  QDBusConnection Bus = QDBusConnection::sessionBus();
+  if (!Bus.isConnected()) {
+    OpenFolders(Files);
+    return;
+  }
+  QStringList Uris;
+  for (const QUrl& File : Files) Uris.append(QString::fromUtf8(File.toEncoded()));
+  QDBusMessage Call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  Call << Uris << QString();
+  auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Call, 5000));
+  QObject::connect(Watcher, &QDBusPendingCallWatcher::finished, [Files](QDBusPendingCallWatcher* W) {
+    if (W->isError()) OpenFolders(Files);
+    W->deleteLater();
+  });
 }
 
-} // namespace
+}  // namespace
 
-TZelkShellActions TZelkShellActions::Desktop()
-{
-    TZelkShellActions Actions;
-    Actions.OpenUrl = [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
-    Actions.ShowItems = ShowItemsInFileManager;
-    return Actions;
+TZelkShellActions TZelkShellActions::Desktop() {
+  TZelkShellActions Actions;
+  Actions.OpenUrl = [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
+  Actions.ShowItems = ShowItemsInFileManager;
+  return Actions;
 }

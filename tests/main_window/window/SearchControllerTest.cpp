@@ -20,177 +20,160 @@
 
 namespace {
 
-void WriteFile(const QString& Path, const QByteArray& Content)
-{
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    QFile File(Path);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    File.write(Content);
+void WriteFile(const QString& Path, const QByteArray& Content) {
+  QDir().mkpath(QFileInfo(Path).absolutePath());
+  QFile File(Path);
+  QVERIFY(File.open(QIODevice::WriteOnly));
+  File.write(Content);
 }
 
 const QRegularExpression SummaryText(QStringLiteral("^找到 (\\d+) 个文件,用时 (\\d+) 秒$"));
 
 // What a controller reported, in order.
-struct TReports
-{
-    QStringList Events;
-    QStringList Matches;
-    QString State;
-    QString Summary;
+struct TReports {
+  QStringList Events;
+  QStringList Matches;
+  QString State;
+  QString Summary;
 
-    explicit TReports(TSearchController& Controller)
-    {
-        QObject::connect(&Controller, &TSearchController::MatchesFound, [this](const TZelkResultBatch& Batch) {
-            Events << QStringLiteral("batch");
-            for (const TZelkResultPath& Match : Batch)
-                Matches << Match.Folder + Match.Name;
-        });
-        QObject::connect(&Controller, &TSearchController::SearchEnded, [this] { Events << QStringLiteral("ended"); });
-        QObject::connect(&Controller, &TSearchController::Finished, [this](const QString& S, const QString& Sum) {
-            Events << QStringLiteral("finished");
-            State = S;
-            Summary = Sum;
-        });
-    }
+  explicit TReports(TSearchController& Controller) {
+    QObject::connect(&Controller, &TSearchController::MatchesFound, [this](const TZelkResultBatch& Batch) {
+      Events << QStringLiteral("batch");
+      for (const TZelkResultPath& Match : Batch) Matches << Match.Folder + Match.Name;
+    });
+    QObject::connect(&Controller, &TSearchController::SearchEnded, [this] { Events << QStringLiteral("ended"); });
+    QObject::connect(&Controller, &TSearchController::Finished, [this](const QString& S, const QString& Sum) {
+      Events << QStringLiteral("finished");
+      State = S;
+      Summary = Sum;
+    });
+  }
 };
 
-} // namespace
+}  // namespace
 
-class SearchControllerTest : public QObject
-{
-    Q_OBJECT
+class SearchControllerTest : public QObject {
+  Q_OBJECT
 
-    QTemporaryDir Fixture;
+  QTemporaryDir Fixture;
 
-    QString Root() const { return Fixture.path() + QStringLiteral("/"); }
+  QString Root() const { return Fixture.path() + QStringLiteral("/"); }
 
-    TSearchFields FieldsFor(const QString& Mask, const QString& Location) const
-    {
-        TSearchFields Fields;
-        Fields.Mask = Mask;
-        Fields.Location = Location;
-        Fields.Subfolders = true;
-        return Fields;
-    }
+  TSearchFields FieldsFor(const QString& Mask, const QString& Location) const {
+    TSearchFields Fields;
+    Fields.Mask = Mask;
+    Fields.Location = Location;
+    Fields.Subfolders = true;
+    return Fields;
+  }
 
-    static void WaitForEnd(TSearchController& Controller)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!Controller.Searching(), 10000);
-    }
+  static void WaitForEnd(TSearchController& Controller) { QTRY_VERIFY_WITH_TIMEOUT(!Controller.Searching(), 10000); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(Fixture.isValid());
-        WriteFile(Root() + "note1.txt", "a");
-        WriteFile(Root() + "sub/note2.txt", "b");
-        WriteFile(Root() + "sub/deeper/Note3.md", "c");
-        WriteFile(Root() + "其他/笔记note4.txt", "d");
-        WriteFile(Root() + "other.txt", "e");
-    }
+  void initTestCase() {
+    QVERIFY(Fixture.isValid());
+    WriteFile(Root() + "note1.txt", "a");
+    WriteFile(Root() + "sub/note2.txt", "b");
+    WriteFile(Root() + "sub/deeper/Note3.md", "c");
+    WriteFile(Root() + "其他/笔记note4.txt", "d");
+    WriteFile(Root() + "other.txt", "e");
+  }
 
-    void searchHandsOnEveryMatchOnceAndReportsTheEnd()
-    {
-        TSearchController Controller;
-        TReports Reports(Controller);
-        QSignalSpy Progress(&Controller, &TSearchController::Progress);
-        Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
-        // The first tick is reported at the start.
-        QCOMPARE(Progress.size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral("^找到[0-4]个文件,用时0秒\\.$"))
-                    .match(Progress.first().first().toString())
-                    .hasMatch());
-        QVERIFY(Controller.FlushTimer()->isActive());
-        QCOMPARE(Controller.FlushTimer()->interval(), 1000);
-        WaitForEnd(Controller);
+  void searchHandsOnEveryMatchOnceAndReportsTheEnd() {
+    TSearchController Controller;
+    TReports Reports(Controller);
+    QSignalSpy Progress(&Controller, &TSearchController::Progress);
+    Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
+    // The first tick is reported at the start.
+    QCOMPARE(Progress.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^找到[0-4]个文件,用时0秒\\.$"))
+                .match(Progress.first().first().toString())
+                .hasMatch());
+    QVERIFY(Controller.FlushTimer()->isActive());
+    QCOMPARE(Controller.FlushTimer()->interval(), 1000);
+    WaitForEnd(Controller);
 
-        QVERIFY(!Controller.FlushTimer()->isActive());
-        QCOMPARE(Reports.Events.last(), QStringLiteral("finished"));
-        QCOMPARE(Reports.Events.count(QStringLiteral("ended")), 1);
-        QVERIFY(Reports.Events.indexOf(QStringLiteral("ended")) < Reports.Events.indexOf(QStringLiteral("finished")));
-        QCOMPARE(Reports.State, QStringLiteral("搜索完成."));
-        const QRegularExpressionMatch Summary = SummaryText.match(Reports.Summary);
-        QVERIFY2(Summary.hasMatch(), qPrintable(Reports.Summary));
-        QCOMPARE(Summary.captured(1).toInt(), 4);
-        QCOMPARE(Controller.MatchCount(), 4);
-        Reports.Matches.sort();
-        QCOMPARE(Reports.Matches, (QStringList{Root() + "note1.txt", Root() + "sub/deeper/Note3.md",
-                                               Root() + "sub/note2.txt", Root() + "其他/笔记note4.txt"}));
+    QVERIFY(!Controller.FlushTimer()->isActive());
+    QCOMPARE(Reports.Events.last(), QStringLiteral("finished"));
+    QCOMPARE(Reports.Events.count(QStringLiteral("ended")), 1);
+    QVERIFY(Reports.Events.indexOf(QStringLiteral("ended")) < Reports.Events.indexOf(QStringLiteral("finished")));
+    QCOMPARE(Reports.State, QStringLiteral("搜索完成."));
+    const QRegularExpressionMatch Summary = SummaryText.match(Reports.Summary);
+    QVERIFY2(Summary.hasMatch(), qPrintable(Reports.Summary));
+    QCOMPARE(Summary.captured(1).toInt(), 4);
+    QCOMPARE(Controller.MatchCount(), 4);
+    Reports.Matches.sort();
+    QCOMPARE(Reports.Matches, (QStringList{Root() + "note1.txt", Root() + "sub/deeper/Note3.md",
+                                           Root() + "sub/note2.txt", Root() + "其他/笔记note4.txt"}));
 
-        // A tick after the end hands on nothing again.
-        Controller.FlushTimerTick();
-        QCOMPARE(Reports.Matches.size(), 4);
-        QCOMPARE(Progress.last().first().toString().left(5), QStringLiteral("找到4个文"));
-    }
+    // A tick after the end hands on nothing again.
+    Controller.FlushTimerTick();
+    QCOMPARE(Reports.Matches.size(), 4);
+    QCOMPARE(Progress.last().first().toString().left(5), QStringLiteral("找到4个文"));
+  }
 
-    void stoppedSearchSaysSo()
-    {
-        TSearchController Controller;
-        TReports Reports(Controller);
-        Controller.Start(FieldsFor(QString(), Root()));
-        QVERIFY(Controller.Searching()); // its end arrives through the event loop
-        Controller.Stop();
-        QVERIFY(!Controller.FlushTimer()->isActive());
-        WaitForEnd(Controller);
-        QCOMPARE(Reports.State, QStringLiteral("搜索已停止."));
-        const QRegularExpressionMatch Summary = SummaryText.match(Reports.Summary);
-        QVERIFY2(Summary.hasMatch(), qPrintable(Reports.Summary));
-        QCOMPARE(Summary.captured(1).toInt(), int(Controller.MatchCount()));
-        QCOMPARE(Reports.Matches.size(), int(Controller.MatchCount()));
-    }
+  void stoppedSearchSaysSo() {
+    TSearchController Controller;
+    TReports Reports(Controller);
+    Controller.Start(FieldsFor(QString(), Root()));
+    QVERIFY(Controller.Searching());  // its end arrives through the event loop
+    Controller.Stop();
+    QVERIFY(!Controller.FlushTimer()->isActive());
+    WaitForEnd(Controller);
+    QCOMPARE(Reports.State, QStringLiteral("搜索已停止."));
+    const QRegularExpressionMatch Summary = SummaryText.match(Reports.Summary);
+    QVERIFY2(Summary.hasMatch(), qPrintable(Reports.Summary));
+    QCOMPARE(Summary.captured(1).toInt(), int(Controller.MatchCount()));
+    QCOMPARE(Reports.Matches.size(), int(Controller.MatchCount()));
+  }
 
-    void discardedSearchReportsNothing()
-    {
-        TSearchController Controller;
-        TReports Reports(Controller);
-        QSignalSpy Folders(&Controller, &TSearchController::FolderChanged);
-        Controller.Start(FieldsFor(QString(), Root()));
-        QVERIFY(Controller.Searching());
-        const int EventsAtDiscard = int(Reports.Events.size());
-        Controller.Discard();
-        QCOMPARE(Controller.MatchCount(), 0);
-        WaitForEnd(Controller);
-        QTest::qWait(50); // let any folder message still queued arrive
-        // Only the end itself: no batch, no end texts, no stale folder.
-        QCOMPARE(Reports.Events.mid(EventsAtDiscard), QStringList{QStringLiteral("ended")});
-        QVERIFY(Reports.State.isEmpty());
-        QCOMPARE(Controller.MatchCount(), 0);
-        for (const QList<QVariant>& Folder : Folders)
-            QVERIFY(Folder.first().toString() != QStringLiteral("正在搜索..."));
-    }
+  void discardedSearchReportsNothing() {
+    TSearchController Controller;
+    TReports Reports(Controller);
+    QSignalSpy Folders(&Controller, &TSearchController::FolderChanged);
+    Controller.Start(FieldsFor(QString(), Root()));
+    QVERIFY(Controller.Searching());
+    const int EventsAtDiscard = int(Reports.Events.size());
+    Controller.Discard();
+    QCOMPARE(Controller.MatchCount(), 0);
+    WaitForEnd(Controller);
+    QTest::qWait(50);  // let any folder message still queued arrive
+    // Only the end itself: no batch, no end texts, no stale folder.
+    QCOMPARE(Reports.Events.mid(EventsAtDiscard), QStringList{QStringLiteral("ended")});
+    QVERIFY(Reports.State.isEmpty());
+    QCOMPARE(Controller.MatchCount(), 0);
+    for (const QList<QVariant>& Folder : Folders) QVERIFY(Folder.first().toString() != QStringLiteral("正在搜索..."));
+  }
 
-    void unreadableFolderIsNamedInTheEndState()
-    {
-        TSearchController Controller;
-        TReports Reports(Controller);
-        const QString Missing = Root() + QStringLiteral("no-such-folder");
-        Controller.Start(FieldsFor(QStringLiteral("note"), Root() + QStringLiteral("sub;") + Missing));
-        WaitForEnd(Controller);
-        QVERIFY2(Reports.State.startsWith(QStringLiteral("找不到文件夹: ")), qPrintable(Reports.State));
-        QVERIFY2(Reports.State.contains(QStringLiteral("no-such-folder")), qPrintable(Reports.State));
-        QCOMPARE(SummaryText.match(Reports.Summary).captured(1).toInt(), 2);
-    }
+  void unreadableFolderIsNamedInTheEndState() {
+    TSearchController Controller;
+    TReports Reports(Controller);
+    const QString Missing = Root() + QStringLiteral("no-such-folder");
+    Controller.Start(FieldsFor(QStringLiteral("note"), Root() + QStringLiteral("sub;") + Missing));
+    WaitForEnd(Controller);
+    QVERIFY2(Reports.State.startsWith(QStringLiteral("找不到文件夹: ")), qPrintable(Reports.State));
+    QVERIFY2(Reports.State.contains(QStringLiteral("no-such-folder")), qPrintable(Reports.State));
+    QCOMPARE(SummaryText.match(Reports.Summary).captured(1).toInt(), 2);
+  }
 
-    void adoptedMatchesAreCountedNotHandedOn()
-    {
-        TSearchController Controller;
-        TReports Reports(Controller);
-        Controller.AdoptShownMatches(7);
-        QCOMPARE(Controller.MatchCount(), 7);
-        Controller.FlushTimerTick();
-        QVERIFY(Reports.Matches.isEmpty());
-        Controller.Reset();
-        QCOMPARE(Controller.MatchCount(), 0);
-    }
+  void adoptedMatchesAreCountedNotHandedOn() {
+    TSearchController Controller;
+    TReports Reports(Controller);
+    Controller.AdoptShownMatches(7);
+    QCOMPARE(Controller.MatchCount(), 7);
+    Controller.FlushTimerTick();
+    QVERIFY(Reports.Matches.isEmpty());
+    Controller.Reset();
+    QCOMPARE(Controller.MatchCount(), 0);
+  }
 };
 
-int main(int argc, char** argv)
-{
-    std::setlocale(LC_ALL, "");
-    zelk::InitCharTables();
-    QCoreApplication App(argc, argv);
-    SearchControllerTest Tests;
-    return QTest::qExec(&Tests, argc, argv);
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  zelk::InitCharTables();
+  QCoreApplication App(argc, argv);
+  SearchControllerTest Tests;
+  return QTest::qExec(&Tests, argc, argv);
 }
 
 #include "SearchControllerTest.moc"

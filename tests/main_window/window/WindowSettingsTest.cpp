@@ -25,239 +25,223 @@
 
 namespace {
 
-TZelkAppModule* General()
-{
-    return GeneralSettings();
+TZelkAppModule* General() { return GeneralSettings(); }
+
+QString Read(const QString& Section, const QString& Key) {
+  return General()->ReadString(Section, Key, QStringLiteral("<none>"));
 }
 
-QString Read(const QString& Section, const QString& Key)
-{
-    return General()->ReadString(Section, Key, QStringLiteral("<none>"));
+QStringList Items(const QComboBox* Combo) {
+  QStringList Result;
+  for (int I = 0; I < Combo->count(); ++I) Result << Combo->itemText(I);
+  return Result;
 }
 
-QStringList Items(const QComboBox* Combo)
-{
-    QStringList Result;
-    for (int I = 0; I < Combo->count(); ++I)
-        Result << Combo->itemText(I);
-    return Result;
-}
+}  // namespace
 
-} // namespace
-
-class WindowSettingsTest : public QObject
-{
-    Q_OBJECT
+class WindowSettingsTest : public QObject {
+  Q_OBJECT
 
 private slots:
-    void init() { WindowTestEnv::ResetSettings(); }
+  void init() { WindowTestEnv::ResetSettings(); }
 
-    void defaultsWithoutSettings()
+  void defaultsWithoutSettings() {
+    TForm_SearchMain Form;
+    QCOMPARE(Form.pos(), QPoint(120, 120));
+    QCOMPARE(Form.size(), QSize(1180, 560));  // wide enough for the location column
+    QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsReport));
+    QVERIFY(!Ui(Form).Check_UseAnimateEffect->isChecked());
+    QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
+    QVERIFY(!Ui(Form).List_Files->GridLines());
+    QCOMPARE(Ui(Form).Edit_Mask->count(), 0);
+    QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+  }
+
+  void roundTrip() {
     {
-        TForm_SearchMain Form;
-        QCOMPARE(Form.pos(), QPoint(120, 120));
-        QCOMPARE(Form.size(), QSize(1180, 560)); // wide enough for the location column
-        QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsReport));
-        QVERIFY(!Ui(Form).Check_UseAnimateEffect->isChecked());
-        QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
-        QVERIFY(!Ui(Form).List_Files->GridLines());
-        QCOMPARE(Ui(Form).Edit_Mask->count(), 0);
-        QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+      TForm_SearchMain Form;
+      Form.move(100, 120);
+      Form.resize(700, 450);
+      Ui(Form).Check_UseAnimateEffect->setChecked(true);
+      Ui(Form).Check_AccurateMatch->setChecked(true);
+      Ui(Form).MenuItem_List->trigger();
     }
+    QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
+    QCOMPARE(Read("Window", "Top"), QStringLiteral("120"));
+    QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
+    QCOMPARE(Read("Window", "Height"), QStringLiteral("450"));
+    QCOMPARE(Read("Window", "State"), QStringLiteral("0"));
+    QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("1"));
+    QCOMPARE(Read("Match", "Accurate"), QStringLiteral("1"));
+    QCOMPARE(Read("Explorer", "ListType"), QStringLiteral("2"));
+    QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("<none>"));
 
-    void roundTrip()
     {
-        {
-            TForm_SearchMain Form;
-            Form.move(100, 120);
-            Form.resize(700, 450);
-            Ui(Form).Check_UseAnimateEffect->setChecked(true);
-            Ui(Form).Check_AccurateMatch->setChecked(true);
-            Ui(Form).MenuItem_List->trigger();
-        }
-        QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
-        QCOMPARE(Read("Window", "Top"), QStringLiteral("120"));
-        QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
-        QCOMPARE(Read("Window", "Height"), QStringLiteral("450"));
-        QCOMPARE(Read("Window", "State"), QStringLiteral("0"));
-        QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("1"));
-        QCOMPARE(Read("Match", "Accurate"), QStringLiteral("1"));
-        QCOMPARE(Read("Explorer", "ListType"), QStringLiteral("2"));
-        QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("<none>"));
-
-        {
-            TForm_SearchMain Form;
-            QCOMPARE(Form.pos(), QPoint(100, 120));
-            QVERIFY(Ui(Form).Check_UseAnimateEffect->isChecked());
-            QVERIFY(Ui(Form).Panel_Options->AnimateEffect());
-            QVERIFY(Ui(Form).Check_AccurateMatch->isChecked());
-            QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsList));
-            // The radio marks start as laid out, whatever style was restored.
-            QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
-            Form.showMaximized();
-            QVERIFY(QTest::qWaitForWindowExposed(&Form));
-            Ui(Form).Check_UseAnimateEffect->setChecked(false);
-        }
-        // Closed maximized: the state is 2, the bounds of the normal state stay.
-        QCOMPARE(Read("Window", "State"), QStringLiteral("2"));
-        QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
-        QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
-        QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("0"));
-
-        TForm_SearchMain Form;
-        QVERIFY(Form.windowState() & Qt::WindowMaximized);
-        Form.showNormal();
-        QCOMPARE(Form.size(), QSize(700, 450));
+      TForm_SearchMain Form;
+      QCOMPARE(Form.pos(), QPoint(100, 120));
+      QVERIFY(Ui(Form).Check_UseAnimateEffect->isChecked());
+      QVERIFY(Ui(Form).Panel_Options->AnimateEffect());
+      QVERIFY(Ui(Form).Check_AccurateMatch->isChecked());
+      QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsList));
+      // The radio marks start as laid out, whatever style was restored.
+      QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
+      Form.showMaximized();
+      QVERIFY(QTest::qWaitForWindowExposed(&Form));
+      Ui(Form).Check_UseAnimateEffect->setChecked(false);
     }
+    // Closed maximized: the state is 2, the bounds of the normal state stay.
+    QCOMPARE(Read("Window", "State"), QStringLiteral("2"));
+    QCOMPARE(Read("Window", "Left"), QStringLiteral("100"));
+    QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
+    QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("0"));
 
-    void listTypeAndGridLines_data()
+    TForm_SearchMain Form;
+    QVERIFY(Form.windowState() & Qt::WindowMaximized);
+    Form.showNormal();
+    QCOMPARE(Form.size(), QSize(700, 450));
+  }
+
+  void listTypeAndGridLines_data() {
+    QTest::addColumn<int>("Stored");
+    QTest::addColumn<int>("Shown");
+    QTest::newRow("thumbnails") << 4 << 4;
+    QTest::newRow("9 is ignored") << 9 << 3;
+    QTest::newRow("low byte 4") << 0x104 << 4;
+    QTest::newRow("negative") << -1 << 3;
+  }
+
+  void listTypeAndGridLines() {
+    QFETCH(int, Stored);
+    General()->WriteInteger(SettingsKeys::ListType, Stored);
+    General()->WriteBool(SettingsKeys::GridLines, true);
     {
-        QTest::addColumn<int>("Stored");
-        QTest::addColumn<int>("Shown");
-        QTest::newRow("thumbnails") << 4 << 4;
-        QTest::newRow("9 is ignored") << 9 << 3;
-        QTest::newRow("low byte 4") << 0x104 << 4;
-        QTest::newRow("negative") << -1 << 3;
+      TForm_SearchMain Form;
+      QTEST(Ui(Form).List_Files->ViewStyle(), "Shown");
+      QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
+      QVERIFY(Ui(Form).List_Files->GridLines());
+      Ui(Form).List_Files->SetGridLines(false);
     }
+    QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("1"));  // only ever read
+  }
 
-    void listTypeAndGridLines()
-    {
-        QFETCH(int, Stored);
-        General()->WriteInteger(SettingsKeys::ListType, Stored);
-        General()->WriteBool(SettingsKeys::GridLines, true);
-        {
-            TForm_SearchMain Form;
-            QTEST(Ui(Form).List_Files->ViewStyle(), "Shown");
-            QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
-            QVERIFY(Ui(Form).List_Files->GridLines());
-            Ui(Form).List_Files->SetGridLines(false);
-        }
-        QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("1")); // only ever read
+  void boundsOffEveryScreenComeBack() {
+    General()->WriteInteger(SettingsKeys::WindowLeft, 9000);
+    General()->WriteInteger(SettingsKeys::WindowTop, -7000);
+    TForm_SearchMain Form;
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(Screen.intersects(QRect(Form.pos(), Form.size())), "window not on the screen");
+  }
+
+  void startupFolderFillsThePaths() {
+    StartupFolder = QStringLiteral("/tmp/带 空格/");
+    TForm_SearchMain Form;
+    StartupFolder.clear();
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/tmp/带 空格/"));
+    QVERIFY(!Form.FindFile()->Searching());
+  }
+
+  void historyThroughTheWindow() {
+    // A section holding one text twice, in two letter cases.
+    General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks1"), QStringLiteral("Report"));
+    General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks2"), QStringLiteral("report"));
+    General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks3"), QString());
+    General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
+    TForm_SearchMain Form;
+    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"Report", "report", "old"}));
+    QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());  // the history does not fill the field
+
+    Ui(Form).Edit_Mask->setEditText(QStringLiteral("new"));
+    Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"new", "Report", "report", "old"}));
+    QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("new"));
+    QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
+    QCOMPARE(Read("Masks", "Masks2"), QStringLiteral("Report"));
+    QCOMPARE(Read("Masks", "Masks3"), QStringLiteral("old"));
+    QCOMPARE(Read("Masks", "Masks4"), QStringLiteral("old"));  // keys beyond the count stay
+
+    // A known text in another letter case writes nothing new.
+    Ui(Form).Edit_Mask->setEditText(QStringLiteral("OLD"));
+    Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+    QCOMPARE(Ui(Form).Edit_Mask->count(), 4);
+    QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
+
+    // Ten distinct texts keep nine, the latest first.
+    for (int I = 1; I <= 10; ++I) {
+      Ui(Form).Edit_Mask->setEditText(QStringLiteral("mask%1").arg(I));
+      Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
     }
+    QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("mask10"));
+    QCOMPARE(Read("Masks", "Masks9"), QStringLiteral("mask2"));
+    QCOMPARE(Ui(Form).Edit_Mask->itemText(0), QStringLiteral("mask10"));
+    QCOMPARE(Ui(Form).Edit_Mask->count(), 14);  // the drop-down list is not limited during a run
 
-    void boundsOffEveryScreenComeBack()
-    {
-        General()->WriteInteger(SettingsKeys::WindowLeft, 9000);
-        General()->WriteInteger(SettingsKeys::WindowTop, -7000);
-        TForm_SearchMain Form;
-        const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2(Screen.intersects(QRect(Form.pos(), Form.size())), "window not on the screen");
-    }
+    TForm_SearchMain Next;
+    QCOMPARE(Ui(Next).Edit_Mask->count(), 9);
+    QCOMPARE(Ui(Next).Edit_Mask->itemText(0), QStringLiteral("mask10"));
+  }
 
-    void startupFolderFillsThePaths()
-    {
-        StartupFolder = QStringLiteral("/tmp/带 空格/");
-        TForm_SearchMain Form;
-        StartupFolder.clear();
-        QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/tmp/带 空格/"));
-        QVERIFY(!Form.FindFile()->Searching());
-    }
+  void adLinkWithoutAdServerKeepsItsWelcome() {
+    TForm_SearchMain Form;
+    Form.show();
+    QTest::qWait(100);
+    QCOMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("欢迎访问Zelk工作室"));
+    QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("https://zelkstudio.example/"));
+  }
 
-    void historyThroughTheWindow()
-    {
-        // A section holding one text twice, in two letter cases.
-        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks1"), QStringLiteral("Report"));
-        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks2"), QStringLiteral("report"));
-        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks3"), QString());
-        General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
-        TForm_SearchMain Form;
-        QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"Report", "report", "old"}));
-        QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty()); // the history does not fill the field
+  void adLinkShowsTheAdsOfTheAdServer() {
+    QTcpServer Server;
+    QVERIFY(Server.listen(QHostAddress::LocalHost));
+    QStringList Requests;
+    connect(&Server, &QTcpServer::newConnection, &Server, [&] {
+      QTcpSocket* Client = Server.nextPendingConnection();
+      connect(Client, &QTcpSocket::readyRead, Client, [Client, &Requests] {
+        const QByteArray Request = Client->readAll();
+        Requests << QString::fromLatin1(Request.left(Request.indexOf('\r')));
+        const QByteArray Body = QStringLiteral(
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><adinfo interval=\"60000\">"
+                                    "<ad title=\"第一条广告\" link=\"http://127.0.0.1/one\" hint=\"a#13b\"/>"
+                                    "<ad title=\"second\" link=\"http://127.0.0.1/two\"/></adinfo>")
+                                    .toUtf8();
+        Client->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                      QByteArray::number(Body.size()) + "\r\n\r\n" + Body);
+        Client->disconnectFromHost();
+      });
+    });
+    General()->WriteString(SettingsKeys::AdUrl,
+                           QStringLiteral("http://127.0.0.1:%1/ads/rscad_full.asp").arg(Server.serverPort()));
+    TForm_SearchMain Form;
+    Form.show();
+    QTRY_COMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("第一条广告"));
+    QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("http://127.0.0.1/one"));
+    QCOMPARE(Requests.size(), 1);
+    QVERIFY(Requests.first().startsWith(QStringLiteral("GET /ads/rscad_full.asp")));
+  }
 
-        Ui(Form).Edit_Mask->setEditText(QStringLiteral("new"));
-        Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
-        QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"new", "Report", "report", "old"}));
-        QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("new"));
-        QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
-        QCOMPARE(Read("Masks", "Masks2"), QStringLiteral("Report"));
-        QCOMPARE(Read("Masks", "Masks3"), QStringLiteral("old"));
-        QCOMPARE(Read("Masks", "Masks4"), QStringLiteral("old")); // keys beyond the count stay
+  void sigtermClosesTheWindow() {
+    TForm_SearchMain Form;
+    TSignalCloser Closer(&Form);
+    QVERIFY(Closer.Installed());
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    std::raise(SIGTERM);
+    QTRY_VERIFY(!Form.isVisible());
+    Form.show();
+    std::raise(SIGINT);
+    QTRY_VERIFY(!Form.isVisible());
 
-        // A known text in another letter case writes nothing new.
-        Ui(Form).Edit_Mask->setEditText(QStringLiteral("OLD"));
-        Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
-        QCOMPARE(Ui(Form).Edit_Mask->count(), 4);
-        QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
-
-        // Ten distinct texts keep nine, the latest first.
-        for (int I = 1; I <= 10; ++I) {
-            Ui(Form).Edit_Mask->setEditText(QStringLiteral("mask%1").arg(I));
-            Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
-        }
-        QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("mask10"));
-        QCOMPARE(Read("Masks", "Masks9"), QStringLiteral("mask2"));
-        QCOMPARE(Ui(Form).Edit_Mask->itemText(0), QStringLiteral("mask10"));
-        QCOMPARE(Ui(Form).Edit_Mask->count(), 14); // the drop-down list is not limited during a run
-
-        TForm_SearchMain Next;
-        QCOMPARE(Ui(Next).Edit_Mask->count(), 9);
-        QCOMPARE(Ui(Next).Edit_Mask->itemText(0), QStringLiteral("mask10"));
-    }
-
-    void adLinkWithoutAdServerKeepsItsWelcome()
-    {
-        TForm_SearchMain Form;
-        Form.show();
-        QTest::qWait(100);
-        QCOMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("欢迎访问Zelk工作室"));
-        QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("https://zelkstudio.example/"));
-    }
-
-    void adLinkShowsTheAdsOfTheAdServer()
-    {
-        QTcpServer Server;
-        QVERIFY(Server.listen(QHostAddress::LocalHost));
-        QStringList Requests;
-        connect(&Server, &QTcpServer::newConnection, &Server, [&] {
-            QTcpSocket* Client = Server.nextPendingConnection();
-            connect(Client, &QTcpSocket::readyRead, Client, [Client, &Requests] {
-                const QByteArray Request = Client->readAll();
-                Requests << QString::fromLatin1(Request.left(Request.indexOf('\r')));
-                const QByteArray Body = QStringLiteral(
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><adinfo interval=\"60000\">"
-                    "<ad title=\"第一条广告\" link=\"http://127.0.0.1/one\" hint=\"a#13b\"/>"
-                    "<ad title=\"second\" link=\"http://127.0.0.1/two\"/></adinfo>").toUtf8();
-                Client->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
-                              + QByteArray::number(Body.size()) + "\r\n\r\n" + Body);
-                Client->disconnectFromHost();
-            });
-        });
-        General()->WriteString(SettingsKeys::AdUrl,
-                               QStringLiteral("http://127.0.0.1:%1/ads/rscad_full.asp").arg(Server.serverPort()));
-        TForm_SearchMain Form;
-        Form.show();
-        QTRY_COMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("第一条广告"));
-        QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("http://127.0.0.1/one"));
-        QCOMPARE(Requests.size(), 1);
-        QVERIFY(Requests.first().startsWith(QStringLiteral("GET /ads/rscad_full.asp")));
-    }
-
-    void sigtermClosesTheWindow()
-    {
-        TForm_SearchMain Form;
-        TSignalCloser Closer(&Form);
-        QVERIFY(Closer.Installed());
-        Form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        std::raise(SIGTERM);
-        QTRY_VERIFY(!Form.isVisible());
-        Form.show();
-        std::raise(SIGINT);
-        QTRY_VERIFY(!Form.isVisible());
-
-        // With the About box open, both go.
-        Form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        bool ModalSeen = false;
-        QTimer::singleShot(0, &Form, [&Form] { Ui(Form).MenuItem_About->trigger(); });
-        QTimer::singleShot(200, &Form, [&ModalSeen] {
-            ModalSeen = QApplication::activeModalWidget() != nullptr;
-            std::raise(SIGTERM);
-        });
-        QTRY_VERIFY(!Form.isVisible());
-        QVERIFY(ModalSeen);
-        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
-    }
+    // With the About box open, both go.
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    bool ModalSeen = false;
+    QTimer::singleShot(0, &Form, [&Form] { Ui(Form).MenuItem_About->trigger(); });
+    QTimer::singleShot(200, &Form, [&ModalSeen] {
+      ModalSeen = QApplication::activeModalWidget() != nullptr;
+      std::raise(SIGTERM);
+    });
+    QTRY_VERIFY(!Form.isVisible());
+    QVERIFY(ModalSeen);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+  }
 };
 
 ZELK_WINDOW_TEST_MAIN(WindowSettingsTest)

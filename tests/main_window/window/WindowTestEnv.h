@@ -26,11 +26,10 @@ void ResetSettings();
 // Prepares the environment, runs the tests of Object with a QApplication.
 int Run(QObject& Object, int Argc, char** Argv);
 
-} // namespace WindowTestEnv
+}  // namespace WindowTestEnv
 
-#define ZELK_WINDOW_TEST_MAIN(TestClass)                                                                     \
-    int main(int argc, char** argv)                                                                          \
-    {                                                                                                        \
-        TestClass Tests;                                                                                     \
-        return WindowTestEnv::Run(Tests, argc, argv);                                                        \
-    }
+#define ZELK_WINDOW_TEST_MAIN(TestClass)          \
+  int main(int argc, char** argv) {               \
+    TestClass Tests;                              \
+    return WindowTestEnv::Run(Tests, argc, argv); \
+  }
