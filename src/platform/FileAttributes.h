@@ -1,6 +1,6 @@
 #pragma once
-// Attribute bits of an enumerated entry. The values are those of the original
-// platform's FILE_ATTRIBUTE_* constants, so stored criteria keep their meaning.
+// Attribute bits of an enumerated entry. The values are those of Windows'
+// FILE_ATTRIBUTE_* constants, so stored criteria keep their meaning.
 // How each bit is decided on POSIX is documented at TDirEntry (DirectoryReader.h).
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The enumeration record of one directory entry: attribute bits, the three
-// time stamps, the size in two 32-bit halves and the name, as the original
-// platform's WIN32_FIND_DATAA carried them.
+// time stamps, the size in two 32-bit halves and the name, as Windows'
+// WIN32_FIND_DATAA carries them.
 
 #include <cstdint>
 #include <string>

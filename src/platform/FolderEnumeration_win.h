@@ -1,6 +1,6 @@
 #pragma once
-// Enumerating a folder on Windows, as the original platform's own
-// enumeration does: FindFirstFileExW with the basic information level (no
+// Enumerating a folder on Windows, as the system's own enumeration
+// does: FindFirstFileExW with the basic information level (no
 // short names) and large fetches, wide names end to end. Windows only.
 
 #include <cstdint>

@@ -104,7 +104,7 @@ public:
   TZelkFindFile(const TZelkFindFile&) = delete;
   TZelkFindFile& operator=(const TZelkFindFile&) = delete;
 
-  // Events, in the order of their declaration in the original component.
+  // Events.
   TSearchProgressEvent OnSearchProgress;
   TFileMatchEvent OnFileMatch;
   TFolderChangeEvent OnFolderChange;
