@@ -45,6 +45,8 @@ public:
 
   void AppendRow(std::string& Out, const TZelkSnapshotRow& Row, const TZelkFileDetails& Details) {
     const bool IsFolder = Details.Attributes & faDirectory;
+    // As the list shows it: a link to a folder or a dangling link has no size.
+    const bool HasSize = !IsFolder && Details.Link != lkFolder && Details.Link != lkMissing;
     for (size_t I = 0; I < FColumns.size(); ++I) {
       if (I > 0) Out += ',';
       switch (FColumns[I]) {
@@ -54,10 +56,10 @@ public:
           csv::AppendField(Out, FCell);
           break;
         case rcSize:
-          if (Details.Exists && !IsFolder) csv::AppendNumber(Out, Details.Size);
+          if (Details.Exists && HasSize) csv::AppendNumber(Out, Details.Size);
           break;
         case rcType:
-          if (Details.Exists) csv::AppendField(Out, TypeText(FRows.Name(Row), IsFolder));
+          if (Details.Exists) csv::AppendField(Out, TypeText(FRows.Name(Row), IsFolder, Details.Link));
           break;
         case rcModified:
           if (Details.Exists) FTimes.Append(Out, Details.Modified);
@@ -92,12 +94,12 @@ private:
     return Bytes;
   }
 
-  const std::string& TypeText(QStringView Name, bool IsFolder) {
+  const std::string& TypeText(QStringView Name, bool IsFolder, TZelkLinkTarget Link) {
     const QStringView Extension = IsFolder ? QStringView(u"/") : TZelkTypeCache::ExtensionOf(Name);
-    const QString Key = Extension.toString().toLower();
+    const QString Key = QString::number(Link) + u'|' + Extension.toString().toLower();
     auto Found = FTypes.find(Key);
     if (Found == FTypes.end())
-      Found = FTypes.insert(Key, TZelkTypeCache::Describe(Name, IsFolder, FMimeDb).toStdString());
+      Found = FTypes.insert(Key, TZelkTypeCache::Describe(Name, IsFolder, FMimeDb, Link).toStdString());
     return *Found;
   }
 
@@ -115,6 +117,7 @@ TZelkFileDetails DetailsOf(const TZelkResultsSnapshot& Rows, const TZelkSnapshot
   TZelkFileDetails Details;
   Details.Exists = true;
   Details.Attributes = Row.Attributes;
+  Details.Link = TZelkLinkTarget(Row.Link);
   Details.Size = Row.Size;
   Details.Modified = Row.Modified;
   Details.Created = Row.Created;

@@ -6,10 +6,13 @@
 
 #include "main_window/results/ZelkFileDetails.h"
 #include "main_window/results/ZelkNativePath.h"
+#include "main_window/results/ZelkTypeCache.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@
 
 #include <cstdlib>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +181,46 @@ TEST(ResultsExport, RowsWithoutDetailsAreLookedUpWhileWriting) {
   Request.FileName = Dir.filePath(QStringLiteral("sizes.csv"));
   ASSERT_EQ(WriteResults(Request), QString());
   EXPECT_EQ(ReadAll(Request.FileName), QByteArray("\xEF\xBB\xBF名称,大小\r\nfive.bin,5\r\ngone.bin,\r\n"));
+}
+
+// A link shows in the export as in the list: its kind in the type column,
+// no size for a link to a folder or a dangling one.
+TEST(ResultsExport, LinksAreDescribedAsTheListDescribesThem) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const QByteArray Root = QFile::encodeName(Dir.path()) + '/';
+  ASSERT_TRUE(QFile(Dir.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("folder")));
+  ASSERT_EQ(::symlink("folder", Root + "to-folder"), 0);
+  ASSERT_EQ(::symlink("nowhere", Root + "dangling"), 0);
+  ASSERT_EQ(::symlink("notes.txt", Root + "to-notes.txt"), 0);
+  QMimeDatabase Mime;
+  const QString TextType = TZelkTypeCache::Describe(u"notes.txt", false, Mime);
+
+  auto Rows = std::make_shared<TZelkPlainRows>();
+  for (const char* Name : {"to-folder", "dangling", "to-notes.txt"}) {
+    // Details as the list holds them, and as read while writing.
+    for (const bool Known : {true, false}) {
+      TZelkSnapshotRow& Row = Rows->Append(Dir.path() + u'/', QString::fromLatin1(Name));
+      const TZelkFileDetails Details = ReadZelkFileDetails(Root + Name);
+      ASSERT_TRUE(Details.Exists) << Name;
+      Row.Known = Known;
+      Row.Attributes = Details.Attributes;
+      Row.Link = Details.Link;
+      Row.Size = Details.Size;
+    }
+  }
+  TExportRequest Request;
+  Request.Format = TExportFormat::Csv;
+  Request.Columns = {rcName, rcSize, rcType};
+  Request.Rows = Rows;
+  Request.FileName = Dir.filePath(QStringLiteral("links.csv"));
+  ASSERT_EQ(WriteResults(Request), QString());
+  const QByteArray Folder = "to-folder,,文件夹快捷方式\r\n";
+  const QByteArray Dangling = "dangling,,失效的快捷方式\r\n";
+  const QByteArray Notes = "to-notes.txt,0," + TextType.toUtf8() + "\r\n";
+  EXPECT_EQ(ReadAll(Request.FileName),
+            "\xEF\xBB\xBF名称,大小,类型\r\n" + Folder + Folder + Dangling + Dangling + Notes + Notes);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ public:
     Row.Known = ItemIndex < FDetailsKnownUpTo && Item.State == TZelkResultsModel::isKnown;
     if (Row.Known) {
       Row.Attributes = Item.Attributes;
+      Row.Link = Item.Link;
       Row.Size = Item.Size;
       Row.Modified = Item.Modified;
       Row.Created = Item.Created;

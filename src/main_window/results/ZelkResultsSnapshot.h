@@ -19,6 +19,7 @@ struct TZelkSnapshotRow {
   uint16_t NameLength = 0;
   bool Known = false;       // the details were known; else they are zero
   uint32_t Attributes = 0;  // TZelkFileAttribute bits
+  uint8_t Link = 0;         // TZelkLinkTarget: what a symbolic link points to
   int64_t Size = 0;
   int64_t Modified = 0;  // seconds since 1970-01-01 UTC
   int64_t Created = 0;

@@ -37,7 +37,9 @@ QStringView TZelkTypeCache::ExtensionOf(QStringView Name) {
   return Name.mid(Dot + 1);
 }
 
-QString TZelkTypeCache::Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb) {
+QString TZelkTypeCache::Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb, TZelkLinkTarget Link) {
+  if (Link == lkMissing) return QStringLiteral("失效的快捷方式");
+  if (Link == lkFolder) return QStringLiteral("文件夹快捷方式");
   if (IsFolder) return QStringLiteral("文件夹");
   const QStringView Extension = ExtensionOf(Name);
   const QMimeType Mime =
@@ -67,12 +69,12 @@ int TZelkTypeCache::AddLinkType(const QString& Key, QStringView Name, TZelkLinkT
                                 const std::function<QString()>& SamplePath) {
   TZelkFileType NewType;
   if (Link == lkMissing) {
-    NewType.Description = QStringLiteral("失效的快捷方式");
+    NewType.Description = Describe(Name, false, FMimeDb, Link);
     NewType.Icon = ZelkLinkedIcon(FIconProvider.icon(QAbstractFileIconProvider::File));
   } else {
     // The sample path is the link's; the icon provider follows it.
     const TZelkFileType& Target = Type(TypeOf(Name, Link == lkFolder, lkNone, SamplePath));
-    NewType.Description = Link == lkFolder ? QStringLiteral("文件夹快捷方式") : Target.Description;
+    NewType.Description = Link == lkFolder ? Describe(Name, false, FMimeDb, Link) : Target.Description;
     NewType.Icon = ZelkLinkedIcon(Target.Icon);
     NewType.IsImage = Target.IsImage;
   }

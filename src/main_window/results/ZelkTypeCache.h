@@ -38,9 +38,10 @@ public:
   // The extension of a name as the list shows it: the text after the last
   // dot, not counting a leading dot; empty when there is none.
   static QStringView ExtensionOf(QStringView Name);
-  // The type column's text for an entry, as TypeOf describes it. Needs no
-  // cache, so other threads may call it (each with a database of its own).
-  static QString Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb);
+  // The type column's text for an entry, as TypeOf describes it, links
+  // included. Needs no cache, so other threads may call it (each with a
+  // database of its own).
+  static QString Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb, TZelkLinkTarget Link = lkNone);
 
 private:
   int AddType(const QString& Key, bool IsFolder, QStringView Extension, const QString& SamplePath);
