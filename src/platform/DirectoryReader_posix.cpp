@@ -250,16 +250,6 @@ int ReadEntries(int Fd, TAdd&& Add) {
 
 }  // namespace
 
-TDirListing TDirListing::Open(const std::string& Path) { return Read(TFolderHandle::Open(Path)); }
-
-TDirListing TDirListing::OpenAt(const TDirListing& Parent, const std::string& Name) {
-  return OpenAt(Parent.FFolder, Name);
-}
-
-TDirListing TDirListing::OpenAt(const TFolderHandle& Parent, const std::string& Name) {
-  return Read(TFolderHandle::OpenAt(Parent, Name));
-}
-
 TDirListing TDirListing::Read(TFolderHandle Folder) {
   TDirListing Listing;
   if (!Folder.IsOpen()) {

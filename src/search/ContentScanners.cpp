@@ -152,13 +152,20 @@ std::vector<uint32_t> ByteCodes(const uint8_t* Phrase, size_t Length, const uint
   return Codes;
 }
 
+// A scanner for the phrase's Codes whose occurrences take MinSpan to MaxSpan bytes.
 template <typename TCodec>
-TPhraseScanner<TCodec> MakeFixedScanner(const TCodec& Codec, std::vector<uint32_t> Codes, size_t Bytes) {
+TPhraseScanner<TCodec> MakeScanner(const TCodec& Codec, std::vector<uint32_t> Codes, size_t MinSpan, size_t MaxSpan) {
   TPhraseScanner<TCodec> S;
   S.Codec = Codec;
   S.Phrase = MakePhraseCodes(std::move(Codes));
-  S.MinSpan = S.MaxSpan = Bytes;
+  S.MinSpan = MinSpan;
+  S.MaxSpan = MaxSpan;
   return S;
+}
+
+template <typename TCodec>
+TPhraseScanner<TCodec> MakeFixedScanner(const TCodec& Codec, std::vector<uint32_t> Codes, size_t Bytes) {
+  return MakeScanner(Codec, std::move(Codes), Bytes, Bytes);
 }
 
 // Whether a UTF-8 phrase can be compared byte by byte through the ASCII
@@ -237,12 +244,7 @@ TUtf8Scanner MakeDecodedUtf8Scanner(std::string_view Phrase, TUtf8Codec Codec, c
     }
   }
   Codec.Probe = ProbeForLeads(Codec.Leads);
-  TUtf8Scanner S;
-  S.Codec = Codec;
-  S.Phrase = MakePhraseCodes(std::move(Codes));
-  S.MinSpan = MinSpan;
-  S.MaxSpan = MaxSpan;
-  return S;
+  return MakeScanner(Codec, std::move(Codes), MinSpan, MaxSpan);
 }
 
 }  // namespace
@@ -340,12 +342,7 @@ TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions 
     }
     C.Probe = ProbeForLeads(C.Leads);
   }
-  TLegacyScanner S;
-  S.Codec = C;
-  S.Phrase = MakePhraseCodes(std::move(Codes));
-  S.MinSpan = MinSpan;
-  S.MaxSpan = MaxSpan;
-  return S;
+  return MakeScanner(C, std::move(Codes), MinSpan, MaxSpan);
 }
 
 }  // namespace zelk::content
