@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zelk {
 
@@ -54,6 +55,19 @@ public:
   void Close();
 
 private:
+  // A file that did not open: why, and whether it was refused for not being
+  // a regular file.
+  static TContentFile Failed(std::string Why, bool NotRegular) {
+    TContentFile File;
+    File.FNotRegular = NotRegular;
+    File.FError = std::move(Why);
+    return File;
+  }
+  static TContentFile NotARegularFile() { return Failed("not a regular file", true); }
+  // POSIX: the file for the descriptor an open answered (-1: errno says
+  // why), if it is a regular file.
+  static TContentFile Adopt(int Fd);
+
   void* FHandle = nullptr;  // HANDLE (Windows)
   int FFd = -1;             // descriptor (POSIX)
   uint64_t FSize = 0;

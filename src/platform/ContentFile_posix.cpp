@@ -41,63 +41,30 @@ TContentFile& TContentFile::operator=(TContentFile&& Other) noexcept {
 }
 
 TContentFile TContentFile::Open(const std::string& Path) {
-  TContentFile File;
   // By path, a symbolic link given is followed (it is what the caller named).
   struct stat Info {};
-  if (stat(Path.c_str(), &Info) != 0) {
-    File.FError = std::strerror(errno);
-    return File;
-  }
-  if (!S_ISREG(Info.st_mode)) {
-    File.FNotRegular = true;
-    File.FError = "not a regular file";
-    return File;
-  }
-  const int Fd = open(Path.c_str(), ContentOpenFlags);
-  if (Fd < 0) {
-    File.FError = std::strerror(errno);
-    return File;
-  }
-  File.FFd = Fd;
-  struct stat Opened {};
-  if (fstat(Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode)) {  // replaced in between
-    File.Close();
-    File.FNotRegular = true;
-    File.FError = "not a regular file";
-    return File;
-  }
-  File.FSize = static_cast<uint64_t>(Opened.st_size);
-  AdviseSequential(Fd, File.FSize);
-  return File;
+  if (stat(Path.c_str(), &Info) != 0) return Failed(std::strerror(errno), false);
+  if (!S_ISREG(Info.st_mode)) return NotARegularFile();
+  return Adopt(open(Path.c_str(), ContentOpenFlags));
 }
 
 TContentFile TContentFile::OpenAt(int FolderFd, const std::string& Name, bool KnownRegular) {
   if (FolderFd < 0) return Open(Name);
-  TContentFile File;
   // Examined first: opening a device can have effects of its own, whatever the flags.
-  struct stat Info {};
-  if (!KnownRegular && fstatat(FolderFd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) {
-    File.FError = std::strerror(errno);
-    return File;
+  if (!KnownRegular) {
+    struct stat Info {};
+    if (fstatat(FolderFd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) return Failed(std::strerror(errno), false);
+    if (!S_ISREG(Info.st_mode)) return NotARegularFile();
   }
-  if (!KnownRegular && !S_ISREG(Info.st_mode)) {
-    File.FNotRegular = true;
-    File.FError = "not a regular file";
-    return File;
-  }
-  const int Fd = openat(FolderFd, Name.c_str(), ContentOpenFlags | O_NOFOLLOW);
-  if (Fd < 0) {
-    File.FError = std::strerror(errno);
-    return File;
-  }
+  return Adopt(openat(FolderFd, Name.c_str(), ContentOpenFlags | O_NOFOLLOW));
+}
+
+TContentFile TContentFile::Adopt(int Fd) {
+  if (Fd < 0) return Failed(std::strerror(errno), false);
+  TContentFile File;
   File.FFd = Fd;
   struct stat Opened {};
-  if (fstat(Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode)) {
-    File.Close();
-    File.FNotRegular = true;
-    File.FError = "not a regular file";
-    return File;
-  }
+  if (fstat(Fd, &Opened) != 0 || !S_ISREG(Opened.st_mode)) return NotARegularFile();  // replaced in between
   File.FSize = static_cast<uint64_t>(Opened.st_size);
   AdviseSequential(Fd, File.FSize);
   return File;

@@ -67,7 +67,6 @@ int64_t TContentFile::ReadAt(void* Buffer, size_t Count, uint64_t Offset) {
 }
 
 TContentFile TContentFile::Open(const std::string& Path) {
-  TContentFile File;
   const HANDLE Handle =
       CreateFileW(ToWinPath(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -75,23 +74,17 @@ TContentFile TContentFile::Open(const std::string& Path) {
     const DWORD Error = GetLastError();
     // A folder cannot be opened this way at all: it is no regular file, not a failure.
     const DWORD Attributes = GetFileAttributesW(ToWinPath(Path).c_str());
-    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      File.FNotRegular = true;
-      File.FError = "not a regular file";
-      return File;
-    }
-    File.FError = SystemMessage(Error);
-    return File;
+    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotARegularFile();
+    return Failed(SystemMessage(Error), false);
   }
   BY_HANDLE_FILE_INFORMATION Info;
   LARGE_INTEGER Size;
   if (GetFileType(Handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(Handle, &Info) ||
       (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(Handle, &Size)) {
     CloseHandle(Handle);
-    File.FNotRegular = true;
-    File.FError = "not a regular file";
-    return File;
+    return NotARegularFile();
   }
+  TContentFile File;
   File.FHandle = Handle;
   File.FSize = static_cast<uint64_t>(Size.QuadPart);
   return File;

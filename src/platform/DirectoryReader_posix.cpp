@@ -22,11 +22,6 @@ FILETIME ToFileTime(const struct statx_timestamp& T) { return UnixTimeToFileTime
 
 // --- TDirEntry ---------------------------------------------------------------
 
-TDirEntry::TDirEntry(std::string Name, unsigned char DType, int FolderFd, uint32_t FolderBits)
-    : FFolderFd(FolderFd), FFolderBits(FolderBits), FType(DType) {
-  FData.cFileName = std::move(Name);
-}
-
 TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
   TDirEntry Entry;
   Entry.FData = Data;

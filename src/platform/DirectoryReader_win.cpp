@@ -14,11 +14,6 @@ namespace zelk {
 
 // --- TDirEntry: every fact came with the enumeration ---------------------------
 
-TDirEntry::TDirEntry(std::string Name, unsigned char DType, int FolderFd, uint32_t FolderBits)
-    : FFolderFd(FolderFd), FFolderBits(FolderBits), FType(DType) {
-  FData.cFileName = std::move(Name);
-}
-
 TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
   TDirEntry Entry;
   Entry.FData = Data;
