@@ -5,6 +5,7 @@
 
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
+#include "WindowTestFiles.h"
 
 #include "main_window/SaveSearchCommands.h"
 #include "main_window/StatusProgress.h"
@@ -26,13 +27,6 @@
 #include <QTableView>
 
 namespace {
-
-void WriteFile(const QString& Path, const QByteArray& Content) {
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  QFile File(Path);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  File.write(Content);
-}
 
 QByteArray ReadAll(const QString& Path) {
   QFile File(Path);

@@ -7,6 +7,8 @@
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"
 
+#include "WindowTestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,15 +21,6 @@
 #include <clocale>
 
 namespace {
-
-void WriteFile(const QString& Path, const QByteArray& Content) {
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  QFile File(Path);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  File.write(Content);
-}
-
-const QRegularExpression SummaryText(QStringLiteral("^找到 (\\d+) 个文件,用时 (\\d+) 秒$"));
 
 // What a controller reported, in order.
 struct TReports {

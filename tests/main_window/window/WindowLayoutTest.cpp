@@ -46,6 +46,17 @@ class WindowLayoutTest : public QObject {
     return {Ui(Form).Panel_Size, Ui(Form).Panel_Time, Ui(Form).Panel_Properties, Ui(Form).Panel_Advance};
   }
 
+  // Opens both lower panels and every option group, so that the left column
+  // is taller than the window and scrolls.
+  void OpenEveryOptionUntilTheColumnScrolls() {
+    Ui(Form).Panel_Options->SetPanelStatus(dtOpened);
+    Ui(Form).Panel_Settings->SetPanelStatus(dtOpened);
+    for (QCheckBox* Header :
+         {Ui(Form).Check_FileSize, Ui(Form).Check_Time, Ui(Form).Check_Properties, Ui(Form).Check_Advance})
+      Header->click();
+    QTRY_VERIFY(Ui(Form).Scroll_Left->verticalScrollBar()->isVisible());
+  }
+
 private slots:
   void init() {
     WindowTestEnv::ResetSettings();
@@ -188,24 +199,14 @@ private slots:
 
   void scrollingColumnKeepsItsControlsWidth() {
     const int MaskWidth = Ui(Form).Edit_Mask->width();
-    Ui(Form).Panel_Options->SetPanelStatus(dtOpened);
-    Ui(Form).Panel_Settings->SetPanelStatus(dtOpened);
-    for (QCheckBox* Header :
-         {Ui(Form).Check_FileSize, Ui(Form).Check_Time, Ui(Form).Check_Properties, Ui(Form).Check_Advance})
-      Header->click();
-    QTRY_VERIFY(Ui(Form).Scroll_Left->verticalScrollBar()->isVisible());
+    OpenEveryOptionUntilTheColumnScrolls();
     QTRY_COMPARE(Ui(Form).Edit_Mask->width(), MaskWidth);
     QVERIFY(Ui(Form).TntLabel4->geometry().right() < Ui(Form).Panel_Size->width());
   }
 
   void columnGivesBackTheScrollBarWidth() {
     const int LeftWidth = Ui(Form).Panel_Left->width();
-    Ui(Form).Panel_Options->SetPanelStatus(dtOpened);
-    Ui(Form).Panel_Settings->SetPanelStatus(dtOpened);
-    for (QCheckBox* Header :
-         {Ui(Form).Check_FileSize, Ui(Form).Check_Time, Ui(Form).Check_Properties, Ui(Form).Check_Advance})
-      Header->click();
-    QTRY_VERIFY(Ui(Form).Scroll_Left->verticalScrollBar()->isVisible());
+    OpenEveryOptionUntilTheColumnScrolls();
     QTRY_VERIFY(Ui(Form).Panel_Left->width() > LeftWidth);
     // The user lets go of the splitter where it is: it keeps that width.
     Ui(Form).Splitter1->setSizes({Ui(Form).Panel_Left->width(), Ui(Form).Panel_Right->width()});

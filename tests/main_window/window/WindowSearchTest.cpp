@@ -3,6 +3,7 @@
 
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
+#include "WindowTestFiles.h"
 
 #include "main_window/StatusProgress.h"
 #include "main_window/ZelkSearchMain.h"
@@ -24,19 +25,6 @@
 #include <QTimer>
 
 #include <QEvent>
-
-namespace {
-
-void WriteFile(const QString& Path, const QByteArray& Content) {
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  QFile File(Path);
-  QVERIFY(File.open(QIODevice::WriteOnly));
-  File.write(Content);
-}
-
-const QRegularExpression FinishText(QStringLiteral("^找到 (\\d+) 个文件,用时 (\\d+) 秒$"));
-
-}  // namespace
 
 class WindowSearchTest : public QObject {
   Q_OBJECT
@@ -89,7 +77,7 @@ private slots:
 
     QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索完成."));
     const QString Finish = Ui(Form).Status_Progress->PanelText(1);
-    const QRegularExpressionMatch Match = FinishText.match(Finish);
+    const QRegularExpressionMatch Match = SummaryText.match(Finish);
     QVERIFY2(Match.hasMatch(), qPrintable(Finish));
     QCOMPARE(Match.captured(1).toInt(), 5);  // hidden folders are searched after Clear
     QCOMPARE(Ui(Form).Status_Progress->Hint(), Finish);
@@ -120,19 +108,19 @@ private slots:
     Ui(Form).Btn_StartSearch->click();
     WaitForIdle();
     // note1.txt, Note3.md, other.txt, .hidden/note5.txt hold "hello".
-    QCOMPARE(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 4);
+    QCOMPARE(SummaryText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 4);
 
     Ui(Form).Check_CaseSensitive->setChecked(true);
     Ui(Form).Btn_StartSearch->click();
     WaitForIdle();
-    QCOMPARE(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 0);
+    QCOMPARE(SummaryText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 0);
 
     Ui(Form).Edit_Contains->setEditText(QString());
     Ui(Form).Check_FileSize->click();
     Ui(Form).Edit_FileSize->setText(QStringLiteral("200"));
     Ui(Form).Btn_StartSearch->click();
     WaitForIdle();
-    QCOMPARE(FinishText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 1);  // big.bin
+    QCOMPARE(SummaryText.match(Ui(Form).Status_Progress->PanelText(1)).captured(1).toInt(), 1);  // big.bin
   }
 
   void stopKeepsButtonsUntilTheFinish() {
@@ -143,7 +131,7 @@ private slots:
     QVERIFY(Ui(Form).Btn_StopSearch->isEnabled());
     WaitForIdle();
     QCOMPARE(Ui(Form).Status_Progress->PanelText(0), QStringLiteral("搜索已停止."));
-    const QRegularExpressionMatch Match = FinishText.match(Ui(Form).Status_Progress->PanelText(1));
+    const QRegularExpressionMatch Match = SummaryText.match(Ui(Form).Status_Progress->PanelText(1));
     QVERIFY(Match.hasMatch());
     QCOMPARE(Match.captured(1).toInt(), int(Form->MatchCount()));
   }
