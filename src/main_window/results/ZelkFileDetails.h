@@ -4,7 +4,9 @@
 // for a handful of entries.
 
 #include <QByteArray>
+
 #include <cstdint>
+#include <string>
 
 #include "platform/FileAttributes.h"
 
@@ -49,6 +51,19 @@ struct TZelkFileDetails {
 // attributes and times are the link's), with Link telling what it points to.
 // Exists is false when the entry is gone or cannot be reached.
 TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath);
+
+// Reads the details of many entries as ReadZelkFileDetails does, asking for
+// the file system of a folder once while entries of that folder follow each
+// other (the folder's bits are shared by its entries).
+class TZelkDetailsReader {
+public:
+  TZelkFileDetails Read(const QByteArray& NativePath);
+
+private:
+  std::string FFolder;  // the last folder asked for, and its bits
+  uint32_t FFolderBits = 0;
+  bool FHasFolder = false;
+};
 
 // True when the path leads to an entry, following symbolic links: false for
 // a dangling link or a vanished entry.

@@ -42,7 +42,9 @@ void DescribeLinkTarget(const char* Path, TZelkFileDetails& Details) {
 
 }  // namespace
 
-TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath) {
+TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath) { return TZelkDetailsReader().Read(NativePath); }
+
+TZelkFileDetails TZelkDetailsReader::Read(const QByteArray& NativePath) {
   TZelkFileDetails Details;
   const char* Path = NativePath.constData();
   struct statx Sx {};
@@ -54,7 +56,12 @@ TZelkFileDetails ReadZelkFileDetails(const QByteArray& NativePath) {
   std::string Folder;
   std::string_view Name;
   SplitPath(Path, Folder, Name);
-  Details.Attributes = zelk::AttributesOfStatx(Name, Sx, zelk::FolderAttributesOfPath(Folder));
+  if (!FHasFolder || Folder != FFolder) {
+    FFolderBits = zelk::FolderAttributesOfPath(Folder);
+    FFolder = std::move(Folder);
+    FHasFolder = true;
+  }
+  Details.Attributes = zelk::AttributesOfStatx(Name, Sx, FFolderBits);
   Details.Size = static_cast<int64_t>(Sx.stx_size);
   Details.Modified = Sx.stx_mtime.tv_sec;
   Details.Accessed = Sx.stx_atime.tv_sec;

@@ -148,12 +148,13 @@ void TZelkResultsModel::StartDetailsJob(uint32_t FirstItem, const TZelkResultBat
     auto Details = std::make_shared<std::vector<TZelkFileDetails>>();
     Details->reserve(size_t(Batch.size()));
     QString Path;
+    TZelkDetailsReader Reader;
     for (const TZelkResultPath& Entry : Batch) {
       if (FGeneration.load(std::memory_order_relaxed) != Generation) return;
       Path = Entry.Folder;
       if (!Path.endsWith(u'/')) Path += u'/';
       Path += Entry.Name;
-      Details->push_back(ReadZelkFileDetails(ZelkEncodePath(Path)));
+      Details->push_back(Reader.Read(ZelkEncodePath(Path)));
     }
     QMetaObject::invokeMethod(
         this, [this, Generation, FirstItem, Details] { ApplyDetails(Generation, FirstItem, *Details); },

@@ -953,6 +953,7 @@ void TZelkResultsListTest::DetailsGiveTheSearchsAttributes() {
       {Tree.Root(), "sparse", FILE_ATTRIBUTE_ARCHIVE},  // SparseFile where the file system keeps holes
       {QStringLiteral("/proc/self/"), "status", FILE_ATTRIBUTE_SYSTEM},
   };
+  TZelkDetailsReader Reader;  // one for all, as for a batch: its folder changes at /proc
   for (const auto& Case : Cases) {
     TDirListing Listing = TDirListing::Open(QFile::encodeName(Case.Folder).toStdString());
     QVERIFY2(Listing.IsOpen(), qPrintable(Case.Folder));
@@ -963,6 +964,7 @@ void TZelkResultsListTest::DetailsGiveTheSearchsAttributes() {
     const TZelkFileDetails Details = ReadZelkFileDetails(QFile::encodeName(Case.Folder) + Case.Name.c_str());
     QVERIFY2(Details.Exists, Case.Name.c_str());
     QCOMPARE(Details.Attributes, SearchBits);
+    QCOMPARE(Reader.Read(QFile::encodeName(Case.Folder) + Case.Name.c_str()).Attributes, SearchBits);
     QVERIFY2((Details.Attributes & Case.MustHave) == Case.MustHave, Case.Name.c_str());
   }
 }
