@@ -13,12 +13,14 @@ bool TCsvPrinter::Print(const TFileDetails& Match) {
     FHeaderDone = true;
   }
   csv::AppendField(FLine, Match.Location + Match.Name);
+  // What is not known stays empty: every detail of an entry that could not
+  // be examined, and the size of a folder, which has none of its own.
   FLine += ',';
-  csv::AppendNumber(FLine, Match.Size);
+  if (Match.HasDetails && !IsFolder(Match)) csv::AppendNumber(FLine, Match.Size);
   FLine += ',';
-  csv::AppendLocalDateTime(FLine, Match.ModifiedTime);
+  if (Match.HasDetails) csv::AppendLocalDateTime(FLine, Match.ModifiedTime);
   FLine += ',';
-  FLine += AttributeLetters(Match.Attributes);
+  if (Match.HasDetails) FLine += AttributeLetters(Match.Attributes);
   FLine += csv::RowEnd;
   return FOut.Write(FLine);
 }
