@@ -296,9 +296,9 @@ std::optional<TTimeBound> ParseDateTime(const std::string& Text) {
 
 bool MentionsDateBeforeScale(const std::string& Text) {
   const auto Dots = Text.find("..");
-  for (const std::string& Part :
-       Dots == std::string::npos ? std::vector<std::string>{Text}
-                                 : std::vector<std::string>{Text.substr(0, Dots), Text.substr(Dots + 2)}) {
+  for (const std::string& Part : Dots == std::string::npos
+                                     ? std::vector<std::string>{Text}
+                                     : std::vector<std::string>{Text.substr(0, Dots), Text.substr(Dots + 2)}) {
     const auto Bound = ParseDateTimeAnywhen(Part);
     if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= 0) return true;
   }

@@ -36,8 +36,8 @@ std::string CheckEntry(const std::string& Option, std::string_view Entry) {
   if (const size_t Gt = Marks.find('>'); Gt != std::string_view::npos) {
     const std::string_view Prefix = Trim(Entry.substr(0, Gt));
     if (Prefix.empty()) return {};
-    const std::string BadLevel = "invalid level mark in " + Option + " " + Quoted +
-                                 " (N> or MIN-MAX> with levels from 0 to 65535)";
+    const std::string BadLevel =
+        "invalid level mark in " + Option + " " + Quoted + " (N> or MIN-MAX> with levels from 0 to 65535)";
     const size_t Dash = Prefix.find('-');
     if (Dash == std::string_view::npos) return ParseLevel(Prefix) ? std::string() : BadLevel;
     const auto Min = ParseLevel(Prefix.substr(0, Dash)), Max = ParseLevel(Prefix.substr(Dash + 1));

@@ -189,8 +189,7 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
       FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone) : DoFolderChange(Folder);
   const TTargetPath& Target = *FCurrentTarget;
   const bool EntriesNew = FCoverage->Visit(Folder, Reach);
-  const bool WantEntries =
-      (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel && EntriesNew;
+  const bool WantEntries = (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel && EntriesNew;
   const bool WantSubfolders = Target.Subfolders && (Answer == fiNone || Answer == fiJustThis) &&
                               (Target.MaxLevel == 0 || Target.MaxLevel > Level) &&
                               Level < std::numeric_limits<uint16_t>::max();

@@ -91,7 +91,9 @@ public:
       Add("unreadable " + Rel(Folder));
     };
     FindFile.OnFileError = [this, Rel](TZelkFindFile*, const std::string& Folder, const std::string& Name,
-                                       const std::string& Why) { Add("cannot read " + Rel(Folder + Name) + ": " + Why); };
+                                       const std::string& Why) {
+      Add("cannot read " + Rel(Folder + Name) + ": " + Why);
+    };
     FindFile.OnSearchProgress = [this](TZelkFindFile*, int32_t Total, int32_t Done) {
       Add("progress " + std::to_string(Total) + " " + std::to_string(Done));
     };

@@ -226,7 +226,8 @@ TEST_F(FindFileTest, OverlappingTargetsReportEachEntryOnce) {
       {Sub + ";" + D,
        {"d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt", "d/top.txt"},
        {"d/sub/", "d/sub/deep/", "d/sub/deep/deeper/", "d/"}},
-      {D + ";" + D + "/;" + D + "/../d", {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
+      {D + ";" + D + "/;" + D + "/../d",
+       {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
        {"d/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
       // The outer target stops above what the inner one reaches: only the
       // deeper part is walked again, and no entry comes twice.

@@ -77,7 +77,9 @@ TEST(NameMask, FoldsLikeTheContentSearch) {
       {"\xf0\x90\x90\x80*" /* 𐐀* */, "\xf0\x90\x90\xa8.txt" /* 𐐨.txt */, true},
       {"*\xf0\x90\x90\xa8" /* *𐐨 */, "x\xf0\x90\x90\x80" /* x𐐀 */, true},
       {"?.txt", "\xf0\x90\x90\x80.txt", true},
-      {"stra\xc3\x9f" "e" /* straße */, "STRASSE", false},
+      {"stra\xc3\x9f"
+       "e" /* straße */,
+       "STRASSE", false},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(TNameMask(C.Mask).Selects(C.Name), C.Selected) << C.Mask << " " << C.Name;

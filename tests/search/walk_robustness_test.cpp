@@ -221,8 +221,8 @@ TEST(WalkUnreadableFiles, EachFileThatCannotBeReadIsReported) {
   }
   std::filesystem::permissions(Tree.Path("listed-only"), std::filesystem::perms::owner_all);
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("open.txt", "sized/big.txt"));
-  EXPECT_THAT(Log.Only("cannot read "), UnorderedElementsAre("locked.txt: Permission denied",
-                                                             "listed-only/inner.txt: Permission denied"));
+  EXPECT_THAT(Log.Only("cannot read "),
+              UnorderedElementsAre("locked.txt: Permission denied", "listed-only/inner.txt: Permission denied"));
   EXPECT_EQ(FindFile.UnreadableFiles(), 2);
   // Reported after the event of its own folder.
   const auto Lines = Log.Lines();
