@@ -451,6 +451,22 @@ TEST_F(ZelkfindTest, AFolderHasOneSizeEverywhere) {
   EXPECT_EQ(RunZelkfind({"-p", "<" + Root, "--exact", "docs", "--max-size", "1"}).Out, Root + "docs\n");
 }
 
+// -l and CSV show the same second of a time that has a fraction: its own.
+TEST(ZelkfindOutput, DetailsAndCsvShowTheSameSecond) {
+  std::string Template = fs::temp_directory_path() / "zelkfind-second-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  const std::string File = Template + "/late.txt";
+  std::ofstream(File) << "x";
+  const std::time_t Noon = LocalTime(2020, 6, 15, 12);
+  const timespec Times[2] = {{Noon, 700'000'000}, {Noon, 700'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, File.c_str(), Times, 0), 0);
+  const TRunResult Details = RunZelkfind({"-l", "-p", Template, "late"});
+  const TRunResult Csv = RunZelkfind({"--format", "csv", "-p", Template, "late"});
+  fs::remove_all(Template);
+  EXPECT_THAT(Details.Out, ::testing::HasSubstr("\t2020-06-15 12:00:00\t"));
+  EXPECT_THAT(Csv.Out, ::testing::HasSubstr(",2020-06-15T12:00:00,"));
+}
+
 TEST_F(ZelkfindTest, LineBreaksInNamesSurviveNulSeparatedOutput) {
   const TRunResult R = RunZelkfind({"-0", "-p", Root, "break"});
   EXPECT_EQ(R.Out, Root + "line\nbreak report.txt" + std::string(1, '\0'));
