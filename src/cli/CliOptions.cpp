@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "PathSpecCheck.h"
 #include "platform/FileTime.h"
 
 namespace zelk::cli {
@@ -149,7 +150,10 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     return "invalid " + std::string(What) + " for " + Name + ": '" + Value + "'";
   };
   switch (Id) {
-    case TOpt::Paths: O.Location = O.Location.empty() ? Value : O.Location + ";" + Value; return {};
+    case TOpt::Paths:
+      if (std::string Error = CheckPathSpecs(Name, Value); !Error.empty()) return Error;
+      O.Location = O.Location.empty() ? Value : O.Location + ";" + Value;
+      return {};
     case TOpt::Contains: O.Phrase = Value; return {};
     case TOpt::Case: O.CaseSensitive = true; return {};
     case TOpt::Word: O.WholeWord = true; return {};
@@ -173,6 +177,8 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     case TOpt::Created:
     case TOpt::Accessed: {
       const auto Range = ParseDateRange(Value);
+      if (!Range && MentionsDateBeforeScale(Value))
+        return Name + ": dates before 1899-12-31 are not supported: '" + Value + "'";
       if (!Range) return Bad("date range");
       if (IsReversed(*Range)) return Name + " range ends before it begins: '" + Value + "'";
       (Id == TOpt::Modified ? O.Modified : Id == TOpt::Created ? O.Created : O.Accessed) = *Range;
@@ -246,7 +252,10 @@ std::optional<std::int64_t> ParseSize(const std::string& Text) {
   return *Number * Unit;
 }
 
-std::optional<TTimeBound> ParseDateTime(const std::string& Text) {
+namespace {
+
+// ParseDateTime without its last check: the value may lie before the scale.
+std::optional<TTimeBound> ParseDateTimeAnywhen(const std::string& Text) {
   std::string_view T = Trim(Text);
   if (T.empty()) return std::nullopt;
   if (T.find('-') == std::string_view::npos) {
@@ -273,8 +282,27 @@ std::optional<TTimeBound> ParseDateTime(const std::string& Text) {
     Bound.Value += *Time;
     Bound.Kind = TTimeBoundKind::Instant;
   }
-  if (Bound.Value <= 0) return std::nullopt;  // before the scale's first day
   return Bound;
+}
+
+}  // namespace
+
+std::optional<TTimeBound> ParseDateTime(const std::string& Text) {
+  auto Bound = ParseDateTimeAnywhen(Text);
+  if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= 0)
+    return std::nullopt;  // before the scale's first day
+  return Bound;
+}
+
+bool MentionsDateBeforeScale(const std::string& Text) {
+  const auto Dots = Text.find("..");
+  for (const std::string& Part : Dots == std::string::npos
+                                     ? std::vector<std::string>{Text}
+                                     : std::vector<std::string>{Text.substr(0, Dots), Text.substr(Dots + 2)}) {
+    const auto Bound = ParseDateTimeAnywhen(Part);
+    if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= 0) return true;
+  }
+  return false;
 }
 
 std::optional<TDateRange> ParseDateRange(const std::string& Text) {
@@ -389,6 +417,8 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args) {
   }
   if (O.MinSize > 0 && O.MaxSize > 0 && O.MinSize > O.MaxSize)
     Result.Error = "--min-size is larger than --max-size";
+  else if (O.MinLevel && O.MaxLevel && *O.MaxLevel != 0 && *O.MinLevel > *O.MaxLevel)
+    Result.Error = "--min-level is larger than --max-level";
   else if (O.Format == TOutputFormat::Csv && O.NulSeparated)
     Result.Error = "--format csv cannot be combined with -0 (CSV quotes names with line breaks)";
   return Result;

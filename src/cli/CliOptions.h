@@ -70,5 +70,8 @@ std::string HelpText();
 std::optional<std::int64_t> ParseSize(const std::string& Text);
 std::optional<TTimeBound> ParseDateTime(const std::string& Text);
 std::optional<TDateRange> ParseDateRange(const std::string& Text);
+// Whether a bound of the range Text is a date before 1899-12-30 00:00:01, the
+// start of the scale of times (which ParseDateRange refuses).
+bool MentionsDateBeforeScale(const std::string& Text);
 
 }  // namespace zelk::cli

@@ -1,9 +1,23 @@
 #include "CsvPrinter.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "MatchPrinter.h"
 #include "savedsearch/ZelkCsv.h"
 
 namespace zelk::cli {
+namespace {
+
+// The time cut to its second, as -l shows it and --modified compares it (the
+// CSV writer rounds to the nearest second).
+double WholeSecond(double Days) {
+  const auto Ms = static_cast<int64_t>(std::llround(Days * 86'400'000.0));
+  const int64_t Seconds = Ms >= 0 ? Ms / 1000 : -((-Ms + 999) / 1000);
+  return static_cast<double>(Seconds) / 86'400.0;
+}
+
+}  // namespace
 
 bool TCsvPrinter::Print(const TFileDetails& Match) {
   FLine.clear();
@@ -13,12 +27,14 @@ bool TCsvPrinter::Print(const TFileDetails& Match) {
     FHeaderDone = true;
   }
   csv::AppendField(FLine, Match.Location + Match.Name);
+  // What is not known stays empty: every detail of an entry that could not
+  // be examined, and the size of a folder, which has none of its own.
   FLine += ',';
-  csv::AppendNumber(FLine, Match.Size);
+  if (Match.HasDetails && !IsFolder(Match)) csv::AppendNumber(FLine, Match.Size);
   FLine += ',';
-  csv::AppendLocalDateTime(FLine, Match.ModifiedTime);
+  if (Match.HasDetails) csv::AppendLocalDateTime(FLine, WholeSecond(Match.ModifiedTime));
   FLine += ',';
-  FLine += AttributeLetters(Match.Attributes);
+  if (Match.HasDetails) FLine += AttributeLetters(Match.Attributes);
   FLine += csv::RowEnd;
   return FOut.Write(FLine);
 }

@@ -9,9 +9,11 @@ Searches folders for files and folders whose names match PATTERN and, with -c,
 whose content holds a phrase. Prints each match's full path as it is found.
 
 PATTERN is a name pattern with "*" (any run of characters) and "?" (one
-character), matched without regard to letter case; several patterns are
+character), matched without regard to letter case (Unicode case folding, as
+the content search folds: "σίσυφος" finds "ΣΊΣΥΦΟΣ"); several patterns are
 separated by ";". Each is wrapped in "*" (so "report" finds "my_report.txt")
-unless --exact is given. Without PATTERN every entry matches.
+unless --exact is given. Without PATTERN every entry matches. Each entry is
+printed once, however many patterns or folders reach it.
 
 Where to search:
   -p, --paths SPECS       folders to search, separated by ";" (default: the
@@ -20,7 +22,9 @@ Where to search:
                           folder only, ">folder" always includes subfolders,
                           "N>folder" goes at most N levels deep, and
                           "MIN-MAX>folder" reports only entries from level MIN
-                          to MAX (the folder itself is level 1).
+                          to MAX (the folder itself is level 1; levels from 0
+                          to 65535, MAX 0 for no limit). A folder inside
+                          another one of the search is searched once.
   -n, --no-subfolders     do not descend into subfolders
       --min-level N       report only entries at level N or deeper
       --max-level N       enter at most N levels (0: no limit)
@@ -67,7 +71,9 @@ Output:
                           the order RHSDAVNTPLCE (read-only, hidden, system,
                           directory, archive, device, normal, temporary,
                           sparse, link, compressed, encrypted), "-" if unset;
-                          "?" fields for an entry that could not be examined
+                          "?" fields for an entry that could not be examined;
+                          a folder's size is "-" (it has none of its own; the
+                          size filters count it as 0)
       --lines             with -c: print each line that holds the phrase as
                           PATH:LINE:TEXT (LINE from 1), in UTF-8 whatever the
                           file's encoding; "Binary file PATH matches" for a
@@ -75,16 +81,21 @@ Output:
       --format FORMAT     plain (the default) or csv: a header row and one
                           row per match with path, size, modified
                           (YYYY-MM-DDTHH:MM:SS) and attributes, RFC 4180
-                          quoting, rows ending in CRLF
-  -q, --quiet             no warnings about folders that do not exist
+                          quoting, rows ending in CRLF; a field that is not
+                          known (a folder's size, the details of an entry
+                          that could not be examined) is empty
+  -q, --quiet             no messages about folders that do not exist (the
+                          exit status still tells)
   -j, --threads N         search on N threads (default 0: one per processor);
                           the output is the same, in the same order, for any N
   -h, --help              show this help and exit
       --version           show the version and exit
 
 Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error,
-when the search failed or a folder could not be read, 130 when stopped by Ctrl-C and 143 by SIGTERM (the
-matches found until then are printed).
+when the search failed, when a folder to search does not exist or is no
+folder, or when a folder or a file could not be read (each is named on stderr;
+the rest is still searched), 130 when stopped by Ctrl-C and 143 by SIGTERM
+(the matches found until then are printed).
 )";
 }
 

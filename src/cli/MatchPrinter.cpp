@@ -9,6 +9,8 @@
 
 namespace zelk::cli {
 
+bool IsFolder(const TFileDetails& Match) { return (Match.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
 std::string AttributeLetters(uint32_t Attributes) {
   static constexpr struct {
     uint32_t Bit;
@@ -51,7 +53,7 @@ std::string FormatMatch(const TFileDetails& Match, bool NulSeparated, bool Detai
 void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details) {
   if (Details) {
     if (Match.HasDetails) {
-      Line += std::to_string(Match.Size);
+      Line += IsFolder(Match) ? std::string("-") : std::to_string(Match.Size);
       Line += '\t';
       Line += FormatDateTime(Match.ModifiedTime);
       Line += '\t';

@@ -2,7 +2,8 @@
 // Formats matches as zelkfind prints them: the full path, ended by a line
 // break or (NulSeparated) a NUL byte; with Details, the size, the modified
 // time and the attribute letters first, separated by tabs, or "?" for each
-// of them when the entry could not be examined.
+// of them when the entry could not be examined. A folder has no size of its
+// own: "-" (the size filters count it as 0).
 
 #include <string>
 
@@ -11,6 +12,8 @@
 
 namespace zelk::cli {
 
+// Whether the match is a folder (not a link to one).
+bool IsFolder(const TFileDetails& Match);
 // The attribute letters RHSDAVNTPLCE of Attributes, "-" for each bit unset.
 std::string AttributeLetters(uint32_t Attributes);
 // "YYYY-MM-DD HH:MM:SS" of a local TDateTime, cut to the second as ls does.

@@ -29,12 +29,33 @@ constexpr int ExitError = 2;
 // Stopped by a signal: 128 + its number, as a shell reports it.
 constexpr int ExitSignalBase = 128;
 
-void WarnAboutMissingFolders(TSearchCriteria& Criteria) {
+// The folders to search that are not there or are no folders, named on
+// stderr unless Quiet; answers how many there are. The others are searched.
+int CheckTargetFolders(TSearchCriteria& Criteria, bool Quiet) {
   const TTargetPaths& Targets = Criteria.Files().GetTargetPaths();
+  int Missing = 0;
   for (int I = 0; I < Targets.Count(); ++I) {
-    if (!IsExistingFolder(Targets[I].Path))
-      WriteText(stderr, "zelkfind: warning: no such folder: " + Targets[I].Path + "\n");
+    const std::string& Folder = Targets[I].Path;
+    if (IsExistingFolder(Folder)) continue;
+    ++Missing;
+    if (Quiet) continue;
+    if (PathExists(Folder))
+      WriteText(stderr, "zelkfind: not a folder: " + Folder.substr(0, Folder.size() - 1) + "\n");
+    else
+      WriteText(stderr, "zelkfind: no such folder: " + Folder + "\n");
   }
+  return Missing;
+}
+
+// Writes a text the user asked for (--help, --version); a failure to write it
+// is an error too.
+int WriteRequested(const std::string& Text) {
+  WriteText(stdout, Text);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "zelkfind: could not write to the standard output\n");
+    return ExitError;
+  }
+  return ExitMatched;
 }
 
 int Run(const TCliOptions& Options) {
@@ -54,7 +75,7 @@ int Run(const TCliOptions& Options) {
       [&](TInterruptWatcher::TClock::time_point Deadline) { Output.Drain(Deadline); });
 
   FillCriteria(Options, FindFile.Criteria());
-  if (!Options.Quiet) WarnAboutMissingFolders(FindFile.Criteria());
+  const int MissingFolders = CheckTargetFolders(FindFile.Criteria(), Options.Quiet);
 
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
   const TContentCriteria& Content = FindFile.Criteria().Content();
@@ -79,6 +100,11 @@ int Run(const TCliOptions& Options) {
   FindFile.OnFolderError = [](TZelkFindFile*, const std::string& Folder, int Error) {
     std::fprintf(stderr, "zelkfind: cannot read folder %s: %s\n", Folder.c_str(), std::strerror(Error));
   };
+  // Like grep: each file whose content could not be read is named.
+  FindFile.OnFileError = [](TZelkFindFile*, const std::string& Folder, const std::string& Name,
+                            const std::string& Why) {
+    WriteText(stderr, "zelkfind: cannot read " + Folder + Name + ": " + Why + "\n");
+  };
   FindFile.OnShowException = [&](TZelkFindFile*, std::exception_ptr Error) {
     SearchFailed = true;
     WriteText(stderr, "zelkfind: search failed: " + ExceptionMessage(Error) + "\n");
@@ -99,7 +125,7 @@ int Run(const TCliOptions& Options) {
   }
   if (SearchFailed) return ExitError;
   if (Interrupts.Interrupted()) return ExitSignalBase + Interrupts.Signal();
-  if (FindFile.UnreadableFolders() > 0) return ExitError;
+  if (MissingFolders > 0 || FindFile.UnreadableFolders() > 0 || FindFile.UnreadableFiles() > 0) return ExitError;
   return Matched ? ExitMatched : ExitNoMatch;
 }
 
@@ -115,14 +141,8 @@ int main(int argc, char** argv) {
     WriteText(stderr, "zelkfind: " + Parsed.Error + "\nTry 'zelkfind --help' for more information.\n");
     return ExitError;
   }
-  if (Parsed.Options.ShowHelp) {
-    WriteText(stdout, HelpText());
-    return ExitMatched;
-  }
-  if (Parsed.Options.ShowVersion) {
-    std::printf("zelkfind %s\n", ZELK_VERSION);
-    return ExitMatched;
-  }
+  if (Parsed.Options.ShowHelp) return WriteRequested(HelpText());
+  if (Parsed.Options.ShowVersion) return WriteRequested(std::string("zelkfind ") + ZELK_VERSION + "\n");
   if (Parsed.Options.Lines && Parsed.Options.Phrase.empty()) {
     std::fprintf(stderr, "zelkfind: --lines needs a phrase (-c)\nTry 'zelkfind --help' for more information.\n");
     return ExitError;

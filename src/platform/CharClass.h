@@ -13,6 +13,14 @@ namespace zelk {
 char32_t LowerChar(char32_t C);
 // The simple case folding of C (one character to one), C when it has none.
 char32_t FoldChar(char32_t C);
+// The folding every case-insensitive matcher applies, to names and to content
+// alike: FoldChar, except that a character beyond ASCII never folds onto an
+// ASCII one (the Kelvin sign stays apart from "k", the long s from "s"), as
+// ASCII text is compared byte by byte. Characters beyond the BMP fold too.
+inline char32_t MatchFoldChar(char32_t C) {
+  const char32_t Folded = FoldChar(C);
+  return C >= 0x80 && Folded < 0x80 ? C : Folded;
+}
 // Whether C is a letter or a digit of any script.
 bool IsLetterOrDigit(char32_t C);
 

@@ -36,6 +36,7 @@
 // folder is there, OpenParent drops the last name, and Identify answers the
 // volume serial number and file index.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ namespace zelk {
 // Folder (ending in the platform's delimiter), read afresh without following
 // a symbolic link. False when it cannot be examined (gone, no permission).
 bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData& Data);
+// 0 when the entry Name of a folder can be examined now, else the errno of
+// why not (ENOENT or ENOTDIR: it is gone). Asked afresh through FolderFd
+// when it is not -1 (POSIX), else by the path Folder + Name.
+int EntryExamineError(int FolderFd, const std::string& Folder, const std::string& Name);
+// Whether Error (an errno) says that an entry is not there any more.
+inline bool EntryIsGone(int Error) { return Error == ENOENT || Error == ENOTDIR; }
 
 class TDirEntry {
 public:

@@ -274,4 +274,11 @@ bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData&
   return true;
 }
 
+int EntryExamineError(int FolderFd, const std::string& Folder, const std::string& Name) {
+  struct stat Info {};
+  const int Result = FolderFd >= 0 ? ::fstatat(FolderFd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW)
+                                   : ::lstat((Folder + Name).c_str(), &Info);
+  return Result == 0 ? 0 : errno;
+}
+
 }  // namespace zelk

@@ -149,4 +149,10 @@ bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData&
   return Found;
 }
 
+int EntryExamineError(int /*FolderFd*/, const std::string& Folder, const std::string& Name) {
+  // CheckFolder answers ENOTDIR for an entry that is there but no folder.
+  const int Error = CheckFolder(Folder + Name, true);
+  return Error == ENOTDIR ? 0 : Error;
+}
+
 }  // namespace zelk

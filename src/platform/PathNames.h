@@ -25,6 +25,9 @@ std::string AbsoluteFolderPath(std::string_view Path);
 
 // Whether Path names an existing folder (a symbolic link to one counts).
 bool IsExistingFolder(const std::string& Path);
+// Whether anything (a folder, a file, a link) is at Path; a final delimiter
+// is ignored, so that "file.txt/" names the file.
+bool PathExists(const std::string& Path);
 
 // Whether this process may create files in the folder Path, as the system
 // answers it (access(2) with W_OK | X_OK), not guessed from permission bits.

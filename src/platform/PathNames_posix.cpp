@@ -31,6 +31,13 @@ bool IsExistingFolder(const std::string& Path) {
   return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
+bool PathExists(const std::string& Path) {
+  std::string Named = Path;
+  while (Named.size() > 1 && Named.back() == '/') Named.pop_back();
+  struct stat Info {};
+  return !Named.empty() && ::lstat(Named.c_str(), &Info) == 0;
+}
+
 bool IsWritableFolder(const std::string& Path) { return !Path.empty() && ::access(Path.c_str(), W_OK | X_OK) == 0; }
 
 }  // namespace zelk

@@ -42,6 +42,13 @@ std::string AbsoluteFolderPath(std::string_view Path) {
   return Result;
 }
 
+bool PathExists(const std::string& Path) {
+  // Without its final delimiter (a drive's root keeps it), so that a file is found.
+  std::string Named = Path;
+  while (Named.size() > 3 && (Named.back() == '\\' || Named.back() == '/')) Named.pop_back();
+  return !Named.empty() && GetFileAttributesW(ToWinPath(Named).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool IsExistingFolder(const std::string& Path) {
   const DWORD Attributes = GetFileAttributesW(ToWinPath(Path).c_str());
   return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -4,6 +4,7 @@
 #include "ZelkFindFile.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "ParallelSearch.h"
 
@@ -23,6 +24,9 @@ constexpr uint32_t FolderSkippableBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_
 
 // How long Abort blocks on the lock before it runs pending work again.
 constexpr auto AbortWaitSlice = std::chrono::milliseconds(2);
+
+// Why the last entry tested on this thread could not be read.
+thread_local std::string GEntryFailure;
 
 }  // namespace
 
@@ -94,6 +98,7 @@ void TZelkFindFile::BeginSearch() {
   FSearching = true;
   FAborted = false;
   FUnreadableFolders = 0;
+  FUnreadableFiles = 0;
   FActiveCriteria = std::make_unique<TSearchCriteria>();
   FActiveCriteria->Assign(FCriteria.get());
   FFolderSkipMask = FActiveCriteria->Attributes().UnsetBits() & FolderSkippableBits;
@@ -202,8 +207,30 @@ void TZelkFindFile::DoFolderError(const std::string& Folder, int Error) {
   }
 }
 
+void TZelkFindFile::DoFileError(const std::string& Folder, const std::string& Name, const std::string& Why) {
+  FUnreadableFiles.fetch_add(1, std::memory_order_relaxed);
+  if (!Aborted() && OnFileError) {
+    TReentrantLockGuard Held(FLock);
+    if (!Aborted()) OnFileError(this, Folder, Name, Why);
+  }
+}
+
 bool TZelkFindFile::IsAcceptedFile(const std::string& Folder, TDirEntry& FindData) {
-  return !Aborted() && FActiveCriteria->Matches(Folder, FindData, TAbortTest(&FAborted));
+  if (Aborted()) return false;
+  std::string Failure;
+  const bool Accepted = FActiveCriteria->Matches(Folder, FindData, TAbortTest(&FAborted), &Failure);
+  if (!Failure.empty()) GEntryFailure = std::move(Failure);
+  return Accepted;
+}
+
+std::string TZelkFindFile::TakeEntryFailure() { return std::exchange(GEntryFailure, {}); }
+
+void TZelkFindFile::TestEntry(const std::string& Folder, TDirEntry& Entry) {
+  GEntryFailure.clear();
+  if (IsAcceptedFile(Folder, Entry))
+    DoFileMatch(Folder, Entry);
+  else if (const std::string Why = TakeEntryFailure(); !Why.empty())
+    DoFileError(Folder, Entry.Name(), Why);
 }
 
 void TZelkFindFile::DoShowException(std::exception_ptr Error) {

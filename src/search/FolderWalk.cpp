@@ -1,9 +1,9 @@
 // The folder walk of TZelkFindFile: every target, depth first.
 //
 // Each folder is read once. Its names are tested against the target's masks
-// in memory, one pass per mask, so the events come in the order a walk that
-// enumerates each mask separately would give. The subfolders to descend into
-// are collected from the same listing.
+// in memory, in listing order, and an entry that several masks select is
+// reported once. The subfolders to descend into are collected from the same
+// listing. Targets that overlap walk a folder once (WalkCoverage.h).
 //
 // The walk keeps its own stack instead of recursing, and opens every folder
 // relative to its parent's open descriptor, so neither the depth of a tree
@@ -22,6 +22,7 @@
 
 #include "NameMask.h"
 #include "ParallelSearch.h"
+#include "WalkCoverage.h"
 #include "ZelkFindFile.h"
 #include "platform/PathNames.h"
 
@@ -70,11 +71,16 @@ void TZelkFindFile::RunSearch() {
 
 void TZelkFindFile::RunWalk() {
   const TTargetPaths& Targets = FActiveCriteria->Files().GetTargetPaths();
+  TWalkCoverage Coverage(Targets);
+  FCoverage = &Coverage;
+  struct TCoverageRegistration {
+    TWalkCoverage*& Slot;
+    ~TCoverageRegistration() { Slot = nullptr; }
+  } Registration{FCoverage};
   for (int Index = 0; Index < Targets.Count() && !WalkStopped(); ++Index) {
     *FWalkLevel = 0;
     FCurrentTarget = &Targets[Index];
-    FTargetMasks.clear();
-    for (const std::string& Mask : FCurrentTarget->Masks) FTargetMasks.emplace_back(Mask);
+    FTargetMasks = PrepareMasks(FCurrentTarget->Masks);
     SearchTarget();
   }
 }
@@ -161,6 +167,10 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
   if (WalkStopped()) return false;
   uint16_t& Level = *FWalkLevel;
   if (Level <= ProgressLevel()) WalkProgress();
+  // A folder that an earlier target walked as deep as this one would is left
+  // out (overlapping targets).
+  const TWalkCoverage::TReach Reach = TWalkCoverage::ReachOf(*FCurrentTarget, static_cast<uint16_t>(Level + 1));
+  if (FCoverage->Covered(Folder, Reach)) return false;
   if (!PassesFolderFilters(FActiveCriteria->Files().Paths(), Folder)) return false;
 
   ++Level;
@@ -178,7 +188,8 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
   const TFolderIgnore Answer =
       FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone) : DoFolderChange(Folder);
   const TTargetPath& Target = *FCurrentTarget;
-  const bool WantEntries = (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel;
+  const bool EntriesNew = FCoverage->Visit(Folder, Reach);
+  const bool WantEntries = (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel && EntriesNew;
   const bool WantSubfolders = Target.Subfolders && (Answer == fiNone || Answer == fiJustThis) &&
                               (Target.MaxLevel == 0 || Target.MaxLevel > Level) &&
                               Level < std::numeric_limits<uint16_t>::max();
@@ -194,11 +205,9 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
   if (WantEntries && FParallel != nullptr) {
     FParallel->Entries(Folder, Level, Listing, FTargetMasks);
   } else if (WantEntries) {
-    for (const TNameMask& Mask : FTargetMasks) {
-      for (TDirEntry& Entry : Listing.Entries()) {
-        if (Aborted()) return false;
-        if (Mask.Selects(Entry.Name()) && IsAcceptedFile(Folder, Entry)) DoFileMatch(Folder, Entry);
-      }
+    for (TDirEntry& Entry : Listing.Entries()) {
+      if (Aborted()) return false;
+      if (AnyMaskSelects(FTargetMasks, Entry.Name())) TestEntry(Folder, Entry);
     }
   }
   if (!WantSubfolders) return true;

@@ -40,4 +40,22 @@ bool TNameMask::Selects(std::string_view Name) const {
   return WildcardMatch(std::string_view(Buffer.data(), Name.size() + 1), FMask) || WildcardMatch(Name, FMask);
 }
 
+bool AnyMaskSelects(const std::vector<TNameMask>& Masks, std::string_view Name) {
+  for (const TNameMask& Mask : Masks)
+    if (Mask.Selects(Name)) return true;
+  return false;
+}
+
+std::vector<TNameMask> PrepareMasks(const std::vector<std::string>& Masks) {
+  std::vector<TNameMask> Prepared;
+  for (const std::string& Mask : Masks) {
+    TNameMask Candidate(Mask);
+    if (Candidate.SelectsEveryName()) return {std::move(Candidate)};
+    const bool Repeat = std::any_of(Prepared.begin(), Prepared.end(),
+                                    [&](const TNameMask& Seen) { return Seen.Mask() == Candidate.Mask(); });
+    if (!Repeat) Prepared.push_back(std::move(Candidate));
+  }
+  return Prepared;
+}
+
 }  // namespace zelk

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk {
 
@@ -24,5 +25,12 @@ private:
   bool FEveryName = false;
   bool FAsciiMask = false;
 };
+
+// Whether any of Masks selects Name: a name is one entry, however many of a
+// target's masks select it.
+bool AnyMaskSelects(const std::vector<TNameMask>& Masks, std::string_view Name);
+// The masks of a target prepared, repeats dropped (a folder named twice
+// carries its masks twice); just one when a mask selects every name.
+std::vector<TNameMask> PrepareMasks(const std::vector<std::string>& Masks);
 
 }  // namespace zelk

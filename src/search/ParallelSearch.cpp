@@ -25,6 +25,14 @@ struct TParallelSearch::TItem {
   std::shared_ptr<TFolderHandle> Handle;
   std::vector<TDirEntry> Candidates;
   std::vector<TFileDetails> Matches;  // the accepted ones, in order
+  // Entries that could not be read, each delivered after the matches that
+  // came before it (Before: their number).
+  struct TFailure {
+    std::size_t Before;
+    std::string Name;
+    std::string Why;
+  };
+  std::vector<TFailure> Failures;
   std::exception_ptr Failure;
   std::atomic<bool> Taken{false};
   bool Done = false;  // guarded by FMutex
@@ -149,9 +157,14 @@ void TParallelSearch::Deliver(TItem& Item) {
   }
   if (Item.Failure) std::rethrow_exception(Item.Failure);
   FOwner.FLevel = Item.Level;
-  for (const TFileDetails& Match : Item.Matches) {
-    if (FOwner.Aborted()) return;
-    FOwner.FireFileMatch(Match);
+  auto Failure = Item.Failures.begin();
+  for (std::size_t Index = 0; Index <= Item.Matches.size(); ++Index) {
+    for (; Failure != Item.Failures.end() && Failure->Before == Index; ++Failure) {
+      if (FOwner.Aborted()) return;
+      FOwner.DoFileError(*Item.Folder, Failure->Name, Failure->Why);
+    }
+    if (Index == Item.Matches.size() || FOwner.Aborted()) return;
+    FOwner.FireFileMatch(Item.Matches[Index]);
   }
 }
 
@@ -190,7 +203,11 @@ void TParallelSearch::Check(TZelkFindFile& Owner, TItem& Item) {
   try {
     for (TDirEntry& Entry : Item.Candidates) {
       if (Owner.Aborted()) return;
-      if (Owner.IsAcceptedFile(*Item.Folder, Entry)) Item.Matches.push_back(Owner.MakeDetails(*Item.Folder, Entry));
+      TZelkFindFile::TakeEntryFailure();
+      if (Owner.IsAcceptedFile(*Item.Folder, Entry))
+        Item.Matches.push_back(Owner.MakeDetails(*Item.Folder, Entry));
+      else if (std::string Why = TZelkFindFile::TakeEntryFailure(); !Why.empty())
+        Item.Failures.push_back({Item.Matches.size(), Entry.Name(), std::move(Why)});
     }
   } catch (...) {
     Item.Failure = std::current_exception();
@@ -250,26 +267,24 @@ void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirLis
     }
     Chunk.reset();
   };
-  for (const TNameMask& Mask : Masks) {
-    for (const TDirEntry& Entry : Listing.Entries()) {
-      if (FOwner.WalkStopped()) return;
-      if (!Mask.Selects(Entry.Name())) continue;
-      if (!Handle) {
-        // The checks may outlive the walker's hold on the folder.
-        Handle = std::make_shared<TFolderHandle>(Listing.Folder().Duplicate());
-      }
-      if (!Chunk) {
-        Chunk = std::make_shared<TItem>();
-        Chunk->Kind = TItem::TKind::Entries;
-        Chunk->Level = Level;
-        Chunk->FolderId = FFolderId;
-        Chunk->Folder = FFolder;
-        Chunk->Handle = Handle;
-        Chunk->Candidates.reserve(ChunkSize);
-      }
-      Chunk->Candidates.push_back(Entry.WithFolderFd(Handle->Fd()));
-      if (Chunk->Candidates.size() == ChunkSize) Flush();
+  for (const TDirEntry& Entry : Listing.Entries()) {
+    if (FOwner.WalkStopped()) return;
+    if (!AnyMaskSelects(Masks, Entry.Name())) continue;
+    if (!Handle) {
+      // The checks may outlive the walker's hold on the folder.
+      Handle = std::make_shared<TFolderHandle>(Listing.Folder().Duplicate());
     }
+    if (!Chunk) {
+      Chunk = std::make_shared<TItem>();
+      Chunk->Kind = TItem::TKind::Entries;
+      Chunk->Level = Level;
+      Chunk->FolderId = FFolderId;
+      Chunk->Folder = FFolder;
+      Chunk->Handle = Handle;
+      Chunk->Candidates.reserve(ChunkSize);
+    }
+    Chunk->Candidates.push_back(Entry.WithFolderFd(Handle->Fd()));
+    if (Chunk->Candidates.size() == ChunkSize) Flush();
   }
   Flush();
 }

@@ -69,7 +69,13 @@ public:
   // tests only when a bound is set. An entry that vanished before statx
   // could run does not match a test that needs it. The content is read only
   // from regular files, and Abort is asked between its blocks.
-  bool Matches(const std::string& Folder, TDirEntry& Entry, const TAbortTest& Abort = {}) const;
+  // Failure, when given, receives why an entry that is there could not be
+  // examined (statx refused) or its content could not be read (open or read
+  // failed), in words; it stays empty for an entry that vanished meanwhile,
+  // for one that is no regular file and for an abort. Such an entry does not
+  // match.
+  bool Matches(const std::string& Folder, TDirEntry& Entry, const TAbortTest& Abort = {},
+               std::string* Failure = nullptr) const;
 
   void Assign(const TPersistent* Source) override;
   void Clear() override;

@@ -109,7 +109,8 @@ bool Match(const Seq& Text, const Seq& Pattern) {
 
 std::string_view UpToZero(std::string_view S) { return S.substr(0, std::min(S.size(), S.find('\0'))); }
 
-// UTF-8 characters, lower-cased; each byte of an invalid sequence becomes a
+// UTF-8 characters, case-folded (MatchFoldChar, the rule of the content
+// search); each byte of an invalid sequence becomes a
 // unit of its own that equals no character.
 std::vector<uint32_t> FoldedCharacters(std::string_view S) {
   std::vector<uint32_t> Out;
@@ -136,7 +137,7 @@ std::vector<uint32_t> FoldedCharacters(std::string_view S) {
       ++I;
       continue;
     }
-    Out.push_back(static_cast<uint32_t>(LowerChar(C)));
+    Out.push_back(static_cast<uint32_t>(MatchFoldChar(C)));
     I += Len;
   }
   return Out;

@@ -15,7 +15,9 @@
 // matches every name and "*." the names without an extension) and also as it
 // is (so the mask "Makefile" finds Makefile), and in a UTF-8
 // locale a character, not a byte, is the unit: a UTF-8 sequence is one
-// character for "?", and letters of every script fold. Bytes that are not
+// character for "?", and letters of every script fold by Unicode simple case
+// folding of whole characters (MatchFoldChar), the rule the content search
+// uses: a final sigma finds a sigma, "i" does not find "İ". Bytes that are not
 // valid UTF-8 count as one character each.
 
 #include <string_view>

@@ -6,19 +6,22 @@
 // A search walks every target folder of Criteria().Files() depth first: for
 // each folder the folder filters (Paths) are applied, OnFolderChange fires
 // (its handler may leave out the folder's entries, its subfolders or both),
-// the folder is read once and its names are tested mask by mask (an entry
-// that two masks select is reported twice), each accepted entry fires
-// OnFileMatch, and then every subfolder is walked in the order the folder
+// the folder is read once and its names are tested in listing order against
+// the masks, each accepted entry fires OnFileMatch, and then every subfolder is walked in the order the folder
 // listed it. Symbolic links are never followed below a target folder.
 // Every folder is opened relative to its parent's open descriptor, so entries
 // are found at any depth and whatever the length of their paths. A folder that
 // is there but cannot be read fires OnFolderError and is counted
-// (UnreadableFolders); the walk goes on.
+// (UnreadableFolders); an entry whose content (or metadata a test needs)
+// cannot be read fires OnFileError and is counted (UnreadableFiles); the walk
+// goes on. Each entry is reported once: an entry that several masks select,
+// and a folder that several targets reach ("d;d/sub"), are walked and
+// reported once, in the order of the walk (WalkCoverage.h).
 //
 // Threads. With Threaded() false, Execute runs the whole search in the
 // calling thread. With Threaded() true, Execute fires OnSearchBegin and
 // returns; a TSearchThread runs the search, and OnFolderChange, OnFileMatch,
-// OnFolderError and OnSearchProgress fire on it. Either way, with Threads()
+// OnFolderError, OnFileError and OnSearchProgress fire on it. Either way, with Threads()
 // above 1 a pool walks and tests ahead (ParallelSearch.h) while the events
 // fire in that one thread, in the order of the single walk. OnSearchFinish always fires on the thread that
 // created the component (the owning thread), through the dispatcher, once the
@@ -26,8 +29,8 @@
 // work (a Qt event loop, or TQueueDispatcher::WaitAndProcess). OnSearchAbort
 // fires in the thread that calls Abort.
 //
-// Lock() is held around every OnFolderChange, OnFileMatch, OnFolderError and
-// OnSearchProgress call and around OnSearchAbort, so handler calls never
+// Lock() is held around every OnFolderChange, OnFileMatch, OnFolderError,
+// OnFileError and OnSearchProgress call and around OnSearchAbort, so handler calls never
 // overlap. Abort waits for a running handler to return, running the owning
 // thread's pending dispatcher work meanwhile; it does not wait for the worker.
 // No folder, match or progress event follows OnSearchAbort.
@@ -77,6 +80,7 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 class TZelkFindFile;
 class TSearchThread;
 class TParallelSearch;
+class TWalkCoverage;
 
 using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
@@ -88,6 +92,10 @@ using TFolderChangeEvent =
 // A folder that is there but could not be read (Error: the errno), wholly or
 // in part; Folder ends in "/".
 using TFolderErrorEvent = std::function<void(TZelkFindFile* Sender, const std::string& Folder, int Error)>;
+// An entry Name of Folder (ending in "/") that is there but could not be
+// examined or read; Why says why in words ("Permission denied").
+using TFileErrorEvent = std::function<void(TZelkFindFile* Sender, const std::string& Folder, const std::string& Name,
+                                           const std::string& Why)>;
 // An exception that ended a threaded search, on the owning thread.
 using TExceptionEvent = std::function<void(TZelkFindFile* Sender, std::exception_ptr Error)>;
 
@@ -116,6 +124,13 @@ public:
   // Lock() held, like OnFileMatch. A folder that vanished before it was read
   // is not reported. UnreadableFolders() counts these folders.
   TFolderErrorEvent OnFolderError;
+  // An entry the criteria had to look into that could not be read (its
+  // content could not be opened or read, or its metadata could not be
+  // examined for a size, time or attribute test): fires where its match
+  // would have, on the walking thread, with Lock() held, in walk order. The
+  // entry does not match. An entry that vanished meanwhile is not reported.
+  // UnreadableFiles() counts these entries.
+  TFileErrorEvent OnFileError;
   // Shows an exception that escaped the worker, once, on the owning thread,
   // before OnSearchFinish. Unset: its message goes to stderr.
   TExceptionEvent OnShowException;
@@ -172,6 +187,10 @@ public:
   // number of OnFolderError reports. Reset when a search begins; readable
   // from any thread, final once OnSearchFinish fires.
   int32_t UnreadableFolders() const { return FUnreadableFolders.load(std::memory_order_relaxed); }
+  // Entries of the current (or last) search that could not be read: the
+  // number of OnFileError reports; reset, readable and final like
+  // UnreadableFolders.
+  int32_t UnreadableFiles() const { return FUnreadableFiles.load(std::memory_order_relaxed); }
   // Folders counted as progress since the component was created.
   int32_t Done() const { return FDone.load(std::memory_order_relaxed); }
   // Depth of the folder being walked; 0 outside a target. Walking thread only.
@@ -194,11 +213,20 @@ protected:
   virtual TFolderIgnore DoFolderChange(const std::string& Folder);
   virtual void DoFileMatch(const std::string& Folder, TDirEntry& FindData);
   virtual void DoFolderError(const std::string& Folder, int Error);
+  virtual void DoFileError(const std::string& Folder, const std::string& Name, const std::string& Why);
   // The record OnFileMatch gets for Entry (its metadata as WantDetails asks).
   TFileDetails MakeDetails(const std::string& Folder, TDirEntry& Entry) const;
   // Fires OnFileMatch with Details, under Lock, unless the search was aborted.
   void FireFileMatch(const TFileDetails& Details);
+  // Also notes, for the thread that calls it, why an entry could not be
+  // read (TakeEntryFailure).
   virtual bool IsAcceptedFile(const std::string& Folder, TDirEntry& FindData);
+  // Why the last IsAcceptedFile on this thread could not read its entry
+  // (empty when it could); clears it.
+  static std::string TakeEntryFailure();
+  // IsAcceptedFile, then OnFileMatch for an accepted entry or OnFileError for
+  // one that could not be read.
+  void TestEntry(const std::string& Folder, TDirEntry& Entry);
   virtual void DoShowException(std::exception_ptr Error);
 
   void BeginSearch();
@@ -246,6 +274,7 @@ private:
   std::atomic<bool> FDestroying{false};  // read by Abort in whichever thread calls it
   std::atomic<int32_t> FDone{0};
   std::atomic<int32_t> FUnreadableFolders{0};
+  std::atomic<int32_t> FUnreadableFiles{0};
   uint16_t FLevel = 0;
   uint16_t FParallelWalkLevel = 0;
   uint16_t* FWalkLevel = &FLevel;        // the walk's depth: FLevel, or the parallel walker's own
@@ -255,6 +284,7 @@ private:
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
   const TTargetPath* FCurrentTarget = nullptr;
   std::vector<TNameMask> FTargetMasks;  // the masks of FCurrentTarget, prepared
+  TWalkCoverage* FCoverage = nullptr;   // the walk's, while it runs (walking thread)
   uint32_t FFolderSkipMask = 0;
   std::unique_ptr<TSearchThread> FWorker;
 };

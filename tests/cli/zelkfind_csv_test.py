@@ -43,6 +43,9 @@ def main():
         assert by_path[raw_path][1] == "8", by_path.keys()
         folder = by_path[os.path.join(root, "sub,dir")]
         assert folder[3][3] == "D", folder
+        # A folder has no size of its own: the field stays empty (the size
+        # filters count it as 0), never the bytes of its directory file.
+        assert folder[1] == "", folder
 
         # Rows end in CRLF, and a line break inside a name is quoted.
         assert run.stdout.count(b"\r\n") == len(rows), run.stdout

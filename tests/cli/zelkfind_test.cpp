@@ -333,10 +333,11 @@ TEST_F(ZelkfindTest, ExitStatusesAndMessages) {
   EXPECT_THAT(R.Err, ::testing::HasSubstr("--help"));
 
   R = RunZelkfind({"-p", Root + "missing", "x"});
-  EXPECT_EQ(R.Status, 1);
+  EXPECT_EQ(R.Status, 2);
   EXPECT_THAT(R.Err, ::testing::HasSubstr("no such folder: " + Root + "missing/"));
   R = RunZelkfind({"-q", "-p", Root + "missing", "x"});
   EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.Status, 2);
 
   R = RunZelkfind({"--help"});
   EXPECT_EQ(R.Status, 0);
@@ -345,6 +346,125 @@ TEST_F(ZelkfindTest, ExitStatusesAndMessages) {
                              "--accessed",  "--archive",   "--hidden",   "--system",   "--temporary", "--path-filter",
                              "--filter",    "--null",      "--details",  "--quiet",    "--version"})
     EXPECT_THAT(R.Out, ::testing::HasSubstr(Option));
+}
+
+// Usage errors and folders that cannot be searched: a clear message, status 2.
+TEST_F(ZelkfindTest, UsageErrorsAreNamedWithStatus2) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;  // on stderr; empty: nothing at all
+  } Cases[] = {
+      {{"-p", Root + "old.txt", "x"}, "zelkfind: not a folder: " + Root + "old.txt\n"},
+      {{"-p", Root + "nowhere"}, "zelkfind: no such folder: " + Root + "nowhere/\n"},
+      {{"-q", "-p", Root + "nowhere"}, ""},
+      {{"-p", Root + "nowhere;" + Root, "old"}, "no such folder: " + Root + "nowhere/"},
+      {{"-p", ""}, "no folder given to -p: ''"},
+      {{"-p", " ;; "}, "no folder given to -p: ' ;; '"},
+      {{"--paths=;"}, "no folder given to --paths: ';'"},
+      {{"-p", "65537>" + Root}, "invalid level mark in -p '65537>" + Root + "'"},
+      {{"-p", "x>" + Root}, "invalid level mark in -p 'x>" + Root + "'"},
+      {{"-p", "2-x>" + Root}, "invalid level mark"},
+      {{"-p", "-3>" + Root}, "invalid level mark"},
+      {{"-p", "3-1>" + Root}, "level range ends before it begins in -p '3-1>" + Root + "'"},
+      {{"-p", "x<" + Root}, "nothing may stand before '<'"},
+      {{"--min-level", "3", "--max-level", "1"}, "--min-level is larger than --max-level"},
+      {{"--min-size", "2K", "--max-size", "1K"}, "--min-size is larger than --max-size"},
+      {{"--modified", "1800-01-01"}, "--modified: dates before 1899-12-31 are not supported: '1800-01-01'"},
+      {{"--created", "..1899-12-30"}, "--created: dates before 1899-12-31 are not supported"},
+      {{"--modified", "2020-13-01"}, "invalid date range for --modified: '2020-13-01'"},
+  };
+  for (const auto& C : Cases) {
+    std::string Title;
+    for (const auto& Arg : C.Args) Title += "[" + Arg + "] ";
+    SCOPED_TRACE(Title);
+    const TRunResult R = RunZelkfind(C.Args);
+    EXPECT_EQ(R.Status, 2);
+    if (C.Message.empty())
+      EXPECT_EQ(R.Err, "");
+    else
+      EXPECT_THAT(R.Err, ::testing::HasSubstr(C.Message));
+  }
+  // Sound marks and ranges still pass.
+  for (const std::vector<std::string>& Args : {std::vector<std::string>{"-p", "0-0>" + Root, "old.txt"},
+                                               {"-p", "2-0>" + Root, "most"},
+                                               {"-p", " 65535 >" + Root, "old.txt"},
+                                               {"--min-level", "3", "--max-level", "0", "most"},
+                                               {"--modified", "1899-12-31..", "-p", Root, "old.txt"}})
+    EXPECT_EQ(RunZelkfind(Args, Root).Status, 0) << Args[1];
+}
+
+TEST(ZelkfindOutput, HelpAndVersionThatCannotBeWrittenAreAnError) {
+  for (const char* Option : {"--help", "--version"}) {
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+      const int Full = ::open("/dev/full", O_WRONLY);
+      const int Null = ::open("/dev/null", O_WRONLY);
+      if (Full < 0 || Null < 0 || ::dup2(Full, 1) < 0 || ::dup2(Null, 2) < 0) ::_exit(127);
+      ::execl(ZELKFIND_PATH, ZELKFIND_PATH, Option, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 127) GTEST_SKIP() << "no /dev/full here";
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 2) << Option;
+  }
+}
+
+// Each entry is printed once, whatever reaches it twice: two patterns, a
+// folder written twice, a folder inside another; in walk order, the same for
+// any number of threads.
+TEST_F(ZelkfindTest, EachEntryIsPrintedOnce) {
+  const struct {
+    std::vector<std::string> Args;
+    std::function<bool(const TEntry&)> Accept;
+  } Cases[] = {
+      {{"-p", Root, "report;txt"},
+       [](const TEntry& E) { return Contains(Lower(E.Name), "report") || Contains(Lower(E.Name), "txt"); }},
+      {{"-p", Root + ";" + Root + "docs"}, [](const TEntry&) { return true; }},
+      {{"-p", Root + "docs;" + Root}, [](const TEntry&) { return true; }},
+      {{"-p", Root + "docs", "-p", Root + "docs/"}, [](const TEntry& E) { return E.Relative.starts_with("docs/"); }},
+      {{"-p", Root + "src/../docs;" + Root + "docs"}, [](const TEntry& E) { return E.Relative.starts_with("docs/"); }},
+      {{"-p", Root + ";" + Root + "src/deep", "--exact", "*.txt;most*"},
+       [](const TEntry& E) { return Lower(E.Name).ends_with(".txt") || E.Name.starts_with("most"); }},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> Args = C.Args;
+    Args.insert(Args.end(), {"-0", "-j", "1"});
+    SCOPED_TRACE(Args[1]);
+    const TRunResult One = RunZelkfind(Args);
+    EXPECT_EQ(One.Status, 0);
+    std::vector<std::string> Paths;
+    for (const std::string& Path : SplitRecords(One.Out, '\0')) Paths.push_back(Path.substr(Root.size()));
+    std::sort(Paths.begin(), Paths.end());
+    EXPECT_EQ(Paths, Expected(C.Accept));  // every entry, none twice
+    Args.back() = "4";
+    EXPECT_EQ(RunZelkfind(Args).Out, One.Out);
+  }
+}
+
+TEST_F(ZelkfindTest, AFolderHasOneSizeEverywhere) {
+  // -l and CSV show no size for a folder; the size filter takes it as 0.
+  TRunResult R = RunZelkfind({"-l", "-p", "<" + Root, "--exact", "docs"});
+  EXPECT_THAT(R.Out, ::testing::StartsWith("-\t")) << R.Out;
+  R = RunZelkfind({"--format", "csv", "-p", "<" + Root, "--exact", "docs"});
+  EXPECT_THAT(R.Out, ::testing::HasSubstr("\r\n" + Root + "docs,,")) << R.Out;
+  EXPECT_EQ(RunZelkfind({"-p", "<" + Root, "--exact", "docs", "--max-size", "1"}).Out, Root + "docs\n");
+}
+
+// -l and CSV show the same second of a time that has a fraction: its own.
+TEST(ZelkfindOutput, DetailsAndCsvShowTheSameSecond) {
+  std::string Template = fs::temp_directory_path() / "zelkfind-second-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  const std::string File = Template + "/late.txt";
+  std::ofstream(File) << "x";
+  const std::time_t Noon = LocalTime(2020, 6, 15, 12);
+  const timespec Times[2] = {{Noon, 700'000'000}, {Noon, 700'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, File.c_str(), Times, 0), 0);
+  const TRunResult Details = RunZelkfind({"-l", "-p", Template, "late"});
+  const TRunResult Csv = RunZelkfind({"--format", "csv", "-p", Template, "late"});
+  fs::remove_all(Template);
+  EXPECT_THAT(Details.Out, ::testing::HasSubstr("\t2020-06-15 12:00:00\t"));
+  EXPECT_THAT(Csv.Out, ::testing::HasSubstr(",2020-06-15T12:00:00,"));
 }
 
 TEST_F(ZelkfindTest, LineBreaksInNamesSurviveNulSeparatedOutput) {
@@ -644,6 +764,40 @@ TEST(ZelkfindUnreadable, AFolderThatCannotBeReadIsNamedAndTheStatusIs2) {
   EXPECT_EQ(R.Out, Root + "open/visible.txt\n");
   EXPECT_THAT(R.Err, ::testing::HasSubstr("cannot read folder " + Root + "locked/"));
   EXPECT_EQ(R.Status, 2);
+}
+
+// Files whose content cannot be read, also those of a folder that can be
+// listed but not entered, are named like grep names them, and the status is 2;
+// the details of an entry that cannot be examined are unknown, not made up.
+TEST(ZelkfindUnreadable, FilesThatCannotBeReadAreNamedAndTheStatusIs2) {
+  std::string Template = fs::temp_directory_path() / "zelkfind-locked-XXXXXX";
+  ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+  const std::string Root = Template + "/";
+  fs::create_directories(Root + "listed");
+  std::ofstream(Root + "locked.txt") << "budget";
+  std::ofstream(Root + "open.txt") << "budget";
+  std::ofstream(Root + "listed/inner.txt") << "budget";
+  fs::permissions(Root + "locked.txt", fs::perms::none);
+  fs::permissions(Root + "listed", fs::perms::owner_read);
+  std::vector<TRunResult> Runs;
+  for (const char* Threads : {"1", "4"})
+    Runs.push_back(RunZelkfindWithoutReadOverride({"-j", Threads, "-p", Root, "-c", "budget"}));
+  const TRunResult Details = RunZelkfindWithoutReadOverride({"-l", "-p", Root + "listed"});
+  const TRunResult Csv = RunZelkfindWithoutReadOverride({"--format", "csv", "-p", Root + "listed"});
+  fs::permissions(Root + "listed", fs::perms::owner_all);
+  fs::remove_all(Root);
+  if (Runs[0].Out.find("locked.txt") != std::string::npos)
+    GTEST_SKIP() << "this process cannot make a file unreadable to its child";
+  for (const TRunResult& R : Runs) {
+    EXPECT_EQ(R.Out, Root + "open.txt\n");
+    EXPECT_THAT(R.Err, ::testing::HasSubstr("zelkfind: cannot read " + Root + "locked.txt: Permission denied\n"));
+    EXPECT_THAT(R.Err, ::testing::HasSubstr("zelkfind: cannot read " + Root + "listed/inner.txt: Permission denied\n"));
+    EXPECT_EQ(R.Status, 2);
+  }
+  EXPECT_EQ(Runs[1].Err, Runs[0].Err);
+  EXPECT_EQ(Details.Out, "?\t?\t?\t" + Root + "listed/inner.txt\n");
+  EXPECT_EQ(Details.Status, 0);
+  EXPECT_EQ(Csv.Out, "path,size,modified,attributes\r\n" + Root + "listed/inner.txt,,,\r\n");
 }
 
 }  // namespace

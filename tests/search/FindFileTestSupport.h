@@ -48,7 +48,8 @@ private:
 };
 
 // Records events as lines ("begin", "folder <path> <level>", "match <path>",
-// "unreadable <path>", "progress <total> <done>", "abort", "finish"),
+// "unreadable <path>", "cannot read <path>: <why>", "progress <total> <done>",
+// "abort", "finish"),
 // thread-safely.
 class TEventLog {
 public:
@@ -88,6 +89,10 @@ public:
     };
     FindFile.OnFolderError = [this, Rel](TZelkFindFile*, const std::string& Folder, int) {
       Add("unreadable " + Rel(Folder));
+    };
+    FindFile.OnFileError = [this, Rel](TZelkFindFile*, const std::string& Folder, const std::string& Name,
+                                       const std::string& Why) {
+      Add("cannot read " + Rel(Folder + Name) + ": " + Why);
     };
     FindFile.OnSearchProgress = [this](TZelkFindFile*, int32_t Total, int32_t Done) {
       Add("progress " + std::to_string(Total) + " " + std::to_string(Done));

@@ -191,25 +191,77 @@ TEST_F(FindFileTest, FoldersHaveNoSizeForTheSizeTest) {
   EXPECT_THAT(Run(), ElementsAre("begin", "folder  1", "match big.bin", "folder bigdir/ 2", "finish"));
 }
 
-TEST_F(FindFileTest, EachMaskReportsItsOwnMatches) {
+TEST_F(FindFileTest, AnEntryThatSeveralMasksSelectIsReportedOnce) {
   Tree.File("abc.txt");
   Tree.File("other.txt");
   TFileCriteria& Files = FindFile.Criteria().Files();
   Files.SetFileName("*.txt;a*");
   Run();
-  // One pass per mask: both names for "*.txt", then abc.txt again for "a*".
-  auto Matches = Log.Only("match ");
-  ASSERT_EQ(Matches.size(), 3u);
-  EXPECT_EQ(Matches[2], "abc.txt");
-  std::sort(Matches.begin(), Matches.begin() + 2);
-  EXPECT_THAT(Matches, ElementsAre("abc.txt", "other.txt", "abc.txt"));
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("abc.txt", "other.txt"));
 
   // The same folder named by two entries carries every mask twice.
   Files.SetLocation(">" + Tree.Root() + ";" + Tree.Root());
   Run();
-  const auto Lines = Log.Lines();
-  EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "match abc.txt"), 4);
-  EXPECT_EQ(std::count(Lines.begin(), Lines.end(), "folder  1"), 1);
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("abc.txt", "other.txt"));
+  EXPECT_THAT(Log.Only("folder "), ElementsAre(" 1"));
+}
+
+// Targets that overlap walk each folder once and report each entry once, in
+// the order of the walk, whatever the number of threads.
+TEST_F(FindFileTest, OverlappingTargetsReportEachEntryOnce) {
+  Tree.File("d/top.txt");
+  Tree.File("d/sub/mid.txt");
+  Tree.File("d/sub/deep/low.txt");
+  Tree.File("d/sub/deep/deeper/lowest.txt");
+  Tree.File("e/other.txt");
+  const std::string D = Tree.Path("d"), Sub = Tree.Path("d/sub");
+  struct {
+    std::string Location;
+    std::vector<std::string> Matches;  // in walk order
+    std::vector<std::string> Folders;
+  } Cases[] = {
+      {D + ";" + Sub,
+       {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
+       {"d/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
+      {Sub + ";" + D,
+       {"d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt", "d/top.txt"},
+       {"d/sub/", "d/sub/deep/", "d/sub/deep/deeper/", "d/"}},
+      {D + ";" + D + "/;" + D + "/../d",
+       {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
+       {"d/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
+      // The outer target stops above what the inner one reaches: only the
+      // deeper part is walked again, and no entry comes twice.
+      {"2>" + D + ";" + Sub,
+       {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
+       {"d/", "d/sub/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
+      // The inner target alone has no subfolders: the outer one covers it.
+      {D + ";<" + Sub,
+       {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
+       {"d/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
+      // An outer target without subfolders does not reach the inner one.
+      {"<" + D + ";" + Sub,
+       {"d/top.txt", "d/sub/mid.txt", "d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt"},
+       {"d/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
+      // The outer target reports from level 3 to 4: the inner one still
+      // reports what lies above and walks on below (the outer one stopped at
+      // level 4), without reporting an entry twice.
+      {"3-4>" + D + ";" + Sub,
+       {"d/sub/deep/low.txt", "d/sub/deep/deeper/lowest.txt", "d/sub/mid.txt"},
+       {"d/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/", "d/sub/", "d/sub/deep/", "d/sub/deep/deeper/"}},
+  };
+  FindFile.Criteria().Files().SetFileName("*.txt;*t*");
+  for (const auto& C : Cases) {
+    for (unsigned Threads : {1u, 4u}) {
+      SCOPED_TRACE(C.Location + ", threads " + std::to_string(Threads));
+      FindFile.SetThreads(Threads);
+      FindFile.Criteria().Files().SetLocation(C.Location);
+      Run();
+      EXPECT_EQ(Log.Only("match "), C.Matches);
+      std::vector<std::string> Folders;
+      for (const std::string& Folder : Log.Only("folder ")) Folders.push_back(Folder.substr(0, Folder.find(' ')));
+      EXPECT_EQ(Folders, C.Folders);
+    }
+  }
 }
 
 TEST_F(FindFileTest, HiddenFoldersAreLeftOutByNewCriteriaAndEnteredAfterClear) {

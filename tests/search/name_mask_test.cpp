@@ -54,5 +54,38 @@ TEST(NameMask, Examples) {
   for (const auto& C : Cases) EXPECT_EQ(TNameMask(C.Mask).Selects(C.Name), C.Selected) << C.Mask << " " << C.Name;
 }
 
+// Names fold by the rule of the content search (simple case folding of whole
+// characters, never from beyond ASCII onto ASCII), in a mask and in a name.
+TEST(NameMask, FoldsLikeTheContentSearch) {
+  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  InitCharTables();
+  struct {
+    const char* Mask;
+    const char* Name;
+    bool Selected;
+  } Cases[] = {
+      {"\xcf\x83\xce\xaf\xcf\x83\xcf\x85\xcf\x86\xce\xbf\xcf\x82*" /* σίσυφος* */,
+       "\xce\xa3\xce\x8a\xce\xa3\xce\xa5\xce\xa6\xce\x9f\xce\xa3.txt" /* ΣΊΣΥΦΟΣ.txt */, true},
+      {"*\xcf\x82" /* *ς */, "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x83" /* λόγοσ */, true},
+      {"i*", "\xc4\xb0stanbul" /* İstanbul */, false},
+      {"\xc4\xb0*" /* İ* */, "istanbul", false},
+      {"\xc4\xb0*" /* İ* */, "\xc4\xb0STANBUL", true},
+      {"k*", "\xe2\x84\xaa.txt" /* Kelvin sign */, false},
+      {"\xe2\x84\xaa*" /* Kelvin sign */, "kelvin", false},
+      {"s*", "\xc5\xbf" /* long s */, false},
+      {"\xc3\xa9t\xc3\xa9*" /* été* */, "\xc3\x89T\xc3\x89.doc" /* ÉTÉ.doc */, true},
+      {"\xf0\x90\x90\x80*" /* 𐐀* */, "\xf0\x90\x90\xa8.txt" /* 𐐨.txt */, true},
+      {"*\xf0\x90\x90\xa8" /* *𐐨 */, "x\xf0\x90\x90\x80" /* x𐐀 */, true},
+      {"?.txt", "\xf0\x90\x90\x80.txt", true},
+      {"stra\xc3\x9f"
+       "e" /* straße */,
+       "STRASSE", false},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(TNameMask(C.Mask).Selects(C.Name), C.Selected) << C.Mask << " " << C.Name;
+    EXPECT_EQ(MaskMatch(C.Name, C.Mask), C.Selected) << C.Mask << " " << C.Name;
+  }
+}
+
 }  // namespace
 }  // namespace zelk

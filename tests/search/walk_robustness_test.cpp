@@ -177,6 +177,67 @@ TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped) {
   EXPECT_EQ(FindFile.UnreadableFolders(), 0);
 }
 
+// Removes the entry named Victim just before it is tested: it vanished after
+// its folder was read.
+class TVanishingFindFile : public TZelkFindFile {
+public:
+  std::string Victim;
+
+protected:
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override {
+    if (Entry.Name() == Victim) std::filesystem::remove(Folder + Entry.Name());
+    return TZelkFindFile::IsAcceptedFile(Folder, Entry);
+  }
+};
+
+// Files whose content cannot be read, and a folder that can be listed but
+// not entered, are reported one by one, where their matches would have come;
+// a file that vanished is not.
+TEST(WalkUnreadableFiles, EachFileThatCannotBeReadIsReported) {
+  TTempTree Tree;
+  Tree.File("locked.txt", "a phrase");
+  Tree.File("open.txt", "a phrase");
+  Tree.File("gone.txt", "a phrase");
+  Tree.File("listed-only/inner.txt", "a phrase");
+  Tree.File("sized/big.txt", "a phrase, long enough");
+  std::filesystem::permissions(Tree.Path("locked.txt"), std::filesystem::perms::none);
+  std::filesystem::permissions(Tree.Path("listed-only"), std::filesystem::perms::owner_read);
+  TVanishingFindFile FindFile;
+  FindFile.Victim = "gone.txt";
+  TEventLog Log;
+  Log.Attach(FindFile, Tree.Root());
+  FindFile.SetThreads(1);  // the walk and its tests run in this thread only
+  FindFile.Criteria().Clear();
+  FindFile.Criteria().Files().SetLocation(Tree.Root());
+  FindFile.Criteria().Content().SetPhrase("phrase");
+  {
+    TWithoutReadOverride Unprivileged;
+    if (const int Fd = ::open(Tree.Path("locked.txt").c_str(), O_RDONLY); Fd >= 0) {
+      ::close(Fd);
+      std::filesystem::permissions(Tree.Path("listed-only"), std::filesystem::perms::owner_all);
+      GTEST_SKIP() << "this process can read a file without read permission";
+    }
+    FindFile.Execute();
+  }
+  std::filesystem::permissions(Tree.Path("listed-only"), std::filesystem::perms::owner_all);
+  EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("open.txt", "sized/big.txt"));
+  EXPECT_THAT(Log.Only("cannot read "),
+              UnorderedElementsAre("locked.txt: Permission denied", "listed-only/inner.txt: Permission denied"));
+  EXPECT_EQ(FindFile.UnreadableFiles(), 2);
+  // Reported after the event of its own folder.
+  const auto Lines = Log.Lines();
+  const auto Inner = std::find(Lines.begin(), Lines.end(), "cannot read listed-only/inner.txt: Permission denied");
+  ASSERT_NE(Inner, Lines.end());
+  EXPECT_EQ(*std::prev(Inner), "folder listed-only/ 2");
+
+  // The count starts again with the next search.
+  Log.Clear();
+  FindFile.Criteria().Content().SetPhrase("long enough");
+  FindFile.Execute();
+  EXPECT_THAT(Log.Only("match "), ElementsAre("sized/big.txt"));
+  EXPECT_EQ(FindFile.UnreadableFiles(), 0);
+}
+
 // A chain of folders "d/d/d/..." below Root, built and removed relative to
 // open descriptors, since its paths are far longer than the system's limit.
 class TDeepChain {
