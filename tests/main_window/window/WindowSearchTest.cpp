@@ -153,7 +153,8 @@ private slots:
     Ui(Form).MenuItem_NewSearch->trigger();
     QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());
     QVERIFY(Ui(Form).Edit_Contains->currentText().isEmpty());
-    QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+    // The folder field offers the latest folder of the history.
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), Root());
     QVERIFY(!Ui(Form).Timer1->isActive());
     WaitForIdle();
     // The dropped search reports nothing: an empty list, no old count.

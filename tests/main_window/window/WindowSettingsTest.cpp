@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -54,7 +55,15 @@ private slots:
     QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
     QVERIFY(!Ui(Form).List_Files->GridLines());
     QCOMPARE(Ui(Form).Edit_Mask->count(), 0);
-    QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+    // No folder in the history: the field starts with the home folder.
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), QDir::homePath());
+  }
+
+  void folderFieldStartsWithTheLatestFolder() {
+    General()->WriteString(QStringLiteral("Paths"), QStringLiteral("Paths1"), QStringLiteral("/srv/latest"));
+    General()->WriteString(QStringLiteral("Paths"), QStringLiteral("Paths2"), QStringLiteral("/srv/older"));
+    TForm_SearchMain Form;
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/srv/latest"));
   }
 
   void roundTrip() {
