@@ -540,17 +540,16 @@ class SearchResults(WindowCase):
         press("ctrl+End", 299)
         press("ctrl+Home", 0)
         for key, style in (("h", 4), ("n", 0)):  # 缩略图, 大图标
-            state = self.view_style(key, style)
-            x, y, width, height = state["list"]["rows"][0]["rect"]
-            w.click_at(x + width // 2, y + height // 2)
-            w.wait_for(lambda s: s["list"]["currentRow"] == 0, what="the first item")
+            self.view_style(key, style)
+            w.wait_for(lambda s: s["focus"]["name"] == "List_FilesIcons", what="the focus in the icons")
+            press("End", 299)
+            press("Home", 0)
             row = 0
             for key in ("Down", "Next", "Next", "Down"):
                 w.key(key)
                 state = w.wait_for(lambda s: s["list"]["currentRow"] > row, what="the item to move on " + key)
                 row = state["list"]["currentRow"]
                 self.assertTrue(in_sight(state), (key, row, state["list"]["rows"][row]["rect"]))
-            press("End", 299)
 
 
 class LongSearch(WindowCase):
