@@ -196,9 +196,7 @@ void TForm_SearchMain::CreateControls() {
 
   CreateMenus();
   FPreview = new TZelkPreviewController(
-      List_Files, MenuItem_MainView,
-      [this] { return FListedQuery; },
-      this);
+      List_Files, MenuItem_MainView, [this] { return FListedQuery; }, this);
   SaveSearchCommands = new TSaveSearchCommands(this);
   NameControls();
 }

@@ -206,8 +206,9 @@ private slots:
     Merged = MergeHistory({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, QStringLiteral("c"));
     QCOMPARE(Merged, QStringList({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
     // Stored exact repeats and empty values collapse.
-    Merged = MergeHistory({QStringLiteral("x"), QString(), QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("y")},
-                          QStringLiteral("z"));
+    Merged =
+        MergeHistory({QStringLiteral("x"), QString(), QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("y")},
+                     QStringLiteral("z"));
     QCOMPARE(Merged, QStringList({QStringLiteral("z"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("y")}));
     QCOMPARE(HistoryKey(QStringLiteral("Masks"), 1), QStringLiteral("Masks1"));
   }
