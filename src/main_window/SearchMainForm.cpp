@@ -29,6 +29,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -383,7 +384,12 @@ void TForm_SearchMain::CreateFoldersPanel() {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
     for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths}) {
       QAbstractItemView* Popup = Field->completer()->popup();
-      if (Popup->isVisible() && Now && Now != Field && !Field->isAncestorOf(Now) && Now != Popup) Popup->hide();
+      if (!Popup->isVisible() || !Now || Now == Field || Field->isAncestorOf(Now) || Now == Popup) continue;
+      Popup->hide();
+      // While the list was open the field was told nothing of the move, so
+      // it would keep drawing its focus frame and cursor.
+      QFocusEvent FocusOut(QEvent::FocusOut, Qt::ShortcutFocusReason);
+      QCoreApplication::sendEvent(Field, &FocusOut);
     }
   });
   // The Esc shortcut exists only while a search runs, so that at other
