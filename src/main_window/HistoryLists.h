@@ -1,7 +1,8 @@
 #pragma once
 // The history lists of the three input fields. Each lives in a section of its
 // own of the settings ("Masks", "Contains", "Paths"), under the keys section
-// name + 1, 2, ... with the most recent text under 1.
+// name + 1, 2, ... with the most recent text under 1. Entries are kept
+// exactly as typed: "/data/Case" and "/data/case" are two folders.
 
 #include <QString>
 #include <QStringList>
@@ -12,10 +13,6 @@ inline constexpr int MaxHistoryEntries = 9;
 QString HistoryKey(const QString& Section, int Number);
 
 // The history after Text was used, from the values stored now (in key order).
-// Empty values and repeats (ignoring letter case) are dropped; Text goes to
-// the head unless it is already there in some letter case; at most
-// MaxHistoryEntries remain. Inserted tells whether Text was new.
-QStringList MergeHistory(const QStringList& StoredValues, const QString& Text, bool* Inserted);
-
-// Whether Items holds Text, ignoring letter case.
-bool ContainsIgnoringCase(const QStringList& Items, const QString& Text);
+// Empty values and exact repeats are dropped; Text goes to the head (moved
+// there when it was stored further down); at most MaxHistoryEntries remain.
+QStringList MergeHistory(const QStringList& StoredValues, const QString& Text);

@@ -2,6 +2,7 @@
 
 #include "SearchController.h"
 #include "StatusProgress.h"
+#include "StatusTexts.h"
 #include "ZelkSearchMain.h"
 #include "results/ZelkExplorerListView.h"
 #include "results/ZelkResultsModel.h"
@@ -285,6 +286,8 @@ void TSaveSearchCommands::ShowWhenIdle(std::shared_ptr<const TSavedSearch> Searc
 void TSaveSearchCommands::ShowSearch(const TSavedSearch& Search) {
   FillFields(Search.Fields);
   FForm->FController->AdoptShownMatches(Search.Results.size());
+  FForm->SetListedSearch(Search.Fields);
+  FForm->FCountText = nullptr;
   FForm->List_Files->Clear();
   FForm->List_Files->SetAutoSort(false);
   FForm->List_Files->AddResultItems(Search.Results);
@@ -293,9 +296,7 @@ void TSaveSearchCommands::ShowSearch(const TSavedSearch& Search) {
                             ? Search.SavedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                             : QStringLiteral("(时间不明)");
   FForm->Status_Progress->SetPanelText(0, QStringLiteral("已打开搜索, 保存于 %1.").arg(Saved));
-  FForm->Status_Progress->SetPanelText(
-      1, QStringLiteral("找到 %1 个文件,保存于 %2").arg(Search.Results.size()).arg(Saved));
-  FForm->Status_Progress->SetHint(FForm->Status_Progress->PanelText(1));
+  FForm->ShowCount([Saved](qsizetype Objects) { return FoundSavedText(Objects, Saved); }, true);
   emit OpenFinished(QString());
 }
 

@@ -5,6 +5,7 @@
 
 #include "QtDispatcher.h"
 #include "SearchFields.h"
+#include "StatusTexts.h"
 #include "results/ZelkNativePath.h"
 
 #include "search/ZelkFindFile.h"
@@ -130,7 +131,7 @@ std::uint32_t TSearchController::ElapsedSeconds() const {
 void TSearchController::FlushTimerTick() {
   const std::uint32_t Seconds = ElapsedSeconds();
   FlushMatches();
-  emit Progress(QStringLiteral("找到%1个文件,用时%2秒.").arg(MatchCount()).arg(Seconds));
+  emit Progress(Seconds);
 }
 
 void TSearchController::FlushMatches() {
@@ -179,10 +180,10 @@ void TSearchController::FindFileSearchFinish() {
   const QStringList Missing = UnreadableFolders(FSearchedLocation);
   if (!Missing.isEmpty())
     State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
-  else if (const int Unreadable = FFindFile->UnreadableFolders(); Unreadable > 0)
-    State += QStringLiteral(" %1 个文件夹无法读取.").arg(Unreadable);
+  else
+    State += UnreadableNote(FFindFile->UnreadableFolders(), 0);
   FEnding = TSearchEnding::Finished;
-  emit Finished(State, QStringLiteral("找到 %1 个文件,用时 %2 秒").arg(MatchCount()).arg(Seconds));
+  emit Finished(State, Seconds);
 }
 
 void TSearchController::WMSearchFolder() {

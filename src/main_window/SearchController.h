@@ -77,15 +77,17 @@ public:
 signals:
   // The matches not yet handed on, in the order found; one batch per call.
   void MatchesFound(const TZelkResultBatch& Batch);
-  // Status while searching: "找到N个文件,用时S秒.".
-  void Progress(const QString& Text);
+  // The one-second tick while searching (and once at the start): the
+  // seconds the search has taken. The window counts what it lists.
+  void Progress(quint32 Seconds);
   // The folder being searched: "正在搜索<folder>...".
   void FolderChanged(const QString& Text);
   // Any end of a search, also a discarded one; emitted before Finished.
   void SearchEnded();
-  // A search that was not discarded has ended: State is "搜索完成.",
-  // "搜索已停止." or the unreadable folders; Summary the count and time.
-  void Finished(const QString& State, const QString& Summary);
+  // A search that was not discarded has ended: State is "搜索完成." or
+  // "搜索已停止." (with what could not be read) or the folders of the field
+  // that could not be read; Seconds the time it took.
+  void Finished(const QString& State, quint32 Seconds);
   // An error escaped the walk; the search then ends as usual.
   void ErrorRaised(const QString& Message);
 

@@ -4,23 +4,29 @@
 
 #include "ZelkSearchMain.h"
 
-#include "HistoryLists.h"
 #include "SearchController.h"
 #include "StatusProgress.h"
+#include "StatusTexts.h"
 #include "results/ZelkExplorerListView.h"
+#include "results/ZelkResultsModel.h"
 
 #include "controls/TntPanel.h"
 #include "controls/ZelkWinPanel.h"
+#include "search/SearchCriteria.h"
 #include "search/ZelkFindFile.h"
 #include "settings/SettingsKeys.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,8 +47,9 @@ constexpr int NoSortColumnTag = -1;
 void TForm_SearchMain::CreateFindFile() {
   FController = std::make_unique<TSearchController>();
   connect(FController.get(), &TSearchController::MatchesFound, List_Files, &TZelkExplorerListView::AddResultItems);
-  connect(FController.get(), &TSearchController::Progress, this,
-          [this](const QString& Text) { Status_Progress->SetPanelText(1, Text); });
+  connect(FController.get(), &TSearchController::Progress, this, [this](quint32 Seconds) {
+    ShowCount([Seconds](qsizetype Objects) { return FoundInSecondsText(Objects, Seconds); }, false);
+  });
   connect(FController.get(), &TSearchController::FolderChanged, this,
           [this](const QString& Text) { Status_Progress->SetPanelText(0, Text); });
   connect(FController.get(), &TSearchController::SearchEnded, this, &TForm_SearchMain::FindFileSearchEnded);
@@ -50,6 +57,43 @@ void TForm_SearchMain::CreateFindFile() {
   // An error that escapes the walk is shown once; the search then ends as usual.
   connect(FController.get(), &TSearchController::ErrorRaised, this,
           [this](const QString& Message) { QMessageBox::warning(this, ApplicationTitle, Message); });
+  // Rows leave the list when their entries turn out to have vanished; the
+  // count follows what is listed.
+  connect(List_Files->Model(), &QAbstractItemModel::rowsRemoved, this, &TForm_SearchMain::RefreshCount);
+  connect(List_Files->Model(), &QAbstractItemModel::modelReset, this, &TForm_SearchMain::RefreshCount);
+}
+
+void TForm_SearchMain::ShowCount(TCountText Text, bool Summary) {
+  FCountText = std::move(Text);
+  FCountIsSummary = Summary;
+  const QString Shown = FCountText(List_Files->Count());
+  Status_Progress->SetPanelText(1, Shown);
+  if (Summary) Status_Progress->SetHint(Shown);
+}
+
+void TForm_SearchMain::RefreshCount() {
+  if (!FCountText) return;
+  const QString Shown = FCountText(List_Files->Count());
+  if (!FCountIsSummary) {
+    Status_Progress->SetPanelText(1, Shown);
+    return;
+  }
+  // Panel 1 may show the selection instead; it shows the summary again
+  // when the selection becomes empty.
+  if (Status_Progress->PanelText(1) == Status_Progress->Hint()) Status_Progress->SetPanelText(1, Shown);
+  Status_Progress->SetHint(Shown);
+}
+
+void TForm_SearchMain::SetListedSearch(const TSearchFields& Fields) {
+  zelk::TSearchCriteria Criteria;
+  Criteria.Clear();
+  ApplySearchFields(Fields, Criteria);
+  FListedQuery = TZelkPreviewQuery::FromCriteria(Criteria.Content());
+}
+
+QString TForm_SearchMain::DefaultFolder() const {
+  // The most recent folder of the history, else the home folder.
+  return Edit_Paths->count() > 0 ? Edit_Paths->itemText(0) : QDir::homePath();
 }
 
 zelk::TZelkFindFile* TForm_SearchMain::FindFile() const { return FController->FindFile(); }
@@ -87,7 +131,7 @@ void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason) {
                            .arg(QString::fromLatin1(Field->metaObject()->className())));
   Field->setToolTip(Reason);
   Status_Progress->SetPanelText(0, Reason);
-  Panel_Options->SetPanelStatus(dtOpened);  // so that the marked field can be seen
+  if (Panel_Options->isAncestorOf(Field)) Panel_Options->SetPanelStatus(dtOpened);  // so that it can be seen
   Scroll_Left->ensureWidgetVisible(Field);
   Field->setFocus();
 }
@@ -96,6 +140,14 @@ bool TForm_SearchMain::ValidateSizeField() {
   if (!Check_FileSize->isChecked() || ParseSizeText(Edit_FileSize->text())) return true;
   RefuseStart(Edit_FileSize, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
   Edit_FileSize->selectAll();
+  return false;
+}
+
+bool TForm_SearchMain::ValidatePathsField() {
+  const QStringList Entries = Edit_Paths->currentText().split(u';');
+  if (std::any_of(Entries.begin(), Entries.end(), [](const QString& Entry) { return !Entry.trimmed().isEmpty(); }))
+    return true;
+  RefuseStart(Edit_Paths, QStringLiteral("搜索范围为空: 请输入要搜索的文件夹."));
   return false;
 }
 
@@ -114,7 +166,7 @@ void TForm_SearchMain::StartSearchFromKeyboard() {
 }
 
 void TForm_SearchMain::StartSearch() {
-  if (!ValidateSizeField() || !ValidateDateRange()) return;
+  if (!ValidatePathsField() || !ValidateSizeField() || !ValidateDateRange()) return;
   // A button that is disabled while it has the focus would hand the focus
   // on to the next control in the Tab chain (a panel's title bar).
   const bool StartHadFocus = Btn_StartSearch->hasFocus();
@@ -128,6 +180,7 @@ void TForm_SearchMain::StartSearch() {
   List_Files->ArrangeByMenuTag(NoSortColumnTag);  // a new search shows no sort arrow
   List_Files->SetAutoSort(false);
   Status_Progress->SetHint(QString());
+  SetListedSearch(Fields);
   FController->Start(Fields);
 
   const struct {
@@ -136,13 +189,8 @@ void TForm_SearchMain::StartSearch() {
   } Histories[] = {{Edit_Mask, SettingsKeys::MasksHistory},
                    {Edit_Contains, SettingsKeys::ContainsHistory},
                    {Edit_Paths, SettingsKeys::PathsHistory}};
-  for (const auto& History : Histories) {
-    const QString Text = History.Combo->currentText();
-    QStringList Items;
-    for (int I = 0; I < History.Combo->count(); ++I) Items.append(History.Combo->itemText(I));
-    if (!Text.isEmpty() && !ContainsIgnoringCase(Items, Text))
-      AddHistory(QString::fromLatin1(History.Section), History.Combo);
-  }
+  for (const auto& History : Histories)
+    if (!History.Combo->currentText().isEmpty()) AddHistory(QString::fromLatin1(History.Section), History.Combo);
 }
 
 void TForm_SearchMain::StopSearch() { FController->Stop(); }
@@ -150,9 +198,13 @@ void TForm_SearchMain::StopSearch() { FController->Stop(); }
 void TForm_SearchMain::MenuItem_NewSearchClick() {
   if (FController->Searching()) FController->Discard();
   FController->Reset();
+  FCountText = nullptr;
+  FListedQuery = {};
   List_Files->Clear();
   List_Files->ArrangeByMenuTag(NoSortColumnTag);
-  for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths}) Combo->setEditText(QString());
+  Edit_Mask->setEditText(QString());
+  Edit_Contains->setEditText(QString());
+  Edit_Paths->setEditText(DefaultFolder());
   Status_Progress->SetPanelText(0, QString());
   Status_Progress->SetPanelText(1, QString());
   Status_Progress->SetHint(QString());
@@ -170,8 +222,7 @@ void TForm_SearchMain::FindFileSearchEnded() {
   if (StopHadFocus) Btn_StartSearch->setFocus();
 }
 
-void TForm_SearchMain::FindFileSearchFinish(const QString& State, const QString& Summary) {
+void TForm_SearchMain::FindFileSearchFinish(const QString& State, quint32 Seconds) {
   Status_Progress->SetPanelText(0, State);
-  Status_Progress->SetPanelText(1, Summary);
-  Status_Progress->SetHint(Status_Progress->PanelText(1));
+  ShowCount([Seconds](qsizetype Objects) { return FoundInSecondsText(Objects, Seconds); }, true);
 }

@@ -29,6 +29,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,12 +197,7 @@ void TForm_SearchMain::CreateControls() {
 
   CreateMenus();
   FPreview = new TZelkPreviewController(
-      List_Files, MenuItem_MainView,
-      [this] {
-        const zelk::TZelkFindFile* Search = FindFile();
-        return Search ? TZelkPreviewQuery::FromCriteria(Search->Criteria().Content()) : TZelkPreviewQuery();
-      },
-      this);
+      List_Files, MenuItem_MainView, [this] { return FListedQuery; }, this);
   SaveSearchCommands = new TSaveSearchCommands(this);
   NameControls();
 }
@@ -349,6 +345,12 @@ void TForm_SearchMain::CreateFoldersPanel() {
   TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"), 9, 130);
   Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
   TntLabel3->setBuddy(Edit_Paths);
+  // A correction clears the mark of a refused start and gives back the hint.
+  connect(Edit_Paths, &QComboBox::editTextChanged, this, [this, Hint = Edit_Paths->toolTip()] {
+    if (Edit_Paths->styleSheet().isEmpty()) return;
+    Edit_Paths->setStyleSheet(QString());
+    Edit_Paths->setToolTip(Hint);
+  });
   Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
   Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
   connect(Btn_Browse, &QPushButton::clicked, this, &TForm_SearchMain::Btn_BrowseClick);
@@ -376,6 +378,20 @@ void TForm_SearchMain::CreateFoldersPanel() {
   // Watched after the completer's own filter is in place (popup() makes
   // it), so that the window sees Return in a completion list first.
   for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths}) Field->completer()->popup()->installEventFilter(this);
+  // A completion list sends the keys typed to its own field. When the focus
+  // moves on while it is open (an accelerator such as Alt+R), it closes, so
+  // that typing goes where the focus is.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+    for (QComboBox* Field : {Edit_Mask, Edit_Contains, Edit_Paths}) {
+      QAbstractItemView* Popup = Field->completer()->popup();
+      if (!Popup->isVisible() || !Now || Now == Field || Field->isAncestorOf(Now) || Now == Popup) continue;
+      Popup->hide();
+      // While the list was open the field was told nothing of the move, so
+      // it would keep drawing its focus frame and cursor.
+      QFocusEvent FocusOut(QEvent::FocusOut, Qt::ShortcutFocusReason);
+      QCoreApplication::sendEvent(Field, &FocusOut);
+    }
+  });
   // The Esc shortcut exists only while a search runs, so that at other
   // times Esc still closes a completion list or a picker's calendar.
   FEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -505,7 +521,7 @@ void TForm_SearchMain::FormCreate() {
   CreateAdManager();
   LayoutCreationSteps();
   Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
-  Edit_Paths->setEditText(StartupFolder);
+  Edit_Paths->setEditText(StartupFolder.isEmpty() ? DefaultFolder() : StartupFolder);
 }
 
 void TForm_SearchMain::CreateAdManager() {

@@ -134,6 +134,11 @@ QJsonObject ListJson(const TZelkExplorerListView* List) {
     Rows.append(Item);
   }
   Json[QStringLiteral("rows")] = Rows;
+  Json[QStringLiteral("currentRow")] = List->CurrentView()->currentIndex().row();
+  const QWidget* Viewport = List->CurrentView()->viewport();
+  const QPoint ViewportTopLeft = Viewport->mapToGlobal(QPoint(0, 0));
+  Json[QStringLiteral("viewport")] =
+      QJsonArray{ViewportTopLeft.x(), ViewportTopLeft.y(), Viewport->width(), Viewport->height()};
   if (const auto* Icons = List->IconsView())
     Json[QStringLiteral("gridSize")] = QJsonArray{Icons->gridSize().width(), Icons->gridSize().height()};
   return Json;

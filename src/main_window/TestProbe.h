@@ -8,8 +8,9 @@
 //
 // The snapshot holds what a person sees: every named widget (class, visible,
 // enabled, focus, global geometry, text, items, check state), the focused
-// widget, the status bar's panels, the results list's rows and sort state,
-// the preview pane's text, the menu bar's titles, the open popup or modal dialog, the clipboard text.
+// widget, the status bar's panels, the results list's rows, sort state,
+// current row and visible area (viewport), the preview pane's text, the menu
+// bar's titles, the open popup or modal dialog, the clipboard text.
 // It is replaced atomically, so a reader never sees half a file.
 //
 // The signal handler only writes one byte into a socket pair; the snapshot is

@@ -126,14 +126,14 @@ void TForm_SearchMain::AddHistory(const QString& Section, QComboBox* Combo) {
   for (const QString& Key : Keys) Stored.append(Module->ReadString(Section, Key, QString()));
 
   const QString Text = Combo->currentText();
-  bool Inserted = false;
-  const QStringList History = MergeHistory(Stored, Text, &Inserted);
-  if (Inserted) {
-    // Inserting may make the combo box select the new item; keep the text.
-    const QString Typed = Combo->currentText();
-    Combo->insertItem(0, Text);
-    Combo->setEditText(Typed);
-  }
+  const QStringList History = MergeHistory(Stored, Text);
+  // The text heads the drop-down list too, once. Changing the items may
+  // make the combo box select one; the field keeps what was typed.
+  for (int I = Combo->count() - 1; I >= 0; --I)
+    if (Combo->itemText(I) == Text) Combo->removeItem(I);
+  Combo->insertItem(0, Text);
+  Combo->setCurrentIndex(-1);
+  Combo->setEditText(Text);
   try {
     for (int I = 0; I < History.size(); ++I) Module->WriteString(Section, HistoryKey(Section, I + 1), History[I]);
   } catch (const std::exception&) {

@@ -16,10 +16,12 @@
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
 
 #include "SearchFields.h"
+#include "preview/ZelkPreviewContent.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -242,11 +244,23 @@ private:
 
   // The controller's ends: any end (buttons, focus), a reported end (status).
   void FindFileSearchEnded();
-  void FindFileSearchFinish(const QString& State, const QString& Summary);
+  void FindFileSearchFinish(const QString& State, quint32 Seconds);
+  // Panel 1's count of the listed rows: Text makes it from the number of
+  // rows, again whenever rows leave the list. A Summary is a finished
+  // search's (or an opened one's) and is kept as the status bar's hint.
+  using TCountText = std::function<QString(qsizetype Objects)>;
+  void ShowCount(TCountText Text, bool Summary);
+  void RefreshCount();
+  // The search whose results the list shows; the preview pane highlights
+  // its phrase.
+  void SetListedSearch(const TSearchFields& Fields);
+  // The folder field's text at start and after 新建搜索.
+  QString DefaultFolder() const;
   // Start refused: Field marked, status panel 0 says Reason, Panel shown.
   void RefuseStart(QWidget* Field, const QString& Reason);
   bool ValidateSizeField();
   bool ValidateDateRange();
+  bool ValidatePathsField();
 
   void OpenUrl(const QString& Url);
 
@@ -262,5 +276,8 @@ private:
   QActionGroup* FViewGroup = nullptr;
   QActionGroup* FArrangeGroup = nullptr;
   QString FHomePageUrl;
+  TCountText FCountText;  // null while panel 1 shows no count
+  bool FCountIsSummary = false;
+  TZelkPreviewQuery FListedQuery;
   bool FDestroying = false;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -93,6 +95,29 @@ protected:
   // coordinates), a keyboard request from the view itself.
   void contextMenuEvent(QContextMenuEvent* Event) override {
     if (OnContextMenu) OnContextMenu(Event);
+  }
+
+  // Home and End go to the first and the last row in every view, as in a
+  // file manager (a table's own go to the first and last column).
+  QModelIndex moveCursor(QAbstractItemView::CursorAction Action, Qt::KeyboardModifiers Modifiers) override {
+    if constexpr (std::is_same_v<TView, QTableView>) {
+      if (Action == QAbstractItemView::MoveHome || Action == QAbstractItemView::MoveEnd) {
+        const int Rows = this->model() ? this->model()->rowCount(this->rootIndex()) : 0;
+        if (Rows == 0) return {};
+        const int Column = this->currentIndex().isValid() ? this->currentIndex().column() : rcName;
+        return this->model()->index(Action == QAbstractItemView::MoveHome ? 0 : Rows - 1, Column, this->rootIndex());
+      }
+    }
+    return TView::moveCursor(Action, Modifiers);
+  }
+
+  // Automatic scrolling is off (a drag must not scroll the list), so the
+  // keys that move the current item bring it into sight themselves.
+  void keyPressEvent(QKeyEvent* Event) override {
+    const QPersistentModelIndex Before = this->currentIndex();
+    TView::keyPressEvent(Event);
+    const QModelIndex After = this->currentIndex();
+    if (After.isValid() && After != Before) this->scrollTo(After);
   }
 };
 

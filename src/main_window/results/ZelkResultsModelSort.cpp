@@ -32,22 +32,19 @@ void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction) {
   const bool Descending = Direction == sdDescending;
   const int SortColumn = Direction != sdNone && Column >= 0 && Column < ZelkResultColumnCount ? Column : -1;
 
-  // One contiguous entry per row with its key folded into one integer, so
-  // that a million rows sort without chasing records: the top bit puts
-  // folders first, the other 63 carry the column's value in the direction
-  // asked for. Names and extensions break the integer's tie by their
-  // collation keys.
+  // One contiguous entry per row with its key in one integer, so that a
+  // million rows sort without chasing records: folders first, then the
+  // column's whole 64-bit value in the direction asked for. Names and
+  // extensions break the tie by their collation keys.
   struct TSortEntry {
     uint64_t Primary;
     uint32_t Item;
     uint32_t Key;
+    bool IsFile;
   };
-  constexpr uint64_t FileBit = uint64_t{1} << 63;
-  auto Ordered = [Descending](uint64_t Value) {  // value in 63 bits, direction applied
-    Value &= FileBit - 1;
-    return Descending ? (FileBit - 1) - Value : Value;
-  };
-  auto SignedValue = [](int64_t Value) { return (uint64_t(Value) ^ FileBit) >> 1; };
+  auto Ordered = [Descending](uint64_t Value) { return Descending ? ~Value : Value; };
+  // A signed value as an unsigned one of the same order: every bit kept.
+  auto SignedValue = [](int64_t Value) { return uint64_t(Value) ^ (uint64_t{1} << 63); };
 
   std::vector<uint32_t> Rank;  // by item, for the columns ranked through distinct texts
   std::unique_ptr<TZelkCollationKeys> keys;
@@ -108,10 +105,12 @@ void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction) {
       case rcAttributes: Value = Ordered(Rank[ItemIndex]); break;
       default: break;
     }
-    Entry.Primary = (IsFolder(Item) ? 0 : FileBit) | Value;
+    Entry.IsFile = !IsFolder(Item);
+    Entry.Primary = Value;
   }
   Rank = {};
   auto Less = [&](const TSortEntry& A, const TSortEntry& B) {
+    if (A.IsFile != B.IsFile) return B.IsFile;
     if (A.Primary != B.Primary) return A.Primary < B.Primary;
     if (!keys) return false;
     const int Order = keys->Compare(A.Key, B.Key);

@@ -18,7 +18,7 @@ import zelkdriver
 PROGRAM = os.environ.get("ZELK_PROGRAM", "")
 FINISHED = "搜索完成."
 STOPPED = "搜索已停止."
-COUNT_RE = re.compile(r"^找到 (\d+) 个文件,用时 \d+ 秒$")
+COUNT_RE = re.compile(r"^找到 (\d+) 个对象，用时 \d+ 秒$")
 
 
 def write(path, data=b"x"):
@@ -98,6 +98,16 @@ class WindowCase(unittest.TestCase):
             w.click_at(x + 40, y + 10)
             w.wait_for(lambda s: w.widget("Check_Advance", s)["visible"], what="the options to open")
 
+    def view_style(self, key, style):
+        """Picks a view style from the 查看 menu by its accelerator key."""
+        w = self.w
+        view = [m for m in w.snapshot()["menuBar"] if m["text"] == "查看(&V)"][0]
+        x, y, width, height = view["rect"]
+        w.click_at(x + width // 2, y + height // 2)
+        w.wait_for(lambda s: "popup" in s, what="the 查看 menu")
+        w.key(key)
+        return w.wait_for(lambda s: s["list"]["viewStyle"] == style, what="view style %d" % style)
+
     def set_check(self, name, checked):
         w = self.w
         if w.snapshot()["widgets"][name]["checked"] != checked:
@@ -109,7 +119,7 @@ class WindowCase(unittest.TestCase):
 class KeyboardFlow(WindowCase):
     """Return, Enter and Alt+B start a search; the fields keep what was typed."""
 
-    ini_text = ("[Masks]\nMasks1=a.txt\n[Contains]\nContains1=hello\n"
+    ini_text = ("[Masks]\nMasks1=a.txt\nMasks2=*.md\nMasks3=*.txt\n[Contains]\nContains1=hello\n"
                 "[Paths]\nPaths1=@TREE@/sub1\nPaths2=@TREE@/Case\n")
 
     @classmethod
@@ -121,6 +131,10 @@ class KeyboardFlow(WindowCase):
         write(os.path.join(root, "sub1", "alpha-sub.txt"), b"")
         write(os.path.join(root, "case", "gamma.txt"), b"")
         write(os.path.join(root, "Case", "delta.txt"), b"")
+
+    def test_00_the_folder_field_starts_with_the_latest_folder(self):
+        state = self.w.snapshot()
+        self.assertEqual(self.w.text("Edit_Paths", state), self.tree + "/sub1")
 
     def test_01_default_window_shows_the_location_column(self):
         state = self.w.snapshot()
@@ -215,6 +229,52 @@ class KeyboardFlow(WindowCase):
         self.assertIn("a.txt", names(state))
         self.assertNotIn("a", names(state))
 
+    def test_07c_an_accelerator_closes_the_completion_list(self):
+        w = self.w
+        w.key("ctrl+n")
+        w.focus_field("Edit_Mask")
+        w.key("BackSpace")
+        w.type("*")
+        state = w.wait_for(lambda s: "popup" in s, what="the completion list")
+        self.assertIn("*.txt", state["popup"]["rows"])
+        w.key("alt+r")
+        state = w.wait_for(lambda s: s["focus"]["name"] == "Edit_Paths", what="focus in 搜索范围")
+        self.assertNotIn("popup", state)
+        # What is typed now goes where the focus is.
+        w.key("ctrl+a")
+        w.type("typed-here")
+        state = w.wait_for(lambda s: w.text("Edit_Paths", s) == "typed-here", what="the folder field to read it")
+        self.assertEqual(w.text("Edit_Mask", state), "*")
+
+    def test_07d_an_empty_folder_field_is_refused(self):
+        w = self.w
+        w.key("ctrl+n")
+        # 新建搜索 fills in the latest folder of the history.
+        state = w.wait_for(lambda s: w.text("Edit_Mask", s) == "", what="a new search")
+        self.assertEqual(w.text("Edit_Paths", state), w.widget("Edit_Paths", state)["items"][0])
+        w.replace_text("Edit_Paths", "")
+        w.focus_field("Edit_Mask")
+        w.key("Return")
+        state = w.wait_for(lambda s: "搜索范围为空" in s["status"][0], what="the refusal")
+        self.assertTrue(w.idle(state))
+        self.assertEqual(state["status"][1], "")
+        self.assertEqual(state["list"]["count"], 0)
+        self.assertIn("border", w.widget("Edit_Paths", state)["style"])
+        self.assertEqual(state["focus"]["name"], "Edit_Paths")
+
+    def test_07e_history_keeps_letter_case_and_puts_the_latest_first(self):
+        w = self.w
+        self.search(mask="beta", folder=self.tree + "/Case")
+        self.search(mask="alpha", folder=self.tree + "/case")
+        state = self.search(mask="beta", folder=self.tree + "/Case")
+        items = w.widget("Edit_Mask", state)["items"]
+        self.assertEqual(items[:2], ["beta", "alpha"])
+        self.assertEqual(items.count("beta"), 1)
+        self.assertEqual(w.widget("Edit_Paths", state)["items"][:2], [self.tree + "/Case", self.tree + "/case"])
+        lines = w.ini().splitlines()
+        for line in ("Masks1=beta", "Masks2=alpha", "Paths1=%s/Case" % self.tree, "Paths2=%s/case" % self.tree):
+            self.assertIn(line, lines)
+
     def test_08_accelerators_are_unique(self):
         state = self.w.snapshot()
         seen = {}
@@ -260,6 +320,13 @@ class SearchResults(WindowCase):
         set_mtime(os.path.join(root, "days", "d22-late.log"), "2010-01-22 23:59:30")
         set_mtime(os.path.join(root, "days", "d21.log"), "2010-01-21 23:59:00")
         set_mtime(os.path.join(root, "days", "d23.log"), "2010-01-23 00:01:00")
+        # Sizes and times that differ by one: 2, 3, 3, 2 bytes, one second apart.
+        for name, size, second in (("s2a", 2, 13), ("s3b", 3, 10), ("s3c", 3, 12), ("s2d", 2, 11)):
+            path = os.path.join(root, "adjacent", name)
+            write(path, b"z" * size)
+            set_mtime(path, "2011-03-04 05:06:%02d" % second)
+        for number in range(300):
+            write(os.path.join(root, "many", "f%03d.txt" % number), b"")
 
     def test_01_a_search_that_finds_nothing(self):
         state = self.search(mask="no-such-name")
@@ -423,6 +490,68 @@ class SearchResults(WindowCase):
         self.assertNotIn(b"?", copied)
 
 
+    def test_14_sizes_and_times_one_apart_sort_apart(self):
+        w = self.w
+        state = self.search(mask="", folder=os.path.join(self.tree, "adjacent"))
+        columns = state["list"]["columns"]
+
+        def sort_by(title):
+            column = [c for c in columns if c["title"] == title][0]
+            x, y, width, height = column["rect"]
+            w.click_at(x + width // 2, y + height // 2)
+            index = columns.index(column)
+            state = w.wait_for(lambda s: s["list"]["sortColumn"] == index, what="the list to sort by " + title)
+            return [os.path.basename(row["path"]) for row in state["list"]["rows"]]
+
+        by_size = sort_by("大小")
+        self.assertEqual(sorted(by_size[:2]), ["s2a", "s2d"])
+        self.assertEqual(sorted(by_size[2:]), ["s3b", "s3c"])
+        self.assertEqual(sort_by("修改日期"), ["s3b", "s2d", "s3c", "s2a"])
+
+    def test_15_overlapping_folders_list_each_file_once(self):
+        days = os.path.join(self.tree, "days")
+        state = self.search(mask="log", folder=self.tree + ";" + days)
+        self.assertEqual(names(state), ["d21.log", "d22-early.log", "d22-late.log", "d23.log"])
+        self.assertEqual(COUNT_RE.match(state["status"][1]).group(1), "4")
+
+    def test_16_keys_move_through_the_list_and_keep_the_item_in_sight(self):
+        w = self.w
+        self.addCleanup(self.view_style, "d", 3)
+
+        def in_sight(state):
+            row = state["list"]["currentRow"]
+            x, y, width, height = state["list"]["rows"][row]["rect"]
+            vx, vy, vwidth, vheight = state["list"]["viewport"]
+            return vy <= y and y + height <= vy + vheight
+
+        def press(key, row):
+            w.key(key)
+            state = w.wait_for(lambda s: s["list"]["currentRow"] == row, what="row %d after %s" % (row, key))
+            self.assertTrue(in_sight(state), (key, state["list"]["rows"][row]["rect"], state["list"]["viewport"]))
+            return state
+
+        state = self.search(mask="f", folder=os.path.join(self.tree, "many"))
+        self.assertEqual(state["list"]["count"], 300)
+        x, y, width, height = state["list"]["rows"][0]["rect"]
+        w.click_at(x + 20, y + height // 2)
+        w.wait_for(lambda s: s["list"]["currentRow"] == 0, what="the first row")
+        press("End", 299)
+        press("Home", 0)
+        press("ctrl+End", 299)
+        press("ctrl+Home", 0)
+        for key, style in (("h", 4), ("n", 0)):  # 缩略图, 大图标
+            self.view_style(key, style)
+            w.wait_for(lambda s: s["focus"]["name"] == "List_FilesIcons", what="the focus in the icons")
+            press("End", 299)
+            press("Home", 0)
+            row = 0
+            for key in ("Down", "Next", "Next", "Down"):
+                w.key(key)
+                state = w.wait_for(lambda s: s["list"]["currentRow"] > row, what="the item to move on " + key)
+                row = state["list"]["currentRow"]
+                self.assertTrue(in_sight(state), (key, row, state["list"]["rows"][row]["rect"]))
+
+
 class LongSearch(WindowCase):
     """Stop, Esc and 新建搜索 while a search runs over a large tree."""
 
@@ -466,7 +595,8 @@ class LongSearch(WindowCase):
         state = w.snapshot()
         self.assertEqual(state["list"]["count"], 0)
         self.assertEqual(state["status"][1], "")
-        self.assertEqual(w.text("Edit_Paths", state), "")
+        # The folder field offers the latest folder again.
+        self.assertEqual(w.text("Edit_Paths", state), self.BIG)
 
 
 class Persistence(unittest.TestCase):
@@ -480,6 +610,8 @@ class Persistence(unittest.TestCase):
         tree = os.path.join(work, "tree")
         write(os.path.join(tree, "Report.txt"), b"Quarterly figures")
         with zelkdriver.Session(PROGRAM, work) as w:
+            # No history yet: the folder field starts with the home folder.
+            self.assertEqual(w.text("Edit_Paths", w.snapshot()), w.env["HOME"])
             w.replace_text("Edit_Paths", tree)
             w.replace_text("Edit_Contains", "Quarterly")
             w.replace_text("Edit_Mask", "Report")
@@ -524,3 +656,28 @@ class PreviewPane(WindowCase):
             w.click_at(x + 20, y + height // 2)
             state = w.wait_for(lambda s: line in s.get("preview", ""), what="the line of " + wanted)
             self.assertNotIn("第一行", state["preview"])
+
+    def test_02_an_opened_search_highlights_its_own_phrase(self):
+        w = self.w
+        state = self.search(mask="", phrase="无关")
+        self.assertEqual(names(state), ["utf8.txt"])
+        saved = os.path.join(self.work, "third.zelksearch")
+        with open(saved, "w", encoding="utf-8") as f:
+            f.write("[ZelkSearch]\nFormat=1\n[Search]\nMask=\nContains=第三行\nPaths=%s\nSubfolders=1\n"
+                    "Accurate=0\nSizeOn=0\nSizeType=0\nSizeKB=0\nTimeOn=0\nTimeType=0\n"
+                    "TimeBegin=2010-01-22T21:00:44.000\nTimeEnd=2010-01-22T21:00:44.000\nAttributesOn=0\n"
+                    "Archive=grayed\nHidden=grayed\nSystem=grayed\nTemporary=grayed\nAdvanceOn=0\n"
+                    "CaseSensitive=0\nWholeWord=0\n[Results]\nCount=1\n%s/utf8.txt\n" % (self.tree, self.tree))
+        w.key("ctrl+o")
+        w.wait_for(lambda s: "modal" in s, what="the open dialog")
+        w.key("ctrl+a")
+        w.type(saved)
+        w.key("Return")
+        state = w.wait_for(lambda s: "modal" not in s and s["status"][0].startswith("已打开搜索"),
+                           what="the search to open")
+        w.refocus()
+        self.assertEqual(w.text("Edit_Contains", state), "第三行")
+        x, y, _, height = state["list"]["rows"][0]["rect"]
+        w.click_at(x + 20, y + height // 2)
+        state = w.wait_for(lambda s: "3: 第三行有搜索" in s.get("preview", ""), what="the opened search's line")
+        self.assertNotIn("无关", state["preview"])

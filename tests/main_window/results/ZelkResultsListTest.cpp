@@ -158,6 +158,8 @@ private slots:
   void SelectionText();
   void SortToggles_data();
   void SortToggles();
+  void AdjacentValuesSortApart_data();
+  void AdjacentValuesSortApart();
   void NamesSortAsFileManagersDo();
   void ViewStyles_data();
   void ViewStyles();
@@ -349,6 +351,41 @@ void TZelkResultsListTest::SortToggles() {
   QCOMPARE(NamesInOrder(List), order);
   QCOMPARE(List.DetailsView()->horizontalHeader()->sortIndicatorSection(), column);
   QCOMPARE(List.SelectedPaths(), QStringList{Selected});  // the selection follows its item
+}
+
+void TZelkResultsListTest::AdjacentValuesSortApart_data() {
+  QTest::addColumn<int>("column");
+  QTest::addColumn<int>("clicks");  // header clicks: 1 ascending, 2 descending
+  QTest::addColumn<QStringList>("order");
+  // Fixture: p2 (2 bytes), q3 (3), r3 (3), s2 (2), added in that order, and
+  // modified one second apart: p 1000, q 999, r 1001, s 1002 seconds after
+  // 1970; and t, 2 bytes, one second before 1970.
+  QTest::newRow("size ascending") << int(rcSize) << 1 << QStringList{"p2", "s2", "t2", "q3", "r3"};
+  QTest::newRow("size descending") << int(rcSize) << 2 << QStringList{"q3", "r3", "p2", "s2", "t2"};
+  QTest::newRow("modified ascending") << int(rcModified) << 1 << QStringList{"t2", "q3", "p2", "r3", "s2"};
+  QTest::newRow("modified descending") << int(rcModified) << 2 << QStringList{"s2", "r3", "p2", "q3", "t2"};
+}
+
+void TZelkResultsListTest::AdjacentValuesSortApart() {
+  QFETCH(int, column);
+  QFETCH(int, clicks);
+  QFETCH(QStringList, order);
+  TFixtureTree Tree;
+  const struct {
+    const char* Name;
+    int Bytes;
+    qint64 Modified;
+  } Files[] = {{"p2", 2, 1000}, {"q3", 3, 999}, {"r3", 3, 1001}, {"s2", 2, 1002}, {"t2", 2, -1}};
+  QStringList Paths;
+  for (const auto& File : Files) {
+    Paths.append(Tree.File(QString::fromLatin1(File.Name), File.Bytes));
+    const struct timespec Times[2] = {{File.Modified, 0}, {File.Modified, 0}};
+    QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(Paths.last()).constData(), Times, 0) == 0);
+  }
+  TZelkExplorerListView List;
+  List.AddResultItems(BatchOf(Paths));
+  for (int Click = 0; Click < clicks; ++Click) List.DetailsView()->horizontalHeader()->sectionClicked(column);
+  QCOMPARE(NamesInOrder(List), order);
 }
 
 void TZelkResultsListTest::NamesSortAsFileManagersDo() {

@@ -208,6 +208,10 @@ private slots:
                                  Root() + QStringLiteral("报告.txt")}));
     QVERIFY2(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("保存于")),
              qPrintable(Ui(Form).Status_Progress->PanelText(0)));
+    // The count is of what is listed: the file that has gone is not counted.
+    QTRY_VERIFY2(Ui(Form).Status_Progress->PanelText(1).startsWith(QStringLiteral("找到 3 个对象，保存于 ")),
+                 qPrintable(Ui(Form).Status_Progress->PanelText(1)));
+    QCOMPARE(Ui(Form).Status_Progress->Hint(), Ui(Form).Status_Progress->PanelText(1));
     QVERIFY(Errors.isEmpty());
   }
 

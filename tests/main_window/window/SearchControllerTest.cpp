@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,7 +26,7 @@ struct TReports {
   QStringList Events;
   QStringList Matches;
   QString State;
-  QString Summary;
+  quint32 Seconds = 0;
 
   explicit TReports(TSearchController& Controller) {
     QObject::connect(&Controller, &TSearchController::MatchesFound, [this](const TZelkResultBatch& Batch) {
@@ -35,10 +34,10 @@ struct TReports {
       for (const TZelkResultPath& Match : Batch) Matches << Match.Folder + Match.Name;
     });
     QObject::connect(&Controller, &TSearchController::SearchEnded, [this] { Events << QStringLiteral("ended"); });
-    QObject::connect(&Controller, &TSearchController::Finished, [this](const QString& S, const QString& Sum) {
+    QObject::connect(&Controller, &TSearchController::Finished, [this](const QString& S, quint32 Taken) {
       Events << QStringLiteral("finished");
       State = S;
-      Summary = Sum;
+      Seconds = Taken;
     });
   }
 };
@@ -77,11 +76,9 @@ private slots:
     TReports Reports(Controller);
     QSignalSpy Progress(&Controller, &TSearchController::Progress);
     Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
-    // The first tick is reported at the start.
+    // The first tick is reported at the start, with 0 seconds.
     QCOMPARE(Progress.size(), 1);
-    QVERIFY(QRegularExpression(QStringLiteral("^找到[0-4]个文件,用时0秒\\.$"))
-                .match(Progress.first().first().toString())
-                .hasMatch());
+    QCOMPARE(Progress.first().first().toUInt(), 0u);
     QVERIFY(Controller.FlushTimer()->isActive());
     QCOMPARE(Controller.FlushTimer()->interval(), 1000);
     WaitForEnd(Controller);
@@ -91,9 +88,7 @@ private slots:
     QCOMPARE(Reports.Events.count(QStringLiteral("ended")), 1);
     QVERIFY(Reports.Events.indexOf(QStringLiteral("ended")) < Reports.Events.indexOf(QStringLiteral("finished")));
     QCOMPARE(Reports.State, QStringLiteral("搜索完成."));
-    const QRegularExpressionMatch Summary = SummaryText.match(Reports.Summary);
-    QVERIFY2(Summary.hasMatch(), qPrintable(Reports.Summary));
-    QCOMPARE(Summary.captured(1).toInt(), 4);
+    QVERIFY(Reports.Seconds < 10);
     QCOMPARE(Controller.MatchCount(), 4);
     Reports.Matches.sort();
     QCOMPARE(Reports.Matches, (QStringList{Root() + "note1.txt", Root() + "sub/deeper/Note3.md",
@@ -102,7 +97,7 @@ private slots:
     // A tick after the end hands on nothing again.
     Controller.FlushTimerTick();
     QCOMPARE(Reports.Matches.size(), 4);
-    QCOMPARE(Progress.last().first().toString().left(5), QStringLiteral("找到4个文"));
+    QCOMPARE(Progress.size(), 2);
   }
 
   void stoppedSearchSaysSo() {
@@ -114,9 +109,6 @@ private slots:
     QVERIFY(!Controller.FlushTimer()->isActive());
     WaitForEnd(Controller);
     QCOMPARE(Reports.State, QStringLiteral("搜索已停止."));
-    const QRegularExpressionMatch Summary = SummaryText.match(Reports.Summary);
-    QVERIFY2(Summary.hasMatch(), qPrintable(Reports.Summary));
-    QCOMPARE(Summary.captured(1).toInt(), int(Controller.MatchCount()));
     QCOMPARE(Reports.Matches.size(), int(Controller.MatchCount()));
   }
 
@@ -146,7 +138,7 @@ private slots:
     WaitForEnd(Controller);
     QVERIFY2(Reports.State.startsWith(QStringLiteral("找不到文件夹: ")), qPrintable(Reports.State));
     QVERIFY2(Reports.State.contains(QStringLiteral("no-such-folder")), qPrintable(Reports.State));
-    QCOMPARE(SummaryText.match(Reports.Summary).captured(1).toInt(), 2);
+    QCOMPARE(Reports.Matches.size(), 2);
   }
 
   void adoptedMatchesAreCountedNotHandedOn() {

@@ -192,23 +192,24 @@ private slots:
   }
 
   void historyMerge() {
-    bool Inserted = false;
     // Ten distinct texts: the new one heads, nine remain.
     QStringList Nine;
     for (int I = 1; I <= 9; ++I) Nine << QStringLiteral("t%1").arg(I);
-    QStringList Merged = MergeHistory(Nine, QStringLiteral("new"), &Inserted);
-    QVERIFY(Inserted);
+    QStringList Merged = MergeHistory(Nine, QStringLiteral("new"));
     QCOMPARE(Merged.size(), 9);
     QCOMPARE(Merged.first(), QStringLiteral("new"));
     QCOMPARE(Merged.last(), QStringLiteral("t8"));
-    // Known in another letter case: nothing inserted, order kept.
-    Merged = MergeHistory({QStringLiteral("Alpha"), QStringLiteral("beta")}, QStringLiteral("BETA"), &Inserted);
-    QVERIFY(!Inserted);
-    QCOMPARE(Merged, QStringList({QStringLiteral("Alpha"), QStringLiteral("beta")}));
-    // Stored repeats and empty values collapse.
-    Merged = MergeHistory({QStringLiteral("x"), QString(), QStringLiteral("X"), QStringLiteral("y")},
-                          QStringLiteral("z"), &Inserted);
-    QCOMPARE(Merged, QStringList({QStringLiteral("z"), QStringLiteral("x"), QStringLiteral("y")}));
+    // Entries are kept exactly as typed: another letter case is another entry.
+    Merged = MergeHistory({QStringLiteral("Alpha"), QStringLiteral("beta")}, QStringLiteral("BETA"));
+    QCOMPARE(Merged, QStringList({QStringLiteral("BETA"), QStringLiteral("Alpha"), QStringLiteral("beta")}));
+    // A reused entry moves to the head, once.
+    Merged = MergeHistory({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, QStringLiteral("c"));
+    QCOMPARE(Merged, QStringList({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+    // Stored exact repeats and empty values collapse.
+    Merged =
+        MergeHistory({QStringLiteral("x"), QString(), QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("y")},
+                     QStringLiteral("z"));
+    QCOMPARE(Merged, QStringList({QStringLiteral("z"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("y")}));
     QCOMPARE(HistoryKey(QStringLiteral("Masks"), 1), QStringLiteral("Masks1"));
   }
 

@@ -71,7 +71,7 @@ private slots:
     QVERIFY(Ui(Form).Btn_StopSearch->isEnabled());
     QVERIFY(Ui(Form).Timer1->isActive());
     const QString Tick = Ui(Form).Status_Progress->PanelText(1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^找到[0-5]个文件,用时0秒\\.$")).match(Tick).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^找到 [0-5] 个对象，用时 0 秒$")).match(Tick).hasMatch(),
              qPrintable(Tick));
     WaitForIdle();
 
@@ -153,7 +153,8 @@ private slots:
     Ui(Form).MenuItem_NewSearch->trigger();
     QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());
     QVERIFY(Ui(Form).Edit_Contains->currentText().isEmpty());
-    QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+    // The folder field offers the latest folder of the history.
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), Root());
     QVERIFY(!Ui(Form).Timer1->isActive());
     WaitForIdle();
     // The dropped search reports nothing: an empty list, no old count.
@@ -218,7 +219,7 @@ private slots:
   void lateFolderMessageKeepsTheFinishedState() {
     Ui(Form).Edit_Mask->setEditText(QStringLiteral("nothing-matches-this"));
     Ui(Form).Btn_StartSearch->click();
-    QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QStringLiteral("找到0个文件,用时0秒."));
+    QCOMPARE(Ui(Form).Status_Progress->PanelText(1), QStringLiteral("找到 0 个对象，用时 0 秒"));
     WaitForIdle();
     // A folder message handled after the end does not bring back
     // "正在搜索": the status keeps saying how the search ended.

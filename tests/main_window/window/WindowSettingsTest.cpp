@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -54,7 +55,15 @@ private slots:
     QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
     QVERIFY(!Ui(Form).List_Files->GridLines());
     QCOMPARE(Ui(Form).Edit_Mask->count(), 0);
-    QVERIFY(Ui(Form).Edit_Paths->currentText().isEmpty());
+    // No folder in the history: the field starts with the home folder.
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), QDir::homePath());
+  }
+
+  void folderFieldStartsWithTheLatestFolder() {
+    General()->WriteString(QStringLiteral("Paths"), QStringLiteral("Paths1"), QStringLiteral("/srv/latest"));
+    General()->WriteString(QStringLiteral("Paths"), QStringLiteral("Paths2"), QStringLiteral("/srv/older"));
+    TForm_SearchMain Form;
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/srv/latest"));
   }
 
   void roundTrip() {
@@ -141,29 +150,40 @@ private slots:
   }
 
   void historyThroughTheWindow() {
-    // A section holding one text twice, in two letter cases.
+    // A section holding one text in two letter cases and once more exactly.
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks1"), QStringLiteral("Report"));
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks2"), QStringLiteral("report"));
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks3"), QString());
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
+    General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks5"), QStringLiteral("Report"));
     TForm_SearchMain Form;
-    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"Report", "report", "old"}));
+    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"Report", "report", "old", "Report"}));
     QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());  // the history does not fill the field
 
     Ui(Form).Edit_Mask->setEditText(QStringLiteral("new"));
     Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
-    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"new", "Report", "report", "old"}));
+    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"new", "Report", "report", "old", "Report"}));
     QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("new"));
     QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
     QCOMPARE(Read("Masks", "Masks2"), QStringLiteral("Report"));
-    QCOMPARE(Read("Masks", "Masks3"), QStringLiteral("old"));
-    QCOMPARE(Read("Masks", "Masks4"), QStringLiteral("old"));  // keys beyond the count stay
+    QCOMPARE(Read("Masks", "Masks3"), QStringLiteral("report"));
+    QCOMPARE(Read("Masks", "Masks4"), QStringLiteral("old"));
+    QCOMPARE(Read("Masks", "Masks5"), QStringLiteral("Report"));  // keys beyond the count stay
 
-    // A known text in another letter case writes nothing new.
+    // Another letter case is another entry, kept as typed.
     Ui(Form).Edit_Mask->setEditText(QStringLiteral("OLD"));
     Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
-    QCOMPARE(Ui(Form).Edit_Mask->count(), 4);
-    QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
+    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"OLD", "new", "Report", "report", "old", "Report"}));
+    QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("OLD"));
+    QCOMPARE(Read("Masks", "Masks5"), QStringLiteral("old"));
+    // A reused entry moves to the top of the list and of the section.
+    Ui(Form).Edit_Mask->setEditText(QStringLiteral("report"));
+    Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+    QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"report", "OLD", "new", "Report", "old", "Report"}));
+    QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("report"));
+    QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("report"));
+    QCOMPARE(Read("Masks", "Masks2"), QStringLiteral("OLD"));
+    QCOMPARE(Read("Masks", "Masks5"), QStringLiteral("old"));
 
     // Ten distinct texts keep nine, the latest first.
     for (int I = 1; I <= 10; ++I) {
@@ -173,7 +193,7 @@ private slots:
     QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("mask10"));
     QCOMPARE(Read("Masks", "Masks9"), QStringLiteral("mask2"));
     QCOMPARE(Ui(Form).Edit_Mask->itemText(0), QStringLiteral("mask10"));
-    QCOMPARE(Ui(Form).Edit_Mask->count(), 14);  // the drop-down list is not limited during a run
+    QCOMPARE(Ui(Form).Edit_Mask->count(), 16);  // the drop-down list is not limited during a run
 
     TForm_SearchMain Next;
     QCOMPARE(Ui(Next).Edit_Mask->count(), 9);

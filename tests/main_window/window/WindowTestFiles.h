@@ -18,5 +18,5 @@ inline void WriteFile(const QString& Path, const QByteArray& Content) {
   File.write(Content);
 }
 
-// "找到 N 个文件,用时 S 秒": captures N and S.
-inline const QRegularExpression SummaryText(QStringLiteral("^找到 (\\d+) 个文件,用时 (\\d+) 秒$"));
+// "找到 N 个对象，用时 S 秒": captures N and S.
+inline const QRegularExpression SummaryText(QStringLiteral("^找到 (\\d+) 个对象，用时 (\\d+) 秒$"));
