@@ -181,7 +181,7 @@ void TSearchController::FindFileSearchFinish() {
   if (!Missing.isEmpty())
     State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
   else
-    State += UnreadableNote(FFindFile->UnreadableFolders(), 0);
+    State += UnreadableNote(FFindFile->UnreadableFolders(), FFindFile->UnreadableFiles());
   FEnding = TSearchEnding::Finished;
   emit Finished(State, Seconds);
 }

@@ -9,14 +9,13 @@
 #include <condition_variable>
 
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "FindFileTestSupport.h"
+#include "support/WithoutCapabilities.h"
 
 namespace zelk::test {
 namespace {
@@ -121,28 +120,6 @@ TEST_F(WalkRobustnessTest, AFolderRemovedBeforeItIsEnteredContributesNothing) {
   EXPECT_THAT(Log.Only("match "), UnorderedElementsAre("trigger", "other.txt"));
   EXPECT_EQ(Log.Lines().back(), "finish");
 }
-
-// Takes away, for the calling thread, the capabilities that let root read any
-// folder, and gives them back at the end of the scope.
-class TWithoutReadOverride {
-public:
-  TWithoutReadOverride() {
-    if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
-    __user_cap_data_struct Reduced[2] = {FSaved[0], FSaved[1]};
-    Reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    FActive = ::syscall(SYS_capset, &FHeader, Reduced) == 0;
-  }
-  ~TWithoutReadOverride() {
-    if (FActive) ::syscall(SYS_capset, &FHeader, FSaved);
-  }
-  TWithoutReadOverride(const TWithoutReadOverride&) = delete;
-  TWithoutReadOverride& operator=(const TWithoutReadOverride&) = delete;
-
-private:
-  __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct FSaved[2]{};
-  bool FActive = false;
-};
 
 TEST_F(WalkRobustnessTest, UnreadableFoldersAreSkipped) {
   Tree.File("locked/secret.txt");

@@ -4,6 +4,7 @@
 #include "settings/ZelkIniFile.h"
 
 #include "TestFiles.h"
+#include "support/WithoutCapabilities.h"
 
 #include <QTemporaryDir>
 
@@ -11,34 +12,16 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// Takes away, for the calling thread, the capabilities that let root write
-// into any folder, and gives them back at the end of the scope.
-class TWithoutWriteOverride {
+// Root's writing into any folder.
+class TWithoutWriteOverride : public TWithoutCapabilities {
 public:
-  TWithoutWriteOverride() {
-    if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
-    __user_cap_data_struct Reduced[2] = {FSaved[0], FSaved[1]};
-    Reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-    FActive = ::syscall(SYS_capset, &FHeader, Reduced) == 0;
-  }
-  ~TWithoutWriteOverride() {
-    if (FActive) ::syscall(SYS_capset, &FHeader, FSaved);
-  }
-  TWithoutWriteOverride(const TWithoutWriteOverride&) = delete;
-  TWithoutWriteOverride& operator=(const TWithoutWriteOverride&) = delete;
-
-private:
-  __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct FSaved[2]{};
-  bool FActive = false;
+  TWithoutWriteOverride() : TWithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {}
 };
 
 class IniFileTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "search/ZelkFindFile.h"
 
 #include "WindowTestFiles.h"
+#include "support/WithoutCapabilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <clocale>
+#include <filesystem>
 
 namespace {
 
@@ -139,6 +141,37 @@ private slots:
     QVERIFY2(Reports.State.startsWith(QStringLiteral("找不到文件夹: ")), qPrintable(Reports.State));
     QVERIFY2(Reports.State.contains(QStringLiteral("no-such-folder")), qPrintable(Reports.State));
     QCOMPARE(Reports.Matches.size(), 2);
+  }
+
+  void unreadableFilesAndFoldersAreCountedInTheEndState() {
+    QTemporaryDir Tree;
+    QVERIFY(Tree.isValid());
+    const QString Base = Tree.path() + QStringLiteral("/");
+    WriteFile(Base + "open.txt", "needle");
+    WriteFile(Base + "closed.txt", "needle");
+    WriteFile(Base + "locked/inside.txt", "needle");
+    namespace fs = std::filesystem;
+    const auto Closed = QFile::encodeName(Base + "closed.txt").toStdString();
+    const auto Locked = QFile::encodeName(Base + "locked").toStdString();
+    fs::permissions(Closed, fs::perms::none);
+    fs::permissions(Locked, fs::perms::none);
+
+    TSearchController Controller;
+    TReports Reports(Controller);
+    TSearchFields Fields = FieldsFor(QString(), Base);
+    Fields.Phrase = QStringLiteral("needle");
+    {
+      TWithoutReadOverride Unprivileged;  // the search thread starts here and keeps the reduced set
+      if (!Unprivileged.Active() || QFile(Base + "closed.txt").open(QIODevice::ReadOnly)) {
+        fs::permissions(Locked, fs::perms::owner_all);
+        QSKIP("this process can read a file without read permission");
+      }
+      Controller.Start(Fields);
+      WaitForEnd(Controller);
+    }
+    fs::permissions(Locked, fs::perms::owner_all);
+    QCOMPARE(Reports.Matches, QStringList{Base + "open.txt"});
+    QCOMPARE(Reports.State, QStringLiteral("搜索完成. 1 个文件夹和 1 个文件无法读取."));
   }
 
   void adoptedMatchesAreCountedNotHandedOn() {
