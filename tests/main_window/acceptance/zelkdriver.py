@@ -1,7 +1,7 @@
 """Drives the real zelksearch program in a private X server, as a person does.
 
-Each session starts its own Xvfb (a free display number chosen by the server),
-copies the program into a temporary folder (so that its zelksearch.ini lies
+Each session starts its own Xvfb (a free display number chosen by the server)
+with the openbox window manager on it, as every desktop has one, copies the program into a temporary folder (so that its zelksearch.ini lies
 beside it, away from the build tree), starts it there with the test probe on,
 and sends real key presses and clicks through xdotool. What the window shows is
 read back from the probe's snapshot (see src/main_window/TestProbe.h), the
@@ -23,7 +23,7 @@ class DriverError(AssertionError):
 
 
 class XServer:
-    """A private Xvfb with no window manager."""
+    """A private Xvfb with openbox managing its windows."""
 
     def __init__(self):
         read_fd, write_fd = os.pipe()
@@ -40,8 +40,31 @@ class XServer:
                     raise DriverError("Xvfb did not start")
                 number += chunk
         self.display = ":" + number.decode().strip()
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.display),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._wait_for_window_manager()
+
+    def _wait_for_window_manager(self):
+        """Returns once the window manager has announced itself on the root window."""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.window_manager.poll() is not None:
+                raise DriverError("openbox ended at start, code %s" % self.window_manager.returncode)
+            announced = subprocess.run(["xprop", "-display", self.display, "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                       capture_output=True, text=True)
+            if "window id" in announced.stdout:
+                return
+            time.sleep(0.05)
+        raise DriverError("openbox did not start")
 
     def close(self):
+        self.window_manager.terminate()
+        try:
+            self.window_manager.wait(10)
+        except subprocess.TimeoutExpired:
+            self.window_manager.kill()
+            self.window_manager.wait()
         self.process.terminate()
         try:
             self.process.wait(10)
@@ -179,7 +202,7 @@ class Session:
 
     def refocus(self):
         """Gives the X input focus back to the main window after a dialog
-        closed (without a window manager nobody else does)."""
+        closed, as a click on the window would."""
         self.xdo("windowfocus", "--sync", self.win_id)
         return self.wait_for(lambda s: s["focus"].get("name"), what="a focused control")
 
