@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -509,6 +510,11 @@ struct TLegacyCodec {
 };
 
 // --- Setting up the scanners ---------------------------------------------------
+
+// The form of the phrase searched in a file without a mark read as UTF-8, and
+// as legacy text (none when the legacy code page cannot write the phrase).
+std::string_view Utf8Form(const TStringVariants& V);
+std::optional<std::string_view> LegacyForm(const TStringVariants& V);
 
 using TAnsiScanner = TPhraseScanner<TAnsiCodec>;
 using TUtf8Scanner = TPhraseScanner<TUtf8Codec>;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContentScanners.h"
+#include "TextReading.h"
 #include "platform/CodePage.h"
 #include "platform/ContentFile.h"
 #include "platform/MappedFile.h"
@@ -42,9 +43,23 @@ TPlan PlanFor(const uint8_t* Head, size_t Got) {
   return {};
 }
 
-bool HasLegacyForm(const TStringVariants& Variants) {
-  return !Variants.Legacy.empty() && Variants.Legacy != Variants.Ansi;
+bool IsAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
+
+}  // namespace
+
+std::string_view content::Utf8Form(const TStringVariants& V) { return LocaleIsUtf8() ? V.Ansi : V.Utf8; }
+
+std::optional<std::string_view> content::LegacyForm(const TStringVariants& V) {
+  if (!V.Legacy.empty()) return V.Legacy;
+  // No legacy form of its own: the same bytes there (ASCII, or the locale's
+  // code page is the legacy one), or none at all.
+  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage()) return V.Ansi;
+  return std::nullopt;
+}
+
+namespace {
 
 std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
 std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
@@ -55,26 +70,31 @@ std::atomic<size_t> GReadWindow{DefaultContentReadWindow};
 // multiple of the UTF-16 unit.
 constexpr size_t RegionLookAround = 4;
 
-// The scanners of one file, made before the first window is searched (they
-// own memory, which must not be made where a SIGBUS may jump out) and kept
-// from window to window with the state they carry.
-struct TFileScanners {
-  std::optional<TWideScanner> Wide;
-  std::optional<TUtf8Scanner> Utf8;
-  std::optional<TAnsiScanner> Ansi;
-  std::optional<TLegacyScanner> Legacy;
+// What one window of a pass leads to.
+enum class TStep { More, Found, NotFound, Restart };
 
-  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options) {
+// The scanner of one file, made before the first window is searched (it owns
+// memory, which must not be made where a SIGBUS may jump out) and kept from
+// window to window with the state it carries.
+//
+// A file with a mark is read in the mark's encoding. A file without one is
+// read in one encoding (TextReading.h), in passes over the file: the first
+// follows UTF-8; when the check proves that reading wrong (at once, in a
+// later window or at the end), the next pass starts over from the first byte
+// in the next reading (legacy text, then the bytes as they are). A match in a
+// checked reading counts only once the whole file was checked, so a pass that
+// found one still reads on, checking without searching.
+class TFileScanners {
+public:
+  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options)
+      : FVariants(V), FOptions(Options) {
     switch (Plan.Kind) {
       case TPlan::TKind::Wide: Wide = MakeWideScanner(V.Wide, Plan.Swap, Options); return;
       case TPlan::TKind::Utf8: Utf8 = MakeUtf8Scanner(V.Utf8, Options); return;
       case TPlan::TKind::Plain: break;
     }
-    if (LocaleIsUtf8())
-      Utf8 = MakeUtf8Scanner(V.Ansi, Options);
-    else
-      Ansi = MakeAnsiScanner(V.Ansi, Options);
-    if (HasLegacyForm(V)) Legacy = MakeLegacyScanner(V.Legacy, Options);
+    FLegacyOn = !LegacyCodePage().empty();
+    Begin(TTextReading::Utf8);
   }
   // Bytes of the phrase searched: none means it is found at once.
   static size_t PhraseLength(const TPlan& Plan, const TStringVariants& V) {
@@ -85,7 +105,7 @@ struct TFileScanners {
     }
     return V.Ansi.size();
   }
-  // Bytes the longest occurrence of any form may take.
+  // Bytes the longest occurrence of the current reading's form may take.
   size_t MaxSpan() const {
     size_t Span = 0;
     if (Wide) Span = std::max(Span, Wide->MaxSpan);
@@ -94,6 +114,70 @@ struct TFileScanners {
     if (Legacy) Span = std::max(Span, Legacy->MaxSpan);
     return Span;
   }
+
+  // Checks and searches the candidates [From, To) of one window; the
+  // windows of a pass tile the text. Allocates nothing.
+  TStep Window(const TRegion& Region, const TAbortTest& Abort) {
+    if (FCheck) {
+      FCheck->Feed(Region.Data + Region.From, Region.To - Region.From);
+      if (!ReadingHolds()) return TStep::Restart;
+    }
+    if (!FMatched) FMatched = Search(Region, Abort);
+    return FMatched && !FCheck ? TStep::Found : TStep::More;
+  }
+  // The end of the text of a pass.
+  TStep End() {
+    if (!FCheck) return FMatched ? TStep::Found : TStep::NotFound;
+    FCheck->Finish();
+    if (!ReadingHolds()) return TStep::Restart;
+    return FMatched ? TStep::Found : TStep::NotFound;
+  }
+  // After Restart: the next reading, for a pass from the first byte.
+  void Next() {
+    Begin(FReading == TTextReading::Utf8 && FLegacyOn ? TTextReading::Legacy : TTextReading::Bytes);
+  }
+
+  std::optional<TWideScanner> Wide;
+  std::optional<TUtf8Scanner> Utf8;
+  std::optional<TAnsiScanner> Ansi;
+  std::optional<TLegacyScanner> Legacy;
+
+private:
+  void Begin(TTextReading Reading) {
+    FReading = Reading;
+    FMatched = false;
+    Utf8.reset();
+    Ansi.reset();
+    Legacy.reset();
+    FCheck.reset();
+    switch (Reading) {
+      case TTextReading::Utf8:
+        Utf8 = MakeUtf8Scanner(Utf8Form(FVariants), FOptions);
+        FCheck.emplace(true, false);
+        break;
+      case TTextReading::Legacy:
+        if (const std::optional<std::string_view> Form = LegacyForm(FVariants))
+          Legacy = MakeLegacyScanner(*Form, FOptions);
+        FCheck.emplace(false, true);
+        break;
+      case TTextReading::Bytes: Ansi = MakeAnsiScanner(FVariants.Ansi, FOptions); break;
+    }
+  }
+  bool ReadingHolds() const { return FReading == TTextReading::Utf8 ? FCheck->Utf8() : FCheck->Legacy(); }
+  bool Search(const TRegion& Region, const TAbortTest& Abort) {
+    if (Wide) return RunRegion(Region, *Wide, Abort, TStopAtFirst{});
+    if (Utf8) return RunRegion(Region, *Utf8, Abort, TStopAtFirst{});
+    if (Legacy) return RunRegion(Region, *Legacy, Abort, TStopAtFirst{});
+    if (Ansi) return RunRegion(Region, *Ansi, Abort, TStopAtFirst{});
+    return false;  // legacy text cannot hold the phrase
+  }
+
+  const TStringVariants& FVariants;
+  TContentSearchOptions FOptions;
+  bool FLegacyOn = false;
+  TTextReading FReading = TTextReading::Utf8;
+  std::optional<TTextCheck> FCheck;
+  bool FMatched = false;
 };
 
 // One window of a file in memory (read into the thread's buffer, or mapped
@@ -103,17 +187,11 @@ struct TWindowSearch {
   TRegion Region;
   TFileScanners* Scanners;
   const TAbortTest* Abort;
+  TStep Step = TStep::More;
 
-  bool operator()() const {
-    TFileScanners& S = *Scanners;
-    if (S.Wide) return RunRegion(Region, *S.Wide, *Abort, TStopAtFirst{});
-    // The phrase as typed and its legacy form, in one pass.
-    if (S.Legacy) {
-      return S.Utf8 ? RunRegionForEither(Region, *S.Utf8, *S.Legacy, *Abort, TStopAtFirst{})
-                    : RunRegionForEither(Region, *S.Ansi, *S.Legacy, *Abort, TStopAtFirst{});
-    }
-    return S.Utf8 ? RunRegion(Region, *S.Utf8, *Abort, TStopAtFirst{})
-                  : RunRegion(Region, *S.Ansi, *Abort, TStopAtFirst{});
+  bool operator()() {
+    Step = Scanners->Window(Region, *Abort);
+    return false;
   }
 };
 
@@ -137,31 +215,37 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
   const uint64_t Text = Plan.Skip;  // file offset of the text
   const uint64_t TextSize = Size - Plan.Skip;
   const size_t Window = (std::max<size_t>(GMapWindow.load(std::memory_order_relaxed), 1) + Page - 1) / Page * Page;
-  const uint64_t Slack = Scanners.MaxSpan() + RegionLookAround;
   // The abort question remembers its answer, so that a stop inside one window
   // ends the search without asking again.
   bool Stopped = false;
   const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
-  for (uint64_t CandFrom = 0; CandFrom < TextSize; CandFrom += Window) {
-    const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
-    const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
-    const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
-    const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
-    const TMappedFile Map(File.Fd(), MapOffset, static_cast<size_t>(Text + Last - MapOffset));
-    if (!Map.IsMapped()) {
-      if (CandFrom == 0) return TMappedAnswer::NotMapped;
-      throw EReadError("Cannot map the file");
+  while (true) {  // one pass per reading
+    const uint64_t Slack = Scanners.MaxSpan() + RegionLookAround;
+    TStep Step = TStep::More;
+    for (uint64_t CandFrom = 0; CandFrom < TextSize && Step == TStep::More; CandFrom += Window) {
+      const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
+      const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
+      const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
+      const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
+      const TMappedFile Map(File.Fd(), MapOffset, static_cast<size_t>(Text + Last - MapOffset));
+      if (!Map.IsMapped()) {
+        if (CandFrom == 0) return TMappedAnswer::NotMapped;
+        throw EReadError("Cannot map the file");
+      }
+      const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
+                           static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
+      TWindowSearch Search{Region, &Scanners, &AskAbort};
+      const TGuardedResult Result =
+          RunGuarded([](void* Context) { return (*static_cast<TWindowSearch*>(Context))(); }, &Search);
+      if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
+      if (Stopped) return TMappedAnswer::False;
+      Step = Search.Step;
     }
-    const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
-                         static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
-    TWindowSearch Search{Region, &Scanners, &AskAbort};
-    const TGuardedResult Result =
-        RunGuarded([](void* Context) { return (*static_cast<const TWindowSearch*>(Context))(); }, &Search);
-    if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
-    if (Result == TGuardedResult::True) return TMappedAnswer::True;
-    if (Stopped) return TMappedAnswer::False;
+    if (Step == TStep::More) Step = Scanners.End();
+    if (Step == TStep::Found) return TMappedAnswer::True;
+    if (Step == TStep::NotFound) return TMappedAnswer::False;
+    Scanners.Next();
   }
-  return TMappedAnswer::False;
 }
 
 // The buffer a thread reads files into, kept from file to file so that a
@@ -212,6 +296,7 @@ size_t Fill(TContentFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint6
 // into the thread's buffer, each window behind the bytes of the previous one
 // that a test may look back at or an occurrence may straddle, so the scanners
 // see the text as the mapped windows show it and carry their state across.
+// A file that fits in one window is read once, whatever the passes.
 bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                 const TAbortTest& Abort) {
   size_t Window = std::max<size_t>(GReadWindow.load(std::memory_order_relaxed), 4);
@@ -226,63 +311,64 @@ bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSea
   const TPlan Plan = PlanFor(Buffer.data(), Have);
   if (TFileScanners::PhraseLength(Plan, Variants) == 0) return true;
   TFileScanners Scanners(Plan, Variants, Options);
-  // A window's candidates are followed by what their tests look at.
-  const size_t Slack = Scanners.MaxSpan() + RegionLookAround;
-  const size_t Capacity = RegionLookAround + Window + Slack;
-  if (Buffer.size() < Capacity) Buffer.resize(Capacity);
-  uint8_t* const Data = Buffer.data();
 
   // The abort question remembers its answer, so that a stop inside one window
   // ends the search without asking again.
   bool Stopped = false;
   const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
-  size_t Base = std::min(Plan.Skip, Have);  // where the text begins in Data
-  uint64_t Origin = 0;                      // the text offset of Data[Base]
-  while (true) {
-    Have = Fill(File, Data, Have, Capacity, Read, End);
-    const size_t Len = Have - Base;
-    const size_t From = Origin == 0 ? 0 : RegionLookAround;
-    const size_t To = End ? Len : Len - Slack;
-    const TRegion Region{Data + Base, Len, From, To, Origin};
-    if (TWindowSearch{Region, &Scanners, &AskAbort}()) return true;
-    if (End || Stopped) return false;
-    // The next window's candidates begin at To: keep what a test there looks
-    // back at and what was read beyond it.
-    const size_t Keep = To - RegionLookAround;
-    std::memmove(Data, Data + Base + Keep, Len - Keep);
-    Have = Len - Keep;
-    Base = 0;
-    Origin += Keep;
+  while (true) {  // one pass per reading
+    // A window's candidates are followed by what their tests look at.
+    const size_t Slack = Scanners.MaxSpan() + RegionLookAround;
+    const size_t Capacity = RegionLookAround + Window + Slack;
+    if (Buffer.size() < Capacity) Buffer.resize(Capacity);
+    uint8_t* const Data = Buffer.data();
+    size_t Base = std::min(Plan.Skip, Have);  // where the text begins in Data
+    uint64_t Origin = 0;                      // the text offset of Data[Base]
+    TStep Step = TStep::More;
+    while (Step == TStep::More) {
+      Have = Fill(File, Data, Have, Capacity, Read, End);
+      const size_t Len = Have - Base;
+      const size_t From = Origin == 0 ? 0 : RegionLookAround;
+      const size_t To = End ? Len : Len - Slack;
+      const TRegion Region{Data + Base, Len, From, To, Origin};
+      Step = Scanners.Window(Region, AskAbort);
+      if (Stopped) return false;
+      if (Step != TStep::More) break;
+      if (End) {
+        Step = Scanners.End();
+        break;
+      }
+      // The next window's candidates begin at To: keep what a test there looks
+      // back at and what was read beyond it.
+      const size_t Keep = To - RegionLookAround;
+      std::memmove(Data, Data + Base + Keep, Len - Keep);
+      Have = Len - Keep;
+      Base = 0;
+      Origin += Keep;
+    }
+    if (Step == TStep::Found) return true;
+    if (Step == TStep::NotFound) return false;
+    Scanners.Next();
+    // The next pass starts at the first byte: still in the buffer when the
+    // whole file is, else read again.
+    if (Origin != 0 || !End) {
+      Rewind(File, 0);
+      Read = 0;
+      End = false;
+      Have = Fill(File, Data, 0, Window, Read, End);
+    }
   }
 }
 
-// Searches a regular file opened by TContentFile for every form of the phrase.
-bool SearchOpenFileForms(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                         const TAbortTest& Abort) {
+// Searches a regular file opened by TContentFile for the phrase.
+bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+                    const TAbortTest& Abort) {
   const uint64_t Size = File.Size();
   if (Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
     const TMappedAnswer Answer = SearchMapped(File, Size, Variants, Options, Abort);
     if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
   }
   return SearchRead(File, Variants, Options, Abort);
-}
-
-// An ASCII phrase has no legacy form of its own, so a text without a mark is
-// searched for it once, by the locale's rules. When that finds it in a file
-// that is no UTF-8 (legacy text), the answer is the legacy matcher's, so
-// that a trail byte that looks like the phrase does not count.
-bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                    const TAbortTest& Abort) {
-  if (!SearchOpenFileForms(File, Variants, Options, Abort)) return false;
-  if (!Variants.Legacy.empty() || Variants.Ansi.empty() || !LocaleIsUtf8() || LegacyCodePage().empty()) return true;
-  uint8_t Head[3] = {0, 0, 0};
-  const int64_t Got = File.ReadAt(Head, sizeof Head, 0);
-  if (Got < 0) throw EReadError("Read error: " + File.Error());
-  if (PlanFor(Head, static_cast<size_t>(Got)).Kind != TPlan::TKind::Plain) return true;
-  if (HeadLooksLikeUtf8(File, File.Size())) return true;
-  Rewind(File, 0);
-  TFileInputStream Stream(File);
-  return SearchLegacyStream(Stream, Variants.Ansi, Options, Abort);
 }
 
 [[noreturn]] void ThrowOpenError(const std::string& Name, const std::string& Why) {
