@@ -47,6 +47,13 @@ bool IsAscii(std::string_view Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
+bool IsUtf8Text(std::string_view Text) {
+  TTextCheck Check(true, false);
+  Check.Feed(reinterpret_cast<const uint8_t*>(Text.data()), Text.size());
+  Check.Finish();
+  return Check.Utf8();
+}
+
 }  // namespace
 
 std::string_view content::Utf8Form(const TStringVariants& V) { return LocaleIsUtf8() ? V.Ansi : V.Utf8; }
@@ -54,8 +61,10 @@ std::string_view content::Utf8Form(const TStringVariants& V) { return LocaleIsUt
 std::optional<std::string_view> content::LegacyForm(const TStringVariants& V) {
   if (!V.Legacy.empty()) return V.Legacy;
   // No legacy form of its own: the same bytes there (ASCII, or the locale's
-  // code page is the legacy one), or none at all.
-  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage()) return V.Ansi;
+  // code page is the legacy one, or bytes that are no text of the locale and
+  // are searched as they are), or none at all.
+  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage() || (LocaleIsUtf8() && !IsUtf8Text(V.Ansi)))
+    return V.Ansi;
   return std::nullopt;
 }
 

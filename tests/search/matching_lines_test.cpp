@@ -105,7 +105,8 @@ TEST(MatchingLines, LimitsAndFailures) {
   EXPECT_FALSE(Two.Complete);
   const TMatchingLines Short = FindMatchingLines(File, PrepareVariants("a"), 0, SIZE_MAX, SIZE_MAX, 1);
   ASSERT_EQ(Short.Lines.size(), 3u);
-  EXPECT_EQ(Short.Lines[0].Text, "a");  // cut after one byte
+  EXPECT_EQ(Short.Lines[0].Text, "a\u2026");  // cut after one byte, and marked
+  EXPECT_TRUE(Short.Lines[0].Cut);
   EXPECT_TRUE(FindMatchingLines(File, PrepareVariants("zzz"), 0).Lines.empty());
   EXPECT_THROW(FindMatchingLines(Folder.Path() + "vanished", PrepareVariants("a"), 0), EFOpenError);
 }
