@@ -104,6 +104,7 @@ void TTextCheck::FeedUtf8(const uint8_t* P, size_t N) {
     if (!FUtf8) return;
     if (Used == C.Length) C.Length = 0;
   }
+  if (C.Length > 0) return;  // the piece ended inside the character
   const size_t Used = ScanUtf8(P, N);
   if (!FUtf8) return;
   C.Length = N - Used;  // at most three bytes of one character
@@ -118,6 +119,7 @@ void TTextCheck::FeedLegacy(const uint8_t* P, size_t N) {
     if (!FLegacy) return;
     if (Used == C.Length) C.Length = 0;
   }
+  if (C.Length > 0) return;  // the piece ended inside the character
   const size_t Used = ScanLegacy(P, N);
   if (!FLegacy) return;
   C.Length = N - Used;
