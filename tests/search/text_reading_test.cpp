@@ -4,11 +4,13 @@
 // match counts only in the reading the whole file allows.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,16 +222,21 @@ TEST(TextReading, AsciiPhrasesInBinariesAgreeWithGrep) {
     if (std::filesystem::copy_file(Program, Copy, Ec)) Files.push_back(Copy);
   }
   const char* const Phrases[] = {"abc", "cole", "GLIBC", "usage", "ELF", "--help", "Copyright", "zq", "main"};
+  std::string Names;
+  for (const std::string& File : Files) Names += " '" + File + "'";
   int Compared = 0;
-  for (const std::string& File : Files) {
-    for (const char* Phrase : Phrases) {
-      for (const bool Fold : {false, true}) {
-        const std::string Command = std::string("LC_ALL=C grep -qaF ") + (Fold ? "-i " : "") + "-- '" + Phrase +
-                                    "' '" + File + "'";
-        const int Status = std::system(Command.c_str());
-        ASSERT_TRUE(WIFEXITED(Status));
-        const bool GrepFinds = WEXITSTATUS(Status) == 0;
-        EXPECT_EQ(FileContainsPhrase(File, PrepareVariants(Phrase), Fold ? 0 : csoCaseSensitive), GrepFinds)
+  for (const char* Phrase : Phrases) {
+    for (const bool Fold : {false, true}) {
+      // The files grep lists, one a line.
+      const std::string Command =
+          std::string("LC_ALL=C grep -laF ") + (Fold ? "-i " : "") + "-- '" + Phrase + "'" + Names;
+      std::set<std::string> Listed;
+      const std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
+      ASSERT_NE(Pipe, nullptr);
+      char Line[4096];
+      while (std::fgets(Line, sizeof Line, Pipe.get()) != nullptr) Listed.insert(std::string(Line, std::strcspn(Line, "\n")));
+      for (const std::string& File : Files) {
+        EXPECT_EQ(FileContainsPhrase(File, PrepareVariants(Phrase), Fold ? 0 : csoCaseSensitive), Listed.count(File) > 0)
             << Phrase << " in " << File << (Fold ? " ignoring case" : "");
         ++Compared;
       }
