@@ -128,24 +128,6 @@ TTextChar DecodeUtf8(const uint8_t* Text, size_t Count) {
   return {C, Need};
 }
 
-bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size) {
-  std::vector<uint8_t> Head(static_cast<size_t>(std::min<uint64_t>(Size, uint64_t{1} << 16)));
-  size_t Got = 0;
-  while (Got < Head.size()) {
-    const int64_t N = File.ReadAt(Head.data() + Got, Head.size() - Got, Got);
-    if (N < 0) throw EReadError("Read error: " + File.Error());
-    if (N == 0) break;
-    Got += static_cast<size_t>(N);
-  }
-  const bool Whole = Got == Size;
-  for (size_t I = 0; I < Got;) {
-    const TTextChar C = DecodeUtf8(Head.data() + I, Got - I);
-    if (C.Code >= InvalidByteCode && (Whole || Got - I >= 4)) return false;
-    I += C.Length;
-  }
-  return true;
-}
-
 namespace {
 
 std::vector<uint32_t> ByteCodes(const uint8_t* Phrase, size_t Length, const uint8_t* Map) {

@@ -22,9 +22,9 @@
 // and the one after it, decoded to Unicode, must not be letters or digits
 // (WideNonWord; the start and the end of the text count as boundaries). CJK
 // ideographs are letters, so a Chinese phrase inside a run of Chinese text is
-// not a whole word in any encoding. UTF-16 text looks at single units (a
-// surrogate is never a letter), UTF-8 and legacy text at the first unit of the
-// whole character.
+// not a whole word in any encoding. Every encoding looks at the whole
+// character, also beyond the basic plane (a surrogate pair in UTF-16 text):
+// CJK extension B ideographs are letters too (IsWordCodePoint).
 
 #include <algorithm>
 #include <array>
@@ -178,26 +178,6 @@ bool RunRegion(const TRegion& Region, TScanner& Scanner, const TAbortTest& Abort
   return false;
 }
 
-// Two phrases in one pass over a region: each block is scanned for the second
-// right after the first, while it is still in the cache.
-template <typename TFirst, typename TSecond, typename TFound>
-bool RunRegionForEither(const TRegion& Region, TFirst& First, TSecond& Second, const TAbortTest& Abort,
-                        TFound&& Found) {
-  static_assert(TFirst::Unit == 1 && TSecond::Unit == 1);
-  const size_t Len = Region.Len;
-  const size_t FirstEnd = RegionEnd(Region, First), SecondEnd = RegionEnd(Region, Second);
-  const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
-  for (size_t From = Region.From; From < std::max(FirstEnd, SecondEnd); From += Block) {
-    if (Abort()) return false;
-    if (From < FirstEnd && First.Scan(Region.Data, Len, From, std::min(FirstEnd, From + Block), Region.Origin, Found))
-      return true;
-    if (From < SecondEnd &&
-        Second.Scan(Region.Data, Len, From, std::min(SecondEnd, From + Block), Region.Origin, Found))
-      return true;
-  }
-  return false;
-}
-
 // --- The scanner -------------------------------------------------------------
 
 // A phrase cut into character codes, with its Knuth-Morris-Pratt borders.
@@ -288,10 +268,6 @@ inline size_t Utf8SequenceLength(uint8_t Lead) {
 // and its length, or (InvalidByteCode + byte, 1) for a byte that begins no
 // valid character.
 TTextChar DecodeUtf8(const uint8_t* Text, size_t Count);
-
-// Whether the first 64 KiB of the Size bytes of the file Fd are UTF-8 (a
-// sequence cut at their end counts as one). Throws EReadError.
-bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size);
 
 // The code point of the character that is exactly Bytes[0, Count), or
 // U+FFFD when those bytes are not one valid character.
