@@ -48,7 +48,7 @@ void SeekTo(TContentFile& File, uint64_t Offset) {
 
 // The check of the first Count bytes of a file without a mark.
 TTextCheck CheckText(TContentFile& File, uint64_t Count, bool LegacyOn) {
-  TTextCheck Check(true, LegacyOn);
+  TTextCheck Check(true, LegacyOn, true);
   std::vector<uint8_t> Block(size_t{1} << 16);
   for (uint64_t Pos = 0; Pos < Count;) {
     const int64_t Got =

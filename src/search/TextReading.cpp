@@ -1,8 +1,12 @@
 #include "TextReading.h"
 
+#include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ZELK_X86 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -21,6 +25,106 @@ size_t SkipAscii(const uint8_t* P, size_t I, size_t N) {
   while (I < N && P[I] < 0x80) ++I;
   return I;
 }
+
+#if defined(ZELK_X86)
+const bool HasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// UTF-8 validation a block of 32 bytes at a time, by looking up the kinds of
+// error each pair of neighbouring bytes may show (after Keiser and Lemire,
+// "Validating UTF-8 in less than one instruction per byte", 2021).
+constexpr uint8_t TooShort = 1 << 0;    // a lead not followed by a continuation
+constexpr uint8_t TooLong = 1 << 1;     // ASCII followed by a continuation
+constexpr uint8_t Overlong3 = 1 << 2;   // E0 80..9F
+constexpr uint8_t TooLarge = 1 << 3;    // F4 90.., F5..
+constexpr uint8_t Surrogate = 1 << 4;   // ED A0..BF
+constexpr uint8_t Overlong2 = 1 << 5;   // C0, C1
+constexpr uint8_t TooLarge1000 = 1 << 6;
+constexpr uint8_t Overlong4 = 1 << 6;   // F0 80..8F
+constexpr uint8_t TwoConts = 1 << 7;    // a continuation after a continuation (allowed where a lead wants it)
+constexpr uint8_t Carry = TooShort | TooLong | TwoConts;
+
+__attribute__((target("avx2"))) inline __m256i Table(uint8_t A0, uint8_t A1, uint8_t A2, uint8_t A3, uint8_t A4,
+                                                      uint8_t A5, uint8_t A6, uint8_t A7, uint8_t A8, uint8_t A9,
+                                                      uint8_t A10, uint8_t A11, uint8_t A12, uint8_t A13, uint8_t A14,
+                                                      uint8_t A15) {
+  return _mm256_setr_epi8(static_cast<char>(A0), static_cast<char>(A1), static_cast<char>(A2), static_cast<char>(A3),
+                          static_cast<char>(A4), static_cast<char>(A5), static_cast<char>(A6), static_cast<char>(A7),
+                          static_cast<char>(A8), static_cast<char>(A9), static_cast<char>(A10), static_cast<char>(A11),
+                          static_cast<char>(A12), static_cast<char>(A13), static_cast<char>(A14),
+                          static_cast<char>(A15), static_cast<char>(A0), static_cast<char>(A1), static_cast<char>(A2),
+                          static_cast<char>(A3), static_cast<char>(A4), static_cast<char>(A5), static_cast<char>(A6),
+                          static_cast<char>(A7), static_cast<char>(A8), static_cast<char>(A9), static_cast<char>(A10),
+                          static_cast<char>(A11), static_cast<char>(A12), static_cast<char>(A13),
+                          static_cast<char>(A14), static_cast<char>(A15));
+}
+
+// Input shifted by N bytes, the bytes before it taken from Prev.
+template <int N>
+__attribute__((target("avx2"))) inline __m256i Before(__m256i Input, __m256i Prev) {
+  return _mm256_alignr_epi8(Input, _mm256_permute2x128_si256(Prev, Input, 0x21), 16 - N);
+}
+
+__attribute__((target("avx2"))) inline __m256i HighNibble(__m256i X) {
+  return _mm256_and_si256(_mm256_srli_epi16(X, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The error bits of one block that follows Prev: zero when it is valid so far.
+__attribute__((target("avx2"))) inline __m256i BlockErrors(__m256i Input, __m256i Prev) {
+  const __m256i Prev1 = Before<1>(Input, Prev);
+  const __m256i Byte1High =
+      _mm256_shuffle_epi8(Table(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TwoConts,
+                                TwoConts, TwoConts, TwoConts, TooShort | Overlong2, TooShort,
+                                TooShort | Overlong3 | Surrogate, TooShort | TooLarge | TooLarge1000 | Overlong4),
+                          HighNibble(Prev1));
+  constexpr uint8_t Big = Carry | TooLarge | TooLarge1000;
+  const __m256i Byte1Low = _mm256_shuffle_epi8(
+      Table(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry, Carry | TooLarge, Big, Big,
+            Big, Big, Big, Big, Big, Big, Big | Surrogate, Big, Big),
+      _mm256_and_si256(Prev1, _mm256_set1_epi8(0x0F)));
+  const __m256i Byte2High = _mm256_shuffle_epi8(
+      Table(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
+            TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4,
+            TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge, TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
+            TooLong | Overlong2 | TwoConts | Surrogate | TooLarge, TooShort, TooShort, TooShort, TooShort),
+      HighNibble(Input));
+  const __m256i Special = _mm256_and_si256(_mm256_and_si256(Byte1High, Byte1Low), Byte2High);
+  // Where a three- or four-byte lead wants a second continuation in a row.
+  const __m256i Third = _mm256_subs_epu8(Before<2>(Input, Prev), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i Fourth = _mm256_subs_epu8(Before<3>(Input, Prev), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i Wanted = _mm256_and_si256(_mm256_or_si256(Third, Fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(Wanted, Special);
+}
+
+// Checks Count whole blocks at P after the block in Prev, whose last bytes
+// left the sequences Incomplete marks open; updates both. False on an error.
+__attribute__((target("avx2"))) bool Utf8BlocksValid(const uint8_t* P, size_t Count, uint8_t* PrevBytes,
+                                                      uint8_t* IncompleteBytes) {
+  __m256i Prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(PrevBytes));
+  __m256i Incomplete = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(IncompleteBytes));
+  __m256i Error = _mm256_setzero_si256();
+  // The greatest byte each of the last three positions may hold and end the block.
+  const __m256i Max = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                       static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+  for (size_t B = 0; B < Count; ++B) {
+    const __m256i Input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * B));
+    if (_mm256_movemask_epi8(Input) == 0) {
+      Error = _mm256_or_si256(Error, Incomplete);
+    } else {
+      Error = _mm256_or_si256(Error, BlockErrors(Input, Prev));
+      Incomplete = _mm256_subs_epu8(Input, Max);
+    }
+    Prev = Input;
+    if ((B & 63) == 63 && !_mm256_testz_si256(Error, Error)) return false;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(PrevBytes), Prev);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(IncompleteBytes), Incomplete);
+  return _mm256_testz_si256(Error, Error) != 0;
+}
+#endif
 
 bool InRange(uint8_t B, uint8_t Low, uint8_t High) { return B >= Low && B <= High; }
 
@@ -126,17 +230,67 @@ void TTextCheck::FeedLegacy(const uint8_t* P, size_t N) {
   std::memcpy(C.Bytes, P + Used, C.Length);
 }
 
+void TTextCheck::FeedUtf8Blocks(const uint8_t* P, size_t N) {
+#if defined(ZELK_X86)
+  TUtf8Blocks& B = FBlocks;
+  if (B.StagedLength > 0) {
+    const size_t Take = std::min(N, sizeof B.Staged - B.StagedLength);
+    std::memcpy(B.Staged + B.StagedLength, P, Take);
+    B.StagedLength += Take;
+    P += Take;
+    N -= Take;
+    if (B.StagedLength < sizeof B.Staged) return;
+    B.StagedLength = 0;
+    if (!Utf8BlocksValid(B.Staged, 1, B.Prev, B.Incomplete)) {
+      FUtf8 = false;
+      return;
+    }
+  }
+  const size_t Whole = N / 32;
+  if (Whole > 0 && !Utf8BlocksValid(P, Whole, B.Prev, B.Incomplete)) {
+    FUtf8 = false;
+    return;
+  }
+  B.StagedLength = N - 32 * Whole;
+  std::memcpy(B.Staged, P + 32 * Whole, B.StagedLength);
+#else
+  (void)P;
+  (void)N;
+#endif
+}
+
+void TTextCheck::FinishUtf8Blocks() {
+#if defined(ZELK_X86)
+  // The last bytes, padded with ASCII, which ends every sequence still open.
+  TUtf8Blocks& B = FBlocks;
+  std::memset(B.Staged + B.StagedLength, 0, sizeof B.Staged - B.StagedLength);
+  B.StagedLength = 0;
+  if (!Utf8BlocksValid(B.Staged, 1, B.Prev, B.Incomplete)) FUtf8 = false;
+#endif
+}
+
 void TTextCheck::Feed(const uint8_t* Bytes, size_t Count) {
   if (Count == 0) return;
-  if (!FNul && std::memchr(Bytes, 0, Count) != nullptr) {
+  if (FFindNul && !FNul && std::memchr(Bytes, 0, Count) != nullptr) {
     FNul = true;
     FLegacy = false;
   }
-  if (FUtf8) FeedUtf8(Bytes, Count);
+  if (FUtf8) {
+#if defined(ZELK_X86)
+    if (HasAvx2)
+      FeedUtf8Blocks(Bytes, Count);
+    else
+#endif
+      FeedUtf8(Bytes, Count);
+  }
   if (FLegacy) FeedLegacy(Bytes, Count);
 }
 
 void TTextCheck::Finish() {
+  if (FFinished) return;
+#if defined(ZELK_X86)
+  if (FUtf8 && HasAvx2) FinishUtf8Blocks();
+#endif
   if (FUtf8Carry.Length > 0) FUtf8 = false;
   if (FLegacyCarry.Length > 0) FLegacy = false;
   FFinished = true;

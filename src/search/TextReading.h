@@ -32,8 +32,9 @@ enum class TTextReading { Utf8, Legacy, Bytes };
 
 class TTextCheck {
 public:
-  // Which readings to follow (a reading not followed answers false).
-  TTextCheck(bool Utf8, bool Legacy) : FUtf8(Utf8), FLegacy(Legacy) {}
+  // Which readings to follow (a reading not followed answers false); NUL
+  // bytes are looked for when Nul is set or the legacy reading is followed.
+  TTextCheck(bool Utf8, bool Legacy, bool Nul = false) : FUtf8(Utf8), FLegacy(Legacy), FFindNul(Nul || Legacy) {}
 
   void Feed(const uint8_t* Bytes, size_t Count);
   // The end of the text: a character still open makes its reading invalid.
@@ -60,8 +61,21 @@ private:
   size_t ScanUtf8(const uint8_t* P, size_t N);
   size_t ScanLegacy(const uint8_t* P, size_t N);
 
+  // UTF-8 in whole blocks of 32 bytes with AVX2 where the processor has it:
+  // the last block, its incomplete tail, and the bytes of a block not yet whole.
+  struct TUtf8Blocks {
+    uint8_t Prev[32] = {};
+    uint8_t Incomplete[32] = {};
+    uint8_t Staged[32] = {};
+    size_t StagedLength = 0;
+  };
+  void FeedUtf8Blocks(const uint8_t* P, size_t N);
+  void FinishUtf8Blocks();
+
   bool FUtf8;
   bool FLegacy;
+  bool FFindNul;
+  TUtf8Blocks FBlocks;
   bool FNul = false;
   bool FFinished = false;
   uint64_t FCommon = 0;      // legacy two-byte characters with both bytes A1-FE

@@ -164,6 +164,61 @@ TEST(TextReading, CheckAgreesWhateverThePieces) {
   }
 }
 
+// UTF-8 by the definition, one character at a time.
+bool ReferenceIsUtf8(const std::string& Text) {
+  const auto At = [&Text](size_t I) { return static_cast<uint8_t>(Text[I]); };
+  for (size_t I = 0; I < Text.size();) {
+    const uint8_t B = At(I);
+    const size_t Need = B < 0x80 ? 1 : (B >= 0xC2 && B <= 0xDF) ? 2 : (B >= 0xE0 && B <= 0xEF) ? 3
+                                  : (B >= 0xF0 && B <= 0xF4) ? 4 : 0;
+    if (Need == 0 || I + Need > Text.size()) return false;
+    uint32_t C = Need == 1 ? B : B & (0x7F >> Need);
+    for (size_t K = 1; K < Need; ++K) {
+      if ((At(I + K) & 0xC0) != 0x80) return false;
+      C = (C << 6) | (At(I + K) & 0x3F);
+    }
+    const uint32_t Min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (C < Min[Need] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) return false;
+    I += Need;
+  }
+  return true;
+}
+
+// The check against the definition on random texts of valid pieces, stray
+// bytes and edge sequences, fed in random pieces (blocks of 32 bytes and
+// sequences across their ends included).
+TEST(TextReading, Utf8CheckAgreesWithTheDefinition) {
+  const std::vector<std::string> Pieces = {
+      "a",    "abcdefghijklmnopqrstuvwxyz0123456789", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xE0\x9F\x80",
+      "中",   "\xED\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF",
+      "😀",   "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xC0\xAF", "\xC1\xBF",
+      "\x80", "\xBF", "\xC2", "\xE4\xB8", "\xF0\x9F\x98", "\xFF", "\xFE", std::string(40, 'x'), "é"};
+  std::mt19937 Rng(5150u);
+  int Valid = 0;
+  for (int Round = 0; Round < 4000; ++Round) {
+    std::string Text;
+    for (int N = std::uniform_int_distribution(0, 30)(Rng); N > 0; --N) {
+      // Mostly valid pieces, so that valid texts come up often.
+      const size_t Pick = std::uniform_int_distribution<size_t>(0, Pieces.size() - 1)(Rng);
+      const bool Bad = Pick >= 16 && Pick <= 25 && std::uniform_int_distribution(0, 30)(Rng) != 0;
+      Text += Bad ? std::string("a") : Pieces[Pick];
+    }
+    const bool Expected = ReferenceIsUtf8(Text);
+    Valid += Expected;
+    TTextCheck Check(true, false);
+    const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
+    for (size_t I = 0; I < Text.size();) {
+      const size_t Piece = std::min(Text.size() - I, std::uniform_int_distribution<size_t>(1, 80)(Rng));
+      Check.Feed(P + I, Piece);
+      I += Piece;
+    }
+    Check.Finish();
+    ASSERT_EQ(Check.Utf8(), Expected) << testing::PrintToString(Text);
+  }
+  EXPECT_GT(Valid, 400);
+  EXPECT_LT(Valid, 3600);
+}
+
 // Random UTF-8 Chinese text searched for every hanzi whose GB18030 bytes both
 // lie in A1-BF (their legacy form hides in the continuation bytes of UTF-8
 // text): found exactly where the text holds it.
