@@ -103,6 +103,7 @@ public:
       case TPlan::TKind::Plain: break;
     }
     FLegacyOn = !LegacyCodePage().empty();
+    FAsciiPhrase = IsAscii(Utf8Form(V));
     Begin(TTextReading::Utf8);
   }
   // Bytes of the phrase searched: none means it is found at once.
@@ -127,12 +128,29 @@ public:
   // Checks and searches the candidates [From, To) of one window; the
   // windows of a pass tile the text. Allocates nothing.
   TStep Window(const TRegion& Region, const TAbortTest& Abort) {
-    if (FCheck) {
-      FCheck->Feed(Region.Data + Region.From, Region.To - Region.From);
-      if (!ReadingHolds()) return TStep::Restart;
+    if (!FCheck) {
+      // A mark's encoding, or the bytes (the last reading): nothing can disprove it.
+      if (!FMatched) {
+        FMatched = Wide   ? RunRegion(Region, *Wide, Abort, TStopAtFirst{})
+                   : Utf8 ? RunRegion(Region, *Utf8, Abort, TStopAtFirst{})
+                          : RunRegion(Region, *Ansi, Abort, TStopAtFirst{});
+      }
+      return FMatched ? TStep::Found : TStep::More;
     }
-    if (!FMatched) FMatched = Search(Region, Abort);
-    return FMatched && !FCheck ? TStep::Found : TStep::More;
+    // A block at a time, checked and then searched while it is in the cache.
+    const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
+    for (size_t From = Region.From; From < Region.To; From += Block) {
+      TRegion Part = Region;
+      Part.From = From;
+      Part.To = std::min(Region.To, From + Block);
+      FCheck->Feed(Region.Data + Part.From, Part.To - Part.From);
+      if (!ReadingHolds()) return TStep::Restart;
+      if (FMatched) continue;  // only checking on
+      bool Everywhere = false;
+      FMatched = Search(Part, Abort, Everywhere);
+      if (Everywhere) return TStep::Found;
+    }
+    return TStep::More;
   }
   // The end of the text of a pass.
   TStep End() {
@@ -173,17 +191,49 @@ private:
     }
   }
   bool ReadingHolds() const { return FReading == TTextReading::Utf8 ? FCheck->Utf8() : FCheck->Legacy(); }
-  bool Search(const TRegion& Region, const TAbortTest& Abort) {
-    if (Wide) return RunRegion(Region, *Wide, Abort, TStopAtFirst{});
-    if (Utf8) return RunRegion(Region, *Utf8, Abort, TStopAtFirst{});
+  // Searches a checked reading for its first occurrence. Everywhere: every
+  // reading finds that occurrence, so it counts whatever the rest of the
+  // file holds.
+  bool Search(const TRegion& Region, const TAbortTest& Abort, bool& Everywhere) {
+    if (Utf8) {
+      return RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
+        Everywhere = FoundInEveryReading(Region, Start, End);
+        return true;
+      });
+    }
     if (Legacy) return RunRegion(Region, *Legacy, Abort, TStopAtFirst{});
-    if (Ansi) return RunRegion(Region, *Ansi, Abort, TStopAtFirst{});
     return false;  // legacy text cannot hold the phrase
+  }
+  // An ASCII phrase is the same bytes in every reading; its occurrence in the
+  // UTF-8 reading is one in the others too when it begins on a character of
+  // the legacy code page (counted from a byte that is always a character of
+  // its own) and, for the word rule, has ASCII characters beside it.
+  bool FoundInEveryReading(const TRegion& Region, uint64_t Start, uint64_t End) const {
+    if (!FAsciiPhrase) return false;
+    const uint8_t* Data = Region.Data;
+    const size_t S = static_cast<size_t>(Start - Region.Origin), E = static_cast<size_t>(End - Region.Origin);
+    const bool AtTextStart = S == 0 && Region.Origin == 0;
+    bool SingleBefore = !AtTextStart && Data[S - 1] < 0x80;
+    if (FLegacyOn && !AtTextStart) {
+      size_t W = S;
+      while (W > 0 && !IsLegacySyncByte(Data[W - 1])) --W;
+      if (W == 0 && Region.Origin != 0) return false;  // no character start in view
+      size_t Previous = S - 1;
+      while (W < S) {
+        Previous = W;
+        W += LegacyCharLength(Data + W, Region.Len - W);
+      }
+      if (W != S) return false;  // inside a legacy character
+      SingleBefore = SingleBefore && Previous == S - 1;
+    }
+    if ((FOptions & csoWholeWord) == 0) return true;
+    return (AtTextStart || SingleBefore) && (E >= Region.Len || Data[E] < 0x80);
   }
 
   const TStringVariants& FVariants;
   TContentSearchOptions FOptions;
   bool FLegacyOn = false;
+  bool FAsciiPhrase = false;
   TTextReading FReading = TTextReading::Utf8;
   std::optional<TTextCheck> FCheck;
   bool FMatched = false;

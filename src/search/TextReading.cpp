@@ -109,16 +109,27 @@ __attribute__((target("avx2"))) bool Utf8BlocksValid(const uint8_t* P, size_t Co
   const __m256i Max = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
                                        static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
-  for (size_t B = 0; B < Count; ++B) {
-    const __m256i Input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * B));
-    if (_mm256_movemask_epi8(Input) == 0) {
+  size_t B = 0;
+  // Two blocks a round: ASCII text skips the lookups, and text with a letter
+  // beyond ASCII every few dozen bytes takes the same branch every time.
+  for (; B + 2 <= Count; B += 2) {
+    const __m256i First = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * B));
+    const __m256i Second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * B + 32));
+    if (_mm256_movemask_epi8(_mm256_or_si256(First, Second)) == 0) {
       Error = _mm256_or_si256(Error, Incomplete);
+      Incomplete = _mm256_setzero_si256();
     } else {
-      Error = _mm256_or_si256(Error, BlockErrors(Input, Prev));
-      Incomplete = _mm256_subs_epu8(Input, Max);
+      Error = _mm256_or_si256(Error, _mm256_or_si256(BlockErrors(First, Prev), BlockErrors(Second, First)));
+      Incomplete = _mm256_subs_epu8(Second, Max);
     }
+    Prev = Second;
+    if ((B & 126) == 126 && !_mm256_testz_si256(Error, Error)) return false;
+  }
+  for (; B < Count; ++B) {
+    const __m256i Input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * B));
+    Error = _mm256_or_si256(Error, BlockErrors(Input, Prev));
+    Incomplete = _mm256_subs_epu8(Input, Max);
     Prev = Input;
-    if ((B & 63) == 63 && !_mm256_testz_si256(Error, Error)) return false;
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(PrevBytes), Prev);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(IncompleteBytes), Incomplete);

@@ -77,6 +77,7 @@ TEST_P(ReadingTable, OneReadingDecidesTheAnswer) {
 }
 
 const std::string Padding(9000, 'x');  // beyond a few windows of every mode
+const std::string LongPadding(70000, ' ');  // beyond a block of the matchers
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadingTable,
@@ -108,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"bytes after a late invalid byte", "中文" + Padding + "\xFF", "中文", 0, true,
                      TTextEncoding::Bytes},
         TReadingCase{"bytes: no legacy form", Gb("中文") + Padding + "\xFF", "中文", 0, false, TTextEncoding::Bytes},
+        // An ASCII phrase found early in the UTF-8 reading: it counts at once
+        // only where every reading finds it, not on a legacy trail byte (中 is
+        // E4 B8 AD in UTF-8, AD 57 is one legacy character).
+        TReadingCase{"ASCII on a legacy trail, proven late", "\xE4\xB8\xADW" + LongPadding + "\xD6\xD0", "W",
+                     csoCaseSensitive, false, TTextEncoding::Legacy},
+        TReadingCase{"ASCII on its own, proven late", "\xE4\xB8\xAD\xE6\x96\x87 W" + LongPadding + "\xD6\xD0", "W",
+                     csoCaseSensitive | csoWholeWord, true, TTextEncoding::Legacy},
         // Beyond the basic plane: CJK extension B is a letter, Deseret folds.
         TReadingCase{"extension B before a word", "𠮷野家", "野家", csoWholeWord, false, TTextEncoding::Plain},
         TReadingCase{"blank before a word", "𠮷 野家", "野家", csoWholeWord, true, TTextEncoding::Plain},
