@@ -105,6 +105,9 @@ public:
     FLegacyOn = !LegacyCodePage().empty();
     FAsciiPhrase = IsAscii(Utf8Form(V));
     Begin(TTextReading::Utf8);
+    // An ASCII phrase is the same bytes in every reading: without the word
+    // rule the first pass need not check the reading (see Window).
+    FUnchecked = FAsciiPhrase && (Options & csoWholeWord) == 0;
   }
   // Bytes of the phrase searched: none means it is found at once.
   static size_t PhraseLength(const TPlan& Plan, const TStringVariants& V) {
@@ -128,6 +131,19 @@ public:
   // Checks and searches the candidates [From, To) of one window; the
   // windows of a pass tile the text. Allocates nothing.
   TStep Window(const TRegion& Region, const TAbortTest& Abort) {
+    if (FUnchecked) {
+      // An ASCII phrase without the word rule: an occurrence every reading
+      // finds counts at once, and where the UTF-8 reading finds none no
+      // reading does; any other occurrence needs the checked pass.
+      bool Everywhere = false;
+      if (Search(Region, Abort, Everywhere)) {
+        if (Everywhere) return TStep::Found;
+        FUnchecked = false;
+        FRecheck = true;
+        return TStep::Restart;
+      }
+      return TStep::More;
+    }
     if (!FCheck) {
       // A mark's encoding, or the bytes (the last reading): nothing can disprove it.
       if (!FMatched) {
@@ -154,6 +170,7 @@ public:
   }
   // The end of the text of a pass.
   TStep End() {
+    if (FUnchecked) return TStep::NotFound;
     if (!FCheck) return FMatched ? TStep::Found : TStep::NotFound;
     FCheck->Finish();
     if (!ReadingHolds()) return TStep::Restart;
@@ -161,6 +178,7 @@ public:
   }
   // After Restart: the next reading, for a pass from the first byte.
   void Next() {
+    if (std::exchange(FRecheck, false)) return Begin(TTextReading::Utf8);
     Begin(FReading == TTextReading::Utf8 && FLegacyOn ? TTextReading::Legacy : TTextReading::Bytes);
   }
 
@@ -234,6 +252,8 @@ private:
   TContentSearchOptions FOptions;
   bool FLegacyOn = false;
   bool FAsciiPhrase = false;
+  bool FUnchecked = false;  // the first pass of an ASCII phrase, see Window
+  bool FRecheck = false;    // the next pass repeats the UTF-8 reading, checked
   TTextReading FReading = TTextReading::Utf8;
   std::optional<TTextCheck> FCheck;
   bool FMatched = false;
