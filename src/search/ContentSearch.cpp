@@ -105,9 +105,19 @@ public:
     FLegacyOn = !LegacyCodePage().empty();
     FAsciiPhrase = IsAscii(Utf8Form(V));
     Begin(TTextReading::Utf8);
-    // An ASCII phrase is the same bytes in every reading: without the word
-    // rule the first pass need not check the reading (see Window).
-    FUnchecked = FAsciiPhrase && (Options & csoWholeWord) == 0;
+    // A phrase compared byte by byte (no character of it folds to other
+    // bytes), the same bytes in the UTF-8 and the bytes reading, is first
+    // searched unchecked (see Window).
+    const std::string_view Form = Utf8Form(V);
+    if (!Utf8->Codec.Decoded && Form == V.Ansi && IsUtf8Text(Form)) {
+      FUnchecked = true;
+      FCheck.reset();
+      const TContentSearchOptions Loose = Options & ~csoWholeWord;
+      Utf8 = MakeUtf8Scanner(Form, Loose);
+      if (!FAsciiPhrase && FLegacyOn) {
+        if (const std::optional<std::string_view> LegacyBytes = LegacyForm(V)) LegacyRaw = MakeAnsiScanner(*LegacyBytes, Loose);
+      }
+    }
   }
   // Bytes of the phrase searched: none means it is found at once.
   static size_t PhraseLength(const TPlan& Plan, const TStringVariants& V) {
@@ -125,6 +135,7 @@ public:
     if (Utf8) Span = std::max(Span, Utf8->MaxSpan);
     if (Ansi) Span = std::max(Span, Ansi->MaxSpan);
     if (Legacy) Span = std::max(Span, Legacy->MaxSpan);
+    if (LegacyRaw) Span = std::max(Span, LegacyRaw->MaxSpan);
     return Span;
   }
 
@@ -132,12 +143,19 @@ public:
   // windows of a pass tile the text. Allocates nothing.
   TStep Window(const TRegion& Region, const TAbortTest& Abort) {
     if (FUnchecked) {
-      // An ASCII phrase without the word rule: an occurrence every reading
-      // finds counts at once, and where the UTF-8 reading finds none no
-      // reading does; any other occurrence needs the checked pass.
-      bool Everywhere = false;
-      if (Search(Region, Abort, Everywhere)) {
-        if (Everywhere) return TStep::Found;
+      // The first pass of a phrase compared byte by byte looks for its bytes
+      // without the word rule and without checking the reading. Every
+      // reading finds its occurrences among those bytes (or among the bytes
+      // of the legacy form), so where there are none no reading finds the
+      // phrase. An occurrence of an ASCII phrase that every reading finds
+      // (or rejects) alike decides at once; any other asks for the checked pass.
+      TAgreement First = TAgreement::No;
+      RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
+        First = Agreement(Region, Start, End);
+        return First != TAgreement::No;
+      });
+      if (First == TAgreement::Yes) return TStep::Found;
+      if (First == TAgreement::Unknown || (LegacyRaw && RunRegion(Region, *LegacyRaw, Abort, TStopAtFirst{}))) {
         FUnchecked = false;
         FRecheck = true;
         return TStep::Restart;
@@ -186,6 +204,7 @@ public:
   std::optional<TUtf8Scanner> Utf8;
   std::optional<TAnsiScanner> Ansi;
   std::optional<TLegacyScanner> Legacy;
+  std::optional<TAnsiScanner> LegacyRaw;  // the unchecked pass: the legacy form's bytes
 
 private:
   void Begin(TTextReading Reading) {
@@ -194,6 +213,7 @@ private:
     Utf8.reset();
     Ansi.reset();
     Legacy.reset();
+    LegacyRaw.reset();
     FCheck.reset();
     switch (Reading) {
       case TTextReading::Utf8:
@@ -215,7 +235,7 @@ private:
   bool Search(const TRegion& Region, const TAbortTest& Abort, bool& Everywhere) {
     if (Utf8) {
       return RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
-        Everywhere = FoundInEveryReading(Region, Start, End);
+        Everywhere = Agreement(Region, Start, End) == TAgreement::Yes;
         return true;
       });
     }
@@ -223,11 +243,13 @@ private:
     return false;  // legacy text cannot hold the phrase
   }
   // An ASCII phrase is the same bytes in every reading; its occurrence in the
-  // UTF-8 reading is one in the others too when it begins on a character of
-  // the legacy code page (counted from a byte that is always a character of
-  // its own) and, for the word rule, has ASCII characters beside it.
-  bool FoundInEveryReading(const TRegion& Region, uint64_t Start, uint64_t End) const {
-    if (!FAsciiPhrase) return false;
+  // UTF-8 reading is one in the others too (Yes) when it begins on a
+  // character of the legacy code page (counted from a byte that is always a
+  // character of its own); with the word rule its neighbours must be ASCII,
+  // and then decide alike everywhere (Yes, or No when they are letters).
+  enum class TAgreement { Yes, No, Unknown };
+  TAgreement Agreement(const TRegion& Region, uint64_t Start, uint64_t End) const {
+    if (!FAsciiPhrase) return TAgreement::Unknown;
     const uint8_t* Data = Region.Data;
     const size_t S = static_cast<size_t>(Start - Region.Origin), E = static_cast<size_t>(End - Region.Origin);
     const bool AtTextStart = S == 0 && Region.Origin == 0;
@@ -235,24 +257,30 @@ private:
     if (FLegacyOn && !AtTextStart) {
       size_t W = S;
       while (W > 0 && !IsLegacySyncByte(Data[W - 1])) --W;
-      if (W == 0 && Region.Origin != 0) return false;  // no character start in view
+      if (W == 0 && Region.Origin != 0) return TAgreement::Unknown;  // no character start in view
       size_t Previous = S - 1;
       while (W < S) {
         Previous = W;
         W += LegacyCharLength(Data + W, Region.Len - W);
       }
-      if (W != S) return false;  // inside a legacy character
+      if (W != S) return TAgreement::Unknown;  // inside a legacy character
       SingleBefore = SingleBefore && Previous == S - 1;
     }
-    if ((FOptions & csoWholeWord) == 0) return true;
-    return (AtTextStart || SingleBefore) && (E >= Region.Len || Data[E] < 0x80);
+    if ((FOptions & csoWholeWord) == 0) return TAgreement::Yes;
+    const bool AtTextEnd = E >= Region.Len;
+    if (!(AtTextStart || SingleBefore) || !(AtTextEnd || Data[E] < 0x80)) return TAgreement::Unknown;
+    const auto IsAsciiWord = [](uint8_t B) {
+      return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
+    };
+    const bool Bounded = (AtTextStart || !IsAsciiWord(Data[S - 1])) && (AtTextEnd || !IsAsciiWord(Data[E]));
+    return Bounded ? TAgreement::Yes : TAgreement::No;
   }
 
   const TStringVariants& FVariants;
   TContentSearchOptions FOptions;
   bool FLegacyOn = false;
   bool FAsciiPhrase = false;
-  bool FUnchecked = false;  // the first pass of an ASCII phrase, see Window
+  bool FUnchecked = false;  // the first pass, see Window
   bool FRecheck = false;    // the next pass repeats the UTF-8 reading, checked
   TTextReading FReading = TTextReading::Utf8;
   std::optional<TTextCheck> FCheck;
