@@ -53,8 +53,7 @@ void Build(TCharTables& T) {
     T.CasedBeyondBasic.push_back(Folded);
   }
   std::sort(T.CasedBeyondBasic.begin(), T.CasedBeyondBasic.end());
-  T.CasedBeyondBasic.erase(std::unique(T.CasedBeyondBasic.begin(), T.CasedBeyondBasic.end()),
-                           T.CasedBeyondBasic.end());
+  T.CasedBeyondBasic.erase(std::unique(T.CasedBeyondBasic.begin(), T.CasedBeyondBasic.end()), T.CasedBeyondBasic.end());
 }
 
 const TCharTables* BuildAndPublish() {

@@ -133,8 +133,9 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
   }
   SeekTo(File, Result.TextOffset);
   TCappedStream Stream(Raw, Readable > Result.TextOffset ? Readable - Result.TextOffset : 0);
-  Result.Complete = FindOccurrencesInStream(Stream, Result.Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
-                    Size <= MaxBytes;
+  Result.Complete =
+      FindOccurrencesInStream(Stream, Result.Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
+      Size <= MaxBytes;
   for (TOccurrence& Item : Result.Items) Item.Offset += Result.TextOffset;
   return Result;
 }

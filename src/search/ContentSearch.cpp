@@ -63,8 +63,7 @@ std::optional<std::string_view> content::LegacyForm(const TStringVariants& V) {
   // No legacy form of its own: the same bytes there (ASCII, or the locale's
   // code page is the legacy one, or bytes that are no text of the locale and
   // are searched as they are), or none at all.
-  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage() || (LocaleIsUtf8() && !IsUtf8Text(V.Ansi)))
-    return V.Ansi;
+  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage() || (LocaleIsUtf8() && !IsUtf8Text(V.Ansi))) return V.Ansi;
   return std::nullopt;
 }
 
@@ -115,7 +114,8 @@ public:
       const TContentSearchOptions Loose = Options & ~csoWholeWord;
       Utf8 = MakeUtf8Scanner(Form, Loose);
       if (!FAsciiPhrase && FLegacyOn) {
-        if (const std::optional<std::string_view> LegacyBytes = LegacyForm(V)) LegacyRaw = MakeAnsiScanner(*LegacyBytes, Loose);
+        if (const std::optional<std::string_view> LegacyBytes = LegacyForm(V))
+          LegacyRaw = MakeAnsiScanner(*LegacyBytes, Loose);
       }
     }
   }

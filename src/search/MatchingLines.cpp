@@ -142,7 +142,6 @@ std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Fou
   return Lines;
 }
 
-
 // Where a cut line is marked: "…".
 constexpr const char* CutMark = "\u2026";
 
@@ -258,7 +257,8 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
     size_t Length = static_cast<size_t>(std::min<uint64_t>(Span.End - KeepFrom, MaxLineBytes));
     Length -= Length % Unit;
     // Nothing but the carriage return beyond the cut: the line is whole.
-    const bool OnlyCrBeyond = Span.End - KeepFrom == Length + Unit && EndsWithCrAt(Reader, Span.End - Unit, Found.Encoding);
+    const bool OnlyCrBeyond =
+        Span.End - KeepFrom == Length + Unit && EndsWithCrAt(Reader, Span.End - Unit, Found.Encoding);
     std::string_view Raw = Reader.Get(KeepFrom, Length);
     if (KeepFrom > Span.Start) {
       const size_t Skip = FirstCharStart(Raw, static_cast<size_t>(FirstHit.Offset - KeepFrom), Found.Encoding);

@@ -35,21 +35,21 @@ const bool HasAvx2 = [] {
 // UTF-8 validation a block of 32 bytes at a time, by looking up the kinds of
 // error each pair of neighbouring bytes may show (after Keiser and Lemire,
 // "Validating UTF-8 in less than one instruction per byte", 2021).
-constexpr uint8_t TooShort = 1 << 0;    // a lead not followed by a continuation
-constexpr uint8_t TooLong = 1 << 1;     // ASCII followed by a continuation
-constexpr uint8_t Overlong3 = 1 << 2;   // E0 80..9F
-constexpr uint8_t TooLarge = 1 << 3;    // F4 90.., F5..
-constexpr uint8_t Surrogate = 1 << 4;   // ED A0..BF
-constexpr uint8_t Overlong2 = 1 << 5;   // C0, C1
+constexpr uint8_t TooShort = 1 << 0;   // a lead not followed by a continuation
+constexpr uint8_t TooLong = 1 << 1;    // ASCII followed by a continuation
+constexpr uint8_t Overlong3 = 1 << 2;  // E0 80..9F
+constexpr uint8_t TooLarge = 1 << 3;   // F4 90.., F5..
+constexpr uint8_t Surrogate = 1 << 4;  // ED A0..BF
+constexpr uint8_t Overlong2 = 1 << 5;  // C0, C1
 constexpr uint8_t TooLarge1000 = 1 << 6;
-constexpr uint8_t Overlong4 = 1 << 6;   // F0 80..8F
-constexpr uint8_t TwoConts = 1 << 7;    // a continuation after a continuation (allowed where a lead wants it)
+constexpr uint8_t Overlong4 = 1 << 6;  // F0 80..8F
+constexpr uint8_t TwoConts = 1 << 7;   // a continuation after a continuation (allowed where a lead wants it)
 constexpr uint8_t Carry = TooShort | TooLong | TwoConts;
 
 __attribute__((target("avx2"))) inline __m256i Table(uint8_t A0, uint8_t A1, uint8_t A2, uint8_t A3, uint8_t A4,
-                                                      uint8_t A5, uint8_t A6, uint8_t A7, uint8_t A8, uint8_t A9,
-                                                      uint8_t A10, uint8_t A11, uint8_t A12, uint8_t A13, uint8_t A14,
-                                                      uint8_t A15) {
+                                                     uint8_t A5, uint8_t A6, uint8_t A7, uint8_t A8, uint8_t A9,
+                                                     uint8_t A10, uint8_t A11, uint8_t A12, uint8_t A13, uint8_t A14,
+                                                     uint8_t A15) {
   return _mm256_setr_epi8(static_cast<char>(A0), static_cast<char>(A1), static_cast<char>(A2), static_cast<char>(A3),
                           static_cast<char>(A4), static_cast<char>(A5), static_cast<char>(A6), static_cast<char>(A7),
                           static_cast<char>(A8), static_cast<char>(A9), static_cast<char>(A10), static_cast<char>(A11),
@@ -80,14 +80,15 @@ __attribute__((target("avx2"))) inline __m256i BlockErrors(__m256i Input, __m256
                                 TooShort | Overlong3 | Surrogate, TooShort | TooLarge | TooLarge1000 | Overlong4),
                           HighNibble(Prev1));
   constexpr uint8_t Big = Carry | TooLarge | TooLarge1000;
-  const __m256i Byte1Low = _mm256_shuffle_epi8(
-      Table(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry, Carry | TooLarge, Big, Big,
-            Big, Big, Big, Big, Big, Big, Big | Surrogate, Big, Big),
-      _mm256_and_si256(Prev1, _mm256_set1_epi8(0x0F)));
+  const __m256i Byte1Low =
+      _mm256_shuffle_epi8(Table(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
+                                Carry | TooLarge, Big, Big, Big, Big, Big, Big, Big, Big, Big | Surrogate, Big, Big),
+                          _mm256_and_si256(Prev1, _mm256_set1_epi8(0x0F)));
   const __m256i Byte2High = _mm256_shuffle_epi8(
       Table(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
             TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4,
-            TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge, TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
+            TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge,
+            TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,
             TooLong | Overlong2 | TwoConts | Surrogate | TooLarge, TooShort, TooShort, TooShort, TooShort),
       HighNibble(Input));
   const __m256i Special = _mm256_and_si256(_mm256_and_si256(Byte1High, Byte1Low), Byte2High);
@@ -101,7 +102,7 @@ __attribute__((target("avx2"))) inline __m256i BlockErrors(__m256i Input, __m256
 // Checks Count whole blocks at P after the block in Prev, whose last bytes
 // left the sequences Incomplete marks open; updates both. False on an error.
 __attribute__((target("avx2"))) bool Utf8BlocksValid(const uint8_t* P, size_t Count, uint8_t* PrevBytes,
-                                                      uint8_t* IncompleteBytes) {
+                                                     uint8_t* IncompleteBytes) {
   __m256i Prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(PrevBytes));
   __m256i Incomplete = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(IncompleteBytes));
   __m256i Error = _mm256_setzero_si256();

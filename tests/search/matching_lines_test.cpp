@@ -124,7 +124,7 @@ TEST(MatchingLines, CutLineKeepsItsHitAndIsMarked) {
   EXPECT_EQ(Found.Lines[0].Text, "short needle");
   const TMatchingLine& Cut = Found.Lines[1];
   EXPECT_TRUE(Cut.Cut);
-  EXPECT_EQ(Cut.Text.rfind("\u2026", 0), 0u) << Cut.Text;  // cut before
+  EXPECT_EQ(Cut.Text.rfind("\u2026", 0), 0u) << Cut.Text;                 // cut before
   EXPECT_EQ(Cut.Text.size() - Cut.Text.rfind("\u2026"), 3u) << Cut.Text;  // and after
   ASSERT_EQ(Cut.Hits.size(), 1u);
   EXPECT_EQ(Cut.Text.substr(Cut.Hits[0].first, Cut.Hits[0].second - Cut.Hits[0].first), "needle");

@@ -31,8 +31,8 @@ struct TMode {
   size_t Threshold, ReadWindow, MapWindow;
   const char* Name;
 };
-const TMode Modes[] = {{SIZE_MAX, 0, 0, "read"}, {SIZE_MAX, 5, 0, "read in 5-byte windows"},
-                       {0, 0, 1, "mapped in page windows"}};
+const TMode Modes[] = {
+    {SIZE_MAX, 0, 0, "read"}, {SIZE_MAX, 5, 0, "read in 5-byte windows"}, {0, 0, 1, "mapped in page windows"}};
 
 struct TModeGuard {
   explicit TModeGuard(const TMode& M) {
@@ -76,7 +76,7 @@ TEST_P(ReadingTable, OneReadingDecidesTheAnswer) {
   EXPECT_EQ(Found.Encoding, C.Reading);
 }
 
-const std::string Padding(9000, 'x');  // beyond a few windows of every mode
+const std::string Padding(9000, 'x');       // beyond a few windows of every mode
 const std::string LongPadding(70000, ' ');  // beyond a block of the matchers
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,11 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"GB18030 form inside UTF-8", "\xE2\x82\xAC\xE7\xB1\xA8\n", "报", 0, false, TTextEncoding::Plain},
         TReadingCase{"UTF-8 text holds the phrase", "€报\n", "报", 0, true, TTextEncoding::Plain},
         // Not UTF-8, not legacy text: the bytes, as grep -F finds them.
-        TReadingCase{"ASCII in a binary", std::string("\0\xC3" "abcdefgh\0", 11), "abc", 0, true,
-                     TTextEncoding::Bytes},
-        TReadingCase{"ASCII in Latin-1 text", "caf\xE9" "cole\n", "cole", 0, true, TTextEncoding::Bytes},
-        TReadingCase{"ASCII word in Latin-1 text", "caf\xE9" "cole\n", "cole", csoWholeWord, true,
-                     TTextEncoding::Bytes},
+        TReadingCase{"ASCII in a binary",
+                     std::string("\0\xC3"
+                                 "abcdefgh\0",
+                                 11),
+                     "abc", 0, true, TTextEncoding::Bytes},
+        TReadingCase{"ASCII in Latin-1 text",
+                     "caf\xE9"
+                     "cole\n",
+                     "cole", 0, true, TTextEncoding::Bytes},
+        TReadingCase{"ASCII word in Latin-1 text",
+                     "caf\xE9"
+                     "cole\n",
+                     "cole", csoWholeWord, true, TTextEncoding::Bytes},
         // Legacy text: ASCII after a four-byte character or A8 43 is a word.
         TReadingCase{"word after ©", Gb("中文 ©2024\n"), "2024", csoWholeWord, true, TTextEncoding::Legacy},
         TReadingCase{"word after NBSP", Gb("中文\u00A0word\n"), "word", csoWholeWord, true, TTextEncoding::Legacy},
@@ -152,14 +160,20 @@ TEST(TextReading, CheckAgreesWhateverThePieces) {
       {"plain ASCII", TTextReading::Utf8},
       {"€报 \xF0\x9F\x98\x80", TTextReading::Utf8},
       {"\xED\xA0\x80", TTextReading::Bytes},  // a surrogate is no UTF-8, 80 begins no legacy character
-      {"\xC0\xAF", TTextReading::Legacy},      // overlong, but a common legacy character
+      {"\xC0\xAF", TTextReading::Legacy},     // overlong, but a common legacy character
       {Gb("中文 ©"), TTextReading::Legacy},
-      {Gb("©"), TTextReading::Legacy},  // a four-byte character is enough
+      {Gb("©"), TTextReading::Legacy},     // a four-byte character is enough
       {"\xE4\xB8", TTextReading::Legacy},  // UTF-8 cut at the end; E4 B8 is common legacy
       {"\xE4", TTextReading::Bytes},
       {std::string("\xD6\xD0\0", 3), TTextReading::Bytes},  // NUL: no legacy text
-      {"caf\xE9" "cole", TTextReading::Bytes},
-      {"\xB8\xE4" "ab\xE9" "c\xE9" "d", TTextReading::Bytes},  // fewer common characters than ASCII trails
+      {"caf\xE9"
+       "cole",
+       TTextReading::Bytes},
+      {"\xB8\xE4"
+       "ab\xE9"
+       "c\xE9"
+       "d",
+       TTextReading::Bytes},  // fewer common characters than ASCII trails
   };
   for (const auto& C : Cases) {
     for (size_t Piece = 1; Piece <= C.Bytes.size() + 1; ++Piece) {
@@ -177,8 +191,11 @@ bool ReferenceIsUtf8(const std::string& Text) {
   const auto At = [&Text](size_t I) { return static_cast<uint8_t>(Text[I]); };
   for (size_t I = 0; I < Text.size();) {
     const uint8_t B = At(I);
-    const size_t Need = B < 0x80 ? 1 : (B >= 0xC2 && B <= 0xDF) ? 2 : (B >= 0xE0 && B <= 0xEF) ? 3
-                                  : (B >= 0xF0 && B <= 0xF4) ? 4 : 0;
+    const size_t Need = B < 0x80                   ? 1
+                        : (B >= 0xC2 && B <= 0xDF) ? 2
+                        : (B >= 0xE0 && B <= 0xEF) ? 3
+                        : (B >= 0xF0 && B <= 0xF4) ? 4
+                                                   : 0;
     if (Need == 0 || I + Need > Text.size()) return false;
     uint32_t C = Need == 1 ? B : B & (0x7F >> Need);
     for (size_t K = 1; K < Need; ++K) {
@@ -196,11 +213,33 @@ bool ReferenceIsUtf8(const std::string& Text) {
 // bytes and edge sequences, fed in random pieces (blocks of 32 bytes and
 // sequences across their ends included).
 TEST(TextReading, Utf8CheckAgreesWithTheDefinition) {
-  const std::vector<std::string> Pieces = {
-      "a",    "abcdefghijklmnopqrstuvwxyz0123456789", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xE0\x9F\x80",
-      "中",   "\xED\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF",
-      "😀",   "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xC0\xAF", "\xC1\xBF",
-      "\x80", "\xBF", "\xC2", "\xE4\xB8", "\xF0\x9F\x98", "\xFF", "\xFE", std::string(40, 'x'), "é"};
+  const std::vector<std::string> Pieces = {"a",
+                                           "abcdefghijklmnopqrstuvwxyz0123456789",
+                                           "\xC2\x80",
+                                           "\xDF\xBF",
+                                           "\xE0\xA0\x80",
+                                           "\xE0\x9F\x80",
+                                           "中",
+                                           "\xED\x9F\xBF",
+                                           "\xED\xA0\x80",
+                                           "\xEF\xBF\xBF",
+                                           "\xF0\x90\x80\x80",
+                                           "\xF0\x8F\xBF\xBF",
+                                           "😀",
+                                           "\xF4\x8F\xBF\xBF",
+                                           "\xF4\x90\x80\x80",
+                                           "\xF5\x80\x80\x80",
+                                           "\xC0\xAF",
+                                           "\xC1\xBF",
+                                           "\x80",
+                                           "\xBF",
+                                           "\xC2",
+                                           "\xE4\xB8",
+                                           "\xF0\x9F\x98",
+                                           "\xFF",
+                                           "\xFE",
+                                           std::string(40, 'x'),
+                                           "é"};
   std::mt19937 Rng(5150u);
   int Valid = 0;
   for (int Round = 0; Round < 4000; ++Round) {
@@ -275,9 +314,16 @@ TEST(TextReading, AsciiPhrasesInBinariesAgreeWithGrep) {
   if (std::system("grep --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "grep is missing: nothing to agree with";
   TTempFolder Folder;
   std::vector<std::string> Files = {
-      Folder.Write("nul", std::string("\0\xC3" "abcdefgh\0", 11)),
-      Folder.Write("latin1", "caf\xE9" "cole ELF usage\n"),
-      Folder.Write("trail", std::string("\x81" "abc\0\xFE" "GLIBC", 10)),
+      Folder.Write("nul", std::string("\0\xC3"
+                                      "abcdefgh\0",
+                                      11)),
+      Folder.Write("latin1",
+                   "caf\xE9"
+                   "cole ELF usage\n"),
+      Folder.Write("trail", std::string("\x81"
+                                        "abc\0\xFE"
+                                        "GLIBC",
+                                        10)),
   };
   for (const char* Program : {"/usr/bin/dd", "/usr/bin/ls", "/usr/bin/cat", "/usr/bin/grep", "/usr/bin/env"}) {
     std::error_code Ec;
@@ -297,9 +343,11 @@ TEST(TextReading, AsciiPhrasesInBinariesAgreeWithGrep) {
       const std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
       ASSERT_NE(Pipe, nullptr);
       char Line[4096];
-      while (std::fgets(Line, sizeof Line, Pipe.get()) != nullptr) Listed.insert(std::string(Line, std::strcspn(Line, "\n")));
+      while (std::fgets(Line, sizeof Line, Pipe.get()) != nullptr)
+        Listed.insert(std::string(Line, std::strcspn(Line, "\n")));
       for (const std::string& File : Files) {
-        EXPECT_EQ(FileContainsPhrase(File, PrepareVariants(Phrase), Fold ? 0 : csoCaseSensitive), Listed.count(File) > 0)
+        EXPECT_EQ(FileContainsPhrase(File, PrepareVariants(Phrase), Fold ? 0 : csoCaseSensitive),
+                  Listed.count(File) > 0)
             << Phrase << " in " << File << (Fold ? " ignoring case" : "");
         ++Compared;
       }
