@@ -103,16 +103,16 @@ public:
     }
     FLegacyOn = !LegacyCodePage().empty();
     FAsciiPhrase = IsAscii(Utf8Form(V));
-    Begin(TTextReading::Utf8);
     // A phrase compared byte by byte (no character of it folds to other
     // bytes), the same bytes in the UTF-8 and the bytes reading, is first
     // searched unchecked (see Window).
     const std::string_view Form = Utf8Form(V);
-    if (!Utf8->Codec.Decoded && Form == V.Ansi && IsUtf8Text(Form)) {
+    const TContentSearchOptions Loose = Options & ~csoWholeWord;
+    Utf8 = MakeUtf8Scanner(Form, Loose);
+    if (Utf8->Codec.Decoded || Form != V.Ansi || !IsUtf8Text(Form)) {
+      Begin(TTextReading::Utf8);
+    } else {
       FUnchecked = true;
-      FCheck.reset();
-      const TContentSearchOptions Loose = Options & ~csoWholeWord;
-      Utf8 = MakeUtf8Scanner(Form, Loose);
       if (!FAsciiPhrase && FLegacyOn) {
         if (const std::optional<std::string_view> LegacyBytes = LegacyForm(V))
           LegacyRaw = MakeAnsiScanner(*LegacyBytes, Loose);
