@@ -7,9 +7,10 @@ set -euo pipefail
 
 # Building and running zelksearch and zelkfind.
 program_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev fonts-wqy-microhei)
-# The tests (GoogleTest, the acceptance runs under Xvfb with openbox, the CSV checks, the
-# locales) and the benchmarks.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool xclip python3 locales)
+# The tests (GoogleTest, the acceptance runs under Xvfb with openbox, the CSV
+# checks, the locales) and the benchmarks (ripgrep, the peer of bench/content).
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool xclip python3 locales
+               ripgrep)
 # The Windows build and its tests under wine (./test.sh's Windows part): the
 # MinGW-w64 compiler with the posix thread model and wine.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)

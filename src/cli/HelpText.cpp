@@ -59,8 +59,12 @@ Which entries:
                           CHOICE is yes, no or any (the default: no condition)
 
 Content:
-  -c, --contains PHRASE   only files that contain PHRASE (text in the locale's
-                          encoding, UTF-8 or UTF-16 with a byte-order mark)
+  -c, --contains PHRASE   only files that contain PHRASE. Each file is read in
+                          one encoding: the one its byte-order mark names
+                          (UTF-8, UTF-16); else UTF-8 when the whole file is
+                          valid UTF-8; else the legacy code page (GB18030)
+                          when the whole file is text in it; else its bytes
+                          as they are (ASCII is found as grep -F finds it)
       --case              match PHRASE with letter case
   -w, --word              match PHRASE as a whole word
 
@@ -75,9 +79,12 @@ Output:
                           a folder's size is "-" (it has none of its own; the
                           size filters count it as 0)
       --lines             with -c: print each line that holds the phrase as
-                          PATH:LINE:TEXT (LINE from 1), in UTF-8 whatever the
-                          file's encoding; "Binary file PATH matches" for a
-                          file that is no text
+                          PATH:LINE:TEXT (LINE from 1), in UTF-8, read in the
+                          file's one encoding; a file without a byte-order
+                          mark that holds a NUL byte anywhere is binary:
+                          "Binary file PATH matches"; of a line over 1 MiB,
+                          1 MiB from its start or from a little before its
+                          first match, marked with U+2026 where it was cut
       --format FORMAT     plain (the default) or csv: a header row and one
                           row per match with path, size, modified
                           (YYYY-MM-DDTHH:MM:SS) and attributes, RFC 4180

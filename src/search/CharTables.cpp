@@ -1,5 +1,6 @@
 #include "CharTables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,17 @@ void Build(TCharTables& T) {
     ++ClassSize[T.WideFoldMap[U]];
   }
   for (char32_t U = 0; U < 65536; ++U) T.WideFoldAlone[U] = ClassSize[T.WideFoldMap[U]] == 1 ? 1 : 0;
+  // Beyond the basic plane only the supplementary multilingual plane has
+  // letters with case.
+  T.CasedBeyondBasic.clear();
+  for (char32_t U = 0x10000; U < 0x20000; ++U) {
+    const char32_t Folded = FoldChar(U);
+    if (Folded == U) continue;
+    T.CasedBeyondBasic.push_back(U);
+    T.CasedBeyondBasic.push_back(Folded);
+  }
+  std::sort(T.CasedBeyondBasic.begin(), T.CasedBeyondBasic.end());
+  T.CasedBeyondBasic.erase(std::unique(T.CasedBeyondBasic.begin(), T.CasedBeyondBasic.end()), T.CasedBeyondBasic.end());
 }
 
 const TCharTables* BuildAndPublish() {
@@ -54,6 +66,21 @@ const TCharTables* BuildAndPublish() {
 }
 
 }  // namespace
+
+char32_t FoldCodePoint(const TCharTables& T, char32_t C) {
+  if (C < 0x10000) return T.WideFoldMap[C];
+  return FoldsAlone(T, C) ? C : FoldChar(C);
+}
+
+bool FoldsAlone(const TCharTables& T, char32_t C) {
+  if (C < 0x10000) return T.WideFoldAlone[C] != 0;
+  return !std::binary_search(T.CasedBeyondBasic.begin(), T.CasedBeyondBasic.end(), C);
+}
+
+bool IsWordCodePoint(const TCharTables& T, char32_t C) {
+  if (C < 0x10000) return T.WideNonWord[C] == 0;
+  return C <= 0x10FFFF && IsLetterOrDigit(C);
+}
 
 void InitCharTables() {
   std::lock_guard Guard(GBuildLock);

@@ -22,6 +22,7 @@
 // search starts. Tables already handed out stay valid.
 
 #include <cstdint>
+#include <vector>
 
 namespace zelk {
 
@@ -33,9 +34,20 @@ struct TCharTables {
   char16_t WideFoldMap[65536];
   uint8_t WideNonWord[65536];
   uint8_t WideFoldAlone[65536];
+  // The characters beyond the basic plane that share a fold class with
+  // another (Deseret, Osage, Adlam...), in order.
+  std::vector<char32_t> CasedBeyondBasic;
 };
 
 void InitCharTables();
 const TCharTables& CharTables();
+
+// One rule for a whole code point C (U+0000 to U+10FFFF), in content and in
+// names: the fold (WideFoldMap in the basic plane, Unicode simple case
+// folding beyond it), whether C is alone in its fold class, and whether C is
+// a letter or digit (CJK ideographs of every plane are letters).
+char32_t FoldCodePoint(const TCharTables& T, char32_t C);
+bool FoldsAlone(const TCharTables& T, char32_t C);
+bool IsWordCodePoint(const TCharTables& T, char32_t C);
 
 }  // namespace zelk

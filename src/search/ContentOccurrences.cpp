@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ContentScanners.h"
+#include "TextReading.h"
 #include "platform/ContentFile.h"
 #include "platform/CodePage.h"
 
@@ -45,6 +46,22 @@ void SeekTo(TContentFile& File, uint64_t Offset) {
   if (!File.Seek(Offset)) throw EReadError("Cannot seek: " + File.Error());
 }
 
+// The check of the first Count bytes of a file without a mark.
+TTextCheck CheckText(TContentFile& File, uint64_t Count, bool LegacyOn) {
+  TTextCheck Check(true, LegacyOn, true);
+  std::vector<uint8_t> Block(size_t{1} << 16);
+  for (uint64_t Pos = 0; Pos < Count;) {
+    const int64_t Got =
+        File.ReadAt(Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), Count - Pos)), Pos);
+    if (Got < 0) throw EReadError("Read error: " + File.Error());
+    if (Got == 0) break;
+    Check.Feed(Block.data(), static_cast<size_t>(Got));
+    Pos += static_cast<uint64_t>(Got);
+  }
+  Check.Finish();
+  return Check;
+}
+
 }  // namespace
 
 bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const TStringVariants& Variants,
@@ -56,9 +73,14 @@ bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const
       if (Variants.Ansi.empty()) return true;
       return LocaleIsUtf8() ? Collect(Stream, MakeUtf8Scanner(Variants.Ansi, Options), MaxCount, Out, Abort)
                             : Collect(Stream, MakeAnsiScanner(Variants.Ansi, Options), MaxCount, Out, Abort);
-    case TTextEncoding::Legacy:
-      if (Variants.Legacy.empty()) return true;
-      return Collect(Stream, MakeLegacyScanner(Variants.Legacy, Options), MaxCount, Out, Abort);
+    case TTextEncoding::Legacy: {
+      const std::optional<std::string_view> Form = LegacyForm(Variants);
+      if (!Form || Form->empty()) return true;
+      return Collect(Stream, MakeLegacyScanner(*Form, Options), MaxCount, Out, Abort);
+    }
+    case TTextEncoding::Bytes:
+      if (Variants.Ansi.empty()) return true;
+      return Collect(Stream, MakeAnsiScanner(Variants.Ansi, Options), MaxCount, Out, Abort);
     case TTextEncoding::Utf8:
       if (Variants.Utf8.empty()) return true;
       return Collect(Stream, MakeUtf8Scanner(Variants.Utf8, Options), MaxCount, Out, Abort);
@@ -100,34 +122,20 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
   }
   const uint64_t Size = File.Size();
   const uint64_t Readable = std::min(Size, MaxBytes);
-  const auto Search = [&](TTextEncoding Encoding) {
-    SeekTo(File, Result.TextOffset);
-    TCappedStream Stream(Raw, Readable > Result.TextOffset ? Readable - Result.TextOffset : 0);
-    Result.Complete =
-        FindOccurrencesInStream(Stream, Encoding, Variants, Options, MaxCount, Result.Items, Abort) && Size <= MaxBytes;
-  };
-  if (Result.Encoding == TTextEncoding::Plain && Variants.Legacy.empty() && !LegacyCodePage().empty() &&
-      LocaleIsUtf8()) {
-    // A phrase with no legacy form of its own (an ASCII one) in a text that is
-    // no UTF-8 is looked for in the text's legacy characters, so that its
-    // places and lines are those of the legacy text.
-    if (!HeadLooksLikeUtf8(File, Readable)) {
-      TStringVariants AsLegacy = Variants;
-      AsLegacy.Legacy = Variants.Ansi;
-      Result.Encoding = TTextEncoding::Legacy;
-      SeekTo(File, 0);
-      TCappedStream Stream(Raw, Readable);
-      Result.Complete =
-          FindOccurrencesInStream(Stream, TTextEncoding::Legacy, AsLegacy, Options, MaxCount, Result.Items, Abort) &&
-          Size <= MaxBytes;
-      return Result;
+  if (Result.Encoding == TTextEncoding::Plain) {
+    const TTextCheck Check = CheckText(File, Readable, !LegacyCodePage().empty());
+    Result.HasNul = Check.HasNul();
+    switch (Check.Chosen()) {
+      case TTextReading::Utf8: Result.Encoding = LocaleIsUtf8() ? TTextEncoding::Plain : TTextEncoding::Utf8; break;
+      case TTextReading::Legacy: Result.Encoding = TTextEncoding::Legacy; break;
+      case TTextReading::Bytes: Result.Encoding = TTextEncoding::Bytes; break;
     }
   }
-  Search(Result.Encoding);
-  if (Result.Encoding == TTextEncoding::Plain && Result.Items.empty() && !Variants.Legacy.empty() && !Abort()) {
-    Search(TTextEncoding::Legacy);
-    if (!Result.Items.empty()) Result.Encoding = TTextEncoding::Legacy;
-  }
+  SeekTo(File, Result.TextOffset);
+  TCappedStream Stream(Raw, Readable > Result.TextOffset ? Readable - Result.TextOffset : 0);
+  Result.Complete =
+      FindOccurrencesInStream(Stream, Result.Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
+      Size <= MaxBytes;
   for (TOccurrence& Item : Result.Items) Item.Offset += Result.TextOffset;
   return Result;
 }

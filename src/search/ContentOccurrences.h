@@ -22,8 +22,9 @@ namespace zelk {
 
 // How the text of a file is read.
 enum class TTextEncoding {
-  Plain,    // no mark: the locale's code page (UTF-8 rules in a UTF-8 locale), the phrase as typed
-  Legacy,   // no mark, read in the legacy code page (LegacyCodePage()), the legacy form
+  Plain,    // no mark: the locale's code page (UTF-8 rules in a UTF-8 locale, valid UTF-8 text), the phrase as typed
+  Legacy,   // no mark, legacy text (LegacyCodePage()), the legacy form
+  Bytes,    // no mark, neither: the bytes as they are, the phrase as typed; shown in the locale's code page
   Utf8,     // EF BB BF
   Utf16LE,  // FF FE
   Utf16BE,  // FE FF
@@ -47,14 +48,14 @@ struct TFileOccurrences {
   uint64_t TextOffset = 0;         // bytes of the byte-order mark
   std::vector<TOccurrence> Items;  // offsets from the start of the file
   bool Complete = true;            // false when MaxCount or an abort stopped the search
+  bool HasNul = false;             // no mark, and a NUL byte in the bytes read
 };
 
 // The occurrences in a regular file, its encoding chosen as FileContainsPhrase
-// chooses it. A file without a mark is the locale's text when the phrase as
-// typed occurs in it, else legacy text when the legacy form does; a phrase
-// without a legacy form of its own (ASCII) is looked for in the legacy text
-// when the file's first 64 KiB are no UTF-8 (in a UTF-8 locale). At most
-// MaxBytes of the file are read (the rest is not searched: Complete is false).
+// chooses it: a mark, else the one reading the file's content allows
+// (TextReading.h: UTF-8, legacy text, the bytes as they are), decided on a
+// first pass over the file. At most MaxBytes of the file are read (the rest
+// is neither checked nor searched: Complete is false).
 // Throws EFOpenError when the file cannot be opened, EReadError on a read
 // error; anything but a regular file has no occurrences.
 TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStringVariants& Variants,

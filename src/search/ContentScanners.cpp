@@ -75,6 +75,8 @@ TProbe ChooseUnitProbe(std::u16string_view Phrase, const char16_t* Map, bool Swa
   TProbe Probe;
   Probe.Rare = Order.front();  // slow scan when no unit has a small class
   for (size_t I : Order) {
+    // A low surrogate's partners differ in it when the pair folds whole.
+    if (!Exact && Phrase[I] >= 0xDC00 && Phrase[I] <= 0xDFFF) continue;
     const char16_t Target = Map[Phrase[I]];
     int Count = 0;
     char16_t Found[2] = {Phrase[I], Phrase[I]};
@@ -126,24 +128,6 @@ TTextChar DecodeUtf8(const uint8_t* Text, size_t Count) {
   return {C, Need};
 }
 
-bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size) {
-  std::vector<uint8_t> Head(static_cast<size_t>(std::min<uint64_t>(Size, uint64_t{1} << 16)));
-  size_t Got = 0;
-  while (Got < Head.size()) {
-    const int64_t N = File.ReadAt(Head.data() + Got, Head.size() - Got, Got);
-    if (N < 0) throw EReadError("Read error: " + File.Error());
-    if (N == 0) break;
-    Got += static_cast<size_t>(N);
-  }
-  const bool Whole = Got == Size;
-  for (size_t I = 0; I < Got;) {
-    const TTextChar C = DecodeUtf8(Head.data() + I, Got - I);
-    if (C.Code >= InvalidByteCode && (Whole || Got - I >= 4)) return false;
-    I += C.Length;
-  }
-  return true;
-}
-
 namespace {
 
 std::vector<uint32_t> ByteCodes(const uint8_t* Phrase, size_t Length, const uint8_t* Map) {
@@ -174,7 +158,7 @@ bool FoldsByteByByte(std::string_view Phrase, const TCharTables& T) {
   const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
   for (size_t I = 0; I < Phrase.size();) {
     const TTextChar C = DecodeUtf8(P + I, Phrase.size() - I);
-    if (C.Code >= 0x80 && C.Code < 0x10000 && T.WideFoldAlone[C.Code] == 0) return false;
+    if (C.Code >= 0x80 && C.Code < InvalidByteCode && !FoldsAlone(T, C.Code)) return false;
     I += C.Length;
   }
   return true;
@@ -222,7 +206,7 @@ TUtf8Scanner MakeDecodedUtf8Scanner(std::string_view Phrase, TUtf8Codec Codec, c
   size_t MinSpan = 0, MaxSpan = 0;
   for (size_t I = 0; I < Phrase.size();) {
     TTextChar C = DecodeUtf8(P + I, Phrase.size() - I);
-    if (C.Code < 0x10000) C.Code = T.WideFoldMap[C.Code];
+    if (C.Code < InvalidByteCode) C.Code = FoldCodePoint(T, C.Code);
     const bool Wide = C.Code >= 0x80 && C.Code < 0x10000;
     MinSpan += Wide ? 2 : C.Length;
     MaxSpan += Wide ? 3 : C.Length;
@@ -269,6 +253,7 @@ TUtf8Scanner MakeUtf8Scanner(std::string_view Phrase, TContentSearchOptions Opti
   C.Map = Exact ? T.AnsiExactMap : T.AnsiFoldMap;
   C.Fold = T.WideFoldMap;
   C.NonWord = T.WideNonWord;
+  C.Tables = &T;
   C.WholeWord = (Options & csoWholeWord) != 0;
   C.Decoded = !Exact && !FoldsByteByByte(Phrase, T);
   if (C.Decoded) return MakeDecodedUtf8Scanner(Phrase, C, T);
@@ -282,12 +267,27 @@ TWideScanner MakeWideScanner(std::u16string_view Phrase, bool Swap, TContentSear
   TWideCodec C{};
   C.Map = (Options & csoCaseSensitive) != 0 ? T.WideExactMap : T.WideFoldMap;
   C.Swap = Swap;
+  C.Pairs = (Options & csoCaseSensitive) == 0;
   C.NonWord = T.WideNonWord;
+  C.Tables = &T;
   C.WholeWord = (Options & csoWholeWord) != 0;
   C.Probe = ChooseUnitProbe(Phrase, C.Map, Swap);
   C.Target = C.Map[Phrase[C.Probe.Rare]];
-  std::vector<uint32_t> Codes(Phrase.size());
-  for (size_t I = 0; I < Phrase.size(); ++I) Codes[I] = C.Map[Phrase[I]];
+  std::vector<uint32_t> Codes;
+  const std::string Bytes = [&] {
+    std::string Out;
+    for (char16_t U : Phrase) {
+      Out += static_cast<char>(Swap ? U >> 8 : U & 0xFF);
+      Out += static_cast<char>(Swap ? U & 0xFF : U >> 8);
+    }
+    return Out;
+  }();
+  const auto* B = reinterpret_cast<const uint8_t*>(Bytes.data());
+  for (size_t I = 0; I < Bytes.size();) {
+    const TTextChar Char = C.Read(B, I, Bytes.size());
+    Codes.push_back(Char.Code);
+    I += Char.Length;
+  }
   return MakeFixedScanner(C, std::move(Codes), 2 * Phrase.size());
 }
 
@@ -299,6 +299,7 @@ TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions 
   C.Fold = T.WideFoldMap;
   C.FoldAlone = T.WideFoldAlone;
   C.NonWord = T.WideNonWord;
+  C.Tables = &T;
   C.Table = &TLegacyTable::For(LegacyCodePage());
   C.WholeWord = (Options & csoWholeWord) != 0;
   // Decoded when a multi-byte character of the phrase has case partners.
@@ -306,7 +307,7 @@ TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions 
   for (size_t I = 0; I < Phrase.size() && !C.Exact;) {
     const size_t Length = LegacyCharLength(P + I, Phrase.size() - I);
     const char32_t U = Length > 1 ? C.Table->Decode(P + I, Length) : 0;
-    C.Decoded = C.Decoded || (U >= 0x80 && U < 0x10000 && T.WideFoldAlone[U] == 0);
+    C.Decoded = C.Decoded || (U >= 0x80 && U != NotACharacter && !FoldsAlone(T, U));
     I += Length;
   }
   std::vector<uint32_t> Codes;
@@ -314,7 +315,7 @@ TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions 
   for (size_t I = 0; I < Phrase.size();) {
     const TTextChar Char = C.Read(P, I, Phrase.size());
     Codes.push_back(Char.Code);
-    const bool Folded = Char.Code >= TLegacyCodec::FoldedCode && Char.Code < TLegacyCodec::FoldedCode + 0x10000;
+    const bool Folded = Char.Code >= TLegacyCodec::FoldedCode && Char.Code < TLegacyCodec::FoldedCode + 0x110000;
     MinSpan += Folded ? 2 : Char.Length;  // a case partner may take two or four bytes
     MaxSpan += Folded ? 4 : Char.Length;
     I += Char.Length;
@@ -329,6 +330,8 @@ TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions 
     const uint32_t First = Codes.front();
     if (First < 0x80) {
       for (int B = 0; B < 0x80; ++B) C.Leads[B] = AsciiFoldMap[B] == AsciiFoldMap[First] ? 1 : 0;
+    } else if (First >= TLegacyCodec::FoldedCode + 0x10000 && First < TLegacyCodec::FoldedCode + 0x110000) {
+      for (int Lead = 0x90; Lead <= 0xE3; ++Lead) C.Leads[Lead] = 1;  // beyond the basic plane: four bytes
     } else if (First >= TLegacyCodec::FoldedCode && First < TLegacyCodec::FoldedCode + 0x10000) {
       for (uint8_t Lead = 0x81; Lead <= 0x84; ++Lead) C.Leads[Lead] = 1;
       for (unsigned Lead = 0x81; Lead < 0xFF; ++Lead) {

@@ -22,9 +22,9 @@
 // and the one after it, decoded to Unicode, must not be letters or digits
 // (WideNonWord; the start and the end of the text count as boundaries). CJK
 // ideographs are letters, so a Chinese phrase inside a run of Chinese text is
-// not a whole word in any encoding. UTF-16 text looks at single units (a
-// surrogate is never a letter), UTF-8 and legacy text at the first unit of the
-// whole character.
+// not a whole word in any encoding. Every encoding looks at the whole
+// character, also beyond the basic plane (a surrogate pair in UTF-16 text):
+// CJK extension B ideographs are letters too (IsWordCodePoint).
 
 #include <algorithm>
 #include <array>
@@ -32,11 +32,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "AbortTest.h"
 #include "ByteScan.h"
+#include "CharTables.h"
 #include "ContentCriteria.h"
 #include "ContentSearch.h"
 #include "platform/ContentFile.h"
@@ -176,26 +178,6 @@ bool RunRegion(const TRegion& Region, TScanner& Scanner, const TAbortTest& Abort
   return false;
 }
 
-// Two phrases in one pass over a region: each block is scanned for the second
-// right after the first, while it is still in the cache.
-template <typename TFirst, typename TSecond, typename TFound>
-bool RunRegionForEither(const TRegion& Region, TFirst& First, TSecond& Second, const TAbortTest& Abort,
-                        TFound&& Found) {
-  static_assert(TFirst::Unit == 1 && TSecond::Unit == 1);
-  const size_t Len = Region.Len;
-  const size_t FirstEnd = RegionEnd(Region, First), SecondEnd = RegionEnd(Region, Second);
-  const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
-  for (size_t From = Region.From; From < std::max(FirstEnd, SecondEnd); From += Block) {
-    if (Abort()) return false;
-    if (From < FirstEnd && First.Scan(Region.Data, Len, From, std::min(FirstEnd, From + Block), Region.Origin, Found))
-      return true;
-    if (From < SecondEnd &&
-        Second.Scan(Region.Data, Len, From, std::min(SecondEnd, From + Block), Region.Origin, Found))
-      return true;
-  }
-  return false;
-}
-
 // --- The scanner -------------------------------------------------------------
 
 // A phrase cut into character codes, with its Knuth-Morris-Pratt borders.
@@ -287,15 +269,18 @@ inline size_t Utf8SequenceLength(uint8_t Lead) {
 // valid character.
 TTextChar DecodeUtf8(const uint8_t* Text, size_t Count);
 
-// Whether the first 64 KiB of the Size bytes of the file Fd are UTF-8 (a
-// sequence cut at their end counts as one). Throws EReadError.
-bool HeadLooksLikeUtf8(TContentFile& File, uint64_t Size);
-
-// The first UTF-16 unit of the character that is exactly Bytes[0, Count), or
+// The code point of the character that is exactly Bytes[0, Count), or
 // U+FFFD when those bytes are not one valid character.
-inline char16_t DecodeExact(const uint8_t* Bytes, size_t Count) {
+inline char32_t DecodeExact(const uint8_t* Bytes, size_t Count) {
   if (Count == 0 || Utf8SequenceLength(Bytes[0]) != Count) return NotACharacter;
-  return Utf8CharToWide(reinterpret_cast<const char*>(Bytes), Count);
+  const TTextChar C = DecodeUtf8(Bytes, Count);
+  return C.Code >= InvalidByteCode ? NotACharacter : C.Code;
+}
+
+// Whether the code point C is no letter or digit: NonWord (WideNonWord) in
+// the basic plane, the Unicode classes beyond it (CJK extension B...).
+inline bool IsNonWordCode(const uint8_t* NonWord, const TCharTables& T, char32_t C) {
+  return C < 0x10000 ? NonWord[C] != 0 : !IsWordCodePoint(T, C);
 }
 
 // --- ANSI (a single-byte locale): bytes ----------------------------------------
@@ -335,6 +320,7 @@ struct TUtf8Codec {
   const uint8_t* Map;      // byte by byte: AnsiExactMap or AnsiFoldMap
   const char16_t* Fold;    // decoded: WideFoldMap
   const uint8_t* NonWord;  // WideNonWord
+  const TCharTables* Tables;
   bool WholeWord;
   TProbe Probe;
   uint8_t Target;  // Map of the probe byte
@@ -345,7 +331,10 @@ struct TUtf8Codec {
   TTextChar Read(const uint8_t* Buf, size_t P, size_t Len) const {
     if (!Decoded) return {Map[Buf[P]], 1};
     TTextChar C = DecodeUtf8(Buf + P, Len - P);
-    if (C.Code < 0x10000) C.Code = Fold[C.Code];
+    if (C.Code < 0x10000)
+      C.Code = Fold[C.Code];
+    else if (C.Code < InvalidByteCode)
+      C.Code = FoldCodePoint(*Tables, C.Code);
     return C;
   }
   size_t NextCandidate(const uint8_t* Buf, size_t, size_t From, size_t Limit, uint64_t) const {
@@ -353,9 +342,8 @@ struct TUtf8Codec {
                    : NextByteCandidate(Buf, From, Limit, Probe, Map, Target);
   }
 
-  // A character ends right before S: the unit it starts with (0 at the start
-  // of the file).
-  static char16_t CharBefore(const uint8_t* Buf, size_t S, uint64_t Origin) {
+  // A character ends right before S: its code point (0 at the start of the file).
+  static char32_t CharBefore(const uint8_t* Buf, size_t S, uint64_t Origin) {
     if (S == 0 && Origin == 0) return 0;
     const size_t Floor = Origin == 0 ? 0 : S - std::min(S, Before);
     size_t J = S - 1;
@@ -363,7 +351,7 @@ struct TUtf8Codec {
     while (J > Floor && IsContinuation(Buf[J]) && S - J < 4) --J;
     return DecodeExact(Buf + J, S - J);
   }
-  static char16_t CharAt(const uint8_t* Buf, size_t E, size_t Len) {
+  static char32_t CharAt(const uint8_t* Buf, size_t E, size_t Len) {
     if (E >= Len) return 0;
     if (Buf[E] < 0x80) return Buf[E];
     const size_t Need = Utf8SequenceLength(Buf[E]);
@@ -376,18 +364,23 @@ struct TUtf8Codec {
     // sequence (a stray one right after an ASCII byte is a character).
     if (S > 0 && IsContinuation(Buf[S]) && Buf[S - 1] >= 0x80) return false;
     if (!WholeWord) return true;
-    return NonWord[CharBefore(Buf, S, Origin)] != 0 && NonWord[CharAt(Buf, E, Len)] != 0;
+    return IsNonWordCode(NonWord, *Tables, CharBefore(Buf, S, Origin)) &&
+           IsNonWordCode(NonWord, *Tables, CharAt(Buf, E, Len));
   }
   void Finish(const uint8_t*, size_t, size_t, uint64_t) {}
 };
 
 // --- UTF-16: units -----------------------------------------------------------------
 
+// Without csoCaseSensitive a surrogate pair is one character, folded whole
+// (Deseret capitals find their small letters).
 struct TWideCodec {
-  static constexpr size_t Unit = 2, Before = 2, After = 2;
+  static constexpr size_t Unit = 2, Before = 4, After = 4;
   const char16_t* Map;
   bool Swap;
+  bool Pairs;  // fold surrogate pairs as characters
   const uint8_t* NonWord;
+  const TCharTables* Tables;
   bool WholeWord;
   TProbe Probe;
   char16_t Target;  // Map of the probe unit
@@ -395,7 +388,15 @@ struct TWideCodec {
   char16_t UnitAt(const uint8_t* P) const {
     return Swap ? static_cast<char16_t>((P[0] << 8) | P[1]) : static_cast<char16_t>(P[0] | (P[1] << 8));
   }
-  TTextChar Read(const uint8_t* Buf, size_t P, size_t) const { return {Map[UnitAt(Buf + P)], 2}; }
+  static bool IsHigh(char16_t U) { return (U & 0xFC00) == 0xD800; }
+  static bool IsLow(char16_t U) { return (U & 0xFC00) == 0xDC00; }
+  static char32_t Join(char16_t High, char16_t Low) { return 0x10000 + ((High - 0xD800u) << 10) + (Low - 0xDC00u); }
+  TTextChar Read(const uint8_t* Buf, size_t P, size_t Len) const {
+    const char16_t U = UnitAt(Buf + P);
+    if (Pairs && IsHigh(U) && P + 4 <= Len && IsLow(UnitAt(Buf + P + 2)))
+      return {FoldCodePoint(*Tables, Join(U, UnitAt(Buf + P + 2))), 4};
+    return {Map[U], 2};
+  }
   size_t NextCandidate(const uint8_t* Buf, size_t, size_t From, size_t Limit, uint64_t) const {
     if (From >= Limit) return Limit;
     const uint8_t* Base = Buf + From + 2 * Probe.Rare;
@@ -410,9 +411,14 @@ struct TWideCodec {
   }
   bool Accept(const uint8_t* Buf, size_t Len, size_t S, size_t E, uint64_t Origin) const {
     if (!WholeWord) return true;
-    const char16_t Prev = (S == 0 && Origin == 0) ? 0 : UnitAt(Buf + S - 2);
-    const char16_t Next = E + 2 <= Len ? UnitAt(Buf + E) : 0;
-    return NonWord[Prev] != 0 && NonWord[Next] != 0;
+    // The characters around, a surrogate pair taken whole.
+    char32_t Prev = (S == 0 && Origin == 0) ? 0 : UnitAt(Buf + S - 2);
+    if (IsLow(static_cast<char16_t>(Prev)) && (S >= 4 || Origin > 0) && IsHigh(UnitAt(Buf + S - 4)))
+      Prev = Join(UnitAt(Buf + S - 4), static_cast<char16_t>(Prev));
+    char32_t Next = E + 2 <= Len ? UnitAt(Buf + E) : 0;
+    if (IsHigh(static_cast<char16_t>(Next)) && E + 4 <= Len && IsLow(UnitAt(Buf + E + 2)))
+      Next = Join(static_cast<char16_t>(Next), UnitAt(Buf + E + 2));
+    return IsNonWordCode(NonWord, *Tables, Prev) && IsNonWordCode(NonWord, *Tables, Next);
   }
   void Finish(const uint8_t*, size_t, size_t, uint64_t) {}
 };
@@ -437,6 +443,7 @@ struct TLegacyCodec {
   const char16_t* Fold;      // WideFoldMap
   const uint8_t* FoldAlone;  // WideFoldAlone
   const uint8_t* NonWord;    // WideNonWord
+  const TCharTables* Tables;
   const TLegacyTable* Table;
   bool WholeWord;
   TProbe Probe;
@@ -454,7 +461,7 @@ struct TLegacyCodec {
     }
     if (Decoded) {
       const char32_t C = Table->Decode(Bytes, Length);
-      if (C >= 0x80 && C < 0x10000 && FoldAlone[C] == 0) return FoldedCode + Fold[C];
+      if (C >= 0x80 && C != NotACharacter && !FoldsAlone(*Tables, C)) return FoldedCode + FoldCodePoint(*Tables, C);
     }
     uint32_t Code = 0;
     for (size_t I = 0; I < Length; ++I) Code = (Code << 8) | Bytes[I];
@@ -493,8 +500,7 @@ struct TLegacyCodec {
     }
   }
   bool IsNonWord(const uint8_t* Bytes, size_t Length) const {
-    const char32_t C = Table->Decode(Bytes, Length);
-    return C >= 0x10000 || NonWord[C] != 0;
+    return IsNonWordCode(NonWord, *Tables, Table->Decode(Bytes, Length));
   }
   bool Accept(const uint8_t* Buf, size_t Len, size_t S, size_t E, uint64_t Origin) {
     if (!WholeWord) return true;
@@ -509,6 +515,11 @@ struct TLegacyCodec {
 };
 
 // --- Setting up the scanners ---------------------------------------------------
+
+// The form of the phrase searched in a file without a mark read as UTF-8, and
+// as legacy text (none when the legacy code page cannot write the phrase).
+std::string_view Utf8Form(const TStringVariants& V);
+std::optional<std::string_view> LegacyForm(const TStringVariants& V);
 
 using TAnsiScanner = TPhraseScanner<TAnsiCodec>;
 using TUtf8Scanner = TPhraseScanner<TUtf8Codec>;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContentScanners.h"
+#include "TextReading.h"
 #include "platform/CodePage.h"
 #include "platform/ContentFile.h"
 #include "platform/MappedFile.h"
@@ -42,9 +43,31 @@ TPlan PlanFor(const uint8_t* Head, size_t Got) {
   return {};
 }
 
-bool HasLegacyForm(const TStringVariants& Variants) {
-  return !Variants.Legacy.empty() && Variants.Legacy != Variants.Ansi;
+bool IsAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
+
+bool IsUtf8Text(std::string_view Text) {
+  TTextCheck Check(true, false);
+  Check.Feed(reinterpret_cast<const uint8_t*>(Text.data()), Text.size());
+  Check.Finish();
+  return Check.Utf8();
+}
+
+}  // namespace
+
+std::string_view content::Utf8Form(const TStringVariants& V) { return LocaleIsUtf8() ? V.Ansi : V.Utf8; }
+
+std::optional<std::string_view> content::LegacyForm(const TStringVariants& V) {
+  if (!V.Legacy.empty()) return V.Legacy;
+  // No legacy form of its own: the same bytes there (ASCII, or the locale's
+  // code page is the legacy one, or bytes that are no text of the locale and
+  // are searched as they are), or none at all.
+  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage() || (LocaleIsUtf8() && !IsUtf8Text(V.Ansi))) return V.Ansi;
+  return std::nullopt;
+}
+
+namespace {
 
 std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
 std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
@@ -55,26 +78,46 @@ std::atomic<size_t> GReadWindow{DefaultContentReadWindow};
 // multiple of the UTF-16 unit.
 constexpr size_t RegionLookAround = 4;
 
-// The scanners of one file, made before the first window is searched (they
-// own memory, which must not be made where a SIGBUS may jump out) and kept
-// from window to window with the state they carry.
-struct TFileScanners {
-  std::optional<TWideScanner> Wide;
-  std::optional<TUtf8Scanner> Utf8;
-  std::optional<TAnsiScanner> Ansi;
-  std::optional<TLegacyScanner> Legacy;
+// What one window of a pass leads to.
+enum class TStep { More, Found, NotFound, Restart };
 
-  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options) {
+// The scanner of one file, made before the first window is searched (it owns
+// memory, which must not be made where a SIGBUS may jump out) and kept from
+// window to window with the state it carries.
+//
+// A file with a mark is read in the mark's encoding. A file without one is
+// read in one encoding (TextReading.h), in passes over the file: the first
+// follows UTF-8; when the check proves that reading wrong (at once, in a
+// later window or at the end), the next pass starts over from the first byte
+// in the next reading (legacy text, then the bytes as they are). A match in a
+// checked reading counts only once the whole file was checked, so a pass that
+// found one still reads on, checking without searching.
+class TFileScanners {
+public:
+  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options)
+      : FVariants(V), FOptions(Options) {
     switch (Plan.Kind) {
       case TPlan::TKind::Wide: Wide = MakeWideScanner(V.Wide, Plan.Swap, Options); return;
       case TPlan::TKind::Utf8: Utf8 = MakeUtf8Scanner(V.Utf8, Options); return;
       case TPlan::TKind::Plain: break;
     }
-    if (LocaleIsUtf8())
-      Utf8 = MakeUtf8Scanner(V.Ansi, Options);
-    else
-      Ansi = MakeAnsiScanner(V.Ansi, Options);
-    if (HasLegacyForm(V)) Legacy = MakeLegacyScanner(V.Legacy, Options);
+    FLegacyOn = !LegacyCodePage().empty();
+    FAsciiPhrase = IsAscii(Utf8Form(V));
+    // A phrase compared byte by byte (no character of it folds to other
+    // bytes), the same bytes in the UTF-8 and the bytes reading, is first
+    // searched unchecked (see Window).
+    const std::string_view Form = Utf8Form(V);
+    const TContentSearchOptions Loose = Options & ~csoWholeWord;
+    Utf8 = MakeUtf8Scanner(Form, Loose);
+    if (Utf8->Codec.Decoded || Form != V.Ansi || !IsUtf8Text(Form)) {
+      Begin(TTextReading::Utf8);
+    } else {
+      FUnchecked = true;
+      if (!FAsciiPhrase && FLegacyOn) {
+        if (const std::optional<std::string_view> LegacyBytes = LegacyForm(V))
+          LegacyRaw = MakeAnsiScanner(*LegacyBytes, Loose);
+      }
+    }
   }
   // Bytes of the phrase searched: none means it is found at once.
   static size_t PhraseLength(const TPlan& Plan, const TStringVariants& V) {
@@ -85,15 +128,163 @@ struct TFileScanners {
     }
     return V.Ansi.size();
   }
-  // Bytes the longest occurrence of any form may take.
+  // Bytes the longest occurrence of the current reading's form may take.
   size_t MaxSpan() const {
     size_t Span = 0;
     if (Wide) Span = std::max(Span, Wide->MaxSpan);
     if (Utf8) Span = std::max(Span, Utf8->MaxSpan);
     if (Ansi) Span = std::max(Span, Ansi->MaxSpan);
     if (Legacy) Span = std::max(Span, Legacy->MaxSpan);
+    if (LegacyRaw) Span = std::max(Span, LegacyRaw->MaxSpan);
     return Span;
   }
+
+  // Checks and searches the candidates [From, To) of one window; the
+  // windows of a pass tile the text. Allocates nothing.
+  TStep Window(const TRegion& Region, const TAbortTest& Abort) {
+    if (FUnchecked) {
+      // The first pass of a phrase compared byte by byte looks for its bytes
+      // without the word rule and without checking the reading. Every
+      // reading finds its occurrences among those bytes (or among the bytes
+      // of the legacy form), so where there are none no reading finds the
+      // phrase. An occurrence of an ASCII phrase that every reading finds
+      // (or rejects) alike decides at once; any other asks for the checked pass.
+      TAgreement First = TAgreement::No;
+      RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
+        First = Agreement(Region, Start, End);
+        return First != TAgreement::No;
+      });
+      if (First == TAgreement::Yes) return TStep::Found;
+      if (First == TAgreement::Unknown || (LegacyRaw && RunRegion(Region, *LegacyRaw, Abort, TStopAtFirst{}))) {
+        FUnchecked = false;
+        FRecheck = true;
+        return TStep::Restart;
+      }
+      return TStep::More;
+    }
+    if (!FCheck) {
+      // A mark's encoding, or the bytes (the last reading): nothing can disprove it.
+      if (!FMatched) {
+        FMatched = Wide   ? RunRegion(Region, *Wide, Abort, TStopAtFirst{})
+                   : Utf8 ? RunRegion(Region, *Utf8, Abort, TStopAtFirst{})
+                          : RunRegion(Region, *Ansi, Abort, TStopAtFirst{});
+      }
+      return FMatched ? TStep::Found : TStep::More;
+    }
+    // A block at a time, checked and then searched while it is in the cache.
+    const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
+    for (size_t From = Region.From; From < Region.To; From += Block) {
+      TRegion Part = Region;
+      Part.From = From;
+      Part.To = std::min(Region.To, From + Block);
+      FCheck->Feed(Region.Data + Part.From, Part.To - Part.From);
+      if (!ReadingHolds()) return TStep::Restart;
+      if (FMatched) continue;  // only checking on
+      bool Everywhere = false;
+      FMatched = Search(Part, Abort, Everywhere);
+      if (Everywhere) return TStep::Found;
+    }
+    return TStep::More;
+  }
+  // The end of the text of a pass.
+  TStep End() {
+    if (FUnchecked) return TStep::NotFound;
+    if (!FCheck) return FMatched ? TStep::Found : TStep::NotFound;
+    FCheck->Finish();
+    if (!ReadingHolds()) return TStep::Restart;
+    return FMatched ? TStep::Found : TStep::NotFound;
+  }
+  // After Restart: the next reading, for a pass from the first byte.
+  void Next() {
+    if (std::exchange(FRecheck, false)) return Begin(TTextReading::Utf8);
+    Begin(FReading == TTextReading::Utf8 && FLegacyOn ? TTextReading::Legacy : TTextReading::Bytes);
+  }
+
+  std::optional<TWideScanner> Wide;
+  std::optional<TUtf8Scanner> Utf8;
+  std::optional<TAnsiScanner> Ansi;
+  std::optional<TLegacyScanner> Legacy;
+  std::optional<TAnsiScanner> LegacyRaw;  // the unchecked pass: the legacy form's bytes
+
+private:
+  void Begin(TTextReading Reading) {
+    FReading = Reading;
+    FMatched = false;
+    Utf8.reset();
+    Ansi.reset();
+    Legacy.reset();
+    LegacyRaw.reset();
+    FCheck.reset();
+    switch (Reading) {
+      case TTextReading::Utf8:
+        Utf8 = MakeUtf8Scanner(Utf8Form(FVariants), FOptions);
+        FCheck.emplace(true, false);
+        break;
+      case TTextReading::Legacy:
+        if (const std::optional<std::string_view> Form = LegacyForm(FVariants))
+          Legacy = MakeLegacyScanner(*Form, FOptions);
+        FCheck.emplace(false, true);
+        break;
+      case TTextReading::Bytes: Ansi = MakeAnsiScanner(FVariants.Ansi, FOptions); break;
+    }
+  }
+  bool ReadingHolds() const { return FReading == TTextReading::Utf8 ? FCheck->Utf8() : FCheck->Legacy(); }
+  // Searches a checked reading for its first occurrence. Everywhere: every
+  // reading finds that occurrence, so it counts whatever the rest of the
+  // file holds.
+  bool Search(const TRegion& Region, const TAbortTest& Abort, bool& Everywhere) {
+    if (Utf8) {
+      return RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
+        Everywhere = Agreement(Region, Start, End) == TAgreement::Yes;
+        return true;
+      });
+    }
+    if (Legacy) return RunRegion(Region, *Legacy, Abort, TStopAtFirst{});
+    return false;  // legacy text cannot hold the phrase
+  }
+  // An ASCII phrase is the same bytes in every reading; its occurrence in the
+  // UTF-8 reading is one in the others too (Yes) when it begins on a
+  // character of the legacy code page (counted from a byte that is always a
+  // character of its own); with the word rule its neighbours must be ASCII,
+  // and then decide alike everywhere (Yes, or No when they are letters).
+  enum class TAgreement { Yes, No, Unknown };
+  TAgreement Agreement(const TRegion& Region, uint64_t Start, uint64_t End) const {
+    if (!FAsciiPhrase) return TAgreement::Unknown;
+    const uint8_t* Data = Region.Data;
+    const size_t S = static_cast<size_t>(Start - Region.Origin), E = static_cast<size_t>(End - Region.Origin);
+    const bool AtTextStart = S == 0 && Region.Origin == 0;
+    bool SingleBefore = !AtTextStart && Data[S - 1] < 0x80;
+    if (FLegacyOn && !AtTextStart) {
+      size_t W = S;
+      while (W > 0 && !IsLegacySyncByte(Data[W - 1])) --W;
+      if (W == 0 && Region.Origin != 0) return TAgreement::Unknown;  // no character start in view
+      size_t Previous = S - 1;
+      while (W < S) {
+        Previous = W;
+        W += LegacyCharLength(Data + W, Region.Len - W);
+      }
+      if (W != S) return TAgreement::Unknown;  // inside a legacy character
+      SingleBefore = SingleBefore && Previous == S - 1;
+    }
+    if ((FOptions & csoWholeWord) == 0) return TAgreement::Yes;
+    const bool AtTextEnd = E >= Region.Len;
+    if (!(AtTextStart || SingleBefore) || !(AtTextEnd || Data[E] < 0x80)) return TAgreement::Unknown;
+    const auto IsAsciiWord = [](uint8_t B) {
+      return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
+    };
+    const bool Bounded = (AtTextStart || !IsAsciiWord(Data[S - 1])) && (AtTextEnd || !IsAsciiWord(Data[E]));
+    return Bounded ? TAgreement::Yes : TAgreement::No;
+  }
+
+  const TStringVariants& FVariants;
+  TContentSearchOptions FOptions;
+  bool FLegacyOn = false;
+  bool FAsciiPhrase = false;
+  bool FUnchecked = false;  // the first pass, see Window
+  bool FRecheck = false;    // the next pass repeats the UTF-8 reading, checked
+  TTextReading FReading = TTextReading::Utf8;
+  std::optional<TTextCheck> FCheck;
+  bool FMatched = false;
 };
 
 // One window of a file in memory (read into the thread's buffer, or mapped
@@ -103,17 +294,11 @@ struct TWindowSearch {
   TRegion Region;
   TFileScanners* Scanners;
   const TAbortTest* Abort;
+  TStep Step = TStep::More;
 
-  bool operator()() const {
-    TFileScanners& S = *Scanners;
-    if (S.Wide) return RunRegion(Region, *S.Wide, *Abort, TStopAtFirst{});
-    // The phrase as typed and its legacy form, in one pass.
-    if (S.Legacy) {
-      return S.Utf8 ? RunRegionForEither(Region, *S.Utf8, *S.Legacy, *Abort, TStopAtFirst{})
-                    : RunRegionForEither(Region, *S.Ansi, *S.Legacy, *Abort, TStopAtFirst{});
-    }
-    return S.Utf8 ? RunRegion(Region, *S.Utf8, *Abort, TStopAtFirst{})
-                  : RunRegion(Region, *S.Ansi, *Abort, TStopAtFirst{});
+  bool operator()() {
+    Step = Scanners->Window(Region, *Abort);
+    return false;
   }
 };
 
@@ -137,31 +322,37 @@ TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVaria
   const uint64_t Text = Plan.Skip;  // file offset of the text
   const uint64_t TextSize = Size - Plan.Skip;
   const size_t Window = (std::max<size_t>(GMapWindow.load(std::memory_order_relaxed), 1) + Page - 1) / Page * Page;
-  const uint64_t Slack = Scanners.MaxSpan() + RegionLookAround;
   // The abort question remembers its answer, so that a stop inside one window
   // ends the search without asking again.
   bool Stopped = false;
   const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
-  for (uint64_t CandFrom = 0; CandFrom < TextSize; CandFrom += Window) {
-    const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
-    const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
-    const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
-    const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
-    const TMappedFile Map(File.Fd(), MapOffset, static_cast<size_t>(Text + Last - MapOffset));
-    if (!Map.IsMapped()) {
-      if (CandFrom == 0) return TMappedAnswer::NotMapped;
-      throw EReadError("Cannot map the file");
+  while (true) {  // one pass per reading
+    const uint64_t Slack = Scanners.MaxSpan() + RegionLookAround;
+    TStep Step = TStep::More;
+    for (uint64_t CandFrom = 0; CandFrom < TextSize && Step == TStep::More; CandFrom += Window) {
+      const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
+      const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
+      const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
+      const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
+      const TMappedFile Map(File.Fd(), MapOffset, static_cast<size_t>(Text + Last - MapOffset));
+      if (!Map.IsMapped()) {
+        if (CandFrom == 0) return TMappedAnswer::NotMapped;
+        throw EReadError("Cannot map the file");
+      }
+      const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
+                           static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
+      TWindowSearch Search{Region, &Scanners, &AskAbort};
+      const TGuardedResult Result =
+          RunGuarded([](void* Context) { return (*static_cast<TWindowSearch*>(Context))(); }, &Search);
+      if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
+      if (Stopped) return TMappedAnswer::False;
+      Step = Search.Step;
     }
-    const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
-                         static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
-    TWindowSearch Search{Region, &Scanners, &AskAbort};
-    const TGuardedResult Result =
-        RunGuarded([](void* Context) { return (*static_cast<const TWindowSearch*>(Context))(); }, &Search);
-    if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
-    if (Result == TGuardedResult::True) return TMappedAnswer::True;
-    if (Stopped) return TMappedAnswer::False;
+    if (Step == TStep::More) Step = Scanners.End();
+    if (Step == TStep::Found) return TMappedAnswer::True;
+    if (Step == TStep::NotFound) return TMappedAnswer::False;
+    Scanners.Next();
   }
-  return TMappedAnswer::False;
 }
 
 // The buffer a thread reads files into, kept from file to file so that a
@@ -212,6 +403,7 @@ size_t Fill(TContentFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint6
 // into the thread's buffer, each window behind the bytes of the previous one
 // that a test may look back at or an occurrence may straddle, so the scanners
 // see the text as the mapped windows show it and carry their state across.
+// A file that fits in one window is read once, whatever the passes.
 bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                 const TAbortTest& Abort) {
   size_t Window = std::max<size_t>(GReadWindow.load(std::memory_order_relaxed), 4);
@@ -226,63 +418,64 @@ bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSea
   const TPlan Plan = PlanFor(Buffer.data(), Have);
   if (TFileScanners::PhraseLength(Plan, Variants) == 0) return true;
   TFileScanners Scanners(Plan, Variants, Options);
-  // A window's candidates are followed by what their tests look at.
-  const size_t Slack = Scanners.MaxSpan() + RegionLookAround;
-  const size_t Capacity = RegionLookAround + Window + Slack;
-  if (Buffer.size() < Capacity) Buffer.resize(Capacity);
-  uint8_t* const Data = Buffer.data();
 
   // The abort question remembers its answer, so that a stop inside one window
   // ends the search without asking again.
   bool Stopped = false;
   const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
-  size_t Base = std::min(Plan.Skip, Have);  // where the text begins in Data
-  uint64_t Origin = 0;                      // the text offset of Data[Base]
-  while (true) {
-    Have = Fill(File, Data, Have, Capacity, Read, End);
-    const size_t Len = Have - Base;
-    const size_t From = Origin == 0 ? 0 : RegionLookAround;
-    const size_t To = End ? Len : Len - Slack;
-    const TRegion Region{Data + Base, Len, From, To, Origin};
-    if (TWindowSearch{Region, &Scanners, &AskAbort}()) return true;
-    if (End || Stopped) return false;
-    // The next window's candidates begin at To: keep what a test there looks
-    // back at and what was read beyond it.
-    const size_t Keep = To - RegionLookAround;
-    std::memmove(Data, Data + Base + Keep, Len - Keep);
-    Have = Len - Keep;
-    Base = 0;
-    Origin += Keep;
+  while (true) {  // one pass per reading
+    // A window's candidates are followed by what their tests look at.
+    const size_t Slack = Scanners.MaxSpan() + RegionLookAround;
+    const size_t Capacity = RegionLookAround + Window + Slack;
+    if (Buffer.size() < Capacity) Buffer.resize(Capacity);
+    uint8_t* const Data = Buffer.data();
+    size_t Base = std::min(Plan.Skip, Have);  // where the text begins in Data
+    uint64_t Origin = 0;                      // the text offset of Data[Base]
+    TStep Step = TStep::More;
+    while (Step == TStep::More) {
+      Have = Fill(File, Data, Have, Capacity, Read, End);
+      const size_t Len = Have - Base;
+      const size_t From = Origin == 0 ? 0 : RegionLookAround;
+      const size_t To = End ? Len : Len - Slack;
+      const TRegion Region{Data + Base, Len, From, To, Origin};
+      Step = Scanners.Window(Region, AskAbort);
+      if (Stopped) return false;
+      if (Step != TStep::More) break;
+      if (End) {
+        Step = Scanners.End();
+        break;
+      }
+      // The next window's candidates begin at To: keep what a test there looks
+      // back at and what was read beyond it.
+      const size_t Keep = To - RegionLookAround;
+      std::memmove(Data, Data + Base + Keep, Len - Keep);
+      Have = Len - Keep;
+      Base = 0;
+      Origin += Keep;
+    }
+    if (Step == TStep::Found) return true;
+    if (Step == TStep::NotFound) return false;
+    Scanners.Next();
+    // The next pass starts at the first byte: still in the buffer when the
+    // whole file is, else read again.
+    if (Origin != 0 || !End) {
+      Rewind(File, 0);
+      Read = 0;
+      End = false;
+      Have = Fill(File, Data, 0, Window, Read, End);
+    }
   }
 }
 
-// Searches a regular file opened by TContentFile for every form of the phrase.
-bool SearchOpenFileForms(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                         const TAbortTest& Abort) {
+// Searches a regular file opened by TContentFile for the phrase.
+bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+                    const TAbortTest& Abort) {
   const uint64_t Size = File.Size();
   if (Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
     const TMappedAnswer Answer = SearchMapped(File, Size, Variants, Options, Abort);
     if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
   }
   return SearchRead(File, Variants, Options, Abort);
-}
-
-// An ASCII phrase has no legacy form of its own, so a text without a mark is
-// searched for it once, by the locale's rules. When that finds it in a file
-// that is no UTF-8 (legacy text), the answer is the legacy matcher's, so
-// that a trail byte that looks like the phrase does not count.
-bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                    const TAbortTest& Abort) {
-  if (!SearchOpenFileForms(File, Variants, Options, Abort)) return false;
-  if (!Variants.Legacy.empty() || Variants.Ansi.empty() || !LocaleIsUtf8() || LegacyCodePage().empty()) return true;
-  uint8_t Head[3] = {0, 0, 0};
-  const int64_t Got = File.ReadAt(Head, sizeof Head, 0);
-  if (Got < 0) throw EReadError("Read error: " + File.Error());
-  if (PlanFor(Head, static_cast<size_t>(Got)).Kind != TPlan::TKind::Plain) return true;
-  if (HeadLooksLikeUtf8(File, File.Size())) return true;
-  Rewind(File, 0);
-  TFileInputStream Stream(File);
-  return SearchLegacyStream(Stream, Variants.Ansi, Options, Abort);
 }
 
 [[noreturn]] void ThrowOpenError(const std::string& Name, const std::string& Why) {

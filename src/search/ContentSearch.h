@@ -1,10 +1,15 @@
 #pragma once
 // Searching a file's content for a phrase.
 //
-// FileContainsPhrase picks the encoding from the first bytes: FF FE is UTF-16
-// little-endian and FE FF big-endian (searched for Wide), EF BB BF is UTF-8
-// (searched for Utf8); a file without a mark is searched for Ansi (with the
-// UTF-8 rules in a UTF-8 locale) and for Legacy. A mark is never searched.
+// FileContainsPhrase reads each file in ONE encoding (TextReading.h): FF FE
+// is UTF-16 little-endian and FE FF big-endian (searched for Wide), EF BB BF
+// is UTF-8 (searched for Utf8); a file without a mark is UTF-8 text when all
+// of it is valid UTF-8 (the phrase as typed, with the UTF-8 rules; Utf8 in a
+// locale of another code page), else legacy text when all of it is text in
+// the legacy code page (searched for Legacy, or an ASCII phrase as typed),
+// else its bytes as they are (Ansi, byte by byte). A match counts only in
+// the reading the whole file allows (see ContentSearch.cpp). A mark is never
+// searched.
 // Only regular files are read (platform/ContentFile.h): the name is examined
 // first and anything else is never opened; on POSIX the file is opened with
 // O_NONBLOCK, O_NOCTTY and O_CLOEXEC and checked again with fstat, so a FIFO,
@@ -13,24 +18,25 @@
 // The matchers find every occurrence, also one that starts inside a partial
 // one and one that straddles two blocks, and stop at the first accepted one.
 // Occurrences start and end on characters of the text's encoding (UTF-8,
-// UTF-16 units, the legacy code page's one-, two- and four-byte characters).
-// Case folding is the same in every encoding: Unicode simple case folding
-// (WideFoldMap) of whole characters, so é finds É in UTF-8 as in UTF-16;
-// legacy text folds its single-byte ASCII letters and compares its two- and
-// four-byte characters exactly; text in a single-byte locale folds through
-// AnsiFoldMap; csoCaseSensitive compares exactly. Whole word (csoWholeWord): the character before and the one
-// after the occurrence, decoded, must not be letters or digits (start and end
-// of the file count as boundaries); CJK ideographs are letters everywhere.
-// An ASCII phrase (the same bytes in every code page) is searched once in a
-// file without a mark; when it is found in a file that is no UTF-8, the
-// legacy matcher confirms it, so a trail byte that looks like it does not count.
+// UTF-16 units or pairs, the legacy code page's one-, two- and four-byte
+// characters). Case folding is the same in every encoding: Unicode simple case
+// folding of whole characters (FoldCodePoint), so é finds É and 𐐀 finds 𐐨
+// in UTF-8 as in UTF-16; legacy text folds its single-byte ASCII letters and
+// its multi-byte characters as the characters they stand for, never byte by
+// byte; the bytes reading folds through AnsiFoldMap; csoCaseSensitive
+// compares exactly. Whole word (csoWholeWord): the character before and the
+// one after the occurrence, decoded, must not be letters or digits of any
+// plane (start and end of the file count as boundaries); CJK ideographs are
+// letters everywhere.
 //
 // Cost: one forward pass in blocks with a skip-ahead scan (memchr for a rare
 // byte of the phrase, then a check), time linear in text plus phrase whatever
-// the phrase (ContentScanners.h). No buffer is allocated per block or per
-// file: a file is read window by window into a buffer its thread keeps and
-// searched there for every form of the phrase it may hold, in one pass (a
-// file that fits in one window costs one read). The abort test is asked
+// the phrase (ContentScanners.h), beside the check of the reading (SIMD over
+// ASCII); a file without a mark whose reading a late byte disproves is
+// searched again from its start in the next reading (at most three passes).
+// No buffer is allocated per block or per file: a file is read window by
+// window into a buffer its thread keeps and checked and searched there (a
+// file that fits in one window costs one read, whatever the passes). The abort test is asked
 // before each block, so a stop takes effect within one block.
 
 #include <cstddef>

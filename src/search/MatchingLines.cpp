@@ -104,9 +104,8 @@ struct TLineSpan {
 bool IsWide(TTextEncoding Encoding) { return Encoding == TTextEncoding::Utf16LE || Encoding == TTextEncoding::Utf16BE; }
 
 // Cuts the text [TextOffset, TextEnd) into lines up to the line of the last
-// occurrence and answers the lines that hold occurrences. Binary: a NUL byte
-// was seen (not looked for in UTF-16 text).
-std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Found, uint64_t TextEnd, bool& Binary) {
+// occurrence and answers the lines that hold occurrences.
+std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Found, uint64_t TextEnd) {
   std::vector<TLineSpan> Lines;
   const std::vector<TOccurrence>& Items = Found.Items;
   const bool Wide = IsWide(Found.Encoding);
@@ -125,10 +124,6 @@ std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Fou
         ReadAt(File, Block.data(), static_cast<size_t>(std::min<uint64_t>(Block.size(), TextEnd - Pos)), Pos);
     if (Got < Unit) break;
     const size_t Usable = Got - Got % Unit;
-    if (!Wide && std::memchr(Block.data(), 0, Usable) != nullptr) {
-      Binary = true;
-      return {};
-    }
     for (size_t I = 0; I < Usable && Next < Items.size(); I += Unit) {
       if (!Wide) {  // straight to the next line feed
         const void* Feed = std::memchr(Block.data() + I, '\n', Usable - I);
@@ -147,12 +142,66 @@ std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Fou
   return Lines;
 }
 
+// Where a cut line is marked: "…".
+constexpr const char* CutMark = "\u2026";
+
+// The first character start of Raw at or before Limit (a character start),
+// for a line shown from the middle.
+size_t FirstCharStart(std::string_view Raw, size_t Limit, TTextEncoding Encoding) {
+  const auto* P = reinterpret_cast<const uint8_t*>(Raw.data());
+  Limit = std::min(Limit, Raw.size());
+  switch (Encoding) {
+    case TTextEncoding::Legacy:
+      // Characters can be cut reliably only after a byte that is one of its own.
+      for (size_t I = 0; I < Limit; ++I)
+        if (IsLegacySyncByte(P[I])) return I + 1;
+      return Limit;
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE: {
+      const size_t High = Encoding == TTextEncoding::Utf16LE ? 1 : 0;
+      return Limit >= 2 && (P[High] & 0xFC) == 0xDC ? 2 : 0;  // not on the second half of a pair
+    }
+    default: {
+      size_t I = 0;
+      while (I < Limit && I < 3 && content::IsContinuation(P[I])) ++I;
+      return I;
+    }
+  }
+}
+
+// Raw without a UTF-8 or UTF-16 character the cut at its end left incomplete.
+std::string_view DropCutCharacter(std::string_view Raw, TTextEncoding Encoding) {
+  const auto* P = reinterpret_cast<const uint8_t*>(Raw.data());
+  if (Encoding == TTextEncoding::Utf16LE || Encoding == TTextEncoding::Utf16BE) {
+    const size_t High = Encoding == TTextEncoding::Utf16LE ? 1 : 0;
+    if (Raw.size() >= 2 && (P[Raw.size() - 2 + High] & 0xFC) == 0xD8) Raw.remove_suffix(2);
+    return Raw;
+  }
+  if (Encoding == TTextEncoding::Legacy) return Raw;
+  for (size_t Back = 1; Back <= std::min<size_t>(3, Raw.size()); ++Back) {
+    const uint8_t B = P[Raw.size() - Back];
+    if (content::IsContinuation(B)) continue;
+    if (B >= 0x80 && content::Utf8SequenceLength(B) > Back) Raw.remove_suffix(Back);
+    break;
+  }
+  return Raw;
+}
+
+// Whether the unit at Offset is a carriage return.
+bool EndsWithCrAt(TWindowReader& Reader, uint64_t Offset, TTextEncoding Encoding) {
+  const size_t Unit = IsWide(Encoding) ? 2 : 1;
+  const std::string_view At = Reader.Get(Offset, Unit);
+  if (At.size() < Unit) return false;
+  if (Unit == 1) return At[0] == '\r';
+  return Encoding == TTextEncoding::Utf16BE ? At[0] == 0 && At[1] == '\r' : At[0] == '\r' && At[1] == 0;
+}
 }  // namespace
 
 std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding) {
   std::string Out;
   switch (Encoding) {
     case TTextEncoding::Plain:
+    case TTextEncoding::Bytes:
       if (LocaleIsUtf8())
         DecodeUtf8Text(Text, Out);
       else
@@ -179,12 +228,13 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
   Result.Encoding = Found.Encoding;
   Result.Complete = Found.Complete;
   if (Found.Items.empty()) return Result;
+  Result.Binary = Found.HasNul;
+  if (Result.Binary) return Result;
 
   TContentFile File = TContentFile::Open(FileName);
   if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
   const uint64_t TextEnd = std::min<uint64_t>(File.Size(), MaxBytes);
-  std::vector<TLineSpan> Spans = SpanLines(File, Found, TextEnd, Result.Binary);
-  if (Result.Binary) return Result;
+  std::vector<TLineSpan> Spans = SpanLines(File, Found, TextEnd);
   if (Spans.size() > MaxLines) {
     Spans.resize(MaxLines);
     Result.Complete = false;
@@ -197,12 +247,30 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
       Result.Complete = false;
       break;
     }
-    size_t Length = static_cast<size_t>(std::min<uint64_t>(Span.End - Span.Start, MaxLineBytes));
+    // A line too long to show whole is shown from a little before its first
+    // occurrence when that lies beyond the first MaxLineBytes.
+    uint64_t KeepFrom = Span.Start;
+    const TOccurrence& FirstHit = Found.Items[Span.First];
+    if (FirstHit.Offset + FirstHit.Length - Span.Start > MaxLineBytes)
+      KeepFrom = std::max(Span.Start, FirstHit.Offset - std::min<uint64_t>(FirstHit.Offset, MaxLineBytes / 4));
+    KeepFrom -= (KeepFrom - Span.Start) % Unit;
+    size_t Length = static_cast<size_t>(std::min<uint64_t>(Span.End - KeepFrom, MaxLineBytes));
     Length -= Length % Unit;
-    std::string_view Raw = Reader.Get(Span.Start, Length);
+    // Nothing but the carriage return beyond the cut: the line is whole.
+    const bool OnlyCrBeyond =
+        Span.End - KeepFrom == Length + Unit && EndsWithCrAt(Reader, Span.End - Unit, Found.Encoding);
+    std::string_view Raw = Reader.Get(KeepFrom, Length);
+    if (KeepFrom > Span.Start) {
+      const size_t Skip = FirstCharStart(Raw, static_cast<size_t>(FirstHit.Offset - KeepFrom), Found.Encoding);
+      Raw.remove_prefix(Skip);
+      KeepFrom += Skip;
+    }
+    const bool CutBefore = KeepFrom > Span.Start;
+    const bool CutAfter = KeepFrom + Raw.size() < Span.End && !OnlyCrBeyond;
+    if (CutAfter) Raw = DropCutCharacter(Raw, Found.Encoding);
     // A carriage return before the line feed is no part of the line.
     const bool EndsWithCr =
-        Span.End - Span.Start == Raw.size() && Raw.size() >= Unit &&
+        Span.End - KeepFrom == Raw.size() && Raw.size() >= Unit &&
         (Unit == 1 ? Raw.back() == '\r'
                    : (Found.Encoding == TTextEncoding::Utf16BE ? Raw[Raw.size() - 2] == 0 && Raw.back() == '\r'
                                                                : Raw[Raw.size() - 2] == '\r' && Raw.back() == 0));
@@ -210,22 +278,26 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
 
     TMatchingLine Line;
     Line.Number = Span.Number;
+    Line.Cut = CutBefore || CutAfter;
+    if (CutBefore) Line.Text = CutMark;
     size_t Done = 0;  // bytes of Raw decoded
     for (size_t K = Span.First; K < Span.Last; ++K) {
       const TOccurrence& O = Found.Items[K];
-      const size_t HitStart = std::max(static_cast<size_t>(O.Offset - Span.Start), Done);
-      const size_t HitEnd = std::min(static_cast<size_t>(O.Offset + O.Length - Span.Start), Raw.size());
+      if (O.Offset < KeepFrom) continue;
+      const size_t HitStart = std::max(static_cast<size_t>(O.Offset - KeepFrom), Done);
+      const size_t HitEnd = std::min(static_cast<size_t>(O.Offset + O.Length - KeepFrom), Raw.size());
       if (HitStart >= HitEnd) continue;
       Line.Text += DecodeToUtf8(Raw.substr(Done, HitStart - Done), Found.Encoding);
       const size_t From = Line.Text.size();
       Line.Text += DecodeToUtf8(Raw.substr(HitStart, HitEnd - HitStart), Found.Encoding);
-      if (!Line.Hits.empty() && Line.Hits.back().second == From && O.Offset - Span.Start < Done)
+      if (!Line.Hits.empty() && Line.Hits.back().second == From && O.Offset - KeepFrom < Done)
         Line.Hits.back().second = Line.Text.size();  // overlaps the one before
       else
         Line.Hits.emplace_back(From, Line.Text.size());
       Done = HitEnd;
     }
     Line.Text += DecodeToUtf8(Raw.substr(Done), Found.Encoding);
+    if (CutAfter) Line.Text += CutMark;
     if (!OnLine(Line)) {
       Result.Complete = false;
       break;

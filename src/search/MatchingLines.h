@@ -7,8 +7,12 @@
 //
 // A line ends at a line feed (a carriage return before it is dropped); an
 // occurrence belongs to the line it begins on. Bytes that stand for no
-// character become U+FFFD. A file without a byte-order mark that holds a NUL
-// byte before its last occurrence is binary: its lines are never decoded.
+// character become U+FFFD. Binary: a file without a byte-order mark that
+// holds a NUL byte anywhere (in the part read) is binary, wherever its
+// occurrences lie; its lines are never decoded. A line longer than the limit
+// is cut, marked "…" where it was cut (Cut is set): shown from its start, or,
+// when its first occurrence lies beyond the limit, from a little before that
+// occurrence, so the line keeps its first hit.
 //
 // Cost: one pass to find the occurrences, one to count the lines up to the
 // last of them (stopping there), and a read of each matching line. Blocking;
@@ -33,6 +37,7 @@ struct TMatchingLine {
   // Where the phrase is in Text: [first byte, end) of UTF-8, in order, merged
   // where occurrences overlap.
   std::vector<std::pair<size_t, size_t>> Hits;
+  bool Cut = false;  // the line was longer than the limit: Text shows part of it, "…" where it was cut
 };
 
 struct TMatchingLines {
@@ -43,8 +48,8 @@ struct TMatchingLines {
 };
 
 // The lines of FileName holding the phrase, at most MaxLines of them, from
-// the first MaxBytes of the file; a line longer than MaxLineBytes is cut
-// after that many bytes (the hits past the cut are dropped). Throws
+// the first MaxBytes of the file; of a line longer than MaxLineBytes that
+// many bytes are shown (the hits past the cut are dropped, the first is kept). Throws
 // EFOpenError and EReadError as FindOccurrencesInFile does.
 TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
                                  TContentSearchOptions Options, size_t MaxLines = SIZE_MAX,

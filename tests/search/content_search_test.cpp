@@ -183,6 +183,27 @@ bool IsUtf8(const std::string& Text) {
   return std::none_of(Chars.begin(), Chars.end(), [](const TChar& C) { return C.Code >= InvalidCode; });
 }
 
+// The reading of a text without a mark: valid UTF-8; else legacy text (no
+// invalid byte, no NUL, a common two-byte character (both bytes A1-FE) or a
+// four-byte one, and no fewer common ones than two-byte ones with an ASCII
+// second byte); else the bytes.
+TTextEncoding ReadingOf(const std::string& Text) {
+  if (IsUtf8(Text)) return TTextEncoding::Plain;
+  size_t Common = 0, AsciiTrail = 0, Four = 0;
+  for (const TChar& C : LegacyCharacters(Text)) {
+    const auto Lead = static_cast<uint8_t>(Text[C.Start]);
+    if (C.Length == 1 && (Lead >= 0x80 || Lead == 0)) return TTextEncoding::Bytes;
+    if (C.Length == 4) ++Four;
+    if (C.Length != 2) continue;
+    const auto Second = static_cast<uint8_t>(Text[C.Start + 1]);
+    if (Second < 0x80)
+      ++AsciiTrail;
+    else if (Lead >= 0xA1 && Second >= 0xA1)
+      ++Common;
+  }
+  return Common + Four > 0 && Common >= AsciiTrail ? TTextEncoding::Legacy : TTextEncoding::Bytes;
+}
+
 std::string ToLegacy(const std::string& Utf8) { return ConvertCodePage(Utf8, "UTF-8", "GB18030").value(); }
 
 // Whether the system converts to GB18030 beyond its two-byte part (wine has
@@ -411,16 +432,14 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
           Mark = 2;
           break;
         case TFileKind::LegacyText:
-          if (Variants.Legacy.empty() && !IsUtf8(Bytes)) {  // ASCII phrases: the legacy text's places
-            Spans = ReferenceLegacyAll(Bytes, Phrase8, Options);
-            Encoding = TTextEncoding::Legacy;
-            break;
-          }
-          Spans = ReferenceUtf8All(Bytes, Phrase8, Options);
-          if (Spans.empty() && !Variants.Legacy.empty()) {
-            Spans = ReferenceLegacyAll(Bytes, Variants.Legacy, Options);
-            if (!Spans.empty()) Encoding = TTextEncoding::Legacy;
-          }
+          // One reading, chosen from the whole text.
+          Encoding = ReadingOf(Bytes);
+          if (Encoding == TTextEncoding::Plain)
+            Spans = ReferenceUtf8All(Bytes, Phrase8, Options);
+          else if (Encoding == TTextEncoding::Legacy)
+            Spans = ReferenceLegacyAll(Bytes, Variants.Legacy.empty() ? Phrase8 : Variants.Legacy, Options);
+          else
+            Spans = ReferenceBytesAll(Bytes, Phrase8, Options);
           break;
       }
       const bool Expected = !Spans.empty();

@@ -88,6 +88,61 @@ TEST(MatchingLines, BinaryFileIsNeverDecoded) {
   EXPECT_TRUE(Found.Lines.empty());
 }
 
+// One rule: a NUL byte anywhere in a file without a mark makes it binary,
+// before or after the occurrences, near or far.
+TEST(MatchingLines, BinaryWhereverTheNulLies) {
+  TTempFolder Folder;
+  const std::string Far(200 << 10, 'x');
+  const struct {
+    const char* What;
+    std::string Bytes;
+    bool Binary;
+  } Cases[] = {
+      {"NUL right after", std::string("needle\nab\0c\n", 13), true},
+      {"NUL 200 KiB later", "needle\n" + Far + std::string("\0", 1), true},
+      {"NUL 200 KiB before", std::string("\0", 1) + Far + "\nneedle\n", true},
+      {"no NUL", "needle\n" + Far, false},
+      {"UTF-16 holds NUL bytes", Utf16("needle\n", false), false},
+  };
+  for (const auto& C : Cases) {
+    const TMatchingLines Found = FindMatchingLines(Folder.Write("f", C.Bytes), PrepareVariants("needle"), 0);
+    EXPECT_EQ(Found.Binary, C.Binary) << C.What;
+    EXPECT_EQ(Found.Lines.size(), C.Binary ? 0u : 1u) << C.What;
+  }
+}
+
+// A line longer than the limit keeps its first hit and says where it was cut;
+// a cut never splits a character.
+TEST(MatchingLines, CutLineKeepsItsHitAndIsMarked) {
+  TTempFolder Folder;
+  const std::string Filler = "一二三四五六七八九十";  // three bytes a character
+  const std::string Long = Filler + Filler + Filler + " needle " + Filler + Filler + "\n";
+  const std::string File = Folder.Write("f", "short needle\n" + Long);
+  const TMatchingLines Found = FindMatchingLines(File, PrepareVariants("needle"), 0, SIZE_MAX, UINT64_MAX, 40);
+  ASSERT_EQ(Found.Lines.size(), 2u);
+  EXPECT_FALSE(Found.Lines[0].Cut);
+  EXPECT_EQ(Found.Lines[0].Text, "short needle");
+  const TMatchingLine& Cut = Found.Lines[1];
+  EXPECT_TRUE(Cut.Cut);
+  EXPECT_EQ(Cut.Text.rfind("\u2026", 0), 0u) << Cut.Text;                 // cut before
+  EXPECT_EQ(Cut.Text.size() - Cut.Text.rfind("\u2026"), 3u) << Cut.Text;  // and after
+  ASSERT_EQ(Cut.Hits.size(), 1u);
+  EXPECT_EQ(Cut.Text.substr(Cut.Hits[0].first, Cut.Hits[0].second - Cut.Hits[0].first), "needle");
+  EXPECT_EQ(Cut.Text.find("\xEF\xBF\xBD"), std::string::npos) << "a character split by the cut: " << Cut.Text;
+  // A hit within the first bytes: shown from the start of the line.
+  const TMatchingLines Head = FindMatchingLines(Folder.Write("g", "needle " + Filler + Filler + "\n"),
+                                                PrepareVariants("needle"), 0, SIZE_MAX, UINT64_MAX, 20);
+  ASSERT_EQ(Head.Lines.size(), 1u);
+  EXPECT_EQ(Head.Lines[0].Text, "needle 一二三四\u2026");
+  EXPECT_EQ(Head.Lines[0].Hits, (THits{{0, 6}}));
+  // A line exactly as long as the limit, or with a carriage return beyond it, is whole.
+  const TMatchingLines Exact =
+      FindMatchingLines(Folder.Write("h", "needle\r\n"), PrepareVariants("needle"), 0, SIZE_MAX, UINT64_MAX, 6);
+  ASSERT_EQ(Exact.Lines.size(), 1u);
+  EXPECT_FALSE(Exact.Lines[0].Cut);
+  EXPECT_EQ(Exact.Lines[0].Text, "needle");
+}
+
 TEST(MatchingLines, InvalidBytesBecomeReplacementCharacters) {
   TTempFolder Folder;
   const TMatchingLines Found = FindMatchingLines(Folder.Write("f", "a\xFF needle"), PrepareVariants("needle"), 0);
@@ -105,7 +160,8 @@ TEST(MatchingLines, LimitsAndFailures) {
   EXPECT_FALSE(Two.Complete);
   const TMatchingLines Short = FindMatchingLines(File, PrepareVariants("a"), 0, SIZE_MAX, SIZE_MAX, 1);
   ASSERT_EQ(Short.Lines.size(), 3u);
-  EXPECT_EQ(Short.Lines[0].Text, "a");  // cut after one byte
+  EXPECT_EQ(Short.Lines[0].Text, "a\u2026");  // cut after one byte, and marked
+  EXPECT_TRUE(Short.Lines[0].Cut);
   EXPECT_TRUE(FindMatchingLines(File, PrepareVariants("zzz"), 0).Lines.empty());
   EXPECT_THROW(FindMatchingLines(Folder.Path() + "vanished", PrepareVariants("a"), 0), EFOpenError);
 }

@@ -25,6 +25,7 @@ QString EncodingName(zelk::TTextEncoding Encoding) {
   switch (Encoding) {
     case zelk::TTextEncoding::Plain: return QStringLiteral("UTF-8");
     case zelk::TTextEncoding::Legacy: return QString::fromStdString(zelk::LegacyCodePage());
+    case zelk::TTextEncoding::Bytes: return QStringLiteral("原始字节");  // neither UTF-8 nor legacy text
     case zelk::TTextEncoding::Utf8: return QStringLiteral("UTF-8 (带 BOM)");
     case zelk::TTextEncoding::Utf16LE: return QStringLiteral("UTF-16 LE");
     case zelk::TTextEncoding::Utf16BE: return QStringLiteral("UTF-16 BE");
