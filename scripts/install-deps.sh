@@ -6,7 +6,7 @@
 set -euo pipefail
 
 # Building and running zelksearch and zelkfind.
-program_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev fonts-wqy-microhei)
+program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libicu-dev libpugixml-dev fonts-wqy-microhei)
 # The tests (GoogleTest, the acceptance runs under Xvfb, the CSV checks, the
 # locales) and the benchmarks.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip python3 locales)

@@ -14,6 +14,7 @@
 //   MainMenus.cpp         main menu, popup menu and their handlers
 //   SearchHandlers.cpp    StartSearch, StopSearch, field checks, status texts
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
+//   WindowLayoutSettings.cpp  the remembered layout and option states
 
 #include "SearchFields.h"
 
@@ -94,6 +95,10 @@ public:
   void SaveSettings();
   void LoadHistory(const QString& Section, QComboBox* Combo);
   void AddHistory(const QString& Section, QComboBox* Combo);
+  // The left column's width, the list's columns and sort, the option
+  // groups (WindowLayoutSettings.cpp); loaded once the groups are gathered.
+  void LoadLayoutSettings();
+  void SaveLayoutSettings();
 
   // Layout handlers (SearchMainLayout.cpp).
   void Check_PropertiesClick(QCheckBox* Sender);
@@ -235,6 +240,7 @@ private:
   void CreateAdManager();
   void LayoutCreationSteps();
   void GatherOptionPanels();
+  void SetOptionsTabOrder();
   void LoadPictures();
   void FormCreate();
   void FormShow();

@@ -60,7 +60,8 @@ void ReadDetails(const QByteArray& Native, TZelkPreviewContent& Content) {
   if (Details.Link != lkNone) Content.LinkTarget = ZelkDecodePath(ReadZelkLinkTarget(Native).toStdString());
   const QMimeDatabase MimeDb;
   const QString Name = Content.Path.mid(Content.Path.lastIndexOf(u'/') + 1);
-  Content.TypeName = TZelkTypeCache::Describe(Name, Content.IsFolder, MimeDb);
+  // The list's words for a link: a dangling one is "失效的快捷方式" in both.
+  Content.TypeName = TZelkTypeCache::Describe(Name, Content.IsFolder, MimeDb, TZelkLinkTarget(Details.Link));
 }
 
 void ReadLines(const QByteArray& Native, const TZelkPreviewQuery& Query, const zelk::TAbortTest& Abort,
