@@ -8,6 +8,7 @@
 #include "results/ZelkExplorerListView.h"
 #include "results/ZelkResultTypes.h"
 
+#include "controls/TntPanel.h"
 #include "settings/GlobalFuncs.h"
 
 #include <QCheckBox>
