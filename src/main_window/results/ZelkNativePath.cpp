@@ -107,7 +107,9 @@ QString ZelkShellPath(const QString& Path) {
 QString ZelkVisibleText(QString Text) {
   for (qsizetype I = 0; I < Text.size(); ++I) {
     const char16_t Code = Text.at(I).unicode();
-    if (Code < 0x20)
+    if (Code == u'\n')
+      Text[I] = QChar(char16_t(0x2424));  // SYMBOL FOR NEWLINE, which reads as a line break
+    else if (Code < 0x20)
       Text[I] = QChar(char16_t(0x2400 + Code));
     else if (Code == 0x7F)
       Text[I] = QChar(char16_t(0x2421));

@@ -72,17 +72,17 @@ private slots:
     QTest::addColumn<QStringList>("Command");
     const QStringList One{QStringLiteral("/tmp/a b.txt")};
     const QStringList Two{QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b")};
-    QTest::newRow("%f") << "gedit %f" << One << QStringList{"gedit", "/tmp/a b.txt"};
-    QTest::newRow("%U as URLs") << "app --new %U" << Two << QStringList{"app", "--new", "file:///tmp/a", "file:///tmp/b"};
-    QTest::newRow("%u percent-encodes") << "app %u" << One << QStringList{"app", "file:///tmp/a%20b.txt"};
-    QTest::newRow("quoted program") << R"("/opt/my app/run" --x=\"y\" %F)" << Two
+    QTest::newRow("%f") << QStringLiteral("gedit %f") << One << QStringList{"gedit", "/tmp/a b.txt"};
+    QTest::newRow("%U as URLs") << QStringLiteral("app --new %U") << Two << QStringList{"app", "--new", "file:///tmp/a", "file:///tmp/b"};
+    QTest::newRow("%u percent-encodes") << QStringLiteral("app %u") << One << QStringList{"app", "file:///tmp/a%20b.txt"};
+    QTest::newRow("quoted program") << QStringLiteral("\"/opt/my app/run\" --x=\"\\\"y\\\"\" %F") << Two
                                     << QStringList{"/opt/my app/run", "--x=\"y\"", "/tmp/a", "/tmp/b"};
-    QTest::newRow("%i, %c, %k, %%") << "app %i --title %c %k 100%% %f" << One
+    QTest::newRow("%i, %c, %k, %%") << QStringLiteral("app %i --title %c %k 100%% %f") << One
                                     << QStringList{"app", "--icon", "accessories-text-editor", "--title", "Editor",
                                                    "100%", "/tmp/a b.txt"};
-    QTest::newRow("no file code: files appended") << "viewer" << One << QStringList{"viewer", "/tmp/a b.txt"};
-    QTest::newRow("broken quoting") << R"(app "unclosed %f)" << One << QStringList();
-    QTest::newRow("empty") << "" << One << QStringList();
+    QTest::newRow("no file code: files appended") << QStringLiteral("viewer") << One << QStringList{"viewer", "/tmp/a b.txt"};
+    QTest::newRow("broken quoting") << QStringLiteral("app \"unclosed %f") << One << QStringList();
+    QTest::newRow("empty") << QStringLiteral("") << One << QStringList();
   }
 
   void execLines() {

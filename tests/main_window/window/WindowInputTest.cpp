@@ -132,7 +132,12 @@ private slots:
     QDateTimeEdit* Picker = Ui(Form).DateTime_Begin;
     Picker->setFocus();
     QTRY_VERIFY(Picker->hasFocus());
-    Picker->setCurrentSection(QDateTimeEdit::YearSection);
+    // A click into the middle of the year, as a user does before typing.
+    QLineEdit* Text = Picker->findChild<QLineEdit*>();
+    QVERIFY(Text);
+    QTest::mouseClick(Text, Qt::LeftButton, {}, QPoint(Text->fontMetrics().horizontalAdvance(QStringLiteral("20")) + 3,
+                                                       Text->height() / 2));
+    QVERIFY(Text->cursorPosition() > 0 && Text->cursorPosition() < 4);
     QTest::keyClicks(Picker, Typed);
     QCOMPARE(Picker->date(), Expected);
   }
@@ -211,13 +216,19 @@ private slots:
         Ui(Form).Check_Prop_Archive, Ui(Form).Check_Prop_Hidden, Ui(Form).Check_Prop_System,
         Ui(Form).Check_Prop_Temp,    Ui(Form).Check_Advance,     Ui(Form).Check_CaseSensitive,
         Ui(Form).Check_WholeWord,    Ui(Form).Panel_Settings,    Ui(Form).Check_AccurateMatch};
+    const auto FocusedName = [] {
+      QWidget* Focused = QApplication::focusWidget();
+      while (Focused && Focused->objectName().isEmpty()) Focused = Focused->parentWidget();
+      return Focused ? Focused->objectName() : QStringLiteral("(none)");
+    };
     QStringList Visited;
     QStringList Wanted;
     for (QWidget* Want : Expected) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QWidget* Focused = QApplication::focusWidget();
-      while (Focused && Focused->objectName().isEmpty()) Focused = Focused->parentWidget();
-      Visited.append(Focused ? Focused->objectName() : QStringLiteral("(none)"));
+      // A date field takes Tab for its year, month and day first.
+      const QString Was = FocusedName();
+      for (int Press = 0; Press < 4 && FocusedName() == Was; ++Press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      Visited.append(FocusedName());
       Wanted.append(Want->objectName());
     }
     QCOMPARE(Visited, Wanted);
