@@ -279,11 +279,11 @@ void TForm_SearchMain::CreateLeftColumn() {
   // When the column gets a scroll bar, the left side widens by its width,
   // so that the column's controls keep their room; when the bar goes away
   // the side gives that width back.
-  connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, Applied = 0](int, int Max) mutable {
+  connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int Max) {
     const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
-    if (Extra == Applied) return;
-    const int Delta = Extra - Applied;
-    Applied = Extra;
+    if (Extra == FLeftScrollBarExtra) return;
+    const int Delta = Extra - FLeftScrollBarExtra;
+    FLeftScrollBarExtra = Extra;
     QList<int> Sizes = Splitter1->sizes();
     Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
     if (Sizes.size() == 2 && Sizes[0] > 0) {

@@ -88,7 +88,8 @@ void TForm_SearchMain::SaveLayoutSettings() {
   TZelkAppModule* Module = GeneralSettings();
   if (!Module) return;
   const QList<int> Sizes = Splitter1->sizes();
-  if (!Sizes.isEmpty() && Sizes[0] > 0) Module->WriteInteger(SettingsKeys::LayoutLeftWidth, Sizes[0]);
+  if (!Sizes.isEmpty() && Sizes[0] > FLeftScrollBarExtra)
+    Module->WriteInteger(SettingsKeys::LayoutLeftWidth, Sizes[0] - FLeftScrollBarExtra);
 
   QList<int> Visible;
   QList<int> Widths;

@@ -267,6 +267,9 @@ private:
   TTopAligner* FOptionsAligner = nullptr;
   QActionGroup* FViewGroup = nullptr;
   QActionGroup* FArrangeGroup = nullptr;
+  // The width the left side gained for the column's scroll bar, given back
+  // when the bar goes; the remembered width leaves it out.
+  int FLeftScrollBarExtra = 0;
   QString FHomePageUrl;
   bool FDestroying = false;
 };

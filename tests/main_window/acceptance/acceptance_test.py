@@ -287,12 +287,28 @@ class SearchResults(WindowCase):
         state = self.search(mask="big")
         self.assertEqual(names(state), ["big.bin"])
 
+    def type_date(self, name, text):
+        """Clicks into the middle of a date field's year and types a date."""
+        w = self.w
+        x, y, width, height = w.snapshot()["widgets"][name]["rect"]
+        w.click_at(x + 14, y + height // 2)
+        w.type(text)
+        w.wait_for(lambda s: w.text(name, s) == text.replace("/", "-"), what="%s to read %s" % (name, text))
+
     def test_05_a_date_range_covers_whole_days(self):
         w = self.w
         self.open_options()
         self.set_check("Check_Time", True)
         self.addCleanup(self.set_check, "Check_Time", False)
-        # The pickers start on 2010-01-22 both.
+        # The pickers start on today; dates are typed as they read.
+        today = time.strftime("%Y-%m-%d")
+        state = w.snapshot()
+        self.assertEqual(w.text("DateTime_Begin", state), today)
+        self.assertEqual(w.text("DateTime_End", state), today)
+        self.type_date("DateTime_Begin", "2010-01-22")
+        self.type_date("DateTime_End", "2010/01/22")
+        self.addCleanup(self.type_date, "DateTime_End", today)
+        self.addCleanup(self.type_date, "DateTime_Begin", today)
         state = self.search(mask="", folder=os.path.join(self.tree, "days"))
         self.assertEqual(names(state), ["d22-early.log", "d22-late.log"])
 
@@ -301,10 +317,11 @@ class SearchResults(WindowCase):
         self.open_options()
         self.set_check("Check_Time", True)
         self.addCleanup(self.set_check, "Check_Time", False)
-        x, y, width, height = w.snapshot()["widgets"]["DateTime_Begin"]["rect"]
-        w.click_at(x + width - 30, y + height // 2)  # the day
-        w.key("Up")
-        w.wait_for(lambda s: w.text("DateTime_Begin", s) == "2010-01-23", what="the day to step")
+        today = time.strftime("%Y-%m-%d")
+        self.type_date("DateTime_End", "2010-01-22")
+        self.addCleanup(self.type_date, "DateTime_End", today)
+        self.type_date("DateTime_Begin", "2010-01-23")
+        self.addCleanup(self.type_date, "DateTime_Begin", today)
         w.focus_field("Edit_Mask")
         w.key("Return")
         time.sleep(0.5)
@@ -312,9 +329,6 @@ class SearchResults(WindowCase):
         self.assertTrue(w.idle(state))
         self.assertIn("时间范围无效", state["status"][0])
         self.assertIn("border", w.widget("DateTime_Begin", state)["style"])
-        w.click_at(x + width - 30, y + height // 2)
-        w.key("Down")
-        w.wait_for(lambda s: w.text("DateTime_Begin", s) == "2010-01-22", what="the day to step back")
 
     def test_07_a_new_search_clears_the_sort_arrow(self):
         w = self.w
@@ -335,8 +349,10 @@ class SearchResults(WindowCase):
         w.click_at(x + 20, y + height // 2, button=3)
         state = w.wait_for(lambda s: "popup" in s, what="a context menu")
         texts = [item["text"] for item in state["popup"]["items"]]
-        self.assertIn("打开(&O)", texts)
-        self.assertIn("复制路径(&C)", texts)
+        for caption in ("打开(&O)", "打开方式(&H)", "复制路径(&C)", "移到回收站(&D)", "属性(&R)"):
+            self.assertIn(caption, texts)
+        letters = [mnemonic(text) for text in texts]
+        self.assertEqual(len(letters), len(set(letters)), texts)  # each item its own key
         w.key("Escape")
         w.wait_for(lambda s: "popup" not in s, what="the menu to close")
 
