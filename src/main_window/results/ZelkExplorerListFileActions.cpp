@@ -7,6 +7,7 @@
 #include "ZelkResultsModel.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
@@ -83,7 +84,8 @@ void TZelkExplorerListView::FillOpenWithMenu() {
   QList<TZelkDesktopApp> Apps;
   if (!Paths.isEmpty() && FShell.AppsFor) Apps = FShell.AppsFor(MimeTypeOf(Paths.first()));
   for (const TZelkDesktopApp& App : Apps) {
-    QAction* Action = FOpenWithMenu->addAction(QIcon::fromTheme(App.IconName), App.Name);
+    const QIcon Icon = QDir::isAbsolutePath(App.IconName) ? QIcon(App.IconName) : QIcon::fromTheme(App.IconName);
+    QAction* Action = FOpenWithMenu->addAction(Icon, App.Name);
     Action->setToolTip(App.Exec);
     connect(Action, &QAction::triggered, this, [this, App] { OpenSelectedWith(App); });
   }

@@ -4,6 +4,7 @@
 // line.
 
 #include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/results/ZelkResultsModel.h"
 #include "main_window/preview/ZelkLineOpener.h"
 #include "main_window/preview/ZelkPreviewController.h"
 #include "main_window/preview/ZelkPreviewContent.h"
