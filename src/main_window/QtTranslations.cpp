@@ -9,6 +9,27 @@ namespace {
 
 const QString QtBaseCatalog = QStringLiteral("qtbase_zh_CN");
 
+// Texts of the file dialog that Qt's own catalog leaves out (the type column's
+// "Folder" and its kin); asked after the catalog, answering only these.
+class TQtTextsSupplement final : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+
+  bool isEmpty() const override { return false; }
+
+  QString translate(const char* Context, const char* SourceText, const char*, int) const override {
+    if (qstrcmp(Context, "QAbstractFileIconProvider") != 0 || !SourceText) return {};
+    static const struct {
+      const char* Source;
+      const char16_t* Text;
+    } Texts[] = {{"Folder", u"文件夹"}, {"Drive", u"驱动器"}, {"Shortcut", u"快捷方式"}, {"Unknown", u"未知"},
+                 {"File", u"文件"}};
+    for (const auto& Entry : Texts)
+      if (qstrcmp(SourceText, Entry.Source) == 0) return QString::fromUtf16(Entry.Text);
+    return {};
+  }
+};
+
 }  // namespace
 
 QStringList QtTranslationFolders(const QString& ProgramDir) {
@@ -27,6 +48,7 @@ QStringList QtTranslationFolders(const QString& ProgramDir) {
 }
 
 bool InstallQtChineseTranslations(QCoreApplication& App) {
+  QCoreApplication::installTranslator(new TQtTextsSupplement(&App));
   for (const QString& Folder : QtTranslationFolders(QCoreApplication::applicationDirPath())) {
     auto* Translator = new QTranslator(&App);
     if (Translator->load(QtBaseCatalog, Folder) && QCoreApplication::installTranslator(Translator)) return true;

@@ -15,6 +15,7 @@ class QCoreApplication;
 QStringList QtTranslationFolders(const QString& ProgramDir);
 
 // Installs the translator of "qtbase_zh_CN" from the first of those folders
-// that holds it, owned by App. Returns false when none does; the standard
-// texts then stay English and nothing else changes.
+// that holds it, owned by App, and a few texts of the file dialog that the
+// catalog lacks ("Folder" in its type column). Returns false when no folder
+// holds the catalog; the standard texts then stay English.
 bool InstallQtChineseTranslations(QCoreApplication& App);

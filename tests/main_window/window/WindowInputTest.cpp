@@ -68,6 +68,9 @@ private slots:
     const QStringList Texts = ButtonTexts(&Dialog);
     QVERIFY2(Texts.join(u' ').contains(QStringLiteral("取消")), qPrintable(Texts.join(u' ')));
     QVERIFY2(!Texts.join(u' ').contains(QStringLiteral("Cancel")), qPrintable(Texts.join(u' ')));
+    // The type column's word for a folder, which Qt's catalog lacks.
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+             QStringLiteral("文件夹"));
   }
 
   void translationsAreAlsoFoundBesideTheProgram() {
