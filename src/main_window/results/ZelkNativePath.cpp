@@ -108,7 +108,7 @@ QString ZelkVisibleText(QString Text) {
   for (qsizetype I = 0; I < Text.size(); ++I) {
     const char16_t Code = Text.at(I).unicode();
     if (Code == u'\n')
-      Text[I] = QChar(char16_t(0x2424));  // SYMBOL FOR NEWLINE, which reads as a line break
+      Text[I] = QChar(char16_t(0x23CE));  // RETURN SYMBOL: in the common fonts, unlike U+2424
     else if (Code < 0x20)
       Text[I] = QChar(char16_t(0x2400 + Code));
     else if (Code == 0x7F)

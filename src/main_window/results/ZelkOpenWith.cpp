@@ -112,6 +112,24 @@ std::optional<QStringList> ExecWords(const QString& Exec) {
   return Words;
 }
 
+// The ids of a folder's applications for a MIME type: from its
+// mimeinfo.cache, or, where that index was never built, from the MimeType keys
+// of the desktop files themselves.
+QStringList CachedIds(const QString& Applications, const QString& MimeType) {
+  QStringList Ids;
+  const QString Cache = Applications + QStringLiteral("/mimeinfo.cache");
+  if (QFile::exists(Cache)) {
+    for (const auto& [Key, Value] : ReadGroup(Cache, QStringLiteral("MIME Cache")))
+      if (Key == MimeType) Ids += IdsOf(Value);
+    return Ids;
+  }
+  const QStringList Files = QDir(Applications).entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+  for (const QString& File : Files)
+    for (const auto& [Key, Value] : ReadGroup(Applications + u'/' + File, QStringLiteral("Desktop Entry")))
+      if (Key == QStringLiteral("MimeType") && IdsOf(Value).contains(MimeType)) Ids.append(File);
+  return Ids;
+}
+
 QString FileUrlText(const QString& Path) { return QString::fromUtf8(ZelkFileUrl(Path).toEncoded()); }
 
 }  // namespace
@@ -150,10 +168,7 @@ QList<TZelkDesktopApp> ZelkAppsForMimeType(const QString& MimeType, const TZelkX
           for (const QString& Id : IdsOf(Value)) Removed.insert(Id);
     }
     QStringList Cached;
-    for (const QString& Folder : Folders.Data)
-      for (const auto& [Key, Value] :
-           ReadGroup(Folder + QStringLiteral("/applications/mimeinfo.cache"), QStringLiteral("MIME Cache")))
-        if (Key == Name) Cached += IdsOf(Value);
+    for (const QString& Folder : Folders.Data) Cached += CachedIds(Folder + QStringLiteral("/applications"), Name);
     for (const QString& Id : Defaults + Added + Cached)
       if (!Ids.contains(Id) && (!Removed.contains(Id) || Defaults.contains(Id))) Ids.append(Id);
   }

@@ -2,7 +2,8 @@
 // "打开方式": the applications the desktop associates with a file, found the
 // way the freedesktop MIME applications spec describes: the user's and the
 // system's mimeapps.list (defaults first, added and removed associations) and
-// each data folder's applications/mimeinfo.cache, for the file's MIME type and
+// each data folder's applications/mimeinfo.cache (or, where that index was
+// never built, the desktop files' own MimeType keys), for the file's MIME type and
 // then its parent types; each application's desktop entry gives its name and
 // Exec line. No desktop session, D-Bus or helper program is needed, and
 // nothing here blocks beyond reading those small files.

@@ -123,6 +123,17 @@ private slots:
     QCOMPARE(Names, (QStringList{"编辑器", "Viewer", "Any text"}));
     QCOMPARE(Apps.first().Exec, QStringLiteral("editor %F"));
     QVERIFY(ZelkAppsForMimeType(QStringLiteral("application/x-zelk-unknown"), {{Config}, {Data}}).isEmpty());
+
+    // A folder whose index was never built: the desktop files' own MimeType keys.
+    const QString Plain = Xdg.path() + QStringLiteral("/plain");
+    WriteFile(Plain + QStringLiteral("/applications/vim.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nMimeType=text/plain;text/x-csrc;\n");
+    WriteFile(Plain + QStringLiteral("/applications/image.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=view %f\nMimeType=image/png;\n");
+    Names.clear();
+    for (const TZelkDesktopApp& Found : ZelkAppsForMimeType(QStringLiteral("text/plain"), {{}, {Plain}}))
+      Names.append(Found.Name);
+    QCOMPARE(Names, QStringList{"Vim"});
   }
 
   void openWithStartsTheChosenApp() {
@@ -244,7 +255,7 @@ private slots:
     TZelkExplorerListView List;
     List.AddResultItems(BatchOf({Path}));
     const QString Shown = List.Model()->index(0, rcName).data().toString();
-    QCOMPARE(Shown, QStringLiteral("first\u2424second\u2409.txt"));
+    QCOMPARE(Shown, QStringLiteral("first\u23CEsecond\u2409.txt"));
     QCOMPARE(List.PathAt(0), Path);  // the path itself is untouched
     QCOMPARE(ZelkVisibleText(QStringLiteral("plain 名字")), QStringLiteral("plain 名字"));
     QCOMPARE(ZelkVisibleText(QStringLiteral("a\rb\x7f")), QStringLiteral("a\u240Db\u2421"));
