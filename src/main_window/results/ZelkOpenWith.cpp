@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 #include <QHash>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -76,6 +77,11 @@ bool ReadDesktopApp(const QString& Id, const QStringList& DataFolders, TZelkDesk
   App.IconName = Keys.value(QStringLiteral("Icon"));
   App.Name = Keys.value(QStringLiteral("Name[zh_CN]"),
                         Keys.value(QStringLiteral("Name[zh]"), Keys.value(QStringLiteral("Name"), Id)));
+  if (Keys.value(QStringLiteral("Terminal")) == QStringLiteral("true")) {
+    App.Terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+    if (App.Terminal.isEmpty()) App.Terminal = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+    if (App.Terminal.isEmpty()) return false;  // it could not be shown
+  }
   return !App.Exec.isEmpty();
 }
 
@@ -220,6 +226,7 @@ QStringList ZelkExpandExec(const TZelkDesktopApp& App, const QStringList& Paths)
     if (!DropWord && !(Expanded.isEmpty() && Word.startsWith(u'%'))) Command.append(Expanded);
   }
   if (!FilesGiven) Command += Paths;
+  if (!App.Terminal.isEmpty()) Command = QStringList{App.Terminal, QStringLiteral("-e")} + Command;
   return Command;
 }
 

@@ -16,6 +16,7 @@ struct TZelkDesktopApp {
   QString Name;      // Name[zh_CN], Name[zh] or Name
   QString Exec;      // the Exec line, field codes unexpanded
   QString IconName;  // the Icon key: a theme name or a path
+  QString Terminal;  // for a program that runs in a terminal (Terminal=true): the terminal to run it in
 };
 
 // The folders searched (XDG base directories): config first
@@ -29,15 +30,17 @@ struct TZelkXdgFolders {
 
 // The applications for a MIME type (its ancestors' after its own), the
 // default first, each once; entries that are hidden, not shown or without an
-// Exec line are left out. Empty when none.
+// Exec line are left out, and so are terminal programs when no terminal
+// (x-terminal-emulator, xterm) is installed. Empty when none.
 QList<TZelkDesktopApp> ZelkAppsForMimeType(const QString& MimeType, const TZelkXdgFolders& Folders);
 
 // The command line of an Exec field for the given files, as program and
 // arguments: quoting and escapes undone as the Desktop Entry spec says, %f/%u
 // give the first file (as path or file URL), %F/%U all of them, %i the icon
 // ("--icon NAME"), %c the name, %k nothing here, %% a "%"; other codes go.
-// When the line names no file code, the files are appended. Empty when the
-// line is empty or its quoting is broken.
+// When the line names no file code, the files are appended; a terminal
+// program's command is run as "TERMINAL -e COMMAND...". Empty when the line is
+// empty or its quoting is broken.
 QStringList ZelkExpandExec(const TZelkDesktopApp& App, const QStringList& Paths);
 
 // The commands that open Paths with App: one for all of them when its Exec

@@ -57,7 +57,7 @@ QMenu* OpenWithMenu(TZelkExplorerListView& List) {
 }
 
 TZelkDesktopApp App(const QString& Exec, const QString& Name = QStringLiteral("Editor")) {
-  return {QStringLiteral("editor.desktop"), Name, Exec, QStringLiteral("accessories-text-editor")};
+  return {QStringLiteral("editor.desktop"), Name, Exec, QStringLiteral("accessories-text-editor"), QString()};
 }
 
 }  // namespace
@@ -89,6 +89,12 @@ private slots:
     QFETCH(QString, Exec);
     QFETCH(QStringList, Paths);
     QTEST(ZelkExpandExec(App(Exec), Paths), "Command");
+  }
+
+  void aTerminalProgramRunsInTheTerminal() {
+    TZelkDesktopApp Vim = App(QStringLiteral("vim %F"));
+    Vim.Terminal = QStringLiteral("/usr/bin/xterm");
+    QCOMPARE(ZelkExpandExec(Vim, {QStringLiteral("/a")}), (QStringList{"/usr/bin/xterm", "-e", "vim", "/a"}));
   }
 
   void oneCommandPerFileUnlessTheAppTakesMany() {
