@@ -53,6 +53,7 @@ void ReadDetails(const QByteArray& Native, TZelkPreviewContent& Content) {
   }
   Content.IsFolder = (Details.Attributes & faDirectory) != 0 || Details.Link == lkFolder;
   Content.Size = Details.Size;
+  Content.HasSize = !Content.IsFolder && Details.Link != lkMissing;
   Content.Modified = FromSeconds(Details.Modified);
   Content.Created = FromSeconds(Details.Created);
   Content.Accessed = FromSeconds(Details.Accessed);

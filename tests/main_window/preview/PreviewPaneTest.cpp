@@ -181,6 +181,9 @@ private slots:
     TZelkPreviewPane Pane;
     ShowAndWait(Pane, Link, TZelkPreviewQuery());
     QVERIFY2(Pane.PlainText().contains(QStringLiteral("类型: ") + ListType + u'\n'), qPrintable(Pane.PlainText()));
+    // A size only where the list shows one.
+    const bool ListHasSize = !List.Model()->index(0, rcSize).data().toString().isEmpty();
+    QCOMPARE(Pane.PlainText().contains(QStringLiteral("大小: ")), ListHasSize);
   }
 
   void nextItemCancelsTheRead() {
