@@ -22,7 +22,10 @@ public:
     static const struct {
       const char* Source;
       const char16_t* Text;
-    } Texts[] = {{"Folder", u"文件夹"}, {"Drive", u"驱动器"}, {"Shortcut", u"快捷方式"}, {"Unknown", u"未知"},
+    } Texts[] = {{"Folder", u"文件夹"},
+                 {"Drive", u"驱动器"},
+                 {"Shortcut", u"快捷方式"},
+                 {"Unknown", u"未知"},
                  {"File", u"文件"}};
     for (const auto& Entry : Texts)
       if (qstrcmp(SourceText, Entry.Source) == 0) return QString::fromUtf16(Entry.Text);

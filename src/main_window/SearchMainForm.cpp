@@ -475,10 +475,10 @@ void TForm_SearchMain::CreateOptionPanels() {
   // What the four attributes mean here, where the file system has no such bits.
   Check_Prop_Archive->setToolTip(AttributeHint(QStringLiteral("存档文件: 普通文件 (不是文件夹、链接或设备).")));
   Check_Prop_Hidden->setToolTip(AttributeHint(QStringLiteral("隐藏文件: 名称以 \".\" 开头的文件或文件夹.")));
-  Check_Prop_System->setToolTip(AttributeHint(
-      QStringLiteral("系统文件: 位于内核的伪文件系统 (proc, sysfs, cgroup, devpts 等) 上的项目, 如 /proc 和 /sys 之下.")));
-  Check_Prop_Temp->setToolTip(AttributeHint(
-      QStringLiteral("临时文件: 位于内存文件系统 tmpfs 上的项目, 如通常的 /tmp, /run 和 /dev/shm 之下, 重启后不再存在.")));
+  Check_Prop_System->setToolTip(AttributeHint(QStringLiteral(
+      "系统文件: 位于内核的伪文件系统 (proc, sysfs, cgroup, devpts 等) 上的项目, 如 /proc 和 /sys 之下.")));
+  Check_Prop_Temp->setToolTip(AttributeHint(QStringLiteral(
+      "临时文件: 位于内存文件系统 tmpfs 上的项目, 如通常的 /tmp, /run 和 /dev/shm 之下, 重启后不再存在.")));
 
   Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"), 4, 5, 227, 70);
   Check_Advance = NewHeader(Panel_Advance, QStringLiteral("高级(&A)"));
@@ -572,12 +572,12 @@ void TForm_SearchMain::LayoutCreationSteps() {
 }
 
 void TForm_SearchMain::SetOptionsTabOrder() {
-  const QList<QWidget*> Chain{Btn_StopSearch,      Panel_Options,       Check_FileSize,     Combox_SizeType,
-                              Edit_FileSize,       Check_Time,          Combox_TimeType,    DateTime_Begin,
-                              DateTime_End,        Check_Properties,    Check_Prop_Archive, Check_Prop_Hidden,
-                              Check_Prop_System,   Check_Prop_Temp,     Check_Advance,      Check_CaseSensitive,
-                              Check_WholeWord,     Panel_Settings,      Check_AccurateMatch, Check_EmbedExplorer,
-                              Check_AddLocateItem, Check_UseAnimateEffect};
+  const QList<QWidget*> Chain{
+      Btn_StopSearch,      Panel_Options,         Check_FileSize,    Combox_SizeType,     Edit_FileSize,
+      Check_Time,          Combox_TimeType,       DateTime_Begin,    DateTime_End,        Check_Properties,
+      Check_Prop_Archive,  Check_Prop_Hidden,     Check_Prop_System, Check_Prop_Temp,     Check_Advance,
+      Check_CaseSensitive, Check_WholeWord,       Panel_Settings,    Check_AccurateMatch, Check_EmbedExplorer,
+      Check_AddLocateItem, Check_UseAnimateEffect};
   for (qsizetype I = 1; I < Chain.size(); ++I) setTabOrder(Chain[I - 1], Chain[I]);
 }
 

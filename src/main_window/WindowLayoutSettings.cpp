@@ -52,13 +52,13 @@ void TForm_SearchMain::LoadLayoutSettings() {
   if (LeftWidth >= Panel_Left->minimumWidth() && LeftWidth <= MaxStoredWidth)
     Splitter1->setSizes({LeftWidth, qMax(1, width() - LeftWidth)});
 
-  if (const auto Visible =
-          ParseNumberList(Module->ReadString(SettingsKeys::LayoutVisibleColumns, QStringLiteral("-")), 0,
-                          ZelkResultColumnCount - 1)) {
+  if (const auto Visible = ParseNumberList(Module->ReadString(SettingsKeys::LayoutVisibleColumns, QStringLiteral("-")),
+                                           0, ZelkResultColumnCount - 1)) {
     for (int Column = rcName + 1; Column < ZelkResultColumnCount; ++Column)
       List_Files->SetColumnVisible(Column, Visible->contains(Column));
   }
-  const auto Widths = ParseNumberList(Module->ReadString(SettingsKeys::LayoutColumnWidths, QString()), 1, MaxStoredWidth);
+  const auto Widths =
+      ParseNumberList(Module->ReadString(SettingsKeys::LayoutColumnWidths, QString()), 1, MaxStoredWidth);
   if (Widths && Widths->size() == ZelkResultColumnCount) {
     QHeaderView* Header = List_Files->DetailsView()->horizontalHeader();
     for (int Column = 0; Column < ZelkResultColumnCount; ++Column) Header->resizeSection(Column, (*Widths)[Column]);
@@ -80,7 +80,8 @@ void TForm_SearchMain::LoadLayoutSettings() {
     Group.Box->setChecked(!Group.Box->isChecked());
     Check_PropertiesClick(Group.Box);  // unfolds or folds the group
   }
-  Check_CaseSensitive->setChecked(Module->ReadBool(SettingsKeys::OptionsCaseSensitive, Check_CaseSensitive->isChecked()));
+  Check_CaseSensitive->setChecked(
+      Module->ReadBool(SettingsKeys::OptionsCaseSensitive, Check_CaseSensitive->isChecked()));
   Check_WholeWord->setChecked(Module->ReadBool(SettingsKeys::OptionsWholeWord, Check_WholeWord->isChecked()));
 }
 

@@ -55,8 +55,9 @@ QString DetailsText(const QString& Path) {
     Lines.append(QStringLiteral("找不到该项目"));
     return Lines.join(u'\n');
   } else {
-    Lines.append(QStringLiteral("类型: ") + (Info.isDir() ? QStringLiteral("文件夹")
-                                                           : QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension).comment()));
+    Lines.append(QStringLiteral("类型: ") +
+                 (Info.isDir() ? QStringLiteral("文件夹")
+                               : QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension).comment()));
   }
   if (Info.exists() && !Info.isDir())
     Lines.append(QStringLiteral("大小: %1 (%2 字节)").arg(Locale.formattedDataSize(Info.size())).arg(Info.size()));
@@ -69,7 +70,8 @@ QString DetailsText(const QString& Path) {
     const auto Bits = [&](QFileDevice::Permission R, QFileDevice::Permission W, QFileDevice::Permission X) {
       return QString(P & R ? u'r' : u'-') + QString(P & W ? u'w' : u'-') + QString(P & X ? u'x' : u'-');
     };
-    Lines.append(QStringLiteral("权限: ") + Bits(QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner) +
+    Lines.append(QStringLiteral("权限: ") +
+                 Bits(QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner) +
                  Bits(QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup) +
                  Bits(QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther));
   }
@@ -117,9 +119,9 @@ void TZelkExplorerListView::MoveSelectedToTrash() {
   FModel->DropRows(Moved);
   if (!Moved.isEmpty()) ReportSelection();
   if (!Failures.isEmpty())
-    NonBlockingBox(this, QMessageBox::Warning, QStringLiteral("TrashFailedBox"), QStringLiteral("移到回收站"),
-                   QStringLiteral("无法移到回收站 (没有权限, 已不存在, 或所在的文件系统没有回收站):\n") +
-                       Failures.join(u'\n'));
+    NonBlockingBox(
+        this, QMessageBox::Warning, QStringLiteral("TrashFailedBox"), QStringLiteral("移到回收站"),
+        QStringLiteral("无法移到回收站 (没有权限, 已不存在, 或所在的文件系统没有回收站):\n") + Failures.join(u'\n'));
 }
 
 void TZelkExplorerListView::ShowSelectedProperties() {

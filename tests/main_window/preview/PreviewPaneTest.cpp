@@ -170,7 +170,8 @@ private slots:
     QFETCH(QString, Target);
     QFETCH(QString, Type);
     const QString Folder = QFileInfo(Write(QStringLiteral("notes-target.txt"), "phrase\n")).path();
-    const QString Link = Folder + QStringLiteral("/link-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    const QString Link =
+        Folder + QStringLiteral("/link-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
     QFile::remove(Link);
     QVERIFY(QFile::link(Target, Link));
     TZelkExplorerListView List;

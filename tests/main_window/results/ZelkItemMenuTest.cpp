@@ -73,14 +73,18 @@ private slots:
     const QStringList One{QStringLiteral("/tmp/a b.txt")};
     const QStringList Two{QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b")};
     QTest::newRow("%f") << QStringLiteral("gedit %f") << One << QStringList{"gedit", "/tmp/a b.txt"};
-    QTest::newRow("%U as URLs") << QStringLiteral("app --new %U") << Two << QStringList{"app", "--new", "file:///tmp/a", "file:///tmp/b"};
-    QTest::newRow("%u percent-encodes") << QStringLiteral("app %u") << One << QStringList{"app", "file:///tmp/a%20b.txt"};
+    QTest::newRow("%U as URLs") << QStringLiteral("app --new %U") << Two
+                                << QStringList{"app", "--new", "file:///tmp/a", "file:///tmp/b"};
+    QTest::newRow("%u percent-encodes") << QStringLiteral("app %u") << One
+                                        << QStringList{"app", "file:///tmp/a%20b.txt"};
     QTest::newRow("quoted program") << QStringLiteral("\"/opt/my app/run\" --x=\"\\\"y\\\"\" %F") << Two
                                     << QStringList{"/opt/my app/run", "--x=\"y\"", "/tmp/a", "/tmp/b"};
     QTest::newRow("%i, %c, %k, %%") << QStringLiteral("app %i --title %c %k 100%% %f") << One
-                                    << QStringList{"app", "--icon", "accessories-text-editor", "--title", "Editor",
-                                                   "100%", "/tmp/a b.txt"};
-    QTest::newRow("no file code: files appended") << QStringLiteral("viewer") << One << QStringList{"viewer", "/tmp/a b.txt"};
+                                    << QStringList{"app",         "--icon", "accessories-text-editor",
+                                                   "--title",     "Editor", "100%",
+                                                   "/tmp/a b.txt"};
+    QTest::newRow("no file code: files appended")
+        << QStringLiteral("viewer") << One << QStringList{"viewer", "/tmp/a b.txt"};
     QTest::newRow("broken quoting") << QStringLiteral("app \"unclosed %f") << One << QStringList();
     QTest::newRow("empty") << QStringLiteral("") << One << QStringList();
   }
@@ -99,8 +103,7 @@ private slots:
 
   void oneCommandPerFileUnlessTheAppTakesMany() {
     const QStringList Two{QStringLiteral("/a"), QStringLiteral("/b")};
-    QCOMPARE(ZelkOpenWithCommands(App(QStringLiteral("ed %f")), Two),
-             (QList<QStringList>{{"ed", "/a"}, {"ed", "/b"}}));
+    QCOMPARE(ZelkOpenWithCommands(App(QStringLiteral("ed %f")), Two), (QList<QStringList>{{"ed", "/a"}, {"ed", "/b"}}));
     QCOMPARE(ZelkOpenWithCommands(App(QStringLiteral("ed %F")), Two), (QList<QStringList>{{"ed", "/a", "/b"}}));
   }
 
@@ -240,7 +243,7 @@ private slots:
     ActionNamed(List.ItemMenu(), QStringLiteral("属性(&R)"))->trigger();
     QCOMPARE(Asked, QList<QUrl>{QUrl::fromLocalFile(File)});
     QVERIFY(!List.findChild<QMessageBox*>(QStringLiteral("PropertiesBox")));  // the file manager answered
-    Unanswered();  // no file manager: the list's own box
+    Unanswered();                                                             // no file manager: the list's own box
     auto* Box = List.findChild<QMessageBox*>(QStringLiteral("PropertiesBox"));
     QVERIFY(Box);
     QVERIFY(Box->text().contains(QStringLiteral("report.txt")));

@@ -138,8 +138,8 @@ private slots:
     // A click into the middle of the year, as a user does before typing.
     QLineEdit* Text = Picker->findChild<QLineEdit*>();
     QVERIFY(Text);
-    QTest::mouseClick(Text, Qt::LeftButton, {}, QPoint(Text->fontMetrics().horizontalAdvance(QStringLiteral("20")) + 3,
-                                                       Text->height() / 2));
+    QTest::mouseClick(Text, Qt::LeftButton, {},
+                      QPoint(Text->fontMetrics().horizontalAdvance(QStringLiteral("20")) + 3, Text->height() / 2));
     QVERIFY(Text->cursorPosition() > 0 && Text->cursorPosition() < 4);
     QTest::keyClicks(Picker, Typed);
     QCOMPARE(Picker->date(), Expected);
@@ -158,8 +158,7 @@ private slots:
         << QStringLiteral("/a;2>file:///b%3Bc; file:///d") << QStringLiteral("/a;2>/b;c; /d");
     QTest::newRow("other host stays") << QStringLiteral("file://server/share") << QStringLiteral("file://server/share");
     QTest::newRow("http stays") << QStringLiteral("http://example.test/x") << QStringLiteral("http://example.test/x");
-    QTest::newRow("name that is not text")
-        << QStringLiteral("file:///tmp/caf%E9") << ZelkDecodePath("/tmp/caf\xe9");
+    QTest::newRow("name that is not text") << QStringLiteral("file:///tmp/caf%E9") << ZelkDecodePath("/tmp/caf\xe9");
   }
 
   void fileUrlsInTheFolderFieldAreFolders() {
