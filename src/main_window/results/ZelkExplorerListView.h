@@ -71,7 +71,7 @@ struct TZelkShellActions {
   std::function<QList<TZelkDesktopApp>(const QString& MimeType)> AppsFor;
   // Starts a program (program and arguments) without waiting for it.
   std::function<bool(const QStringList& Command)> Launch;
-  // Moves a file or folder to the desktop's trash (freedesktop trash spec, so
+  // Moves a file or folder to the desktop's trash (the freedesktop trash standard, so
   // the file manager can restore it); false when it could not.
   std::function<bool(const QString& Path)> MoveToTrash;
   // Shows the file manager's properties of the files; calls Unanswered when

@@ -1,11 +1,11 @@
 #pragma once
 // "打开方式": the applications the desktop associates with a file, found the
-// way the freedesktop MIME applications spec describes: the user's and the
+// way the freedesktop MIME applications standard describes: the user's and the
 // system's mimeapps.list (defaults first, added and removed associations) and
 // each data folder's applications/mimeinfo.cache (or, where that index was
 // never built, the desktop files' own MimeType keys), for the file's MIME type and
 // then its parent types; each application's desktop entry gives its name and
-// Exec line. No desktop session, D-Bus or helper program is needed, and
+// Exec line. No desktop session, D-Bus or other program is needed, and
 // nothing here blocks beyond reading those small files.
 
 #include <QString>
@@ -35,7 +35,7 @@ struct TZelkXdgFolders {
 QList<TZelkDesktopApp> ZelkAppsForMimeType(const QString& MimeType, const TZelkXdgFolders& Folders);
 
 // The command line of an Exec field for the given files, as program and
-// arguments: quoting and escapes undone as the Desktop Entry spec says, %f/%u
+// arguments: quoting and escapes undone as the Desktop Entry standard says, %f/%u
 // give the first file (as path or file URL), %F/%U all of them, %i the icon
 // ("--icon NAME"), %c the name, %k nothing here, %% a "%"; other codes go.
 // When the line names no file code, the files are appended; a terminal

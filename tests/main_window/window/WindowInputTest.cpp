@@ -150,8 +150,8 @@ private slots:
   void fileUrlsInTheFolderFieldAreFolders_data() {
     QTest::addColumn<QString>("Typed");
     QTest::addColumn<QString>("Location");
-    QTest::newRow("plain path") << QStringLiteral("/root") << QStringLiteral("/root");
-    QTest::newRow("file URL") << QStringLiteral("file:///root") << QStringLiteral("/root");
+    QTest::newRow("plain path") << QStringLiteral("/srv/data") << QStringLiteral("/srv/data");
+    QTest::newRow("file URL") << QStringLiteral("file:///srv/data") << QStringLiteral("/srv/data");
     QTest::newRow("percent-encoded") << QStringLiteral("file:///tmp/a%20b/%E7%94%B2") << QStringLiteral("/tmp/a b/甲");
     QTest::newRow("localhost") << QStringLiteral("file://localhost/srv") << QStringLiteral("/srv");
     QTest::newRow("several, with a level mark")
