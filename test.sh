@@ -32,7 +32,8 @@ build() {  # <build dir> [cmake args...]
 # The Qt tests that run under ASan: everything but the window's. Their ctest
 # labels select them in that build.
 asan_qt_targets=(settings_ini_test settings_store_test settings_registry_test settings_verbs_test
-                 weblink_test ads_provider_test ads_manager_test ads_link_label_test results_list_test)
+                 weblink_test ads_provider_test ads_manager_test ads_link_label_test results_list_test
+                 item_menu_test)
 asan_qt_labels='^(settings|ads|results)$'
 
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON; then

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 # Building and running zelksearch and zelkfind.
-program_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libpugixml-dev fonts-wqy-microhei)
+program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libicu-dev libpugixml-dev
+                  fonts-wqy-microhei)
 # The tests (GoogleTest, the acceptance runs under Xvfb with openbox, the CSV
 # checks, the locales) and the benchmarks (ripgrep, the peer of bench/content).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool xclip python3 locales

@@ -12,3 +12,12 @@ QRect FitOntoScreens(const QRect& Bounds, const QList<QRect>& Screens) {
   Fitted.moveCenter(Target.center());
   return Fitted;
 }
+
+QRect DefaultWindowBounds(const QSize& Preferred, const QRect& Available) {
+  if (Available.isEmpty()) return QRect(QPoint(0, 0), Preferred);
+  constexpr int Margin = 20;
+  const QSize Room = Available.size() - QSize(2 * Margin, 2 * Margin);
+  QRect Bounds(QPoint(0, 0), Preferred.boundedTo(Room.expandedTo(QSize(1, 1))));
+  Bounds.moveCenter(Available.center());
+  return Bounds;
+}

@@ -13,3 +13,8 @@ inline constexpr int MinVisibleWidth = 100;
 inline constexpr int MinVisibleHeight = 30;
 
 QRect FitOntoScreens(const QRect& Bounds, const QList<QRect>& Screens);
+
+// The bounds of a window that has none remembered: Preferred, shrunk to fit
+// Available with a margin of 20 pixels on each side, in the middle of it.
+// An empty Available (no screen known) gives Preferred at (0, 0).
+QRect DefaultWindowBounds(const QSize& Preferred, const QRect& Available);

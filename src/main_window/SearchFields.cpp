@@ -27,7 +27,7 @@ constexpr double MillisecondsPerDay = 86400000.0;
 std::optional<std::int32_t> ParseSizeText(const QString& Text) {
   bool Ok = false;
   const int Value = Text.trimmed().toInt(&Ok, 10);
-  if (!Ok) return std::nullopt;
+  if (!Ok || Value < 0) return std::nullopt;
   return Value;
 }
 

@@ -45,7 +45,7 @@ struct TSearchFields {
 };
 
 // The size field's number, or nothing when the text is not a whole number
-// within the range of a signed 32-bit integer (blanks around it allowed).
+// from 0 to the largest signed 32-bit integer (blanks around it allowed).
 std::optional<std::int32_t> ParseSizeText(const QString& Text);
 
 // The name pattern: the mask as typed when matching exactly, else each of its

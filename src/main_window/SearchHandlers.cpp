@@ -4,6 +4,9 @@
 
 #include "ZelkSearchMain.h"
 
+#include "FieldMarks.h"
+#include "FolderFieldInput.h"
+#include "HistoryLists.h"
 #include "SearchController.h"
 #include "StatusProgress.h"
 #include "StatusTexts.h"
@@ -119,7 +122,7 @@ TSearchFields TForm_SearchMain::ReadSearchFields() const {
   Fields.WholeWord = Check_WholeWord->isChecked();
   Fields.Accurate = Check_AccurateMatch->isChecked();
   Fields.Mask = Edit_Mask->currentText();
-  Fields.Location = Edit_Paths->currentText();
+  Fields.Location = LocalFolderEntries(Edit_Paths->currentText());  // file URLs as paths
   Fields.Subfolders = Check_IncludeSubFolders->isChecked();
   Fields.Phrase = Edit_Contains->currentText();
   return Fields;
@@ -127,9 +130,7 @@ TSearchFields TForm_SearchMain::ReadSearchFields() const {
 
 void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason) {
   // The window stays idle; the field is marked and status panel 0 says why.
-  Field->setStyleSheet(QStringLiteral("%1 { border: 1px solid #d00000; background: #fff0f0; }")
-                           .arg(QString::fromLatin1(Field->metaObject()->className())));
-  Field->setToolTip(Reason);
+  MarkInvalidField(Field, Reason);
   Status_Progress->SetPanelText(0, Reason);
   if (Panel_Options->isAncestorOf(Field)) Panel_Options->SetPanelStatus(dtOpened);  // so that it can be seen
   Scroll_Left->ensureWidgetVisible(Field);
@@ -138,7 +139,7 @@ void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason) {
 
 bool TForm_SearchMain::ValidateSizeField() {
   if (!Check_FileSize->isChecked() || ParseSizeText(Edit_FileSize->text())) return true;
-  RefuseStart(Edit_FileSize, QStringLiteral("文件大小无效: 请输入 0 到 2147483647 之间的整数 (KB)."));
+  RefuseStart(Edit_FileSize, SizeFieldReason);
   Edit_FileSize->selectAll();
   return false;
 }

@@ -4,9 +4,13 @@
 #include "ZelkSearchMain.h"
 
 #include "ClickableImage.h"
+#include "DatePicker.h"
+#include "FieldMarks.h"
+#include "FolderFieldInput.h"
 #include "LayoutTags.h"
 #include "SearchController.h"
 #include "SaveSearchCommands.h"
+#include "ScreenFit.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
 #include "UpDownControl.h"
@@ -30,10 +34,12 @@
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
@@ -130,13 +136,16 @@ QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint) {
 
 QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top) {
   // A date picker: the range it gives covers whole days, so it keeps no
-  // hidden time of day.
-  auto* Picker = Place(new QDateEdit(Parent), Left, Top, 114, 25, TagKeepWidth);
-  Picker->setCalendarPopup(true);
-  Picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  // The layout's stored value 40200.87550997685: 2010-01-22 (21:00:44).
-  Picker->setDate(FromTDateTime(40200.87550997685).date());
+  // hidden time of day. Both start on today, so that ticking 时间 alone
+  // finds what changed today rather than nothing.
+  auto* Picker = Place(new TDatePicker(Parent), Left, Top, 114, 25, TagKeepWidth);
+  Picker->setDate(QDate::currentDate());
   return Picker;
+}
+
+// What an attribute box asks for on this system, and its three states.
+QString AttributeHint(const QString& Meaning) {
+  return Meaning + QStringLiteral("\n勾选: 只找有此属性的项目; 不勾选: 只找没有的; 灰色: 不限.");
 }
 
 }  // namespace
@@ -152,8 +161,10 @@ TForm_SearchMain::~TForm_SearchMain() { FormDestroy(); }
 void TForm_SearchMain::CreateControls() {
   setWindowTitle(QStringLiteral("ZelkZarvo文件搜索"));
   setFont(WindowFont());
-  // Wide enough that the list shows its name and location columns.
-  setGeometry(120, 120, 1180, 560);
+  // Wide enough that the list shows its name and location columns, within
+  // the screen (a 1280 x 800 one among them), in its middle.
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  setGeometry(DefaultWindowBounds(QSize(1180, 560), Screen ? Screen->availableGeometry() : QRect()));
 
   Splitter1 = new QSplitter(Qt::Horizontal, this);
   Splitter1->setChildrenCollapsible(false);
@@ -264,11 +275,11 @@ void TForm_SearchMain::CreateLeftColumn() {
   // When the column gets a scroll bar, the left side widens by its width,
   // so that the column's controls keep their room; when the bar goes away
   // the side gives that width back.
-  connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, Applied = 0](int, int Max) mutable {
+  connect(Scroll_Left->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int Max) {
     const int Extra = Max > 0 ? Scroll_Left->verticalScrollBar()->sizeHint().width() : 0;
-    if (Extra == Applied) return;
-    const int Delta = Extra - Applied;
-    Applied = Extra;
+    if (Extra == FLeftScrollBarExtra) return;
+    const int Delta = Extra - FLeftScrollBarExtra;
+    FLeftScrollBarExtra = Extra;
     QList<int> Sizes = Splitter1->sizes();
     Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
     if (Sizes.size() == 2 && Sizes[0] > 0) {
@@ -351,6 +362,7 @@ void TForm_SearchMain::CreateFoldersPanel() {
     Edit_Paths->setStyleSheet(QString());
     Edit_Paths->setToolTip(Hint);
   });
+  new TFolderDropTarget(Edit_Paths);  // folders dropped from a file manager or the list
   Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
   Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
   connect(Btn_Browse, &QPushButton::clicked, this, &TForm_SearchMain::Btn_BrowseClick);
@@ -435,10 +447,13 @@ void TForm_SearchMain::CreateOptionPanels() {
   Combox_SizeType->addItems({QStringLiteral("至少"), QStringLiteral("至多")});
   Combox_SizeType->setCurrentIndex(0);
   Edit_FileSize = Place(new QLineEdit(QStringLiteral("0"), Panel_Size), 104, 30, 70, 25, TagKeepWidth);
-  Edit_FileSize->installEventFilter(this);
-  connect(Edit_FileSize, &QLineEdit::textChanged, this, [this] {  // a correction clears the mark
-    Edit_FileSize->setStyleSheet(QString());
-    Edit_FileSize->setToolTip(QString());
+  // The text stays as typed ("1.5" is not quietly read as 15); a text that is
+  // no size is marked at once, and a search is refused until it is corrected.
+  connect(Edit_FileSize, &QLineEdit::textChanged, this, [this](const QString& Text) {
+    if (ParseSizeText(Text))
+      ClearFieldMark(Edit_FileSize);
+    else
+      MarkInvalidField(Edit_FileSize, SizeFieldReason);
   });
   UpDown_Size = new TUpDownControl(Edit_FileSize, 0, 32767, Panel_Size);
   UpDown_Size->setProperty("Tag", TagKeepWidth);
@@ -457,8 +472,7 @@ void TForm_SearchMain::CreateOptionPanels() {
   DateTime_End = MakeDatePicker(Panel_Time, 69, 104);
   for (QDateTimeEdit* Picker : {DateTime_Begin, DateTime_End}) {
     connect(Picker, &QDateTimeEdit::dateChanged, this, [this] {  // a correction clears the mark
-      DateTime_Begin->setStyleSheet(QString());
-      DateTime_Begin->setToolTip(QString());
+      ClearFieldMark(DateTime_Begin);
     });
   }
 
@@ -474,6 +488,13 @@ void TForm_SearchMain::CreateOptionPanels() {
   Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"), 49, 18);
   Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"), 72, 18);
   Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"), 95, 19);
+  // What the four attributes mean here, where the file system has no such bits.
+  Check_Prop_Archive->setToolTip(AttributeHint(QStringLiteral("存档文件: 普通文件 (不是文件夹、链接或设备).")));
+  Check_Prop_Hidden->setToolTip(AttributeHint(QStringLiteral("隐藏文件: 名称以 \".\" 开头的文件或文件夹.")));
+  Check_Prop_System->setToolTip(AttributeHint(QStringLiteral(
+      "系统文件: 位于内核的伪文件系统 (proc, sysfs, cgroup, devpts 等) 上的项目, 如 /proc 和 /sys 之下.")));
+  Check_Prop_Temp->setToolTip(AttributeHint(QStringLiteral(
+      "临时文件: 位于内存文件系统 tmpfs 上的项目, 如通常的 /tmp, /run 和 /dev/shm 之下, 重启后不再存在.")));
 
   Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"), 4, 5, 227, 70);
   Check_Advance = NewHeader(Panel_Advance, QStringLiteral("高级(&A)"));
@@ -520,6 +541,7 @@ void TForm_SearchMain::FormCreate() {
   LoadSettings();
   CreateAdManager();
   LayoutCreationSteps();
+  LoadLayoutSettings();  // after the option groups are gathered, folded
   Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
   Edit_Paths->setEditText(StartupFolder.isEmpty() ? DefaultFolder() : StartupFolder);
 }
@@ -558,7 +580,21 @@ void TForm_SearchMain::LayoutCreationSteps() {
   Check_EmbedExplorer->setChecked(ExplorerMenuRegistered());
   Check_AddLocateItem->setChecked(LocateItemRegistered());
 
+  // 9. Tab follows the column from top to bottom: the option groups come
+  // right after the 搜索选项 title bar, before 系统设置.
+  SetOptionsTabOrder();
+
   FColumnAligner->Realign();
+}
+
+void TForm_SearchMain::SetOptionsTabOrder() {
+  const QList<QWidget*> Chain{
+      Btn_StopSearch,      Panel_Options,         Check_FileSize,    Combox_SizeType,     Edit_FileSize,
+      Check_Time,          Combox_TimeType,       DateTime_Begin,    DateTime_End,        Check_Properties,
+      Check_Prop_Archive,  Check_Prop_Hidden,     Check_Prop_System, Check_Prop_Temp,     Check_Advance,
+      Check_CaseSensitive, Check_WholeWord,       Panel_Settings,    Check_AccurateMatch, Check_EmbedExplorer,
+      Check_AddLocateItem, Check_UseAnimateEffect};
+  for (qsizetype I = 1; I < Chain.size(); ++I) setTabOrder(Chain[I - 1], Chain[I]);
 }
 
 void TForm_SearchMain::LoadPictures() {

@@ -1,9 +1,10 @@
 // TForm_SearchMain: folding the option groups, following the column's width,
-// the size field's digit filter, placing the ad link, the settings boxes.
+// placing the ad link, the settings boxes.
 
 #include "ZelkSearchMain.h"
 
 #include "ClickableImage.h"
+#include "FolderFieldInput.h"
 #include "LayoutTags.h"
 #include "StatusProgress.h"
 #include "TopAligner.h"
@@ -32,16 +33,6 @@ bool IsStretchable(const QWidget* Child) {
   if (Tag != TagStretch && Tag != TagGroupHeader) return false;
   return qobject_cast<const QLineEdit*>(Child) || qobject_cast<const QComboBox*>(Child) ||
          qobject_cast<const QCheckBox*>(Child) || qobject_cast<const TTntPanel*>(Child);
-}
-
-// The size field takes digits and backspace when typed into; control
-// characters (copy, paste...) keep working.
-bool IsDroppedSizeKey(const QKeyEvent* Key) {
-  const QString Text = Key->text();
-  if (Text.isEmpty()) return false;
-  for (QChar Ch : Text)
-    if (Ch.category() != QChar::Other_Control && !(Ch >= u'0' && Ch <= u'9')) return true;
-  return false;
 }
 
 bool IsStartKey(const QKeyEvent* Key) {
@@ -148,9 +139,7 @@ void TForm_SearchMain::Btn_BrowseClick() {
   const QString Folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择要搜索的文件夹"),
                                                            QDir(Last).exists() ? Last : QDir::homePath());
   if (Folder.isEmpty()) return;
-  QString Text = Edit_Paths->currentText();
-  if (!Text.trimmed().isEmpty() && !Text.trimmed().endsWith(QLatin1Char(';'))) Text += QLatin1Char(';');
-  Edit_Paths->setEditText(Text + QDir::toNativeSeparators(Folder));
+  Edit_Paths->setEditText(AppendFolderEntries(Edit_Paths->currentText(), {QDir::toNativeSeparators(Folder)}));
   Edit_Paths->setFocus();
 }
 
@@ -176,8 +165,6 @@ bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event) {
     StartSearchFromKeyboard();  // a Return or Enter that no control of the column used
     return true;
   }
-  if (Watched == Edit_FileSize && Event->type() == QEvent::KeyPress && IsDroppedSizeKey(static_cast<QKeyEvent*>(Event)))
-    return true;
   if (Event->type() == QEvent::Resize) {
     if (Scroll_Left && Watched == Scroll_Left->viewport()) {
       QWidget* Column = Scroll_Left->widget();

@@ -104,6 +104,7 @@ QJsonObject ListJson(const TZelkExplorerListView* List) {
   const QHeaderView* Header = List->DetailsView()->horizontalHeader();
   Json[QStringLiteral("sortIndicatorShown")] = Header->isSortIndicatorShown();
   Json[QStringLiteral("sortIndicatorSection")] = Header->sortIndicatorSection();
+  Json[QStringLiteral("sortDescending")] = Header->sortIndicatorOrder() == Qt::DescendingOrder;
   QJsonArray Columns;
   for (int Column = 0; Column < Model->columnCount(); ++Column) {
     QJsonObject Item;

@@ -90,6 +90,7 @@ void TForm_SearchMain::SaveSettings() {
     Module->WriteInteger(SettingsKeys::ListType, List_Files->ViewStyle());
     Module->WriteBool(SettingsKeys::AccurateMatch, Check_AccurateMatch->isChecked());
     FPreview->SaveSettings(*Module);
+    SaveLayoutSettings();
     const int State = StateValue(windowState());
     if (State == StateNormal) {
       Module->WriteInteger(SettingsKeys::WindowLeft, x());

@@ -14,6 +14,7 @@
 //   MainMenus.cpp         main menu, popup menu and their handlers
 //   SearchHandlers.cpp    StartSearch, StopSearch, field checks, status texts
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
+//   WindowLayoutSettings.cpp  the remembered layout and option states
 
 #include "SearchFields.h"
 #include "preview/ZelkPreviewContent.h"
@@ -96,6 +97,10 @@ public:
   void SaveSettings();
   void LoadHistory(const QString& Section, QComboBox* Combo);
   void AddHistory(const QString& Section, QComboBox* Combo);
+  // The left column's width, the list's columns and sort, the option
+  // groups (WindowLayoutSettings.cpp); loaded once the groups are gathered.
+  void LoadLayoutSettings();
+  void SaveLayoutSettings();
 
   // Layout handlers (SearchMainLayout.cpp).
   void Check_PropertiesClick(QCheckBox* Sender);
@@ -237,6 +242,7 @@ private:
   void CreateAdManager();
   void LayoutCreationSteps();
   void GatherOptionPanels();
+  void SetOptionsTabOrder();
   void LoadPictures();
   void FormCreate();
   void FormShow();
@@ -275,6 +281,9 @@ private:
   TTopAligner* FOptionsAligner = nullptr;
   QActionGroup* FViewGroup = nullptr;
   QActionGroup* FArrangeGroup = nullptr;
+  // The width the left side gained for the column's scroll bar, given back
+  // when the bar goes; the remembered width leaves it out.
+  int FLeftScrollBarExtra = 0;
   QString FHomePageUrl;
   TCountText FCountText;  // null while panel 1 shows no count
   bool FCountIsSummary = false;

@@ -2,6 +2,7 @@
 // folder to search; it only fills the folder field. A saved search file
 // (*.zelksearch) given instead is opened.
 
+#include "QtTranslations.h"
 #include "SaveSearchCommands.h"
 #include "SignalCloser.h"
 #include "TestProbe.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("Zelk"));
   QApplication::setApplicationDisplayName(TForm_SearchMain::ApplicationTitle);
   QApplication::setWindowIcon(ZelkAppIcon());
+  InstallQtChineseTranslations(App);  // the standard dialogs' buttons in Chinese
   InstallBalloonHints();
 
   TGlobalFuncsScope Globals;

@@ -41,6 +41,25 @@ inline constexpr TSettingsKey WindowWidth{"Window", "Width"};
 inline constexpr TSettingsKey WindowHeight{"Window", "Height"};
 inline constexpr TSettingsKey WindowState{"Window", "State"};
 
+// The window's layout as the user left it: the left column's width, the
+// results list's visible columns ("1,2,3,8": column numbers, the name column
+// always shown) and widths (one per column, in column order), and its sort
+// column (-1 none) and direction. A value that does not read gives the default.
+inline constexpr TSettingsKey LayoutLeftWidth{"Layout", "LeftWidth"};
+inline constexpr TSettingsKey LayoutVisibleColumns{"Layout", "VisibleColumns"};
+inline constexpr TSettingsKey LayoutColumnWidths{"Layout", "ColumnWidths"};
+inline constexpr TSettingsKey LayoutSortColumn{"Layout", "SortColumn"};
+inline constexpr TSettingsKey LayoutSortDescending{"Layout", "SortDescending"};
+
+// The option groups and boxes of 搜索选项 as the user left them: 大小, 时间,
+// 属性, 高级 (groups unfolded when on), 区分大小写, 全字匹配.
+inline constexpr TSettingsKey OptionsSize{"Options", "Size"};
+inline constexpr TSettingsKey OptionsTime{"Options", "Time"};
+inline constexpr TSettingsKey OptionsAttributes{"Options", "Attributes"};
+inline constexpr TSettingsKey OptionsAdvanced{"Options", "Advanced"};
+inline constexpr TSettingsKey OptionsCaseSensitive{"Options", "CaseSensitive"};
+inline constexpr TSettingsKey OptionsWholeWord{"Options", "WholeWord"};
+
 // The home page and the ad server.
 inline constexpr TSettingsKey HomePage{"Web", "HomePage"};
 inline constexpr TSettingsKey AdUrl{"Web", "AdUrl"};

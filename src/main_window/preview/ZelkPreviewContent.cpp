@@ -54,6 +54,7 @@ void ReadDetails(const QByteArray& Native, TZelkPreviewContent& Content) {
   }
   Content.IsFolder = (Details.Attributes & faDirectory) != 0 || Details.Link == lkFolder;
   Content.Size = Details.Size;
+  Content.HasSize = !Content.IsFolder && Details.Link != lkMissing;
   Content.Modified = FromSeconds(Details.Modified);
   Content.Created = FromSeconds(Details.Created);
   Content.Accessed = FromSeconds(Details.Accessed);
@@ -61,7 +62,8 @@ void ReadDetails(const QByteArray& Native, TZelkPreviewContent& Content) {
   if (Details.Link != lkNone) Content.LinkTarget = ZelkDecodePath(ReadZelkLinkTarget(Native).toStdString());
   const QMimeDatabase MimeDb;
   const QString Name = Content.Path.mid(Content.Path.lastIndexOf(u'/') + 1);
-  Content.TypeName = TZelkTypeCache::Describe(Name, Content.IsFolder, MimeDb);
+  // The list's words for a link: a dangling one is "失效的快捷方式" in both.
+  Content.TypeName = TZelkTypeCache::Describe(Name, Content.IsFolder, MimeDb, TZelkLinkTarget(Details.Link));
 }
 
 void ReadLines(const QByteArray& Native, const TZelkPreviewQuery& Query, const zelk::TAbortTest& Abort,

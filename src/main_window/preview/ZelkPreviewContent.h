@@ -55,6 +55,7 @@ struct TZelkPreviewContent {
   // Details.
   bool IsFolder = false;
   qint64 Size = 0;
+  bool HasSize = false;  // as in the list: folders and dangling links show none
   QDateTime Modified, Created, Accessed;
   QString TypeName;
   QString Attributes;  // "只读, 隐藏, ..." or empty

@@ -84,7 +84,7 @@ private:
 
 void WriteDetails(TBlockWriter& Writer, const TZelkPreviewContent& Content) {
   Writer.Text(QStringLiteral("类型: ") + Content.TypeName);
-  if (!Content.IsFolder) Writer.Text(QStringLiteral("大小: ") + SizeText(Content.Size));
+  if (Content.HasSize) Writer.Text(QStringLiteral("大小: ") + SizeText(Content.Size));
   Writer.Text(QStringLiteral("修改时间: ") + TimeText(Content.Modified));
   Writer.Text(QStringLiteral("创建时间: ") + TimeText(Content.Created));
   Writer.Text(QStringLiteral("访问时间: ") + TimeText(Content.Accessed));

@@ -161,7 +161,8 @@ void TZelkExplorerListView::BuildViews() {
 
   QHeaderView* Header = FDetailsView->horizontalHeader();
   Header->setMinimumHeight(HeaderHeight);
-  Header->setStretchLastSection(false);
+  // The last visible column (位置 unless hidden) takes the room the window gains.
+  Header->setStretchLastSection(true);
   Header->setSectionsClickable(true);
   Header->setSortIndicatorShown(true);
   Header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -231,6 +232,9 @@ void TZelkExplorerListView::BuildItemMenu() {
   QFont Bold = Open->font();
   Bold.setBold(true);
   Open->setFont(Bold);
+  FOpenWithMenu = FItemMenu->addMenu(QStringLiteral("打开方式(&H)"));
+  FOpenWithMenu->setObjectName(QStringLiteral("List_FilesOpenWithMenu"));
+  connect(FItemMenu, &QMenu::aboutToShow, this, &TZelkExplorerListView::FillOpenWithMenu);
   FItemMenu->addAction(QStringLiteral("打开所在文件夹(&F)"), this, &TZelkExplorerListView::ShowSelectedInFolder);
   FItemMenu->addSeparator();
   FItemMenu->addAction(QStringLiteral("复制路径(&C)"), this, &TZelkExplorerListView::CopySelectedPaths);
@@ -239,6 +243,10 @@ void TZelkExplorerListView::BuildItemMenu() {
   Copy->setShortcut(QKeySequence::Copy);
   Copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(Copy);
+  FItemMenu->addSeparator();
+  FItemMenu->addAction(QStringLiteral("移到回收站(&D)"), this, &TZelkExplorerListView::MoveSelectedToTrash);
+  FItemMenu->addSeparator();
+  FItemMenu->addAction(QStringLiteral("属性(&R)"), this, &TZelkExplorerListView::ShowSelectedProperties);
 }
 
 // --- Items -------------------------------------------------------------------
@@ -368,6 +376,13 @@ void TZelkExplorerListView::ClickColumn(int Column) {
   FSortDirections[Column] = Was == sdAscending ? sdDescending : sdAscending;
   SortItems();
   emit ColumnClicked(Column);
+}
+
+void TZelkExplorerListView::SetSort(int Column, TZelkSortDirection Direction) {
+  for (int Other = 0; Other < ZelkResultColumnCount; ++Other) FSortDirections[Other] = sdNone;
+  if (Column >= 0 && Column < ZelkResultColumnCount && (Direction == sdAscending || Direction == sdDescending))
+    FSortDirections[Column] = Direction;
+  SortItems();
 }
 
 TZelkSortDirection TZelkExplorerListView::SortDirection(int Column) const {

@@ -34,11 +34,13 @@
 //    text when nothing is selected (the window then restores its own text).
 //  - The background (no item under the mouse) context menu is the window's:
 //    pass it with SetBackgroundMenu(). An item's menu is the list's own:
-//    打开(&O), 打开所在文件夹(&F), 复制路径(&C), 复制(&Y). A right click on an
+//    打开(&O), 打开方式(&H) (a submenu of the applications for the item's
+//    type), 打开所在文件夹(&F), 复制路径(&C), 复制(&Y), 移到回收站(&D), 属性(&R). A right click on an
 //    item that is not selected selects it alone first, as file managers do;
 //    on a selected item the selection stays. In every view style. The menu
 //    key opens the item menu at the current item when it is selected.
 
+#include "ZelkOpenWith.h"
 #include "ZelkResultTypes.h"
 
 #include <QPointer>
@@ -57,13 +59,24 @@ class QUrl;
 class TZelkResultsModel;
 class TZelkResultsDelegate;
 
-// What the list asks of the desktop. Replaceable so that tests need no desktop.
+// What the list asks of the desktop. Replaceable so that tests need no desktop
+// (and reach no D-Bus); a member left empty makes its menu item do nothing.
 struct TZelkShellActions {
   // Opens a file or folder with its default application.
   std::function<bool(const QUrl&)> OpenUrl;
   // Shows the given files selected in the file manager (or, where no file
   // manager answers, opens their folders). Must not block.
   std::function<void(const QList<QUrl>&)> ShowItems;
+  // The applications that open a MIME type (打开方式), the default first.
+  std::function<QList<TZelkDesktopApp>(const QString& MimeType)> AppsFor;
+  // Starts a program (program and arguments) without waiting for it.
+  std::function<bool(const QStringList& Command)> Launch;
+  // Moves a file or folder to the desktop's trash (the freedesktop trash standard, so
+  // the file manager can restore it); false when it could not.
+  std::function<bool(const QString& Path)> MoveToTrash;
+  // Shows the file manager's properties of the files; calls Unanswered when
+  // no file manager takes the request. Must not block.
+  std::function<void(const QList<QUrl>& Files, std::function<void()> Unanswered)> ShowProperties;
 
   // The desktop's own: QDesktopServices and org.freedesktop.FileManager1.
   static TZelkShellActions Desktop();
@@ -123,6 +136,9 @@ public:
   // direction, the clicked one steps none -> ascending -> descending ->
   // ascending; then a forced sort.
   void ClickColumn(int Column);
+  // Sorts by Column in Direction (a remembered sort); a column or direction
+  // out of range leaves the list without a sort column. Then a forced sort.
+  void SetSort(int Column, TZelkSortDirection Direction);
   TZelkSortDirection SortDirection(int Column) const;
   // The column whose direction is not none, or -1.
   int SortColumn() const;
@@ -149,6 +165,14 @@ public:
   void ShowSelectedInFolder();
   void CopySelectedPaths();
   void CopySelectedFiles();
+  // Opens the selected items with App (打开方式).
+  void OpenSelectedWith(const TZelkDesktopApp& App);
+  // Moves the selected items to the trash and drops them from the list; what
+  // could not be moved is named in a box, "TrashFailedBox", that does not block.
+  void MoveSelectedToTrash();
+  // The file manager's properties of the selection, or else the list's own
+  // box of details, "PropertiesBox", that does not block.
+  void ShowSelectedProperties();
 
   // --- Parts, for the window's layout and for tests ------------------------
   TZelkResultsModel* Model() const;
@@ -174,6 +198,8 @@ private:
   void ShowContextMenu(QAbstractItemView* View, QContextMenuEvent* Event);
   void OpenIndex(const QModelIndex& Index);
   void OpenPaths(const QStringList& Paths);
+  void FillOpenWithMenu();
+  void ShowPropertiesBox(const QStringList& Paths);
   void StartDragOut(Qt::DropActions Actions);
   void ReportSelection();
   void UpdateSortIndicator();
@@ -187,6 +213,7 @@ private:
   QListView* FIconsView = nullptr;
   QMenu* FColumnMenu = nullptr;
   QMenu* FItemMenu = nullptr;
+  QMenu* FOpenWithMenu = nullptr;
   QPointer<QMenu> FBackgroundMenu;
   TZelkShellActions FShell;
 

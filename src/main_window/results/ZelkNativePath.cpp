@@ -103,3 +103,16 @@ QString ZelkShellPath(const QString& Path) {
   Quoted += u'\'';
   return Quoted;
 }
+
+QString ZelkVisibleText(QString Text) {
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    const char16_t Code = Text.at(I).unicode();
+    if (Code == u'\n')
+      Text[I] = QChar(char16_t(0x23CE));  // RETURN SYMBOL: in the common fonts, unlike U+2424
+    else if (Code < 0x20)
+      Text[I] = QChar(char16_t(0x2400 + Code));
+    else if (Code == 0x7F)
+      Text[I] = QChar(char16_t(0x2421));
+  }
+  return Text;
+}

@@ -23,3 +23,9 @@ QUrl ZelkFileUrl(const QString& Path);
 // ANSI-C quoting, $'...', each such byte as \xNN (and \, ' and control
 // characters escaped), so that pasted into a shell it names the very file.
 QString ZelkShellPath(const QString& Path);
+// A name or path as one line of text for the list: a line break becomes
+// U+23CE (⏎, RETURN SYMBOL) and every other control character its symbol
+// from the Control Pictures block (U+2400 + code, DEL U+2421), so that a name
+// holding a line break shows whole on one line. Other text is kept.
+// A text without control characters is returned as it is, shared, not copied.
+QString ZelkVisibleText(QString Text);

@@ -205,6 +205,15 @@ void TZelkResultsModel::EnsureDetails() {
   emit DetailsArrived();
 }
 
+void TZelkResultsModel::DropRows(const QList<int>& Rows) {
+  for (int Row : Rows) {
+    if (Row < 0 || Row >= Count()) continue;
+    FItems[FOrder[size_t(Row)]].State = isVanished;
+    FHasVanished = true;
+  }
+  RemoveVanishedRows();
+}
+
 void TZelkResultsModel::RemoveVanishedRows() {
   if (!FHasVanished) return;
   FHasVanished = false;
@@ -302,7 +311,7 @@ int TZelkResultsModel::columnCount(const QModelIndex& Parent) const {
 QVariant TZelkResultsModel::DisplayText(const TItem& Item, int Column) const {
   const bool Known = Item.State == isKnown;
   switch (Column) {
-    case rcName: return NameOf(Item).toString();
+    case rcName: return ZelkVisibleText(NameOf(Item).toString());
     case rcSize: return Known && HasSize(Item) ? SizeText(Item.Size) : QString();
     case rcType: return Known ? FTypes.Type(TypeIndexOf(Item)).Description : QString();
     case rcModified: return Known ? TimeText(Item.Modified) : QString();
@@ -310,7 +319,7 @@ QVariant TZelkResultsModel::DisplayText(const TItem& Item, int Column) const {
     case rcAccessed: return Known ? TimeText(Item.Accessed) : QString();
     case rcAttributes: return Known ? AttributesText(Item.Attributes) : QString();
     case rcExtension: return IsFolder(Item) ? QString() : TZelkTypeCache::ExtensionOf(NameOf(Item)).toString();
-    case rcLocation: return FFolders[Item.Folder];
+    case rcLocation: return ZelkVisibleText(FFolders[Item.Folder]);
     default: return {};
   }
 }
@@ -344,7 +353,7 @@ QVariant TZelkResultsModel::data(const QModelIndex& Index, int Role) const {
     case FolderRole: return FFolders[Item.Folder];
     case IsFolderRole: return IsFolder(Item);
     case TileTextRole: {
-      QString Text = NameOf(Item).toString();
+      QString Text = ZelkVisibleText(NameOf(Item).toString());
       if (Item.State == isKnown) {
         Text += u'\n' + FTypes.Type(TypeIndexOf(Item)).Description;
         if (HasSize(Item)) Text += u'\n' + SizeText(Item.Size);

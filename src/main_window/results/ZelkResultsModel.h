@@ -58,6 +58,8 @@ public:
   bool DetailsPending() const { return FDetailsKnownUpTo < FItems.size(); }
   // Reads the missing details now, on this thread, and drops vanished rows.
   void EnsureDetails();
+  // Drops the given rows (entries moved away by the user, e.g. to the trash).
+  void DropRows(const QList<int>& Rows);
   // The given rows (all rows when empty) as they are now, in that order,
   // for reading on another thread: shares the records and names, copies
   // four bytes a row. Rows whose details are still being read come without

@@ -1,5 +1,5 @@
-// The desktop's side of the results list: opening files and showing them in
-// the file manager.
+// The desktop's side of the results list: opening files, showing them and
+// their properties in the file manager, open-with, the trash.
 
 #include "ZelkExplorerListView.h"
 
@@ -8,6 +8,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QUrl>
 
@@ -50,11 +52,41 @@ void ShowItemsInFileManager(const QList<QUrl>& Files) {
   });
 }
 
+// org.freedesktop.FileManager1.ShowItemProperties, asynchronously; Unanswered
+// runs when there is no session bus or no file manager takes the call.
+void ShowPropertiesInFileManager(const QList<QUrl>& Files, std::function<void()> Unanswered) {
+  QDBusConnection Bus = QDBusConnection::sessionBus();
+  if (!Bus.isConnected()) {
+    if (Unanswered) Unanswered();
+    return;
+  }
+  QStringList Uris;
+  for (const QUrl& File : Files) Uris.append(QString::fromUtf8(File.toEncoded()));
+  QDBusMessage Call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
+  Call << Uris << QString();
+  auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Call, 5000));
+  QObject::connect(Watcher, &QDBusPendingCallWatcher::finished,
+                   [Unanswered = std::move(Unanswered)](QDBusPendingCallWatcher* W) {
+                     if (W->isError() && Unanswered) Unanswered();
+                     W->deleteLater();
+                   });
+}
+
 }  // namespace
 
 TZelkShellActions TZelkShellActions::Desktop() {
   TZelkShellActions Actions;
   Actions.OpenUrl = [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
   Actions.ShowItems = ShowItemsInFileManager;
+  Actions.AppsFor = [](const QString& MimeType) {
+    return ZelkAppsForMimeType(MimeType, TZelkXdgFolders::FromEnvironment());
+  };
+  Actions.Launch = [](const QStringList& Command) {
+    return !Command.isEmpty() && QProcess::startDetached(Command.first(), Command.mid(1));
+  };
+  Actions.MoveToTrash = [](const QString& Path) { return QFile::moveToTrash(Path); };
+  Actions.ShowProperties = ShowPropertiesInFileManager;
   return Actions;
 }

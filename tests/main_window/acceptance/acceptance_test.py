@@ -354,12 +354,28 @@ class SearchResults(WindowCase):
         state = self.search(mask="big")
         self.assertEqual(names(state), ["big.bin"])
 
+    def type_date(self, name, text):
+        """Clicks into the middle of a date field's year and types a date."""
+        w = self.w
+        x, y, width, height = w.snapshot()["widgets"][name]["rect"]
+        w.click_at(x + 14, y + height // 2)
+        w.type(text)
+        w.wait_for(lambda s: w.text(name, s) == text.replace("/", "-"), what="%s to read %s" % (name, text))
+
     def test_05_a_date_range_covers_whole_days(self):
         w = self.w
         self.open_options()
         self.set_check("Check_Time", True)
         self.addCleanup(self.set_check, "Check_Time", False)
-        # The pickers start on 2010-01-22 both.
+        # The pickers start on today; dates are typed as they read.
+        today = time.strftime("%Y-%m-%d")
+        state = w.snapshot()
+        self.assertEqual(w.text("DateTime_Begin", state), today)
+        self.assertEqual(w.text("DateTime_End", state), today)
+        self.type_date("DateTime_Begin", "2010-01-22")
+        self.type_date("DateTime_End", "2010/01/22")
+        self.addCleanup(self.type_date, "DateTime_End", today)
+        self.addCleanup(self.type_date, "DateTime_Begin", today)
         state = self.search(mask="", folder=os.path.join(self.tree, "days"))
         self.assertEqual(names(state), ["d22-early.log", "d22-late.log"])
 
@@ -368,10 +384,11 @@ class SearchResults(WindowCase):
         self.open_options()
         self.set_check("Check_Time", True)
         self.addCleanup(self.set_check, "Check_Time", False)
-        x, y, width, height = w.snapshot()["widgets"]["DateTime_Begin"]["rect"]
-        w.click_at(x + width - 30, y + height // 2)  # the day
-        w.key("Up")
-        w.wait_for(lambda s: w.text("DateTime_Begin", s) == "2010-01-23", what="the day to step")
+        today = time.strftime("%Y-%m-%d")
+        self.type_date("DateTime_End", "2010-01-22")
+        self.addCleanup(self.type_date, "DateTime_End", today)
+        self.type_date("DateTime_Begin", "2010-01-23")
+        self.addCleanup(self.type_date, "DateTime_Begin", today)
         w.focus_field("Edit_Mask")
         w.key("Return")
         time.sleep(0.5)
@@ -379,9 +396,6 @@ class SearchResults(WindowCase):
         self.assertTrue(w.idle(state))
         self.assertIn("时间范围无效", state["status"][0])
         self.assertIn("border", w.widget("DateTime_Begin", state)["style"])
-        w.click_at(x + width - 30, y + height // 2)
-        w.key("Down")
-        w.wait_for(lambda s: w.text("DateTime_Begin", s) == "2010-01-22", what="the day to step back")
 
     def test_07_a_new_search_clears_the_sort_arrow(self):
         w = self.w
@@ -402,8 +416,10 @@ class SearchResults(WindowCase):
         w.click_at(x + 20, y + height // 2, button=3)
         state = w.wait_for(lambda s: "popup" in s, what="a context menu")
         texts = [item["text"] for item in state["popup"]["items"]]
-        self.assertIn("打开(&O)", texts)
-        self.assertIn("复制路径(&C)", texts)
+        for caption in ("打开(&O)", "打开方式(&H)", "复制路径(&C)", "移到回收站(&D)", "属性(&R)"):
+            self.assertIn(caption, texts)
+        letters = [mnemonic(text) for text in texts]
+        self.assertEqual(len(letters), len(set(letters)), texts)  # each item its own key
         w.key("Escape")
         w.wait_for(lambda s: "popup" not in s, what="the menu to close")
 
@@ -628,6 +644,78 @@ class Persistence(unittest.TestCase):
             self.assertEqual(w.widget("Edit_Mask", state)["items"], ["Report"])
             self.assertEqual(w.widget("Edit_Contains", state)["items"], ["Quarterly"])
             self.assertEqual(w.text("Edit_Mask", state), "")
+
+    def test_layout_and_options_across_restart(self):
+        """The left column's width, the list's columns, widths and sort and
+        the option boxes, all changed by mouse and keyboard, come back."""
+        if not PROGRAM:
+            self.skipTest("ZELK_PROGRAM is not set")
+        work = tempfile.mkdtemp(prefix="zelk-accept-")
+        self.addCleanup(shutil.rmtree, work, True)
+        with zelkdriver.Session(PROGRAM, work) as w:
+            state = w.snapshot()
+            # The splitter handle lies right of the left column: drag it 90 px.
+            x, y, width, height = w.widget("Panel_Left", state)["rect"]
+            handle_x, handle_y = x + width + 1, y + height // 2
+            w.xdo("mousemove", "--sync", str(handle_x), str(handle_y))
+            w.xdo("mousedown", "1")
+            w.xdo("mousemove", "--sync", str(handle_x + 90), str(handle_y))
+            w.xdo("mouseup", "1")
+            state = w.wait_for(lambda s: w.widget("Panel_Left", s)["rect"][2] >= width + 80, what="a wider column")
+            left_width = w.widget("Panel_Left", state)["rect"][2]
+            # 名称 one 70 px wider by its right edge; 大小 sorted descending by two clicks.
+            columns = state["list"]["columns"]
+            cx, cy, cw, ch = columns[0]["rect"]
+            w.xdo("mousemove", "--sync", str(cx + cw - 1), str(cy + ch // 2))
+            w.xdo("mousedown", "1")
+            w.xdo("mousemove", "--sync", str(cx + cw + 69), str(cy + ch // 2))
+            w.xdo("mouseup", "1")
+            state = w.wait_for(lambda s: s["list"]["columns"][0]["rect"][2] >= cw + 60, what="a wider name column")
+            name_width = state["list"]["columns"][0]["rect"][2]
+            sx, sy, sw, sh = state["list"]["columns"][1]["rect"]
+            w.click_at(sx + sw // 2, sy + sh // 2)
+            w.wait_for(lambda s: s["list"]["sortColumn"] == 1, what="the list to sort by size")
+            w.click_at(sx + sw // 2, sy + sh // 2)
+            w.wait_for(lambda s: s["list"]["sortDescending"], what="a descending sort")
+            # 类型 off through the header's column menu (大小, 类型, ...).
+            w.click_at(sx + sw // 2, sy + sh // 2, button=3)
+            w.wait_for(lambda s: "popup" in s, what="the column menu")
+            w.key("Down", "Down", "Return")
+            w.wait_for(lambda s: not s["list"]["columns"][2]["visible"], what="the type column to hide")
+            # 时间 and 高级 ticked, and 区分大小写 inside it.
+            w.key("Escape")
+            self.open_options_of(w)
+            for name in ("Check_Time", "Check_Advance", "Check_CaseSensitive"):
+                w.click(name, dx=8)
+                w.wait_for(lambda s, n=name: w.widget(n, s)["checked"], what=name)
+            self.assertEqual(w.close(signal.SIGTERM), 0)
+            ini = w.ini()
+        self.assertIn("[Layout]", ini)
+        self.assertIn("[Options]", ini)
+
+        with zelkdriver.Session(PROGRAM, work) as w:
+            state = w.snapshot()
+            self.assertEqual(w.widget("Panel_Left", state)["rect"][2], left_width)
+            columns = state["list"]["columns"]
+            self.assertEqual(columns[0]["rect"][2], name_width)
+            self.assertFalse(columns[2]["visible"])
+            self.assertTrue(columns[1]["visible"] and columns[3]["visible"] and columns[8]["visible"])
+            self.assertEqual(state["list"]["sortColumn"], 1)
+            self.assertEqual(state["list"]["sortIndicatorSection"], 1)
+            self.assertTrue(state["list"]["sortDescending"])
+            for name in ("Check_Time", "Check_Advance", "Check_CaseSensitive"):
+                self.assertTrue(w.widget(name, state)["checked"], name)
+            for name in ("Check_FileSize", "Check_Properties", "Check_WholeWord"):
+                self.assertFalse(w.widget(name, state)["checked"], name)
+            self.assertTrue(w.widget("DateTime_Begin", state)["enabled"])  # the group unfolded
+            self.assertFalse(w.widget("Edit_FileSize", state)["enabled"])
+
+    @staticmethod
+    def open_options_of(w):
+        panel = w.snapshot()["widgets"]["Panel_Options"]
+        x, y, _, _ = panel["rect"]
+        w.click_at(x + 40, y + 10)
+        w.wait_for(lambda s: w.widget("Check_Advance", s)["visible"], what="the options to open")
 
 
 if __name__ == "__main__":

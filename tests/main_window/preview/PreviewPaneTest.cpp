@@ -4,6 +4,7 @@
 // line.
 
 #include "main_window/results/ZelkExplorerListView.h"
+#include "main_window/results/ZelkResultsModel.h"
 #include "main_window/preview/ZelkLineOpener.h"
 #include "main_window/preview/ZelkPreviewController.h"
 #include "main_window/preview/ZelkPreviewContent.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
@@ -154,6 +156,35 @@ private slots:
     QVERIFY2(Text.contains(QStringLiteral("大小: 7 字节")) && Text.contains(QStringLiteral("修改时间: 20")),
              qPrintable(Text));
     QVERIFY2(!Text.contains(QStringLiteral("匹配的行")), qPrintable(Text));
+  }
+
+  void previewAndListNameALinkAlike_data() {
+    QTest::addColumn<QString>("Target");
+    QTest::addColumn<QString>("Type");
+    QTest::newRow("dangling") << QStringLiteral("nowhere") << QStringLiteral("失效的快捷方式");
+    QTest::newRow("to a folder") << QStringLiteral(".") << QStringLiteral("文件夹快捷方式");
+    QTest::newRow("to a file") << QStringLiteral("notes-target.txt") << QString();
+  }
+
+  void previewAndListNameALinkAlike() {
+    QFETCH(QString, Target);
+    QFETCH(QString, Type);
+    const QString Folder = QFileInfo(Write(QStringLiteral("notes-target.txt"), "phrase\n")).path();
+    const QString Link =
+        Folder + QStringLiteral("/link-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    QFile::remove(Link);
+    QVERIFY(QFile::link(Target, Link));
+    TZelkExplorerListView List;
+    List.AddResultItems({{Folder + u'/', QFileInfo(Link).fileName()}});
+    QTRY_VERIFY(!List.Model()->index(0, rcType).data().toString().isEmpty());
+    const QString ListType = List.Model()->index(0, rcType).data().toString();
+    if (!Type.isEmpty()) QCOMPARE(ListType, Type);
+    TZelkPreviewPane Pane;
+    ShowAndWait(Pane, Link, TZelkPreviewQuery());
+    QVERIFY2(Pane.PlainText().contains(QStringLiteral("类型: ") + ListType + u'\n'), qPrintable(Pane.PlainText()));
+    // A size only where the list shows one.
+    const bool ListHasSize = !List.Model()->index(0, rcSize).data().toString().isEmpty();
+    QCOMPARE(Pane.PlainText().contains(QStringLiteral("大小: ")), ListHasSize);
   }
 
   void nextItemCancelsTheRead() {

@@ -517,16 +517,19 @@ void TZelkResultsListTest::ItemMenuActions() {
   List.AddResultItems(BatchOf({A, B}));
   QList<QUrl> Opened;
   QList<QUrl> Shown;
-  List.SetShellActions({[&](const QUrl& Url) {
-                          Opened.append(Url);
-                          return true;
-                        },
-                        [&](const QList<QUrl>& Files) { Shown += Files; }});
+  TZelkShellActions Shell;
+  Shell.OpenUrl = [&](const QUrl& Url) {
+    Opened.append(Url);
+    return true;
+  };
+  Shell.ShowItems = [&](const QList<QUrl>& Files) { Shown += Files; };
+  List.SetShellActions(Shell);
 
   QStringList Captions;
   for (QAction* Action : List.ItemMenu()->actions())
     if (!Action->isSeparator()) Captions.append(Action->text());
-  QCOMPARE(Captions, QStringList({"打开(&O)", "打开所在文件夹(&F)", "复制路径(&C)", "复制(&Y)"}));
+  QCOMPARE(Captions, QStringList({"打开(&O)", "打开方式(&H)", "打开所在文件夹(&F)", "复制路径(&C)", "复制(&Y)",
+                                  "移到回收站(&D)", "属性(&R)"}));
 
   // A double click (activation) opens the item.
   emit List.DetailsView()->activated(List.Model()->index(1, 0));
@@ -780,11 +783,12 @@ void TZelkResultsListTest::DanglingLinkOpensToAMessage() {
   TZelkExplorerListView List;
   List.AddResultItems(BatchOf({Tree.Root() + "folder link", Tree.Root() + "dangling"}));
   QList<QUrl> Opened;
-  List.SetShellActions({[&](const QUrl& Url) {
-                          Opened.append(Url);
-                          return true;
-                        },
-                        {}});
+  TZelkShellActions Shell;
+  Shell.OpenUrl = [&](const QUrl& Url) {
+    Opened.append(Url);
+    return true;
+  };
+  List.SetShellActions(Shell);
 
   // The link itself is handed to the opener, which follows it to the folder.
   emit List.DetailsView()->activated(List.Model()->index(0, 0));

@@ -173,6 +173,9 @@ private slots:
     QTest::newRow("too large") << QStringLiteral("2147483648") << false << 0;
     QTest::newRow("empty") << QString() << false << 0;
     QTest::newRow("letters") << QStringLiteral("12a3") << false << 0;
+    QTest::newRow("negative") << QStringLiteral("-5") << false << 0;
+    QTest::newRow("fraction") << QStringLiteral("1.5") << false << 0;
+    QTest::newRow("twenty digits") << QStringLiteral("12345678901234567890") << false << 0;
   }
 
   void sizeText() {

@@ -31,6 +31,8 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <cmath>
+
 class WindowLayoutTest : public QObject {
   Q_OBJECT
 
@@ -96,9 +98,11 @@ private slots:
     QVERIFY(!Ui(Form).Check_FileSize->isChecked());
     // The pickers show the laid-out date and keep no time of day: the
     // range covers whole days (a whole number is a date-only bound).
-    QCOMPARE(Ui(Form).DateTime_Begin->date(), QDate(2010, 1, 22));
-    QCOMPARE(Form->ReadSearchFields().TimeBegin, 40200.0);
-    QCOMPARE(Form->ReadSearchFields().TimeEnd, 40200.0);
+    QCOMPARE(Ui(Form).DateTime_Begin->date(), QDate::currentDate());
+    const double Today = ToTDateTime(QDate::currentDate().startOfDay());
+    QCOMPARE(Today, std::floor(Today));
+    QCOMPARE(Form->ReadSearchFields().TimeBegin, Today);
+    QCOMPARE(Form->ReadSearchFields().TimeEnd, Today);
     QVERIFY(!Ui(Form).Combox_SizeType->isEnabled());
     // The ad link sits over status panel 2 with its welcome text.
     const QRect Panel2 = Ui(Form).Status_Progress->PanelRect(2);
@@ -219,15 +223,14 @@ private slots:
     QTRY_COMPARE(Ui(Form).Panel_Left->width(), LeftWidth);
   }
 
-  void sizeFieldTakesDigitsOnly() {
+  void sizeFieldStepsWithinItsRange() {
+    // What typing does to the field: WindowInputTest.
     Ui(Form).Panel_Options->SetPanelStatus(dtOpened);
     Ui(Form).Check_FileSize->click();
     Ui(Form).Edit_FileSize->clear();
-    QTest::keyClicks(Ui(Form).Edit_FileSize, QStringLiteral("12a3"));
-    QCOMPARE(Ui(Form).Edit_FileSize->text(), QStringLiteral("123"));
+    QTest::keyClicks(Ui(Form).Edit_FileSize, QStringLiteral("123"));
     QTest::keyClick(Ui(Form).Edit_FileSize, Qt::Key_Backspace);
-    QCOMPARE(Ui(Form).Edit_FileSize->text(), QStringLiteral("12"));
-    QTest::keyClicks(Ui(Form).Edit_FileSize, QStringLiteral("-.x 5"));
+    QTest::keyClicks(Ui(Form).Edit_FileSize, QStringLiteral("5"));
     QCOMPARE(Ui(Form).Edit_FileSize->text(), QStringLiteral("125"));
     // The up-down control steps within 0 to 32767.
     Ui(Form).UpDown_Size->Step(+1);

@@ -4,6 +4,7 @@
 #include "WindowTestAccess.h"
 #include "WindowTestEnv.h"
 
+#include "main_window/ScreenFit.h"
 #include "main_window/SignalCloser.h"
 #include "main_window/ZelkSearchMain.h"
 #include "main_window/results/ZelkExplorerListView.h"
@@ -16,7 +17,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,8 +54,10 @@ private slots:
 
   void defaultsWithoutSettings() {
     TForm_SearchMain Form;
-    QCOMPARE(Form.pos(), QPoint(120, 120));
-    QCOMPARE(Form.size(), QSize(1180, 560));  // wide enough for the location column
+    // Wide enough for the location column where the screen allows, on it.
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(Form.geometry(), DefaultWindowBounds(QSize(1180, 560), Screen));
+    QVERIFY(Screen.contains(Form.geometry()));
     QCOMPARE(Ui(Form).List_Files->ViewStyle(), int(lvsReport));
     QVERIFY(!Ui(Form).Check_UseAnimateEffect->isChecked());
     QVERIFY(!Ui(Form).Check_AccurateMatch->isChecked());
@@ -108,6 +116,75 @@ private slots:
     QVERIFY(Form.windowState() & Qt::WindowMaximized);
     Form.showNormal();
     QCOMPARE(Form.size(), QSize(700, 450));
+  }
+
+  void layoutAndOptionsSurviveARestart() {
+    {
+      TForm_SearchMain Form;
+      Form.resize(1000, 500);
+      Form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&Form));
+      Ui(Form).Splitter1->setSizes({330, 670});
+      Ui(Form).List_Files->SetColumnVisible(rcType, false);
+      Ui(Form).List_Files->SetColumnVisible(rcAttributes, true);
+      Ui(Form).List_Files->DetailsView()->horizontalHeader()->resizeSection(rcName, 321);
+      Ui(Form).List_Files->ClickColumn(rcSize);
+      Ui(Form).List_Files->ClickColumn(rcSize);  // descending
+      for (QCheckBox* Box : {Ui(Form).Check_Time, Ui(Form).Check_Advance}) Box->click();
+      Ui(Form).Check_WholeWord->setChecked(true);
+    }
+    QCOMPARE(Read("Layout", "LeftWidth"), QStringLiteral("330"));
+    QCOMPARE(Read("Layout", "VisibleColumns"), QStringLiteral("1,3,6,8"));
+    QCOMPARE(Read("Layout", "SortColumn"), QStringLiteral("1"));
+    QCOMPARE(Read("Layout", "SortDescending"), QStringLiteral("1"));
+    QCOMPARE(Read("Options", "Time"), QStringLiteral("1"));
+    QCOMPARE(Read("Options", "Size"), QStringLiteral("0"));
+
+    TForm_SearchMain Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    QTRY_COMPARE(Ui(Form).Splitter1->sizes().value(0), 330);
+    QVERIFY(!Ui(Form).List_Files->IsColumnVisible(rcType));
+    QVERIFY(Ui(Form).List_Files->IsColumnVisible(rcAttributes));
+    QCOMPARE(Ui(Form).List_Files->DetailsView()->horizontalHeader()->sectionSize(rcName), 321);
+    QCOMPARE(Ui(Form).List_Files->SortColumn(), int(rcSize));
+    QCOMPARE(Ui(Form).List_Files->SortDirection(rcSize), sdDescending);
+    QCOMPARE(Ui(Form).List_Files->DetailsView()->horizontalHeader()->sortIndicatorSection(), int(rcSize));
+    QVERIFY(Ui(Form).Check_Time->isChecked());
+    QVERIFY(Ui(Form).DateTime_Begin->isEnabled());  // the group unfolded, not only ticked
+    QVERIFY(Ui(Form).Check_Advance->isChecked());
+    QVERIFY(Ui(Form).Check_WholeWord->isChecked());
+    QVERIFY(!Ui(Form).Check_CaseSensitive->isChecked());
+    QVERIFY(!Ui(Form).Check_FileSize->isChecked());
+    QVERIFY(!Ui(Form).Edit_FileSize->isEnabled());
+  }
+
+  void corruptLayoutValuesFallBackToTheDefault_data() {
+    QTest::addColumn<QString>("Key");
+    QTest::addColumn<QString>("Value");
+    QTest::newRow("left width, text") << QStringLiteral("LeftWidth") << QStringLiteral("wide");
+    QTest::newRow("left width, negative") << QStringLiteral("LeftWidth") << QStringLiteral("-40");
+    QTest::newRow("columns, text") << QStringLiteral("VisibleColumns") << QStringLiteral("1,x,8");
+    QTest::newRow("columns, out of range") << QStringLiteral("VisibleColumns") << QStringLiteral("1,99");
+    QTest::newRow("widths, too few") << QStringLiteral("ColumnWidths") << QStringLiteral("100,100");
+    QTest::newRow("widths, zero") << QStringLiteral("ColumnWidths") << QStringLiteral("0,1,1,1,1,1,1,1,1");
+    QTest::newRow("sort column, out of range") << QStringLiteral("SortColumn") << QStringLiteral("42");
+    QTest::newRow("sort column, text") << QStringLiteral("SortColumn") << QStringLiteral("name");
+  }
+
+  void corruptLayoutValuesFallBackToTheDefault() {
+    QFETCH(QString, Key);
+    QFETCH(QString, Value);
+    General()->WriteString(QStringLiteral("Layout"), Key, Value);
+    General()->WriteString(QStringLiteral("Options"), QStringLiteral("Size"), QStringLiteral("yes"));
+    TForm_SearchMain Form;
+    QCOMPARE(Ui(Form).Splitter1->sizes().value(0) > 0, true);
+    for (int Column : {rcSize, rcType, rcModified, rcLocation}) QVERIFY(Ui(Form).List_Files->IsColumnVisible(Column));
+    for (int Column : {rcCreated, rcAccessed, rcAttributes, rcExtension})
+      QVERIFY(!Ui(Form).List_Files->IsColumnVisible(Column));
+    QCOMPARE(Ui(Form).List_Files->DetailsView()->horizontalHeader()->sectionSize(rcSize), 90);
+    QCOMPARE(Ui(Form).List_Files->SortColumn(), -1);
+    QVERIFY(!Ui(Form).Check_FileSize->isChecked());
   }
 
   void listTypeAndGridLines_data() {
