@@ -42,22 +42,27 @@ QMessageBox* NonBlockingBox(QWidget* Parent, QMessageBox::Icon Icon, const QStri
   return Box;
 }
 
-QString DetailsText(const QString& Path) {
+// ListType: the type the list shows for the item, so that the box and the
+// list name it alike (the list knows types the MIME database calls unknown).
+QString DetailsText(const QString& Path, const QString& ListType) {
   const QFileInfo Info(Path);
   const QLocale Locale;
   QStringList Lines{QStringLiteral("名称: ") + ZelkVisibleText(NameOf(Path)),
                     QStringLiteral("位置: ") + ZelkVisibleText(Info.absolutePath())};
   if (Info.isSymLink()) {
     Lines.append(QStringLiteral("类型: ") +
-                 (Info.exists() ? QStringLiteral("链接") : QStringLiteral("失效的快捷方式")));
+                 (!ListType.isEmpty()  ? ListType
+                  : Info.exists()      ? QStringLiteral("链接")
+                                       : QStringLiteral("失效的快捷方式")));
     Lines.append(QStringLiteral("目标: ") + Info.symLinkTarget());
   } else if (!Info.exists()) {
     Lines.append(QStringLiteral("找不到该项目"));
     return Lines.join(u'\n');
   } else {
     Lines.append(QStringLiteral("类型: ") +
-                 (Info.isDir() ? QStringLiteral("文件夹")
-                               : QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension).comment()));
+                 (!ListType.isEmpty() ? ListType
+                  : Info.isDir()      ? QStringLiteral("文件夹")
+                                      : QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension).comment()));
   }
   if (Info.exists() && !Info.isDir())
     Lines.append(QStringLiteral("大小: %1 (%2 字节)").arg(Locale.formattedDataSize(Info.size())).arg(Info.size()));
@@ -127,20 +132,22 @@ void TZelkExplorerListView::MoveSelectedToTrash() {
 void TZelkExplorerListView::ShowSelectedProperties() {
   const QStringList Paths = SelectedPaths().mid(0, MaxItemsAskedAbout);
   if (Paths.isEmpty()) return;
+  // Taken now: the selection may have changed when the file manager declines.
+  const QString ListType = FModel->data(FModel->index(SelectedRows().first(), rcType), Qt::DisplayRole).toString();
   if (!FShell.ShowProperties) {
-    ShowPropertiesBox(Paths);
+    ShowPropertiesBox(Paths, ListType);
     return;
   }
   QList<QUrl> Files;
   for (const QString& Path : Paths) Files.append(ZelkFileUrl(Path));
   QPointer<TZelkExplorerListView> Self(this);
-  FShell.ShowProperties(Files, [Self, Paths] {
-    if (Self) Self->ShowPropertiesBox(Paths);
+  FShell.ShowProperties(Files, [Self, Paths, ListType] {
+    if (Self) Self->ShowPropertiesBox(Paths, ListType);
   });
 }
 
-void TZelkExplorerListView::ShowPropertiesBox(const QStringList& Paths) {
-  QString Text = DetailsText(Paths.first());
+void TZelkExplorerListView::ShowPropertiesBox(const QStringList& Paths, const QString& ListType) {
+  QString Text = DetailsText(Paths.first(), ListType);
   if (Paths.size() > 1) Text += QStringLiteral("\n\n(共选定 %1 个项目, 这里显示第一个)").arg(Paths.size());
   NonBlockingBox(this, QMessageBox::Information, QStringLiteral("PropertiesBox"), QStringLiteral("属性"), Text);
 }

@@ -199,7 +199,7 @@ private:
   void OpenIndex(const QModelIndex& Index);
   void OpenPaths(const QStringList& Paths);
   void FillOpenWithMenu();
-  void ShowPropertiesBox(const QStringList& Paths);
+  void ShowPropertiesBox(const QStringList& Paths, const QString& ListType);
   void StartDragOut(Qt::DropActions Actions);
   void ReportSelection();
   void UpdateSortIndicator();

@@ -226,7 +226,8 @@ private slots:
 
   void propertiesAskTheFileManagerElseShowADetailsBox() {
     QTemporaryDir Tree;
-    const QString File = WriteFile(Tree.path() + QStringLiteral("/report.txt"), "12345");
+    // A type the MIME database does not name, which the list still does.
+    const QString File = WriteFile(Tree.path() + QStringLiteral("/report.bin"), "12345");
     const QString Dangling = Tree.path() + QStringLiteral("/dangling");
     QVERIFY(QFile::link(Tree.path() + QStringLiteral("/nowhere"), Dangling));
     TZelkExplorerListView List;
@@ -239,6 +240,9 @@ private slots:
       Unanswered = std::move(Fallback);
     };
     List.SetShellActions(Shell);
+    const auto TypeInList = [&] { return List.Model()->data(List.Model()->index(0, rcType)).toString(); };
+    QTRY_VERIFY(!TypeInList().isEmpty());  // once the list has read the item's details
+    const QString ListType = TypeInList();
     SelectRows(List, {0});
     ActionNamed(List.ItemMenu(), QStringLiteral("属性(&R)"))->trigger();
     QCOMPARE(Asked, QList<QUrl>{QUrl::fromLocalFile(File)});
@@ -246,8 +250,10 @@ private slots:
     Unanswered();                                                             // no file manager: the list's own box
     auto* Box = List.findChild<QMessageBox*>(QStringLiteral("PropertiesBox"));
     QVERIFY(Box);
-    QVERIFY(Box->text().contains(QStringLiteral("report.txt")));
+    QVERIFY(Box->text().contains(QStringLiteral("report.bin")));
     QVERIFY(Box->text().contains(QStringLiteral("5 字节")));
+    // The box names the type as the list does.
+    QVERIFY2(Box->text().contains(QStringLiteral("类型: ") + ListType), qPrintable(Box->text()));
     delete Box;
 
     SelectRows(List, {1});
