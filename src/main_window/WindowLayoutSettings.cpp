@@ -61,7 +61,13 @@ void TForm_SearchMain::LoadLayoutSettings() {
       ParseNumberList(Module->ReadString(SettingsKeys::LayoutColumnWidths, QString()), 1, MaxStoredWidth);
   if (Widths && Widths->size() == ZelkResultColumnCount) {
     QHeaderView* Header = List_Files->DetailsView()->horizontalHeader();
-    for (int Column = 0; Column < ZelkResultColumnCount; ++Column) Header->resizeSection(Column, (*Widths)[Column]);
+    // The last visible column keeps filling the room that is left: its stored
+    // width was that room in a window of another size.
+    int Stretched = -1;
+    for (int Visual = Header->count() - 1; Visual >= 0 && Stretched < 0; --Visual)
+      if (!Header->isSectionHidden(Header->logicalIndex(Visual))) Stretched = Header->logicalIndex(Visual);
+    for (int Column = 0; Column < ZelkResultColumnCount; ++Column)
+      if (Column != Stretched || !Header->stretchLastSection()) Header->resizeSection(Column, (*Widths)[Column]);
   }
   const int SortColumn = Module->ReadInteger(SettingsKeys::LayoutSortColumn, -1);
   if (SortColumn >= 0 && SortColumn < ZelkResultColumnCount)
