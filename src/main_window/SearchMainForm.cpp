@@ -652,10 +652,7 @@ void TForm_SearchMain::FormDestroy() {
 void TForm_SearchMain::FormShow() {
   if (Edit_Mask->isEnabled() && Edit_Mask->isVisible()) Edit_Mask->setFocus();
   SetPanelsAnimate(false);
-  // A remembered filter that narrows the next search is never hidden in a folded panel.
-  const bool FilterTicked = Check_FileSize->isChecked() || Check_Time->isChecked() ||
-                            Check_Properties->isChecked() || Check_Advance->isChecked();
-  Panel_Options->SetPanelStatus(FilterTicked ? dtOpened : dtClosed);
+  Panel_Options->SetPanelStatus(dtClosed);
   Panel_Settings->SetPanelStatus(dtClosed);
   Status_ProgressResize();
   SetPanelsAnimate(Check_UseAnimateEffect->isChecked());

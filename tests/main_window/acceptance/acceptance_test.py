@@ -663,7 +663,6 @@ class Persistence(unittest.TestCase):
             w.xdo("mouseup", "1")
             state = w.wait_for(lambda s: w.widget("Panel_Left", s)["rect"][2] >= width + 80, what="a wider column")
             left_width = w.widget("Panel_Left", state)["rect"][2]
-            folders_width = w.widget("Panel_Folders", state)["rect"][2]
             # 名称 one 70 px wider by its right edge; 大小 sorted descending by two clicks.
             columns = state["list"]["columns"]
             cx, cy, cw, ch = columns[0]["rect"]
@@ -696,11 +695,7 @@ class Persistence(unittest.TestCase):
 
         with zelkdriver.Session(PROGRAM, work) as w:
             state = w.snapshot()
-            # The column's content keeps its width; the column itself may gain
-            # a scroll bar, as the option panel is open now (ticked filters are
-            # never hidden in a folded panel).
-            self.assertEqual(w.widget("Panel_Folders", state)["rect"][2], folders_width)
-            self.assertGreaterEqual(w.widget("Panel_Left", state)["rect"][2], left_width)
+            self.assertEqual(w.widget("Panel_Left", state)["rect"][2], left_width)
             columns = state["list"]["columns"]
             self.assertEqual(columns[0]["rect"][2], name_width)
             self.assertFalse(columns[2]["visible"])
@@ -713,7 +708,6 @@ class Persistence(unittest.TestCase):
             for name in ("Check_FileSize", "Check_Properties", "Check_WholeWord"):
                 self.assertFalse(w.widget(name, state)["checked"], name)
             self.assertTrue(w.widget("DateTime_Begin", state)["enabled"])  # the group unfolded
-            self.assertTrue(w.widget("Check_Advance", state)["visible"])  # ticked filters are in sight
             self.assertFalse(w.widget("Edit_FileSize", state)["enabled"])
 
     @staticmethod

@@ -242,8 +242,20 @@ class Session:
             time.sleep(0.05)
 
     def type(self, text):
-        self.xdo("type", "--delay", "15", text)
+        """Types text. Text beyond ASCII is pasted from the clipboard, as
+        xdotool types such characters through keycodes it remaps for a moment,
+        which a busy program may read after the map changed back."""
+        if text.isascii():
+            self.xdo("type", "--delay", "15", text)
+        else:
+            self.paste(text)
         time.sleep(0.1)
+
+    def paste(self, text):
+        """Puts text on the clipboard (xclip keeps serving it) and pastes it with Ctrl+V."""
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode("utf-8"), env=self.env,
+                       check=True, timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.key("ctrl+v")
 
     def click_at(self, x, y, button=1):
         self.xdo("mousemove", "--sync", str(x), str(y))
@@ -270,10 +282,8 @@ class Session:
         self.key("ctrl+a")
 
     def replace_text(self, name, text, attempts=3):
-        """Types text into a field in place of what it holds. xdotool types a
-        character outside the keyboard map through a keycode it remaps for a
-        moment; on a busy machine the program may read such a key after the
-        map changed back, so a field that does not read the text is typed again."""
+        """Types text into a field in place of what it holds; a field that does
+        not read the text (a key lost on a busy machine) is typed again."""
         for attempt in range(attempts):
             self.focus_field(name)
             self.key("BackSpace")
