@@ -1,0 +1,43 @@
+#pragma once
+// The index file on disk.
+//
+// SaveIndex writes the whole index to a new file beside Path (its name plus
+// ".tmp-" and a unique part), flushes it to the disk and renames it over
+// Path, so that readers see the old file or the new one, never a mix; on any
+// failure the temporary file is removed and an older file at Path stays as
+// it was. Missing folders of Path are created (mode 0700). The file is only
+// for its owner (mode 0600 on POSIX): it reveals file names.
+//
+// LoadIndex reads and checks the file at Path (IndexFormat.h); every failure
+// has its TIndexError and a message that names the file, and leaves Out
+// empty; the caller then rebuilds the index.
+//
+// DefaultIndexPath: $XDG_CACHE_HOME/zelk/names.zelkidx when that variable
+// holds an absolute path, else ~/.cache/zelk/names.zelkidx; on Windows
+// %LOCALAPPDATA%\zelk\names.zelkidx.
+//
+// Threads: safe to call from any thread; two writers of one Path race only
+// for which complete file wins.
+
+#include <string>
+
+#include "IndexFormat.h"
+#include "NameIndex.h"
+
+namespace zelk {
+
+std::string DefaultIndexPath();
+TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path);
+TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out);
+
+// The system side (IndexFile_posix.cpp, IndexFile_win.cpp).
+namespace index_file {
+// The folder the default index file lies in (without the final delimiter).
+std::string CacheFolder();
+// Writes Bytes to Path by way of a temporary file as SaveIndex describes.
+TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes);
+// The whole file at Path; NotFound or Unreadable on failure.
+TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes);
+}  // namespace index_file
+
+}  // namespace zelk
