@@ -1,5 +1,7 @@
 #include "IndexFile.h"
 
+#include <new>
+
 #include "platform/PathNames.h"
 
 namespace zelk {
@@ -14,9 +16,16 @@ TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path) {
 
 TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out) {
   Out = TNameIndex();
-  std::string Bytes;
-  TIndexStatus Status = index_file::ReadWhole(Path, Bytes);
-  if (Status.Ok()) Status = DecodeIndex(Bytes, Out);
+  TIndexStatus Status;
+  try {
+    std::string Bytes;
+    Status = index_file::ReadWhole(Path, Bytes);
+    if (Status.Ok()) Status = DecodeIndex(Bytes, Out);
+  } catch (const std::bad_alloc&) {
+    Out = TNameIndex();
+    Status = {TIndexError::Unreadable,
+              "could not read the index " + Path + ": too large for the memory of this process"};
+  }
   if (!Status.Ok() && Status.Error != TIndexError::NotFound && Status.Error != TIndexError::Unreadable)
     Status.Message = Path + ": " + Status.Message;
   return Status;

@@ -11,11 +11,12 @@
 // How: the folded names lie in one blob. A fragment of three folded bytes or
 // more is looked up in a trigram table (each bucket lists, delta-coded, the
 // entries whose folded name holds a trigram hashing to it); the smallest
-// lists are intersected and each candidate is then confirmed exactly. A
-// shorter fragment (one or two ASCII letters, one CJK character has three
-// bytes) is found by one scan over the blob that jumps to the next name after
-// each hit. A case-sensitive fragment that is not valid UTF-8 scans the
-// names themselves.
+// lists are intersected and each candidate is then confirmed exactly (so a
+// single CJK character, three bytes in UTF-8, is one trigram lookup). A
+// shorter fragment (one or two ASCII characters, one Greek letter) is found
+// by one scan over the blob that jumps to the next name after each hit. A
+// case-sensitive fragment that is not valid UTF-8 scans the names
+// themselves, as its bytes may lie inside characters that folding changes.
 //
 // Building costs two passes over the folded names; memory is about the
 // names' size twice plus 1.5 to 2 bytes per trigram occurrence plus 8 bytes
