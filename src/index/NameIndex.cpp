@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/FileAttributes.h"
+
 namespace zelk {
 namespace {
 
@@ -20,6 +22,24 @@ void AppendPart(std::string& Path, std::string_view Part, char Delimiter) {
 }
 
 }  // namespace
+
+TEntryType EntryTypeOf(uint32_t Attributes) {
+  if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return TEntryType::Link;
+  if (Attributes & FILE_ATTRIBUTE_DIRECTORY) return TEntryType::Folder;
+  if (Attributes & FILE_ATTRIBUTE_DEVICE) return TEntryType::Other;
+  return TEntryType::File;
+}
+
+TIndexEntry IndexEntryOf(uint32_t Folder, const TFindData& Data) {
+  return TIndexEntry{Folder,
+                     Data.cFileName,
+                     EntryTypeOf(Data.dwFileAttributes),
+                     Data.Size(),
+                     Data.ftCreationTime,
+                     Data.ftLastWriteTime,
+                     Data.ftLastAccessTime,
+                     Data.dwFileAttributes};
+}
 
 uint32_t TNameIndex::AppendFolder(uint32_t Parent, std::string_view Name) {
   if (FFolderParents.size() >= MaxCount) throw std::length_error("name index: too many folders");

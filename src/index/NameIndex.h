@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/FileTime.h"
+#include "platform/FindData.h"
 
 namespace zelk {
 
@@ -50,6 +51,13 @@ struct TIndexEntry {
   FILETIME LastAccessTime = 0;
   uint32_t Attributes = 0;  // FILE_ATTRIBUTE_* bits (platform/FileAttributes.h)
 };
+
+// The type an entry's attribute bits give it: a symbolic link is a link even
+// when it points at a folder; devices, FIFOs and sockets are "other".
+TEntryType EntryTypeOf(uint32_t Attributes);
+// The entry of folder Folder that an enumeration record describes; its Name
+// views Data.cFileName, so Data must outlive it.
+TIndexEntry IndexEntryOf(uint32_t Folder, const TFindData& Data);
 
 class TNameIndex {
 public:

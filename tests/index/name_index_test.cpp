@@ -5,6 +5,7 @@
 #include "GeneratedIndex.h"
 #include "index/IndexFormat.h"
 #include "index/NameIndex.h"
+#include "platform/FileAttributes.h"
 
 using namespace zelk;
 
@@ -60,4 +61,30 @@ TEST(NameIndex, AnEmptyIndexRoundTrips) {
   Loaded.AddRoot("/stale");
   ASSERT_TRUE(DecodeIndex(EncodeIndex(TNameIndex()), Loaded).Ok());
   EXPECT_TRUE(Loaded == TNameIndex());
+}
+
+TEST(NameIndex, EnumerationRecordsBecomeEntries) {
+  struct TCase {
+    uint32_t Attributes;
+    TEntryType Expected;
+  };
+  for (const TCase& Case :
+       {TCase{FILE_ATTRIBUTE_ARCHIVE, TEntryType::File}, TCase{FILE_ATTRIBUTE_NORMAL, TEntryType::File},
+        TCase{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, TEntryType::Folder},
+        TCase{FILE_ATTRIBUTE_REPARSE_POINT, TEntryType::Link},
+        TCase{FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, TEntryType::Link},
+        TCase{FILE_ATTRIBUTE_DEVICE, TEntryType::Other}}) {
+    TFindData Data;
+    Data.dwFileAttributes = Case.Attributes;
+    Data.cFileName = "名\xFF";
+    Data.SetSize(int64_t{5} << 33);
+    Data.ftCreationTime = 1, Data.ftLastWriteTime = 2, Data.ftLastAccessTime = 3;
+    const TIndexEntry Entry = IndexEntryOf(7, Data);
+    EXPECT_EQ(Entry.Type, Case.Expected) << Case.Attributes;
+    EXPECT_EQ(Entry.Folder, 7u);
+    EXPECT_EQ(Entry.Name, Data.cFileName);
+    EXPECT_EQ(Entry.Size, int64_t{5} << 33);
+    EXPECT_EQ(Entry.CreationTime + Entry.LastWriteTime * 10 + Entry.LastAccessTime * 100, 321u);
+    EXPECT_EQ(Entry.Attributes, Case.Attributes);
+  }
 }
