@@ -1,5 +1,6 @@
 #include "IndexFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -174,8 +175,9 @@ bool DecodeEntries(std::string_view Bytes, TNameIndex& Out) {
   TReader R(Bytes);
   constexpr size_t MinEntry = 7;
   const uint64_t Count = R.Count(MinEntry);
-  if (Count >= UINT32_MAX || Bytes.size() - Count * MinEntry > UINT32_MAX) return false;  // names fit 4 GiB
-  Out.Reserve(Count, Bytes.size() - Count * MinEntry);
+  if (Count >= UINT32_MAX) return false;
+  // At most this many name bytes; more than 4 GiB of them stops AddEntry.
+  Out.Reserve(Count, std::min<uint64_t>(Bytes.size() - Count * MinEntry, UINT32_MAX));
   uint64_t Folder = 0;
   FILETIME Write = 0;
   for (uint64_t E = 0; E < Count; ++E) {
