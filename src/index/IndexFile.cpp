@@ -3,32 +3,33 @@
 #include <new>
 
 #include "platform/PathNames.h"
+#include "platform/WholeFile.h"
 
 namespace zelk {
 
-std::string DefaultIndexPath() {
-  return index_file::CacheFolder() + PathDelimiter + "zelk" + PathDelimiter + "names.zelkidx";
-}
+std::string DefaultIndexPath() { return UserCacheFolder() + PathDelimiter + "zelk" + PathDelimiter + "names.zelkidx"; }
 
 TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path) {
-  return index_file::WriteReplacing(Path, EncodeIndex(Index));
+  const TWholeFileStatus Written = WriteWholeFileReplacing(Path, EncodeIndex(Index));
+  if (Written.Ok()) return {};
+  return {TIndexError::WriteFailed, "could not write the index " + Path + " (" + Written.Detail + ")"};
 }
 
 TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out) {
   Out = TNameIndex();
-  TIndexStatus Status;
   try {
     std::string Bytes;
-    Status = index_file::ReadWhole(Path, Bytes);
-    if (Status.Ok()) Status = DecodeIndex(Bytes, Out);
+    const TWholeFileStatus Read = ReadWholeFile(Path, Bytes);
+    if (Read.Error == TWholeFileError::NotFound) return {TIndexError::NotFound, "no index at " + Path};
+    if (!Read.Ok()) return {TIndexError::Unreadable, "could not read the index " + Path + " (" + Read.Detail + ")"};
+    TIndexStatus Status = DecodeIndex(Bytes, Out);
+    if (!Status.Ok()) Status.Message = Path + ": " + Status.Message;
+    return Status;
   } catch (const std::bad_alloc&) {
     Out = TNameIndex();
-    Status = {TIndexError::Unreadable,
-              "could not read the index " + Path + ": too large for the memory of this process"};
+    return {TIndexError::Unreadable,
+            "could not read the index " + Path + " (too large for the memory of this process)"};
   }
-  if (!Status.Ok() && Status.Error != TIndexError::NotFound && Status.Error != TIndexError::Unreadable)
-    Status.Message = Path + ": " + Status.Message;
-  return Status;
 }
 
 }  // namespace zelk

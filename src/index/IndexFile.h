@@ -5,8 +5,9 @@
 // ".tmp-" and a unique part), flushes it to the disk and renames it over
 // Path, so that readers see the old file or the new one, never a mix; on any
 // failure the temporary file is removed and an older file at Path stays as
-// it was. Missing folders of Path are created (mode 0700). The file is only
-// for its owner (mode 0600 on POSIX): it reveals file names.
+// it was (platform/WholeFile.h). Missing folders of Path are created (mode
+// 0700). The file is only for its owner (mode 0600 on POSIX): it reveals
+// file names. Cost: the encoded size in memory once more.
 //
 // LoadIndex reads and checks the file at Path (IndexFormat.h); every failure
 // has its TIndexError and a message that names the file, and leaves Out
@@ -29,15 +30,5 @@ namespace zelk {
 std::string DefaultIndexPath();
 TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path);
 TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out);
-
-// The system side (IndexFile_posix.cpp, IndexFile_win.cpp).
-namespace index_file {
-// The folder the default index file lies in (without the final delimiter).
-std::string CacheFolder();
-// Writes Bytes to Path by way of a temporary file as SaveIndex describes.
-TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes);
-// The whole file at Path; NotFound or Unreadable on failure.
-TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes);
-}  // namespace index_file
 
 }  // namespace zelk

@@ -1,22 +1,20 @@
+#include "WholeFile.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
 
-#include "IndexFile.h"
-#include "platform/PathNames.h"
-#include "platform/WinText.h"
+#include "PathNames.h"
+#include "WinText.h"
 
-namespace zelk::index_file {
+namespace zelk {
 namespace {
 
-std::string ErrorText(DWORD Error) { return "system error " + std::to_string(Error); }
-
-TIndexStatus WriteFailure(const std::string& Path, const char* Step, DWORD Error) {
-  return TIndexStatus{TIndexError::WriteFailed,
-                      "could not write the index " + Path + " (" + Step + "): " + ErrorText(Error)};
+TWholeFileStatus Failure(const char* Step, DWORD Error) {
+  return {TWholeFileError::Failed, std::string(Step) + ": system error " + std::to_string(Error)};
 }
 
 void MakeFolders(const std::string& Folder) {
@@ -29,14 +27,18 @@ void MakeFolders(const std::string& Folder) {
 
 }  // namespace
 
-std::string CacheFolder() {
-  if (const wchar_t* Local = _wgetenv(L"LOCALAPPDATA"); Local != nullptr && *Local != L'\0') return FromWinWide(Local);
+std::string UserCacheFolder() {
+  if (const wchar_t* Local = _wgetenv(L"LOCALAPPDATA"); Local != nullptr && *Local != L'\0') {
+    std::string Folder = FromWinWide(Local);
+    while (Folder.size() > 3 && (Folder.back() == '\\' || Folder.back() == '/')) Folder.pop_back();
+    return Folder;
+  }
   std::string Home = HomeFolder();
   while (!Home.empty() && (Home.back() == '\\' || Home.back() == '/')) Home.pop_back();
   return Home + "\\AppData\\Local";
 }
 
-TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes) {
+TWholeFileStatus WriteWholeFileReplacing(const std::string& Path, std::string_view Bytes) {
   const size_t Slash = Path.find_last_of("\\/");
   if (Slash != std::string::npos) MakeFolders(Path.substr(0, Slash));
   static std::atomic<unsigned> Serial{0};
@@ -45,12 +47,12 @@ TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes) {
   const std::wstring WideTemporary = ToWinPath(Temporary);
   HANDLE File =
       CreateFileW(WideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File == INVALID_HANDLE_VALUE) return WriteFailure(Path, "create", GetLastError());
+  if (File == INVALID_HANDLE_VALUE) return Failure("create", GetLastError());
   const auto Fail = [&](const char* Step) {
     const DWORD Error = GetLastError();
     CloseHandle(File);
     DeleteFileW(WideTemporary.c_str());
-    return WriteFailure(Path, Step, Error);
+    return Failure(Step, Error);
   };
   while (!Bytes.empty()) {
     const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Bytes.size(), 1u << 30));
@@ -64,20 +66,20 @@ TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes) {
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD Error = GetLastError();
     DeleteFileW(WideTemporary.c_str());
-    return WriteFailure(Path, "rename", Error);
+    return Failure("rename", Error);
   }
   return {};
 }
 
-TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes) {
+TWholeFileStatus ReadWholeFile(const std::string& Path, std::string& Bytes) {
   Bytes.clear();
   HANDLE File = CreateFileW(ToWinPath(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (File == INVALID_HANDLE_VALUE) {
     const DWORD Error = GetLastError();
     if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
-      return {TIndexError::NotFound, "no index at " + Path};
-    return {TIndexError::Unreadable, "could not read the index " + Path + ": " + ErrorText(Error)};
+      return {TWholeFileError::NotFound, "no such file"};
+    return Failure("open", Error);
   }
   char Buffer[1 << 16];
   for (;;) {
@@ -86,7 +88,7 @@ TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes) {
       const DWORD Error = GetLastError();
       CloseHandle(File);
       Bytes.clear();
-      return {TIndexError::Unreadable, "could not read the index " + Path + ": " + ErrorText(Error)};
+      return Failure("read", Error);
     }
     if (Got == 0) break;
     Bytes.append(Buffer, Got);
@@ -95,4 +97,4 @@ TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes) {
   return {};
 }
 
-}  // namespace zelk::index_file
+}  // namespace zelk

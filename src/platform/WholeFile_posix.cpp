@@ -1,3 +1,5 @@
+#include "WholeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,17 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "IndexFile.h"
-#include "platform/PathNames.h"
+#include "PathNames.h"
 
-namespace zelk::index_file {
+namespace zelk {
 namespace {
 
-std::string ErrorText(int Error) { return std::strerror(Error); }
-
-TIndexStatus WriteFailure(const std::string& Path, const char* Step, int Error) {
-  return TIndexStatus{TIndexError::WriteFailed,
-                      "could not write the index " + Path + " (" + Step + "): " + ErrorText(Error)};
+TWholeFileStatus Failure(const char* Step, int Error) {
+  return {TWholeFileError::Failed, std::string(Step) + ": " + std::strerror(Error)};
 }
 
 // Creates the missing folders of Folder, each for its owner only.
@@ -40,7 +38,7 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 
 }  // namespace
 
-std::string CacheFolder() {
+std::string UserCacheFolder() {
   if (const char* Cache = std::getenv("XDG_CACHE_HOME"); Cache != nullptr && Cache[0] == '/') {
     std::string Folder = Cache;
     while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
@@ -51,18 +49,18 @@ std::string CacheFolder() {
   return Home + "/.cache";
 }
 
-TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes) {
+TWholeFileStatus WriteWholeFileReplacing(const std::string& Path, std::string_view Bytes) {
   const size_t Slash = Path.rfind('/');
   const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
   MakeFolders(Folder);
   std::string Temporary = Path + ".tmp-XXXXXX";
   const int Fd = ::mkostemp(Temporary.data(), O_CLOEXEC);
-  if (Fd < 0) return WriteFailure(Path, "create", errno);
+  if (Fd < 0) return Failure("create", errno);
   const auto Fail = [&](const char* Step) {
     const int Error = errno;
     ::close(Fd);
     ::unlink(Temporary.c_str());
-    return WriteFailure(Path, Step, Error);
+    return Failure(Step, Error);
   };
   if (::fchmod(Fd, 0600) != 0) return Fail("chmod");
   if (!WriteAll(Fd, Bytes)) return Fail("write");
@@ -70,12 +68,12 @@ TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes) {
   if (::close(Fd) != 0) {
     const int Error = errno;
     ::unlink(Temporary.c_str());
-    return WriteFailure(Path, "close", Error);
+    return Failure("close", Error);
   }
   if (::rename(Temporary.c_str(), Path.c_str()) != 0) {
     const int Error = errno;
     ::unlink(Temporary.c_str());
-    return WriteFailure(Path, "rename", Error);
+    return Failure("rename", Error);
   }
   // Makes the rename itself durable; a failure here loses nothing written.
   if (const int Dir = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); Dir >= 0) {
@@ -85,18 +83,18 @@ TIndexStatus WriteReplacing(const std::string& Path, std::string_view Bytes) {
   return {};
 }
 
-TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes) {
+TWholeFileStatus ReadWholeFile(const std::string& Path, std::string& Bytes) {
   Bytes.clear();
   const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Fd < 0) {
     const int Error = errno;
-    if (Error == ENOENT || Error == ENOTDIR) return {TIndexError::NotFound, "no index at " + Path};
-    return {TIndexError::Unreadable, "could not read the index " + Path + ": " + ErrorText(Error)};
+    if (Error == ENOENT || Error == ENOTDIR) return {TWholeFileError::NotFound, std::strerror(Error)};
+    return Failure("open", Error);
   }
   struct stat Info {};
   if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
     ::close(Fd);
-    return {TIndexError::Unreadable, "could not read the index " + Path + ": not a regular file"};
+    return {TWholeFileError::Failed, "not a regular file"};
   }
   Bytes.resize(static_cast<size_t>(Info.st_size) + 1);
   size_t Have = 0;
@@ -108,7 +106,7 @@ TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes) {
       const int Error = errno;
       ::close(Fd);
       Bytes.clear();
-      return {TIndexError::Unreadable, "could not read the index " + Path + ": " + ErrorText(Error)};
+      return Failure("read", Error);
     }
     if (Got == 0) break;
     Have += static_cast<size_t>(Got);
@@ -118,4 +116,4 @@ TIndexStatus ReadWhole(const std::string& Path, std::string& Bytes) {
   return {};
 }
 
-}  // namespace zelk::index_file
+}  // namespace zelk
