@@ -1,0 +1,140 @@
+// Times the name index on a generated tree: building the model, saving,
+// loading, preparing the query structure and substring queries of 1, 2, 3+
+// bytes and Chinese characters; prints the file's bytes per entry.
+//
+//   zelk_index_bench [ENTRIES [FILE]]   (300000 entries; a file in the
+//                                         temporary folder by default)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "index/IndexFile.h"
+#include "index/NameIndex.h"
+#include "index/NameSearch.h"
+
+using namespace zelk;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+// Names as a home folder holds them: words, numbers, extensions, some
+// Chinese; times of a few years with sub-second parts.
+class TNameMaker {
+public:
+  std::string FolderName() { return Word() + (Pick(3) == 0 ? "_" + std::to_string(Pick(100)) : ""); }
+  std::string FileName() {
+    std::string Name = Pick(8) == 0 ? Chinese(1 + Pick(4)) : Word();
+    for (unsigned Parts = Pick(3); Parts > 0; --Parts) Name += (Pick(2) ? "_" : "-") + Word();
+    if (Pick(3) == 0) Name += std::to_string(Pick(10000));
+    static const char* Extensions[] = {".txt", ".cpp", ".h", ".png", ".jpg", ".pdf", ".json", ".o", ".py", ".md"};
+    return Name + Extensions[Pick(10)];
+  }
+  unsigned Pick(unsigned N) { return static_cast<unsigned>(FRandom() % N); }
+  std::mt19937_64 FRandom{42};
+
+private:
+  std::string Word() {
+    static const char* Words[] = {"report", "Data",  "image", "test",  "main",   "config", "README",  "build",
+                                  "cache",  "user",  "Photo", "notes", "backup", "src",    "lib",     "index",
+                                  "draft",  "Final", "log",   "temp",  "music",  "video",  "Archive", "old"};
+    return Words[Pick(24)];
+  }
+  std::string Chinese(unsigned Characters) {
+    static const char* Hanzi[] = {"文", "件", "搜", "索", "报", "告", "数", "据", "照", "片", "音", "乐", "项", "目"};
+    std::string Out;
+    for (unsigned I = 0; I < Characters; ++I) Out += Hanzi[Pick(14)];
+    return Out;
+  }
+};
+
+TNameIndex Generate(size_t Entries) {
+  TNameMaker Maker;
+  TNameIndex Index;
+  Index.Reserve(Entries, Entries * 16);
+  std::vector<uint32_t> Folders{Index.RootFolder(Index.AddRoot("/home/user/", 134000000000000000ULL))};
+  FILETIME Time = 133000000000000000ULL;
+  uint32_t Folder = Folders.front();
+  for (size_t E = 0; E < Entries; ++E) {
+    TIndexEntry Entry;
+    std::string Name;
+    if (Maker.Pick(10) == 0) {  // a folder, whose entries follow
+      Name = Maker.FolderName();
+      Entry.Type = TEntryType::Folder;
+      Entry.Attributes = 0x10;
+      Entry.Folder = Folder;
+      Folders.push_back(Index.AddFolder(Folder, Name));
+      if (Maker.Pick(2) == 0)
+        Folder = Folders[Maker.Pick(static_cast<unsigned>(Folders.size()))];
+      else
+        Folder = Folders.back();
+    } else {
+      Name = Maker.FileName();
+      Entry.Folder = Folder;
+      Entry.Attributes = 0x20;
+      Entry.Size = static_cast<int64_t>(Maker.Pick(1u << (4 + Maker.Pick(20))));
+    }
+    Entry.Name = Name;
+    Time += Maker.Pick(2) ? Maker.Pick(600) * 10000000ULL + Maker.Pick(10000000) : 0;  // seconds apart
+    Entry.LastWriteTime = Time;
+    Entry.CreationTime = Maker.Pick(2) ? Time : Time - Maker.Pick(3600) * 10000000ULL;
+    Entry.LastAccessTime = Maker.Pick(2) ? Time : Time + Maker.Pick(86400) * 10000000ULL;
+    Index.AddEntry(Entry);
+  }
+  return Index;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  const size_t Entries = Argc > 1 ? std::strtoull(Argv[1], nullptr, 10) : 300000;
+  const std::string Path =
+      Argc > 2 ? Argv[2] : (std::filesystem::temp_directory_path() / "zelk_index_bench.zelkidx").string();
+
+  auto Start = TClock::now();
+  const TNameIndex Index = Generate(Entries);
+  std::printf("entries            %zu (%zu folders, %.1f name bytes each)\n", Index.EntryCount(), Index.FolderCount(),
+              double(Index.EntryNameBlob().size()) / std::max<size_t>(1, Index.EntryCount()));
+  std::printf("generate           %8.1f ms\n", MillisecondsSince(Start));
+
+  Start = TClock::now();
+  TIndexStatus Status = SaveIndex(Index, Path);
+  if (!Status.Ok()) return std::fprintf(stderr, "%s\n", Status.Message.c_str()), 1;
+  std::printf("save               %8.1f ms\n", MillisecondsSince(Start));
+  const auto FileSize = std::filesystem::file_size(Path);
+  std::printf("file               %8.1f MiB, %.1f bytes per entry\n", FileSize / 1048576.0,
+              double(FileSize) / std::max<size_t>(1, Index.EntryCount()));
+
+  TNameIndex Loaded;
+  Start = TClock::now();
+  Status = LoadIndex(Path, Loaded);
+  if (!Status.Ok()) return std::fprintf(stderr, "%s\n", Status.Message.c_str()), 1;
+  std::printf("load               %8.1f ms\n", MillisecondsSince(Start));
+
+  Start = TClock::now();
+  const TNameSearch Search(Loaded);
+  std::printf("query structure    %8.1f ms, %.1f MiB\n", MillisecondsSince(Start), Search.MemoryBytes() / 1048576.0);
+
+  for (const char* Query : {"e", "Q", "re", "zq", "port", "readme", "final_log", "xyzzy", "数", "报告", "文件搜索"}) {
+    for (const bool CaseSensitive : {false, true}) {
+      size_t Hits = 0;
+      constexpr int Runs = 5;
+      Start = TClock::now();
+      for (int Run = 0; Run < Runs; ++Run) Hits = Search.Find(Query, CaseSensitive).size();
+      std::printf("query %-12s %s %8.2f ms  %zu hits\n", Query, CaseSensitive ? "case" : "fold",
+                  MillisecondsSince(Start) / Runs, Hits);
+    }
+  }
+  std::filesystem::remove(Path);
+  return 0;
+}

@@ -1,0 +1,35 @@
+#include "IndexFile.h"
+
+#include <new>
+
+#include "platform/PathNames.h"
+#include "platform/WholeFile.h"
+
+namespace zelk {
+
+std::string DefaultIndexPath() { return UserCacheFolder() + PathDelimiter + "zelk" + PathDelimiter + "names.zelkidx"; }
+
+TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path) {
+  const TWholeFileStatus Written = WriteWholeFileReplacing(Path, EncodeIndex(Index));
+  if (Written.Ok()) return {};
+  return {TIndexError::WriteFailed, "could not write the index " + Path + " (" + Written.Detail + ")"};
+}
+
+TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out) {
+  Out = TNameIndex();
+  try {
+    std::string Bytes;
+    const TWholeFileStatus Read = ReadWholeFile(Path, Bytes);
+    if (Read.Error == TWholeFileError::NotFound) return {TIndexError::NotFound, "no index at " + Path};
+    if (!Read.Ok()) return {TIndexError::Unreadable, "could not read the index " + Path + " (" + Read.Detail + ")"};
+    TIndexStatus Status = DecodeIndex(Bytes, Out);
+    if (!Status.Ok()) Status.Message = Path + ": " + Status.Message;
+    return Status;
+  } catch (const std::bad_alloc&) {
+    Out = TNameIndex();
+    return {TIndexError::Unreadable,
+            "could not read the index " + Path + " (too large for the memory of this process)"};
+  }
+}
+
+}  // namespace zelk

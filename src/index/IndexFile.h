@@ -1,0 +1,34 @@
+#pragma once
+// The index file on disk.
+//
+// SaveIndex writes the whole index to a new file beside Path (its name plus
+// ".tmp-" and a unique part), flushes it to the disk and renames it over
+// Path, so that readers see the old file or the new one, never a mix; on any
+// failure the temporary file is removed and an older file at Path stays as
+// it was (platform/WholeFile.h). Missing folders of Path are created (mode
+// 0700). The file is only for its owner (mode 0600 on POSIX): it reveals
+// file names. Cost: the encoded size in memory once more.
+//
+// LoadIndex reads and checks the file at Path (IndexFormat.h); every failure
+// has its TIndexError and a message that names the file, and leaves Out
+// empty; the caller then rebuilds the index.
+//
+// DefaultIndexPath: $XDG_CACHE_HOME/zelk/names.zelkidx when that variable
+// holds an absolute path, else ~/.cache/zelk/names.zelkidx; on Windows
+// %LOCALAPPDATA%\zelk\names.zelkidx.
+//
+// Threads: safe to call from any thread; two writers of one Path race only
+// for which complete file wins.
+
+#include <string>
+
+#include "IndexFormat.h"
+#include "NameIndex.h"
+
+namespace zelk {
+
+std::string DefaultIndexPath();
+TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path);
+TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out);
+
+}  // namespace zelk
