@@ -1,6 +1,7 @@
 #include "NameFolding.h"
 
 #include "platform/CharClass.h"
+#include "platform/CodePage.h"
 
 namespace zelk {
 namespace {
@@ -30,24 +31,6 @@ TDecoded DecodeOne(std::string_view Text) {
   return {Length, C};
 }
 
-void AppendUtf8(char32_t C, std::string& Out) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
-
 }  // namespace
 
 void AppendFoldedName(std::string_view Text, std::string& Out) {
@@ -69,7 +52,7 @@ void AppendFoldedName(std::string_view Text, std::string& Out) {
     if (Folded == D.Code)
       Out.append(Text.substr(I, D.Length));
     else
-      AppendUtf8(Folded, Out);
+      AppendUtf8(Out, Folded);
     I += D.Length;
   }
 }
