@@ -281,6 +281,16 @@ void TTextCheck::FinishUtf8Blocks() {
 #endif
 }
 
+TTextCheck::TTextCheck(bool Utf8, bool Legacy, bool Nul, TUtf8Check How)
+    : FUtf8(Utf8), FLegacy(Legacy), FFindNul(Nul || Legacy) {
+#if defined(ZELK_X86)
+  FUtf8Blocks = How == TUtf8Check::Fastest && HasAvx2;
+#else
+  (void)How;
+  FUtf8Blocks = false;
+#endif
+}
+
 void TTextCheck::Feed(const uint8_t* Bytes, size_t Count) {
   if (Count == 0) return;
   if (FFindNul && !FNul && std::memchr(Bytes, 0, Count) != nullptr) {
@@ -289,7 +299,7 @@ void TTextCheck::Feed(const uint8_t* Bytes, size_t Count) {
   }
   if (FUtf8) {
 #if defined(ZELK_X86)
-    if (HasAvx2)
+    if (FUtf8Blocks)
       FeedUtf8Blocks(Bytes, Count);
     else
 #endif
@@ -301,7 +311,7 @@ void TTextCheck::Feed(const uint8_t* Bytes, size_t Count) {
 void TTextCheck::Finish() {
   if (FFinished) return;
 #if defined(ZELK_X86)
-  if (FUtf8 && HasAvx2) FinishUtf8Blocks();
+  if (FUtf8 && FUtf8Blocks) FinishUtf8Blocks();
 #endif
   if (FUtf8Carry.Length > 0) FUtf8 = false;
   if (FLegacyCarry.Length > 0) FLegacy = false;

@@ -30,11 +30,16 @@ namespace zelk {
 
 enum class TTextReading { Utf8, Legacy, Bytes };
 
+// How UTF-8 is checked: in blocks with the processor's vector instructions
+// where it has them (Fastest), or a character at a time (Scalar, what a
+// processor without them runs; tests compare the two).
+enum class TUtf8Check { Fastest, Scalar };
+
 class TTextCheck {
 public:
   // Which readings to follow (a reading not followed answers false); NUL
   // bytes are looked for when Nul is set or the legacy reading is followed.
-  TTextCheck(bool Utf8, bool Legacy, bool Nul = false) : FUtf8(Utf8), FLegacy(Legacy), FFindNul(Nul || Legacy) {}
+  TTextCheck(bool Utf8, bool Legacy, bool Nul = false, TUtf8Check How = TUtf8Check::Fastest);
 
   void Feed(const uint8_t* Bytes, size_t Count);
   // The end of the text: a character still open makes its reading invalid.
@@ -75,6 +80,7 @@ private:
   bool FUtf8;
   bool FLegacy;
   bool FFindNul;
+  bool FUtf8Blocks;  // the vector check
   TUtf8Blocks FBlocks;
   bool FNul = false;
   bool FFinished = false;

@@ -175,13 +175,16 @@ TEST(TextReading, CheckAgreesWhateverThePieces) {
        "d",
        TTextReading::Bytes},  // fewer common characters than ASCII trails
   };
-  for (const auto& C : Cases) {
-    for (size_t Piece = 1; Piece <= C.Bytes.size() + 1; ++Piece) {
-      TTextCheck Check(true, true);
-      const auto* P = reinterpret_cast<const uint8_t*>(C.Bytes.data());
-      for (size_t I = 0; I < C.Bytes.size(); I += Piece) Check.Feed(P + I, std::min(Piece, C.Bytes.size() - I));
-      Check.Finish();
-      EXPECT_EQ(Check.Chosen(), C.Expected) << testing::PrintToString(C.Bytes) << " in pieces of " << Piece;
+  for (const TUtf8Check How : {TUtf8Check::Fastest, TUtf8Check::Scalar}) {
+    for (const auto& C : Cases) {
+      for (size_t Piece = 1; Piece <= C.Bytes.size() + 1; ++Piece) {
+        TTextCheck Check(true, true, false, How);
+        const auto* P = reinterpret_cast<const uint8_t*>(C.Bytes.data());
+        for (size_t I = 0; I < C.Bytes.size(); I += Piece) Check.Feed(P + I, std::min(Piece, C.Bytes.size() - I));
+        Check.Finish();
+        EXPECT_EQ(Check.Chosen(), C.Expected) << testing::PrintToString(C.Bytes) << " in pieces of " << Piece
+                                              << (How == TUtf8Check::Scalar ? ", scalar" : "");
+      }
     }
   }
 }
@@ -252,15 +255,19 @@ TEST(TextReading, Utf8CheckAgreesWithTheDefinition) {
     }
     const bool Expected = ReferenceIsUtf8(Text);
     Valid += Expected;
-    TTextCheck Check(true, false);
+    // The vector check and the one a character at a time, fed in the same pieces.
+    TTextCheck Fastest(true, false), Scalar(true, false, false, TUtf8Check::Scalar);
     const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
     for (size_t I = 0; I < Text.size();) {
       const size_t Piece = std::min(Text.size() - I, std::uniform_int_distribution<size_t>(1, 80)(Rng));
-      Check.Feed(P + I, Piece);
+      Fastest.Feed(P + I, Piece);
+      Scalar.Feed(P + I, Piece);
       I += Piece;
     }
-    Check.Finish();
-    ASSERT_EQ(Check.Utf8(), Expected) << testing::PrintToString(Text);
+    Fastest.Finish();
+    Scalar.Finish();
+    ASSERT_EQ(Fastest.Utf8(), Expected) << testing::PrintToString(Text);
+    ASSERT_EQ(Scalar.Utf8(), Expected) << "scalar: " << testing::PrintToString(Text);
   }
   EXPECT_GT(Valid, 400);
   EXPECT_LT(Valid, 3600);
