@@ -212,34 +212,24 @@ size_t TTextCheck::ScanLegacy(const uint8_t* P, size_t N) {
   }
 }
 
-void TTextCheck::FeedUtf8(const uint8_t* P, size_t N) {
-  TCarry& C = FUtf8Carry;
-  for (; C.Length > 0 && N > 0; ++P, --N) {
-    C.Bytes[C.Length++] = *P;
-    const size_t Used = ScanUtf8(C.Bytes, C.Length);
-    if (!FUtf8) return;
-    if (Used == C.Length) C.Length = 0;
+void TTextCheck::FeedCarried(TCarry& Carry, const bool& Valid, const uint8_t* P, size_t N, TScanner Scan) {
+  for (; Carry.Length > 0 && N > 0; ++P, --N) {
+    Carry.Bytes[Carry.Length++] = *P;
+    const size_t Used = (this->*Scan)(Carry.Bytes, Carry.Length);
+    if (!Valid) return;
+    if (Used == Carry.Length) Carry.Length = 0;
   }
-  if (C.Length > 0) return;  // the piece ended inside the character
-  const size_t Used = ScanUtf8(P, N);
-  if (!FUtf8) return;
-  C.Length = N - Used;  // at most three bytes of one character
-  std::memcpy(C.Bytes, P + Used, C.Length);
+  if (Carry.Length > 0) return;  // the piece ended inside the character
+  const size_t Used = (this->*Scan)(P, N);
+  if (!Valid) return;
+  Carry.Length = N - Used;  // at most three bytes of one character
+  std::memcpy(Carry.Bytes, P + Used, Carry.Length);
 }
 
+void TTextCheck::FeedUtf8(const uint8_t* P, size_t N) { FeedCarried(FUtf8Carry, FUtf8, P, N, &TTextCheck::ScanUtf8); }
+
 void TTextCheck::FeedLegacy(const uint8_t* P, size_t N) {
-  TCarry& C = FLegacyCarry;
-  for (; C.Length > 0 && N > 0; ++P, --N) {
-    C.Bytes[C.Length++] = *P;
-    const size_t Used = ScanLegacy(C.Bytes, C.Length);
-    if (!FLegacy) return;
-    if (Used == C.Length) C.Length = 0;
-  }
-  if (C.Length > 0) return;  // the piece ended inside the character
-  const size_t Used = ScanLegacy(P, N);
-  if (!FLegacy) return;
-  C.Length = N - Used;
-  std::memcpy(C.Bytes, P + Used, C.Length);
+  FeedCarried(FLegacyCarry, FLegacy, P, N, &TTextCheck::ScanLegacy);
 }
 
 void TTextCheck::FeedUtf8Blocks(const uint8_t* P, size_t N) {

@@ -65,6 +65,11 @@ private:
   // before a character cut by the end of P; clears the reading on an error.
   size_t ScanUtf8(const uint8_t* P, size_t N);
   size_t ScanLegacy(const uint8_t* P, size_t N);
+  // Feeds one reading through Scan: first completes the character Carry
+  // holds from the last piece, then keeps in it the bytes of a character the
+  // piece cuts; stops as soon as Valid (the reading's flag) goes false.
+  using TScanner = size_t (TTextCheck::*)(const uint8_t*, size_t);
+  void FeedCarried(TCarry& Carry, const bool& Valid, const uint8_t* P, size_t N, TScanner Scan);
 
   // UTF-8 in whole blocks of 32 bytes with AVX2 where the processor has it:
   // the last block, its incomplete tail, and the bytes of a block not yet whole.
