@@ -30,31 +30,9 @@ void OpenFolders(const QList<QUrl>& Files) {
   }
 }
 
-// org.freedesktop.FileManager1.ShowItems, asynchronously; the folders are
-// opened instead when no file manager takes the call.
-void ShowItemsInFileManager(const QList<QUrl>& Files) {
-  if (Files.isEmpty()) return;
-  QDBusConnection Bus = QDBusConnection::sessionBus();
-  if (!Bus.isConnected()) {
-    OpenFolders(Files);
-    return;
-  }
-  QStringList Uris;
-  for (const QUrl& File : Files) Uris.append(QString::fromUtf8(File.toEncoded()));
-  QDBusMessage Call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  Call << Uris << QString();
-  auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Call, 5000));
-  QObject::connect(Watcher, &QDBusPendingCallWatcher::finished, [Files](QDBusPendingCallWatcher* W) {
-    if (W->isError()) OpenFolders(Files);
-    W->deleteLater();
-  });
-}
-
-// org.freedesktop.FileManager1.ShowItemProperties, asynchronously; Unanswered
-// runs when there is no session bus or no file manager takes the call.
-void ShowPropertiesInFileManager(const QList<QUrl>& Files, std::function<void()> Unanswered) {
+// A method of org.freedesktop.FileManager1 on Files, asynchronously;
+// Unanswered runs when there is no session bus or no file manager takes the call.
+void CallFileManager(const QString& Method, const QList<QUrl>& Files, std::function<void()> Unanswered) {
   QDBusConnection Bus = QDBusConnection::sessionBus();
   if (!Bus.isConnected()) {
     if (Unanswered) Unanswered();
@@ -62,9 +40,9 @@ void ShowPropertiesInFileManager(const QList<QUrl>& Files, std::function<void()>
   }
   QStringList Uris;
   for (const QUrl& File : Files) Uris.append(QString::fromUtf8(File.toEncoded()));
-  QDBusMessage Call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
+  QDBusMessage Call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                     QStringLiteral("/org/freedesktop/FileManager1"),
+                                                     QStringLiteral("org.freedesktop.FileManager1"), Method);
   Call << Uris << QString();
   auto* Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(Call, 5000));
   QObject::connect(Watcher, &QDBusPendingCallWatcher::finished,
@@ -72,6 +50,18 @@ void ShowPropertiesInFileManager(const QList<QUrl>& Files, std::function<void()>
                      if (W->isError() && Unanswered) Unanswered();
                      W->deleteLater();
                    });
+}
+
+// Shows Files selected in the file manager; the folders are opened instead
+// when no file manager takes the call.
+void ShowItemsInFileManager(const QList<QUrl>& Files) {
+  if (Files.isEmpty()) return;
+  CallFileManager(QStringLiteral("ShowItems"), Files, [Files] { OpenFolders(Files); });
+}
+
+// The file manager's properties of Files; Unanswered runs when it cannot show them.
+void ShowPropertiesInFileManager(const QList<QUrl>& Files, std::function<void()> Unanswered) {
+  CallFileManager(QStringLiteral("ShowItemProperties"), Files, std::move(Unanswered));
 }
 
 }  // namespace
