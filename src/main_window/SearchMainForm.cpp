@@ -357,11 +357,7 @@ void TForm_SearchMain::CreateFoldersPanel() {
   Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
   TntLabel3->setBuddy(Edit_Paths);
   // A correction clears the mark of a refused start and gives back the hint.
-  connect(Edit_Paths, &QComboBox::editTextChanged, this, [this, Hint = Edit_Paths->toolTip()] {
-    if (Edit_Paths->styleSheet().isEmpty()) return;
-    Edit_Paths->setStyleSheet(QString());
-    Edit_Paths->setToolTip(Hint);
-  });
+  connect(Edit_Paths, &QComboBox::editTextChanged, this, [this] { ClearFieldMark(Edit_Paths); });
   new TFolderDropTarget(Edit_Paths);  // folders dropped from a file manager or the list
   Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
   Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
