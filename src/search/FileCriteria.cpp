@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <optional>
 
 #include "CharTables.h"
 #include "Wildcard.h"
@@ -103,6 +105,35 @@ std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& Min
     Subfolders = false;
   }
   return NormaliseFolder(Trim(Path));
+}
+
+namespace {
+
+// A level as a whole, blanks around it allowed, no sign.
+std::optional<unsigned> StrictLevel(std::string_view Text) {
+  Text = Trim(Text);
+  unsigned Value = 0;
+  const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  if (Text.empty() || Ec != std::errc() || End != Text.data() + Text.size() || Value > UINT16_MAX) return std::nullopt;
+  return Value;
+}
+
+}  // namespace
+
+TPathMarkError CheckPathMark(std::string_view Spec) {
+  const std::string_view Marks = MarkRegion(Spec);
+  if (const size_t Gt = Marks.find('>'); Gt != std::string_view::npos) {
+    const std::string_view Prefix = Trim(Spec.substr(0, Gt));
+    if (Prefix.empty()) return TPathMarkError::None;
+    const size_t Dash = Prefix.find('-');
+    if (Dash == std::string_view::npos) return StrictLevel(Prefix) ? TPathMarkError::None : TPathMarkError::BadLevel;
+    const auto Min = StrictLevel(Prefix.substr(0, Dash)), Max = StrictLevel(Prefix.substr(Dash + 1));
+    if (!Min || !Max) return TPathMarkError::BadLevel;
+    return *Max != 0 && *Min > *Max ? TPathMarkError::ReversedLevels : TPathMarkError::None;
+  }
+  if (const size_t Lt = Marks.find('<'); Lt != std::string_view::npos && !Trim(Spec.substr(0, Lt)).empty())
+    return TPathMarkError::TextBeforeLessThan;
+  return TPathMarkError::None;
 }
 
 // --- TTargetPaths ------------------------------------------------------------

@@ -55,6 +55,13 @@ struct TTargetPath {
 // normalised, and ends in one "/" ("\" on Windows: AbsoluteFolderPath).
 std::string ParsePathSpec(std::string_view Spec, bool& Subfolders, uint16_t& MinLevel, uint16_t& MaxLevel);
 
+// What ParsePathSpec would pass over in silence in the mark of one folder
+// entry, for a front end that wants to refuse it: a level that is no whole
+// number from 0 to 65535 (BadLevel), MIN beyond MAX when MAX is not 0
+// (ReversedLevels), or text before "<" (TextBeforeLessThan).
+enum class TPathMarkError { None, BadLevel, ReversedLevels, TextBeforeLessThan };
+TPathMarkError CheckPathMark(std::string_view Spec);
+
 // The target folders; owns its entries.
 class TTargetPaths {
 public:
