@@ -118,7 +118,7 @@ class Session:
                                         stdout=self.log, stderr=self.log)
         self.state = self._wait_first_snapshot()
         self.win_id = self.state["winId"]
-        self.xdo("windowfocus", "--sync", self.win_id)
+        self.focus_window()
         self.wait_for(lambda s: s["focus"].get("name"), what="a focused control")
 
     @staticmethod
@@ -203,7 +203,7 @@ class Session:
     def refocus(self):
         """Gives the X input focus back to the main window after a dialog
         closed, as a click on the window would."""
-        self.xdo("windowfocus", "--sync", self.win_id)
+        self.focus_window()
         return self.wait_for(lambda s: s["focus"].get("name"), what="a focused control")
 
     def widget(self, name, state=None):
@@ -230,6 +230,20 @@ class Session:
     def clipboard(self):
         return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
                               capture_output=True, timeout=10).stdout
+
+    def focus_window(self):
+        """Gives the X input focus to the main window. The window manager maps
+        a new window a moment after the program shows it, and an unmapped
+        window cannot take the focus, so a refusal is tried again."""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while True:
+            done = subprocess.run(["xdotool", "windowfocus", "--sync", self.win_id], env=self.env, timeout=30,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if done.returncode == 0:
+                return
+            if time.monotonic() > deadline:
+                raise DriverError("the window did not take the focus")
+            time.sleep(0.1)
 
     # --- input --------------------------------------------------------------
     def xdo(self, *args):
