@@ -13,6 +13,7 @@
 // Usage: zelk_export_bench [--rows N]
 
 #include "main_window/results/ZelkResultsModel.h"
+#include "resultdata/ZelkResultTexts.h"
 #include "savedsearch/ZelkResultsExport.h"
 
 #include <QApplication>
@@ -93,9 +94,9 @@ double PeerCsvSeconds(const TZelkPlainRows& Rows, const QString& FileName, bool 
   QHash<QString, QString> Types;
   for (const TZelkSnapshotRow& Row : Rows.Rows) {
     const QStringView Name = Rows.Name(Row);
-    const QString Extension = TZelkTypeCache::ExtensionOf(Name).toString().toLower();
+    const QString Extension = ZelkExtensionOf(Name).toString().toLower();
     auto Type = Types.find(Extension);
-    if (Type == Types.end()) Type = Types.insert(Extension, TZelkTypeCache::Describe(Name, false, MimeDb));
+    if (Type == Types.end()) Type = Types.insert(Extension, ZelkDescribeFileType(Name, false, MimeDb));
     const QDateTime Modified = QDateTime::fromSecsSinceEpoch(Row.Modified, Utc ? Qt::UTC : Qt::LocalTime);
     Out << Quoted(Name) << ',' << Row.Size << ',' << Quoted(*Type) << ','
         << (Utc ? Modified : Modified.toOffsetFromUtc(Modified.offsetFromUtc())).toString(Qt::ISODate) << "\r\n";

@@ -1,6 +1,6 @@
 #include "ZelkAdMgr.h"
 
-#include "controls/ZelkAdView.h"
+#include "ads/ZelkAdView.h"
 
 #include <QRandomGenerator>
 #include <QTimer>

@@ -36,7 +36,7 @@
 #include <QColor>
 #include <QPixmap>
 
-#include "controls/ZelkAdView.h"
+#include "ads/ZelkAdView.h"
 #include "controls/ZelkCustomCtrl.h"
 
 enum TZelkUnderLineType { ultAddUnderLine = 0, ultRemoveUnderLine = 1, ultDoNothing = 2 };

@@ -1,6 +1,6 @@
 #include "FolderFieldInput.h"
 
-#include "results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>

@@ -4,9 +4,9 @@
 #include "SearchController.h"
 
 #include "QtDispatcher.h"
-#include "SearchFields.h"
+#include "resultdata/SearchFields.h"
 #include "StatusTexts.h"
-#include "results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include "search/ZelkFindFile.h"
 

@@ -13,7 +13,7 @@
 // Stop ("搜索已停止.") or discarded by a new Start or by Discard, which
 // reports nothing (neither its last matches nor its counts).
 
-#include "results/ZelkResultTypes.h"
+#include "resultdata/ZelkResultTypes.h"
 
 #include <QObject>
 #include <QString>

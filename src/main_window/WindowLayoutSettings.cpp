@@ -6,7 +6,7 @@
 #include "ZelkSearchMain.h"
 
 #include "results/ZelkExplorerListView.h"
-#include "results/ZelkResultTypes.h"
+#include "resultdata/ZelkResultTypes.h"
 
 #include "controls/TntPanel.h"
 #include "settings/GlobalFuncs.h"

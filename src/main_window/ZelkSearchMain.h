@@ -16,7 +16,7 @@
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
 //   WindowLayoutSettings.cpp  the remembered layout and option states
 
-#include "SearchFields.h"
+#include "resultdata/SearchFields.h"
 #include "preview/ZelkPreviewContent.h"
 
 #include <QMainWindow>

@@ -8,7 +8,7 @@
 #include "TestProbe.h"
 #include "ZelkRtlUtils.h"
 #include "ZelkSearchMain.h"
-#include "results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include "controls/ZelkHint.h"
 #include "search/CharTables.h"

@@ -1,10 +1,10 @@
 #include "ZelkResultsExport.h"
 
 #include "ZelkCsv.h"
-#include "main_window/results/ZelkFileDetails.h"
-#include "main_window/results/ZelkNativePath.h"
-#include "main_window/results/ZelkResultsModel.h"
-#include "main_window/results/ZelkTypeCache.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkNativePath.h"
+#include "resultdata/ZelkResultTexts.h"
+#include "resultdata/ZelkResultTypes.h"
 
 #include <QHash>
 #include <QMimeDatabase>
@@ -38,7 +38,7 @@ public:
   void AppendHeader(std::string& Out) {
     for (size_t I = 0; I < FColumns.size(); ++I) {
       if (I > 0) Out += ',';
-      csv::AppendField(Out, TZelkResultsModel::ColumnCaption(FColumns[I]).toStdString());
+      csv::AppendField(Out, ZelkColumnCaption(FColumns[I]).toStdString());
     }
     Out += csv::RowEnd;
   }
@@ -71,12 +71,12 @@ public:
           if (Details.Exists) FTimes.Append(Out, Details.Accessed);
           break;
         case rcAttributes:
-          if (Details.Exists) Out += TZelkResultsModel::AttributesText(Details.Attributes).toStdString();
+          if (Details.Exists) Out += ZelkAttributesText(Details.Attributes).toStdString();
           break;
         case rcExtension:
           if (!IsFolder) {
             FCell.clear();
-            AppendBytes(FCell, TZelkTypeCache::ExtensionOf(FRows.Name(Row)));
+            AppendBytes(FCell, ZelkExtensionOf(FRows.Name(Row)));
             csv::AppendField(Out, FCell);
           }
           break;
@@ -95,11 +95,11 @@ private:
   }
 
   const std::string& TypeText(QStringView Name, bool IsFolder, TZelkLinkTarget Link) {
-    const QStringView Extension = IsFolder ? QStringView(u"/") : TZelkTypeCache::ExtensionOf(Name);
+    const QStringView Extension = IsFolder ? QStringView(u"/") : ZelkExtensionOf(Name);
     const QString Key = QString::number(Link) + u'|' + Extension.toString().toLower();
     auto Found = FTypes.find(Key);
     if (Found == FTypes.end())
-      Found = FTypes.insert(Key, TZelkTypeCache::Describe(Name, IsFolder, FMimeDb, Link).toStdString());
+      Found = FTypes.insert(Key, ZelkDescribeFileType(Name, IsFolder, FMimeDb, Link).toStdString());
     return *Found;
   }
 

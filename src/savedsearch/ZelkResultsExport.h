@@ -18,7 +18,7 @@
 // a million rows as CSV take about a second.
 
 #include "ZelkSearchFile.h"
-#include "main_window/results/ZelkResultsSnapshot.h"
+#include "resultdata/ZelkResultsSnapshot.h"
 
 #include <QDateTime>
 #include <QFuture>

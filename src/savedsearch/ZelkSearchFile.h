@@ -21,8 +21,8 @@
 // keys); it refuses a file that is not ours, of a newer format, or corrupt
 // (a bad value, a malformed escape, fewer paths than Count), with a reason.
 
-#include "main_window/SearchFields.h"
-#include "main_window/results/ZelkResultTypes.h"
+#include "resultdata/SearchFields.h"
+#include "resultdata/ZelkResultTypes.h"
 
 #include <QByteArrayView>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ZelkSearchFileText.h"
 
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ZelkAdView.h"
+#include "ads/ZelkAdView.h"
 
 #include <QList>
 #include <QWidget>

@@ -4,9 +4,9 @@
 
 #include "savedsearch/ZelkResultsExport.h"
 
-#include "main_window/results/ZelkFileDetails.h"
-#include "main_window/results/ZelkNativePath.h"
-#include "main_window/results/ZelkTypeCache.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkNativePath.h"
+#include "resultdata/ZelkResultTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,7 +195,7 @@ TEST(ResultsExport, LinksAreDescribedAsTheListDescribesThem) {
   ASSERT_EQ(::symlink("nowhere", Root + "dangling"), 0);
   ASSERT_EQ(::symlink("notes.txt", Root + "to-notes.txt"), 0);
   QMimeDatabase Mime;
-  const QString TextType = TZelkTypeCache::Describe(u"notes.txt", false, Mime);
+  const QString TextType = ZelkDescribeFileType(u"notes.txt", false, Mime);
 
   auto Rows = std::make_shared<TZelkPlainRows>();
   for (const char* Name : {"to-folder", "dangling", "to-notes.txt"}) {

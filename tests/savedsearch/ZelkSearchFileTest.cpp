@@ -5,7 +5,7 @@
 #include "savedsearch/ZelkSearchFile.h"
 #include "savedsearch/ZelkSearchFileText.h"
 
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "ZelkLineOpener.h"
 
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include <QProcess>
 

@@ -1,8 +1,8 @@
 #include "ZelkPreviewContent.h"
 
-#include "main_window/results/ZelkFileDetails.h"
-#include "main_window/results/ZelkNativePath.h"
-#include "main_window/results/ZelkTypeCache.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkNativePath.h"
+#include "resultdata/ZelkResultTexts.h"
 
 #include "search/ContentSearch.h"
 #include "search/MatchingLines.h"
@@ -63,7 +63,7 @@ void ReadDetails(const QByteArray& Native, TZelkPreviewContent& Content) {
   const QMimeDatabase MimeDb;
   const QString Name = Content.Path.mid(Content.Path.lastIndexOf(u'/') + 1);
   // The list's words for a link: a dangling one is "失效的快捷方式" in both.
-  Content.TypeName = TZelkTypeCache::Describe(Name, Content.IsFolder, MimeDb, TZelkLinkTarget(Details.Link));
+  Content.TypeName = ZelkDescribeFileType(Name, Content.IsFolder, MimeDb, TZelkLinkTarget(Details.Link));
 }
 
 void ReadLines(const QByteArray& Native, const TZelkPreviewQuery& Query, const zelk::TAbortTest& Abort,

@@ -4,8 +4,8 @@
 
 #include "ZelkExplorerListView.h"
 
-#include "ZelkFileDetails.h"
-#include "ZelkNativePath.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkNativePath.h"
 #include "ZelkResultsModel.h"
 
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 
 #include "ZelkExplorerListView.h"
 
-#include "ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 #include "ZelkResultsModel.h"
 
 #include <QDateTime>

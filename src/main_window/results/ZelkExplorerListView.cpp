@@ -2,6 +2,7 @@
 
 #include "ZelkResultsDelegate.h"
 #include "ZelkResultsModel.h"
+#include "resultdata/ZelkResultTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -217,7 +218,7 @@ void TZelkExplorerListView::BuildViews() {
 void TZelkExplorerListView::BuildColumnMenu() {
   FColumnMenu = new QMenu(this);
   for (int Column = rcName + 1; Column < ZelkResultColumnCount; ++Column) {
-    QAction* Action = FColumnMenu->addAction(TZelkResultsModel::ColumnCaption(Column));
+    QAction* Action = FColumnMenu->addAction(ZelkColumnCaption(Column));
     Action->setCheckable(true);
     Action->setChecked(InitiallyVisible(Column));
     Action->setData(Column);

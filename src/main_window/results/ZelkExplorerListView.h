@@ -41,7 +41,7 @@
 //    key opens the item menu at the current item when it is selected.
 
 #include "ZelkOpenWith.h"
-#include "ZelkResultTypes.h"
+#include "resultdata/ZelkResultTypes.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ZelkOpenWith.h"
 
-#include "ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ZelkResultsModel.h"
 
-#include "ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 #include "ZelkThumbnailCache.h"
 
 #include <QBrush>
@@ -273,34 +273,7 @@ QVariant TZelkResultsModel::Decoration(const TItem& Item, int Row) const {
   return Type.Icon;
 }
 
-QString TZelkResultsModel::AttributesText(uint32_t Attributes) {
-  QString Text;
-  if (Attributes & faDirectory) Text += u'D';
-  if (Attributes & faReparsePoint) Text += u'L';
-  if (Attributes & faReadonly) Text += u'R';
-  if (Attributes & faHidden) Text += u'H';
-  if (Attributes & faArchive) Text += u'A';
-  if (Attributes & faCompressed) Text += u'C';
-  if (Attributes & faEncrypted) Text += u'E';
-  return Text;
-}
-
 // --- Roles -------------------------------------------------------------------
-
-QString TZelkResultsModel::ColumnCaption(int Column) {
-  switch (Column) {
-    case rcName: return QStringLiteral("名称");
-    case rcSize: return QStringLiteral("大小");
-    case rcType: return QStringLiteral("类型");
-    case rcModified: return QStringLiteral("修改日期");
-    case rcCreated: return QStringLiteral("创建日期");
-    case rcAccessed: return QStringLiteral("访问日期");
-    case rcAttributes: return QStringLiteral("属性");
-    case rcExtension: return QStringLiteral("扩展名");
-    case rcLocation: return QStringLiteral("位置");
-    default: return {};
-  }
-}
 
 int TZelkResultsModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : Count(); }
 
@@ -317,8 +290,8 @@ QVariant TZelkResultsModel::DisplayText(const TItem& Item, int Column) const {
     case rcModified: return Known ? TimeText(Item.Modified) : QString();
     case rcCreated: return Known ? TimeText(Item.Created) : QString();
     case rcAccessed: return Known ? TimeText(Item.Accessed) : QString();
-    case rcAttributes: return Known ? AttributesText(Item.Attributes) : QString();
-    case rcExtension: return IsFolder(Item) ? QString() : TZelkTypeCache::ExtensionOf(NameOf(Item)).toString();
+    case rcAttributes: return Known ? ZelkAttributesText(Item.Attributes) : QString();
+    case rcExtension: return IsFolder(Item) ? QString() : ZelkExtensionOf(NameOf(Item)).toString();
     case rcLocation: return ZelkVisibleText(FFolders[Item.Folder]);
     default: return {};
   }
@@ -366,7 +339,7 @@ QVariant TZelkResultsModel::data(const QModelIndex& Index, int Role) const {
 
 QVariant TZelkResultsModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
   if (Orientation != Qt::Horizontal) return {};
-  if (Role == Qt::DisplayRole) return ColumnCaption(Section);
+  if (Role == Qt::DisplayRole) return ZelkColumnCaption(Section);
   if (Role == Qt::TextAlignmentRole && Section == rcSize) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
   return {};
 }

@@ -14,9 +14,9 @@
 // have not arrived yet.
 
 #include "ZelkChunkedArray.h"
-#include "ZelkFileDetails.h"
-#include "ZelkResultTypes.h"
-#include "ZelkResultsSnapshot.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkResultTypes.h"
+#include "resultdata/ZelkResultsSnapshot.h"
 #include "ZelkTypeCache.h"
 
 #include <QAbstractTableModel>
@@ -91,11 +91,6 @@ public:
   Qt::DropActions supportedDragActions() const override;
   Qt::DropActions supportedDropActions() const override;
   bool canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const override;
-
-  static QString ColumnCaption(int Column);
-  // The attributes column's letters: D folder, L link, R read-only,
-  // H hidden, A archive (a regular file), C compressed, E encrypted.
-  static QString AttributesText(uint32_t Attributes);
 
 signals:
   // Details (or thumbnails shown) changed for many rows at once. Instead of a

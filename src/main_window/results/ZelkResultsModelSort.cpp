@@ -75,7 +75,7 @@ void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction) {
       const uint32_t Attributes = FItems[Item].Attributes;
       if (!TextOf.contains(Attributes)) {
         TextOf.insert(Attributes, int(Texts.size()));
-        Texts.append(AttributesText(Attributes));
+        Texts.append(ZelkAttributesText(Attributes));
       }
     }
     const std::vector<uint32_t> TextRank = RankTexts(Texts, QCollator{QLocale()});
@@ -94,7 +94,7 @@ void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction) {
     switch (SortColumn) {
       case rcName: Entry.Key = keys->Add(NameOf(Item)); break;
       case rcExtension:
-        Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : TZelkTypeCache::ExtensionOf(NameOf(Item)));
+        Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : ZelkExtensionOf(NameOf(Item)));
         break;
       case rcSize: Value = Ordered(SignedValue(Item.Size)); break;
       case rcModified: Value = Ordered(SignedValue(Item.Modified)); break;

@@ -1,6 +1,6 @@
 #include "ZelkThumbnailCache.h"
 
-#include "ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include <QCryptographicHash>
 #include <QDir>

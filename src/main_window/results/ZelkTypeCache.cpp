@@ -31,34 +31,16 @@ bool IsReadableImageSuffix(const QString& LowerSuffix) {
 
 TZelkTypeCache::TZelkTypeCache() = default;
 
-QStringView TZelkTypeCache::ExtensionOf(QStringView Name) {
-  const qsizetype Dot = Name.lastIndexOf(u'.');
-  if (Dot <= 0 || Dot + 1 >= Name.size()) return {};
-  return Name.mid(Dot + 1);
-}
-
-QString TZelkTypeCache::Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb, TZelkLinkTarget Link) {
-  if (Link == lkMissing) return QStringLiteral("失效的快捷方式");
-  if (Link == lkFolder) return QStringLiteral("文件夹快捷方式");
-  if (IsFolder) return QStringLiteral("文件夹");
-  const QStringView Extension = ExtensionOf(Name);
-  const QMimeType Mime =
-      MimeDb.mimeTypeForFile(QLatin1String("x.") + Extension.toString().toLower(), QMimeDatabase::MatchExtension);
-  if (!Mime.isDefault() && !Mime.comment().isEmpty()) return Mime.comment();
-  if (!Extension.isEmpty()) return Extension.toString().toUpper() + QStringLiteral(" 文件");
-  return QStringLiteral("文件");
-}
-
 int TZelkTypeCache::TypeOf(QStringView Name, bool IsFolder, TZelkLinkTarget Link,
                            const std::function<QString()>& SamplePath) {
   if (Link != lkNone) {
     const QString Key = Link == lkMissing  ? MissingLinkKey
                         : Link == lkFolder ? FolderKey + LinkSuffix
-                                           : ExtensionOf(Name).toString().toLower() + LinkSuffix;
+                                           : ZelkExtensionOf(Name).toString().toLower() + LinkSuffix;
     const auto Found = FIndexByKey.constFind(Key);
     return Found != FIndexByKey.cend() ? *Found : AddLinkType(Key, Name, Link, SamplePath);
   }
-  const QStringView Extension = IsFolder ? QStringView{} : ExtensionOf(Name);
+  const QStringView Extension = IsFolder ? QStringView{} : ZelkExtensionOf(Name);
   const QString Key = IsFolder ? FolderKey : Extension.toString().toLower();
   const auto Found = FIndexByKey.constFind(Key);
   if (Found != FIndexByKey.cend()) return *Found;
@@ -69,12 +51,12 @@ int TZelkTypeCache::AddLinkType(const QString& Key, QStringView Name, TZelkLinkT
                                 const std::function<QString()>& SamplePath) {
   TZelkFileType NewType;
   if (Link == lkMissing) {
-    NewType.Description = Describe(Name, false, FMimeDb, Link);
+    NewType.Description = ZelkDescribeFileType(Name, false, FMimeDb, Link);
     NewType.Icon = ZelkLinkedIcon(FIconProvider.icon(QAbstractFileIconProvider::File));
   } else {
     // The sample path is the link's; the icon provider follows it.
     const TZelkFileType& Target = Type(TypeOf(Name, Link == lkFolder, lkNone, SamplePath));
-    NewType.Description = Link == lkFolder ? Describe(Name, false, FMimeDb, Link) : Target.Description;
+    NewType.Description = Link == lkFolder ? ZelkDescribeFileType(Name, false, FMimeDb, Link) : Target.Description;
     NewType.Icon = ZelkLinkedIcon(Target.Icon);
     NewType.IsImage = Target.IsImage;
   }
@@ -91,7 +73,7 @@ int TZelkTypeCache::AddType(const QString& Key, bool IsFolder, QStringView Exten
     NewType.Icon = FIconProvider.icon(QAbstractFileIconProvider::Folder);
   } else {
     const QMimeType Mime = FMimeDb.mimeTypeForFile(QLatin1String("x.") + Key, QMimeDatabase::MatchExtension);
-    NewType.Description = Describe(QStringLiteral("x.") + Extension.toString(), false, FMimeDb);
+    NewType.Description = ZelkDescribeFileType(QStringLiteral("x.") + Extension.toString(), false, FMimeDb);
     // The sample speaks for its extension only when it is a regular file:
     // the entry's kind may not be known yet (a folder named "src" asked
     // for before its details arrive), and an extensionless file's icon

@@ -1,8 +1,10 @@
 #pragma once
 // Type descriptions and icons of the results list, looked up once per type
-// (file-name extension, or folder) and cached. UI thread only.
+// (file-name extension, or folder) and cached. UI thread only. The
+// descriptions are those of ZelkDescribeFileType.
 
-#include "ZelkFileDetails.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkResultTexts.h"
 
 #include <QFileIconProvider>
 #include <QHash>
@@ -34,14 +36,6 @@ public:
              const std::function<QString()>& SamplePath = {});
   const TZelkFileType& Type(int Index) const { return FTypes[size_t(Index)]; }
   int TypeCount() const { return int(FTypes.size()); }
-
-  // The extension of a name as the list shows it: the text after the last
-  // dot, not counting a leading dot; empty when there is none.
-  static QStringView ExtensionOf(QStringView Name);
-  // The type column's text for an entry, as TypeOf describes it, links
-  // included. Needs no cache, so other threads may call it (each with a
-  // database of its own).
-  static QString Describe(QStringView Name, bool IsFolder, const QMimeDatabase& MimeDb, TZelkLinkTarget Link = lkNone);
 
 private:
   int AddType(const QString& Key, bool IsFolder, QStringView Extension, const QString& SamplePath);

@@ -4,7 +4,7 @@
 // starts a program.
 
 #include "main_window/results/ZelkExplorerListView.h"
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 #include "main_window/results/ZelkOpenWith.h"
 #include "main_window/results/ZelkResultsModel.h"
 

@@ -2,8 +2,8 @@
 // selection text, dragging, menus and thumbnails.
 
 #include "main_window/results/ZelkExplorerListView.h"
-#include "main_window/results/ZelkFileDetails.h"
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkFileDetails.h"
+#include "resultdata/ZelkNativePath.h"
 #include "main_window/results/ZelkResultsDelegate.h"
 #include "main_window/results/ZelkResultsModel.h"
 #include "main_window/results/ZelkThumbnailCache.h"

@@ -2,7 +2,7 @@
 // Discard and folders that cannot be read, on a small fixture tree.
 
 #include "main_window/SearchController.h"
-#include "main_window/SearchFields.h"
+#include "resultdata/SearchFields.h"
 
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"

@@ -3,8 +3,8 @@
 
 #include "main_window/HistoryLists.h"
 #include "main_window/ScreenFit.h"
-#include "main_window/SearchFields.h"
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/SearchFields.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include "search/SearchCriteria.h"
 

@@ -11,7 +11,7 @@
 #include "main_window/ScreenFit.h"
 #include "main_window/StatusProgress.h"
 #include "main_window/ZelkSearchMain.h"
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"

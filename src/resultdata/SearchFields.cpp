@@ -1,6 +1,6 @@
 #include "SearchFields.h"
 
-#include "results/ZelkNativePath.h"
+#include "ZelkNativePath.h"
 #include "search/FileCriteria.h"
 #include "search/SearchCriteria.h"
 
