@@ -1,5 +1,6 @@
 #pragma once
-// Plain types shared by the results list, its model and the window that feeds it.
+// Plain types shared by the results list, its model, the window that feeds it
+// and the saved searches.
 
 #include <QList>
 #include <QString>
