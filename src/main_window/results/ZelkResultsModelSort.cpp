@@ -93,9 +93,7 @@ void TZelkResultsModel::SortBy(int Column, TZelkSortDirection Direction) {
     uint64_t Value = 0;
     switch (SortColumn) {
       case rcName: Entry.Key = keys->Add(NameOf(Item)); break;
-      case rcExtension:
-        Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : ZelkExtensionOf(NameOf(Item)));
-        break;
+      case rcExtension: Entry.Key = keys->Add(IsFolder(Item) ? QStringView() : ZelkExtensionOf(NameOf(Item))); break;
       case rcSize: Value = Ordered(SignedValue(Item.Size)); break;
       case rcModified: Value = Ordered(SignedValue(Item.Modified)); break;
       case rcCreated: Value = Ordered(SignedValue(Item.Created)); break;
