@@ -69,8 +69,10 @@ endfunction()
 # GoogleTest's headers are compiled once per build into a precompiled header
 # that every GoogleTest program reuses (same flags: zelk_test_compile_options).
 option(ZELK_PRECOMPILED_HEADERS "Share precompiled headers among the test programs" ON)
+# Not in the Windows build: the engine's libraries define NOMINMAX for their
+# users, which GoogleTest's use of <windows.h> sees, so one header cannot serve.
 function(zelk_use_gtest_pch target)
-  if(NOT ZELK_PRECOMPILED_HEADERS)
+  if(NOT ZELK_PRECOMPILED_HEADERS OR WIN32)
     return()
   endif()
   if(NOT TARGET zelk_gtest_pch)
