@@ -30,10 +30,9 @@ build() {  # <build dir> [cmake args...]
 }
 
 # The Qt tests that run under ASan: everything but the window's. Their ctest
-# labels select them in that build.
-asan_qt_targets=(settings_ini_test settings_store_test settings_registry_test settings_verbs_test
-                 weblink_test ads_provider_test ads_manager_test ads_link_label_test results_list_test
-                 item_menu_test)
+# labels select them in that build, and the target zelk_tests_<label> builds
+# the programs of a label (cmake/ZelkHelpers.cmake).
+asan_qt_targets=(zelk_tests_settings zelk_tests_ads zelk_tests_results)
 asan_qt_labels='^(settings|ads|results)$'
 
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON; then
@@ -56,7 +55,9 @@ else
   echo "BUILD FAILED: ASan build of the Qt tests"; status=1
 fi
 
-if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread; then
+# Only the threaded tests run under ThreadSanitizer: only their programs are built.
+if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread >/dev/null &&
+   cmake --build build-tsan -j"$jobs" --target zelk_tests_thread; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan "engine threads, TSan" -L thread
 else
   echo "BUILD FAILED: TSan build"; status=1

@@ -41,6 +41,96 @@ set(ZELK_CROSS_TEST_ENVIRONMENT
     "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8"
     CACHE STRING "Environment of the tests of a cross build")
 
+# Test programs compile at -O1 in optimised builds: their own code is a thin
+# layer of checks, and the code under test keeps its optimisation in the
+# libraries it comes from. Also for libraries of test support.
+function(zelk_test_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  if(NOT WIN32)
+    # One code model for all test programs, so that they can share one
+    # precompiled header (Qt's targets ask for -fPIC, the others get the
+    # compiler's default).
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+endfunction()
+
+# The test programs of each ctest label are the dependencies of a target
+# zelk_tests_<label>, so that a build that runs only some labels builds only
+# their programs (./test.sh: zelk_tests_thread in the ThreadSanitizer build).
+function(zelk_group_test_target target)
+  foreach(label IN LISTS ARGN)
+    if(NOT TARGET zelk_tests_${label})
+      add_custom_target(zelk_tests_${label})
+    endif()
+    add_dependencies(zelk_tests_${label} ${target})
+  endforeach()
+endfunction()
+
+# GoogleTest's headers are compiled once per build into a precompiled header
+# that every GoogleTest program reuses (same flags: zelk_test_compile_options).
+option(ZELK_PRECOMPILED_HEADERS "Share precompiled headers among the test programs" ON)
+# Not in the Windows build: the engine's libraries define NOMINMAX for their
+# users, which GoogleTest's use of <windows.h> sees, so one header cannot serve.
+function(zelk_use_gtest_pch target)
+  if(NOT ZELK_PRECOMPILED_HEADERS OR WIN32)
+    return()
+  endif()
+  if(NOT TARGET zelk_gtest_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zelk_gtest_pch.cpp CONTENT "// Owner of the tests' precompiled header.\n")
+    add_library(zelk_gtest_pch OBJECT ${CMAKE_BINARY_DIR}/zelk_gtest_pch.cpp)
+    zelk_warnings(zelk_gtest_pch)
+    zelk_test_compile_options(zelk_gtest_pch)
+    target_link_libraries(zelk_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(zelk_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    zelk_ccache_for_pch(zelk_gtest_pch)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zelk_gtest_pch)
+  zelk_ccache_for_pch(${target})
+endfunction()
+
+# Likewise Qt's headers for the QtTest programs. QtTest's own headers stay
+# out: they test macros that differ from program to program
+# (QT_TESTCASE_BUILDDIR, the QT_*_LIB of the modules linked).
+function(zelk_use_qt_pch target)
+  if(NOT ZELK_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(NOT TARGET zelk_qt_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zelk_qt_pch.cpp CONTENT "// Owner of the Qt tests' precompiled header.\n")
+    add_library(zelk_qt_pch OBJECT ${CMAKE_BINARY_DIR}/zelk_qt_pch.cpp)
+    set_target_properties(zelk_qt_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    zelk_warnings(zelk_qt_pch)
+    zelk_test_compile_options(zelk_qt_pch)
+    # A header compiled with a macro that a program lacks is refused, so the
+    # owner has only the macros every QtTest program has (Qt Core and Gui);
+    # the widget headers come by include path.
+    target_link_libraries(zelk_qt_pch PRIVATE Qt6::Gui)
+    target_include_directories(zelk_qt_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    # The classes most tests use; with them come Qt's core headers.
+    target_precompile_headers(zelk_qt_pch PRIVATE
+      <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QTemporaryDir> <QtCore/QTimer> <QtGui/QAction> <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+      <QtWidgets/QDateTimeEdit> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMenu> <QtWidgets/QMessageBox>
+      <QtWidgets/QPushButton> <QtWidgets/QSplitter> <QtWidgets/QTableView> <QtWidgets/QVBoxLayout>)
+    zelk_ccache_for_pch(zelk_qt_pch)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zelk_qt_pch)
+  zelk_ccache_for_pch(${target})
+endfunction()
+
+# ccache caches units that use a precompiled header only when told that the
+# header's time stamps and predefined macros may be ignored.
+function(zelk_ccache_for_pch target)
+  get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(launcher)
+    list(GET launcher 0 program)
+    get_filename_component(program_name "${program}" NAME)
+    if(program_name STREQUAL "ccache")
+      set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${launcher}")
+    endif()
+  endif()
+endfunction()
+
 # zelk_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <label>] [TIMEOUT <s>])
 # A GoogleTest program, registered with ctest test by test. One label at most:
 # the discovered tests' properties cannot carry lists. In a cross build the
@@ -52,12 +142,15 @@ function(zelk_add_gtest name)
   zelk_warnings(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)  # support/
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  zelk_test_compile_options(${name})
+  zelk_use_gtest_pch(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  zelk_group_test_target(${name} ${ARG_LABELS})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
@@ -78,6 +171,9 @@ function(zelk_add_qtest name)
   zelk_warnings(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)  # support/
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  zelk_test_compile_options(${name})
+  zelk_use_qt_pch(${name})
+  zelk_group_test_target(${name} gui ${ARG_LABELS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -85,4 +181,71 @@ function(zelk_add_qtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8"
     TIMEOUT ${ARG_TIMEOUT} LABELS "gui;${ARG_LABELS}")
+endfunction()
+
+# Qt's code generators (moc, rcc) run only for the targets that use Qt: after
+# all folders are read, every target that links a Qt module, directly or
+# through our own libraries, gets AUTOMOC and AUTORCC. The engine's targets and
+# the tests of Qt-free code have no generator step. A target that sets
+# AUTOMOC or AUTORCC itself keeps its setting.
+function(zelk_links_qt target out)
+  set(seen ${ARGN})
+  set(result OFF)
+  get_target_property(kind ${target} TYPE)
+  set(links "")
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct)
+      list(APPEND links ${direct})
+    endif()
+  endif()
+  get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
+  if(public)
+    list(APPEND links ${public})
+  endif()
+  foreach(item IN LISTS links)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^Qt6?::")
+      set(result ON)
+      break()
+    endif()
+    if(TARGET "${item}" AND NOT item IN_LIST seen)
+      get_target_property(imported ${item} IMPORTED)
+      if(NOT imported)
+        list(APPEND seen ${item})
+        zelk_links_qt(${item} item_links_qt ${seen})
+        if(item_links_qt)
+          set(result ON)
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(zelk_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    zelk_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(zelk_enable_qt_generators)
+  zelk_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} TYPE)
+    if(kind MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      zelk_links_qt(${target} uses_qt)
+      foreach(generator AUTOMOC AUTORCC)
+        get_target_property(chosen ${target} ${generator})
+        if(uses_qt AND chosen STREQUAL "chosen-NOTFOUND")  # a target's own choice stands
+          set_target_properties(${target} PROPERTIES ${generator} ON)
+        endif()
+      endforeach()
+    endif()
+  endforeach()
 endfunction()

@@ -247,6 +247,11 @@ class Session:
 
     # --- input --------------------------------------------------------------
     def xdo(self, *args):
+        """Runs xdotool. A synchronous pointer move goes through move_pointer,
+        which does not stall when the pointer is already in place."""
+        if args[:2] == ("mousemove", "--sync") and len(args) == 4:
+            self.move_pointer(int(args[2]), int(args[3]))
+            return
         subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL)
 
@@ -271,8 +276,33 @@ class Session:
                        check=True, timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.key("ctrl+v")
 
+    def pointer(self):
+        """Where the X pointer is, as (x, y) on the screen."""
+        shown = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env, check=True, timeout=30,
+                               capture_output=True, text=True).stdout
+        place = dict(line.split("=", 1) for line in shown.splitlines() if "=" in line)
+        return int(place["X"]), int(place["Y"])
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) and returns once the server has it there.
+        "mousemove --sync" waits for a motion that never comes when the pointer
+        is already in place (xdotool gives up only after seconds), so the move
+        is skipped then, and otherwise confirmed by asking for the position."""
+        if self.pointer() == (x, y):
+            return
+        self.xdo("mousemove", str(x), str(y))
+        self.wait_until(lambda: self.pointer() == (x, y), what="the pointer at %d,%d" % (x, y))
+
+    def wait_until(self, condition, timeout=DEFAULT_TIMEOUT, what="a condition"):
+        """Polls a condition of the X server (not of the window's snapshot)."""
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                raise DriverError("timed out waiting for " + what)
+            time.sleep(0.02)
+
     def click_at(self, x, y, button=1):
-        self.xdo("mousemove", "--sync", str(x), str(y))
+        self.move_pointer(x, y)
         self.xdo("click", str(button))
         time.sleep(0.1)
 
