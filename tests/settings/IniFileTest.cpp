@@ -254,6 +254,20 @@ TEST_F(IniFileTest, ABatchOfWritesReachesTheFileInOneSaveAtItsEnd) {
   EXPECT_EQ(Other.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 30);
 }
 
+TEST_F(IniFileTest, AWriteAfterALastLineEndingInACarriageReturnKeepsThatLine) {
+  // The lone "\r" reads as the line's end; a line added after it must not
+  // make it part of the value, nor join the new key to that line.
+  for (const QString& Section : {QStringLiteral("S"), QStringLiteral("T")}) {
+    TZelkMemIniFile Ini;
+    Ini.SetText("[S]\r\nk='x'\r");
+    ASSERT_EQ(Ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("x"));
+    Ini.WriteString(Section, QStringLiteral("new"), QStringLiteral("1"));
+    EXPECT_EQ(Ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("x"));
+    EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("new"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(Ini.Text().startsWith("[S]\r\nk='x'\r\n")) << Ini.Text().toStdString();
+  }
+}
+
 TEST_F(IniFileTest, ABatchThatChangesNothingSavesNothing) {
   WriteBytes(IniPath(), "[S]\nk=v\n");
   const ino_t Inode = InodeOf(IniPath());
