@@ -29,12 +29,13 @@ build() {  # <build dir> [cmake args...]
   cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
 }
 
-# The Qt tests that run under ASan: everything but the window's. Their ctest
-# labels select them in that build.
+# The Qt tests that run under ASan: everything but the window's, and the
+# generated-input tests of the parsers (label fuzz). Their ctest labels select
+# them in that build.
 asan_qt_targets=(settings_ini_test settings_store_test settings_registry_test settings_verbs_test
-                 weblink_test ads_provider_test ads_manager_test ads_link_label_test results_list_test
-                 item_menu_test)
-asan_qt_labels='^(settings|ads|results)$'
+                 settings_fuzz_test weblink_test ads_provider_test ads_manager_test ads_link_label_test
+                 ads_document_fuzz_test results_list_test item_menu_test search_file_fuzz_test)
+asan_qt_labels='^(settings|ads|results|fuzz)$'
 
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON; then
   run_ctest build "full build"
