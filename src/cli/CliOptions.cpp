@@ -433,7 +433,7 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args) {
   }
   // What follows "--" is pattern text. Some getopt_long ends early at a "-"
   // inside a group of short options ("-0-"); that is no option of ours.
-  if (optind < Argc && optind > 1 && std::string_view(Argv[optind - 1]) != "--") {
+  if (optind < Argc && (optind < 2 || std::string_view(Argv[optind - 1]) != "--")) {
     Result.Error = "unknown option --";
     return Result;
   }

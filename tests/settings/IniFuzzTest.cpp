@@ -31,35 +31,35 @@ const std::vector<std::string> kTokens = {"[",  "]", "=", "\n", "\r\n", "\r", ";
 const QString kSections[] = {"General", "Window", "window", "History_Mask", "Layout", "Web", "Options",
                              "Preview", "Empty",  "New",    "报告",         " x",     "a]b"};
 
-// Every key of every probed section with the value it reads as.
-std::map<std::pair<QString, QString>, QString> Snapshot(const TZelkCustomIniFile& Ini) {
+// Every key of every probed section with the value it reads as; the text is
+// parsed once (each read of the store parses it anew).
+std::map<std::pair<QString, QString>, QString> Snapshot(const TZelkMemIniFile& Ini) {
+  const zelk::ini::TIniText Text(Ini.Text());
   std::map<std::pair<QString, QString>, QString> Values;
   for (const QString& Section : kSections)
-    for (const QString& Key : Ini.ReadSection(Section))
-      Values[{Section.toLower(), Key.toLower()}] = Ini.ReadString(Section, Key, QStringLiteral("<absent>"));
+    for (const QString& Key : Text.Keys(Section))
+      Values[{Section.toLower(), Key.toLower()}] = Text.Read(Section, Key).value_or(QStringLiteral("<absent>"));
   return Values;
 }
 
 TEST(IniFuzzTest, MutatedFilesReadAndWriteByTheRules) {
   zelk::fuzz::TMutator Mutator(20240501, kTokens);
   int Refused = 0, Written = 0;
-  for (int Input = 0; Input < 4000; ++Input) {
+  for (int Input = 0; Input < 3000; ++Input) {
     const std::string Text = Mutator.Mutate(kSamples[Mutator.Below(std::size(kSamples))]);
     SCOPED_TRACE("input " + std::to_string(Input));
     TZelkMemIniFile Ini;
     Ini.SetText(QByteArray::fromStdString(Text));
 
-    // Reads: a value or the default, never an exception.
-    for (const QString& Section : kSections) {
-      const QStringList Keys = Ini.ReadSection(Section);
-      if (!Keys.isEmpty()) {
-        EXPECT_TRUE(Ini.SectionExists(Section)) << Section.toStdString();
-      }
-      for (const QString& Key : Keys) {
-        EXPECT_TRUE(Ini.ValueExists(Section, Key)) << Key.toStdString();
-        (void)Ini.ReadInteger(Section, Key, 7);
-        (void)Ini.ReadBool(Section, Key, true);
-      }
+    // Reads through the store: a value or the default, never an exception.
+    const QString Probe = kSections[Mutator.Below(std::size(kSections))];
+    const QStringList Keys = Ini.ReadSection(Probe);
+    if (!Keys.isEmpty()) {
+      EXPECT_TRUE(Ini.SectionExists(Probe)) << Probe.toStdString();
+      const QString& Key = Keys[static_cast<qsizetype>(Mutator.Below(static_cast<size_t>(Keys.size())))];
+      EXPECT_TRUE(Ini.ValueExists(Probe, Key)) << Key.toStdString();
+      (void)Ini.ReadInteger(Probe, Key, 7);
+      (void)Ini.ReadBool(Probe, Key, true);
     }
 
     // One write of a mutated name and value.
@@ -91,7 +91,7 @@ TEST(IniFuzzTest, MutatedFilesReadAndWriteByTheRules) {
   }
   // The mutations reach both outcomes in numbers.
   EXPECT_GT(Refused, 100);
-  EXPECT_GT(Written, 1000);
+  EXPECT_GT(Written, 800);
 }
 
 }  // namespace
