@@ -29,11 +29,12 @@ build() {  # <build dir> [cmake args...]
   cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
 }
 
-# The Qt tests that run under ASan: everything but the window's. Their ctest
-# labels select them in that build, and the target zelk_tests_<label> builds
-# the programs of a label (cmake/ZelkHelpers.cmake).
-asan_qt_targets=(zelk_tests_settings zelk_tests_ads zelk_tests_results)
-asan_qt_labels='^(settings|ads|results)$'
+# The Qt tests that run under ASan: everything but the window's, and the
+# generated-input tests of the parsers (label fuzz). Their ctest labels select
+# them in that build, and the target zelk_tests_<label> builds the programs of
+# a label (cmake/ZelkHelpers.cmake).
+asan_qt_targets=(zelk_tests_settings zelk_tests_ads zelk_tests_results zelk_tests_fuzz)
+asan_qt_labels='^(settings|ads|results|fuzz)$'
 
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON; then
   run_ctest build "full build"

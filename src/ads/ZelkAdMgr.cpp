@@ -9,11 +9,10 @@ namespace {
 
 // The rotation step from the root's interval attribute: the low 32 bits of
 // the number, taken as unsigned, used when within the allowed range.
-int IntervalOf(const pugi::xml_node& Root) {
-  const pugi::xml_attribute Attr = Root.attribute("interval");
-  if (!Attr) return TZelkAdMgr::DefaultInterval;
+int IntervalOf(const TZelkXmlElement& Root) {
+  if (!Root.HasAttribute(u"interval")) return TZelkAdMgr::DefaultInterval;
   bool Ok = false;
-  const qint64 Value = QString::fromUtf8(Attr.value()).trimmed().toLongLong(&Ok);
+  const qint64 Value = Root.Attribute(u"interval").trimmed().toLongLong(&Ok);
   if (!Ok) return TZelkAdMgr::DefaultInterval;
   const auto Low = static_cast<quint32>(Value);
   if (Low < quint32(TZelkAdMgr::MinInterval) || Low > quint32(TZelkAdMgr::MaxInterval))
@@ -21,15 +20,11 @@ int IntervalOf(const pugi::xml_node& Root) {
   return static_cast<int>(Low);
 }
 
-QString AttributeText(const pugi::xml_node& Node, const char* Name) {
-  return QString::fromUtf8(Node.attribute(Name).value());
-}
-
 }  // namespace
 
 TZelkAdMgr::TZelkAdMgr(QObject* AOwner)
     : QObject(AOwner), FProvider(new TZelkAdProvider(QString(), QString(), this)), FTimer(new QTimer(this)) {
-  FProvider->OnContent = [this](QObject* Sender, const QString& Content, const pugi::xml_document* Doc) {
+  FProvider->OnContent = [this](QObject* Sender, const QString& Content, const TZelkAdDocument* Doc) {
     HandleContent(Sender, Content, Doc);
   };
   FTimer->setInterval(DefaultInterval);
@@ -48,7 +43,7 @@ TZelkAdMgr::~TZelkAdMgr() {
 
 bool TZelkAdMgr::Request(const QString& Url, const QString& Method) { return FProvider->Request(Url, Method); }
 
-void TZelkAdMgr::HandleContent(QObject* /*Sender*/, const QString& Content, const pugi::xml_document* Doc) {
+void TZelkAdMgr::HandleContent(QObject* /*Sender*/, const QString& Content, const TZelkAdDocument* Doc) {
   bool Handled = false;
   DoGetContent(Content, Handled);
   if (Handled) return;
@@ -56,30 +51,17 @@ void TZelkAdMgr::HandleContent(QObject* /*Sender*/, const QString& Content, cons
   FCurrentIndex = 0;
   if (Doc) {
     // XmlPath is the program's own, but a malformed one must not escape.
-    pugi::xml_node Root;
-    try {
-      Root = Doc->select_node(FXmlPath.toUtf8().constData()).node();
-    } catch (const pugi::xpath_exception&) {
-    }
-    if (!Root) {
+    const auto Roots = Doc->Select(FXmlPath);
+    if (!Roots || Roots->empty()) {
       DoError();
       return;
     }
-    FTimer->setInterval(IntervalOf(Root));
+    FTimer->setInterval(IntervalOf(*Roots->front()));
 
-    const QString AdPath = FXmlPath + QStringLiteral("/ad");
-    pugi::xpath_node_set Nodes;
-    try {
-      Nodes = Doc->select_nodes(AdPath.toUtf8().constData());
-    } catch (const pugi::xpath_exception&) {
-      DoError();
-      return;
-    }
-    for (const pugi::xpath_node& Item : Nodes) {
-      const pugi::xml_node Node = Item.node();
-      if (!Node) continue;
-      TZelkAdInfo Ad{AttributeText(Node, "title"), AttributeText(Node, "link"), AttributeText(Node, "hint"),
-                     AttributeText(Node, "icon")};
+    const auto Nodes = Doc->Select(FXmlPath + QStringLiteral("/ad"));
+    for (const TZelkXmlElement* Node : Nodes.value_or(std::vector<const TZelkXmlElement*>())) {
+      TZelkAdInfo Ad{Node->Attribute(u"title"), Node->Attribute(u"link"), Node->Attribute(u"hint"),
+                     Node->Attribute(u"icon")};
       Ad.Hint.replace(QLatin1String("#13"), QLatin1String("\r\n"));
       FAds.push_back(std::move(Ad));
     }

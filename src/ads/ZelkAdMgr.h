@@ -96,7 +96,7 @@ public:
 
   // The provider's content callback: reads Doc (null when the provider got
   // no document) and shows the first ad at once.
-  void HandleContent(QObject* Sender, const QString& Content, const pugi::xml_document* Doc);
+  void HandleContent(QObject* Sender, const QString& Content, const TZelkAdDocument* Doc);
   // One step of the rotation; the timer's tick handler.
   void DoTimer();
   // Shows the ad at Index in display slot Slot; nothing when Index is out of range.

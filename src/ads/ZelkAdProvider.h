@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <pugixml.hpp>
+#include "ads/ZelkAdResponse.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@ struct TZelkAdInfo {
 // Doc the document parsed from the raw body, or null when no body could be
 // taken (no answer at all, or a body over MaxBodySize). Doc is valid only
 // during the call.
-using TZelkAdContentEvent = std::function<void(QObject* Sender, const QString& Content, const pugi::xml_document* Doc)>;
+using TZelkAdContentEvent = std::function<void(QObject* Sender, const QString& Content, const TZelkAdDocument* Doc)>;
 
 // Fetches the ad document over HTTP without blocking the user interface.
 //
@@ -70,7 +70,7 @@ public:
 
   // The document of the last completed answer; null before the first answer
   // and when no body could be taken.
-  const pugi::xml_document* Document() const { return FDocument.get(); }
+  const TZelkAdDocument* Document() const { return FDocument.get(); }
 
   TZelkAdContentEvent OnContent;
 
@@ -89,5 +89,5 @@ private:
   QByteArray FBody;
   bool FFailed = false;     // body over the cap or redirect refused
   quint64 FGeneration = 0;  // tells a stale queued answer from the current one
-  std::unique_ptr<pugi::xml_document> FDocument;
+  std::unique_ptr<TZelkAdDocument> FDocument;
 };

@@ -1,9 +1,10 @@
 #include "ZelkAdResponse.h"
 
 #include <QByteArrayView>
-#include <QLatin1StringView>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,21 +26,34 @@ bool HasByteOrderMark(const QByteArray& Body) {
          Body.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));
 }
 
-// The encoding named in an XML declaration at the very start of Body, or empty.
-QByteArray DeclaredEncoding(const QByteArray& Body) {
-  if (!Body.startsWith("<?xml")) return {};
-  const qsizetype End = Body.indexOf("?>");
-  if (End < 0 || End > 512) return {};
-  static const QRegularExpression Pattern(QStringLiteral(R"(\sencoding\s*=\s*["']([A-Za-z0-9._:-]{1,40})["'])"));
-  const QRegularExpressionMatch Match = Pattern.match(QString::fromLatin1(Body.first(End)));
-  return Match.hasMatch() ? Match.captured(1).toLatin1() : QByteArray();
+// Reads the element whose start tag the reader stands on, with everything
+// inside it. Returns false (the reader then holds the error) when the
+// document breaks off, is not well-formed or nests deeper than allowed.
+bool ReadElement(QXmlStreamReader& Reader, TZelkXmlElement& Element, int Depth) {
+  if (Depth > TZelkAdDocument::MaxDepth) {
+    Reader.raiseError(QStringLiteral("elements nest deeper than %1 levels").arg(TZelkAdDocument::MaxDepth));
+    return false;
+  }
+  Element.Name = Reader.name().toString();
+  const QXmlStreamAttributes Attributes = Reader.attributes();
+  Element.Attributes.reserve(static_cast<size_t>(Attributes.size()));
+  for (const QXmlStreamAttribute& Attribute : Attributes)
+    Element.Attributes.emplace_back(Attribute.qualifiedName().toString(), Attribute.value().toString());
+  while (!Reader.atEnd()) {
+    switch (Reader.readNext()) {
+      case QXmlStreamReader::StartElement:
+        Element.Children.emplace_back();
+        if (!ReadElement(Reader, Element.Children.back(), Depth + 1)) return false;
+        break;
+      case QXmlStreamReader::EndElement: return true;
+      default: break;
+    }
+  }
+  return false;
 }
 
-// Encodings pugixml reads by itself (an unknown name makes it read UTF-8).
-bool ParserReadsEncoding(const QByteArray& Name) {
-  const QByteArray Lower = Name.toLower();
-  return Lower.startsWith("utf") || Lower.startsWith("ucs") || Lower == "iso-8859-1" || Lower == "latin1" ||
-         Lower == "latin-1" || Lower == "us-ascii" || Lower == "ascii";
+bool IsNameCharacter(QChar C) {
+  return C.isLetterOrNumber() || C == u'_' || C == u'-' || C == u'.' || C == u':' || C.isMark();
 }
 
 }  // namespace
@@ -58,24 +72,75 @@ QString DecodeAdResponseText(const QByteArray& Body, const QByteArray& ContentTy
   return QString::fromUtf8(Body);
 }
 
-std::unique_ptr<pugi::xml_document> ParseAdDocument(const QByteArray& Body) {
-  auto Doc = std::make_unique<pugi::xml_document>();
-  pugi::xml_parse_result Result;
+QString TZelkXmlElement::Attribute(QStringView AttributeName) const {
+  for (const auto& [Name, Value] : Attributes)
+    if (Name == AttributeName) return Value;
+  return {};
+}
 
-  const QByteArray Declared = HasByteOrderMark(Body) ? QByteArray() : DeclaredEncoding(Body);
-  QStringDecoder Decoder;
-  if (!Declared.isEmpty() && !ParserReadsEncoding(Declared)) Decoder = QStringDecoder(Declared.constData());
+bool TZelkXmlElement::HasAttribute(QStringView AttributeName) const {
+  for (const auto& Attribute : Attributes)
+    if (Attribute.first == AttributeName) return true;
+  return false;
+}
 
-  if (Decoder.isValid()) {
-    // The declaration inside still names the legacy encoding; an explicit
-    // encoding makes pugixml ignore it.
-    const QByteArray Utf8 = QString(Decoder.decode(Body)).toUtf8();
-    Result =
-        Doc->load_buffer(Utf8.constData(), static_cast<size_t>(Utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-  } else {
-    Result =
-        Doc->load_buffer(Body.constData(), static_cast<size_t>(Body.size()), pugi::parse_default, pugi::encoding_auto);
+const TZelkXmlElement* TZelkXmlElement::Child(QStringView ChildName) const {
+  for (const TZelkXmlElement& Element : Children)
+    if (Element.Name == ChildName) return &Element;
+  return nullptr;
+}
+
+TZelkAdDocument TZelkAdDocument::Failed(QString Why) {
+  TZelkAdDocument Document;
+  Document.FError = std::move(Why);
+  return Document;
+}
+
+std::optional<std::vector<const TZelkXmlElement*>> TZelkAdDocument::Select(QStringView Path) const {
+  if (Path.startsWith(u'/')) Path = Path.mid(1);
+  const auto Steps = Path.split(u'/');
+  for (QStringView Step : Steps)
+    if (Step.isEmpty() || !std::all_of(Step.begin(), Step.end(), IsNameCharacter)) return std::nullopt;
+
+  std::vector<const TZelkXmlElement*> Reached;
+  if (FRoot && FRoot->Name == Steps.front()) Reached.push_back(&*FRoot);
+  for (qsizetype I = 1; I < Steps.size(); ++I) {
+    std::vector<const TZelkXmlElement*> Next;
+    for (const TZelkXmlElement* Element : Reached)
+      for (const TZelkXmlElement& Child : Element->Children)
+        if (Child.Name == Steps[I]) Next.push_back(&Child);
+    Reached = std::move(Next);
   }
-  if (!Result) Doc->reset();  // like the platform's DOM: not well-formed means empty
-  return Doc;
+  return Reached;
+}
+
+std::unique_ptr<TZelkAdDocument> ParseAdDocument(const QByteArray& Body) {
+  // The reader takes the encoding from a byte-order mark or the declaration,
+  // fetches nothing external and reports an undeclared entity as an error.
+  QXmlStreamReader Reader(Body);
+  std::optional<TZelkXmlElement> Root;
+  while (!Reader.atEnd()) {
+    switch (Reader.readNext()) {
+      case QXmlStreamReader::DTD:
+        // Entities declared here would be expanded: a document that needs
+        // them is not an ad document, and refusing them ends any expansion bomb.
+        if (!Reader.entityDeclarations().isEmpty())
+          Reader.raiseError(QStringLiteral("the document declares entities"));
+        break;
+      case QXmlStreamReader::StartElement:
+        Root.emplace();
+        ReadElement(Reader, *Root, 1);
+        break;
+      default: break;
+    }
+  }
+  if (Reader.hasError()) {
+    const QString Why = QStringLiteral("line %1, column %2: %3")
+                            .arg(Reader.lineNumber())
+                            .arg(Reader.columnNumber())
+                            .arg(Reader.errorString());
+    return std::make_unique<TZelkAdDocument>(TZelkAdDocument::Failed(Why));
+  }
+  if (!Root) return std::make_unique<TZelkAdDocument>(TZelkAdDocument::Failed(QStringLiteral("no root element")));
+  return std::make_unique<TZelkAdDocument>(std::move(*Root));
 }

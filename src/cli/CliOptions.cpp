@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <getopt.h>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -103,47 +104,6 @@ enum class TOpt {
   Threads
 };
 
-struct TOptSpec {
-  TOpt Id;
-  bool TakesValue;
-};
-
-const std::map<std::string, TOptSpec, std::less<>>& LongOptions() {
-  static const std::map<std::string, TOptSpec, std::less<>> Options = {
-      {"paths", {TOpt::Paths, true}},         {"contains", {TOpt::Contains, true}},
-      {"case", {TOpt::Case, false}},          {"word", {TOpt::Word, false}},
-      {"exact", {TOpt::Exact, false}},        {"no-subfolders", {TOpt::NoSubfolders, false}},
-      {"min-level", {TOpt::MinLevel, true}},  {"max-level", {TOpt::MaxLevel, true}},
-      {"min-size", {TOpt::MinSize, true}},    {"max-size", {TOpt::MaxSize, true}},
-      {"modified", {TOpt::Modified, true}},   {"created", {TOpt::Created, true}},
-      {"accessed", {TOpt::Accessed, true}},   {"archive", {TOpt::Archive, true}},
-      {"hidden", {TOpt::Hidden, true}},       {"system", {TOpt::System, true}},
-      {"temporary", {TOpt::Temporary, true}}, {"path-filter", {TOpt::PathFilter, true}},
-      {"filter", {TOpt::Filter, true}},       {"null", {TOpt::Null, false}},
-      {"details", {TOpt::Details, false}},    {"quiet", {TOpt::Quiet, false}},
-      {"help", {TOpt::Help, false}},          {"version", {TOpt::Version, false}},
-      {"lines", {TOpt::Lines, false}},        {"format", {TOpt::Format, true}},
-      {"threads", {TOpt::Threads, true}},
-  };
-  return Options;
-}
-
-std::optional<TOptSpec> ShortOption(char C) {
-  switch (C) {
-    case 'p': return TOptSpec{TOpt::Paths, true};
-    case 'c': return TOptSpec{TOpt::Contains, true};
-    case 'e': return TOptSpec{TOpt::Exact, false};
-    case 'w': return TOptSpec{TOpt::Word, false};
-    case 'n': return TOptSpec{TOpt::NoSubfolders, false};
-    case '0': return TOptSpec{TOpt::Null, false};
-    case 'l': return TOptSpec{TOpt::Details, false};
-    case 'q': return TOptSpec{TOpt::Quiet, false};
-    case 'h': return TOptSpec{TOpt::Help, false};
-    case 'j': return TOptSpec{TOpt::Threads, true};
-    default: return std::nullopt;
-  }
-}
-
 // Applies one option; returns an error text or empty.
 std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::string& Value) {
   const auto Bad = [&](const char* What) {
@@ -227,6 +187,103 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     }
   }
   return {};
+}
+
+// The option codes getopt_long returns: a short option's own character, or a
+// code above every character for a long-only option.
+constexpr int LongOnly(TOpt Id) { return 0x100 + static_cast<int>(Id); }
+
+// Short options: "-" returns the other arguments in order (code 1), ":"
+// reports a missing value as ':' and keeps getopt quiet.
+constexpr char kShortOptions[] = "-:p:c:ewn0lqhj:";
+
+const option kLongOptions[] = {
+    {"paths", required_argument, nullptr, 'p'},
+    {"contains", required_argument, nullptr, 'c'},
+    {"case", no_argument, nullptr, LongOnly(TOpt::Case)},
+    {"word", no_argument, nullptr, 'w'},
+    {"exact", no_argument, nullptr, 'e'},
+    {"no-subfolders", no_argument, nullptr, 'n'},
+    {"min-level", required_argument, nullptr, LongOnly(TOpt::MinLevel)},
+    {"max-level", required_argument, nullptr, LongOnly(TOpt::MaxLevel)},
+    {"min-size", required_argument, nullptr, LongOnly(TOpt::MinSize)},
+    {"max-size", required_argument, nullptr, LongOnly(TOpt::MaxSize)},
+    {"modified", required_argument, nullptr, LongOnly(TOpt::Modified)},
+    {"created", required_argument, nullptr, LongOnly(TOpt::Created)},
+    {"accessed", required_argument, nullptr, LongOnly(TOpt::Accessed)},
+    {"archive", required_argument, nullptr, LongOnly(TOpt::Archive)},
+    {"hidden", required_argument, nullptr, LongOnly(TOpt::Hidden)},
+    {"system", required_argument, nullptr, LongOnly(TOpt::System)},
+    {"temporary", required_argument, nullptr, LongOnly(TOpt::Temporary)},
+    {"path-filter", required_argument, nullptr, LongOnly(TOpt::PathFilter)},
+    {"filter", required_argument, nullptr, LongOnly(TOpt::Filter)},
+    {"null", no_argument, nullptr, '0'},
+    {"details", no_argument, nullptr, 'l'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, LongOnly(TOpt::Version)},
+    {"lines", no_argument, nullptr, LongOnly(TOpt::Lines)},
+    {"format", required_argument, nullptr, LongOnly(TOpt::Format)},
+    {"threads", required_argument, nullptr, 'j'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option an option code stands for.
+std::optional<TOpt> OptionOfCode(int Code) {
+  switch (Code) {
+    case 'p': return TOpt::Paths;
+    case 'c': return TOpt::Contains;
+    case 'e': return TOpt::Exact;
+    case 'w': return TOpt::Word;
+    case 'n': return TOpt::NoSubfolders;
+    case '0': return TOpt::Null;
+    case 'l': return TOpt::Details;
+    case 'q': return TOpt::Quiet;
+    case 'h': return TOpt::Help;
+    case 'j': return TOpt::Threads;
+    default:
+      if (Code >= LongOnly(TOpt::Paths) && Code <= LongOnly(TOpt::Threads)) return static_cast<TOpt>(Code - 0x100);
+      return std::nullopt;
+  }
+}
+
+// The long option named exactly Name: getopt_long would also take an
+// unambiguous abbreviation, which zelkfind has never accepted.
+const option* LongOptionNamed(std::string_view Name) {
+  for (const option* Option = kLongOptions; Option->name; ++Option)
+    if (Name == Option->name) return Option;
+  return nullptr;
+}
+
+// Reads one "--name" or "--name=value" argument on top of what getopt_long
+// made of it (Code, Value): refuses abbreviations and a value given to a flag
+// with the messages zelkfind has always given.
+std::string TakeLongOption(TCliOptions& O, std::string_view Argument, int Code, const char* Value) {
+  const auto Eq = Argument.find('=');
+  const std::string_view Name = Argument.substr(2, Eq == std::string_view::npos ? std::string_view::npos : Eq - 2);
+  const option* Option = LongOptionNamed(Name);
+  if (!Option) return "unknown option --" + std::string(Name);
+  const std::string Shown = "--" + std::string(Name);
+  const TOpt Id = *OptionOfCode(Option->val);
+  if (Option->has_arg == no_argument) {
+    if (Eq != std::string_view::npos) return Shown + " takes no value";
+    return Apply(O, Id, Shown, {});
+  }
+  if (Eq != std::string_view::npos) return Apply(O, Id, Shown, std::string(Argument.substr(Eq + 1)));
+  if (Code == ':' || Code == '?' || !Value) return Shown + " needs a value";
+  return Apply(O, Id, Shown, Value);
+}
+
+// Reads one short option as getopt_long gave it: Code is the option's
+// character, or ':' / '?' with the character in Char.
+std::string TakeShortOption(TCliOptions& O, int Code, char Char, const char* Value) {
+  const char Letter = Code == ':' || Code == '?' ? Char : static_cast<char>(Code);
+  const std::string Shown = std::string("-") + Letter;
+  // '-' and ':' never name an option, whatever getopt made of them.
+  const auto Id = Letter == '-' || Letter == ':' ? std::nullopt : OptionOfCode(static_cast<unsigned char>(Letter));
+  if (!Id || Code == '?') return "unknown option " + Shown;
+  if (Code == ':') return Shown + " needs a value";
+  return Apply(O, *Id, Shown, Value ? Value : "");
 }
 
 }  // namespace
@@ -335,7 +392,6 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args) {
   TParseResult Result;
   TCliOptions& O = Result.Options;
   bool HavePattern = false;
-  bool OptionsEnded = false;
 
   const auto TakePattern = [&](const std::string& Arg) {
     if (HavePattern) {
@@ -347,74 +403,43 @@ TParseResult ParseCommandLine(const std::vector<std::string>& Args) {
     return true;
   };
 
-  for (std::size_t I = 0; I < Args.size(); ++I) {
-    const std::string& Arg = Args[I];
-    if (OptionsEnded || Arg.size() < 2 || Arg[0] != '-') {
-      if (!TakePattern(Arg)) return Result;
+  // getopt_long reads a C argument vector with the program's name first; in
+  // the order kept by "-" it rearranges nothing.
+  std::vector<std::string> Storage;
+  Storage.reserve(Args.size() + 1);
+  Storage.emplace_back("zelkfind");
+  Storage.insert(Storage.end(), Args.begin(), Args.end());
+  std::vector<char*> Argv;
+  for (std::string& Arg : Storage) Argv.push_back(Arg.data());
+  Argv.push_back(nullptr);
+  const int Argc = static_cast<int>(Storage.size());
+
+  opterr = 0;
+  optind = 0;  // starts afresh, forgetting an earlier parse
+  for (;;) {
+    // The argument getopt_long reads next (it stays there while it goes
+    // through a group of short options).
+    const int At = optind < 1 ? 1 : optind;
+    const int Code = getopt_long(Argc, Argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (Code == -1) break;
+    if (Code == 1) {
+      if (!TakePattern(optarg)) return Result;
       continue;
     }
-    if (Arg == "--") {
-      OptionsEnded = true;
-      continue;
-    }
-    std::string Name, Value;
-    TOptSpec Spec{};
-    bool HaveValue = false;
-    if (Arg[1] == '-') {
-      const auto Eq = Arg.find('=');
-      Name = Arg.substr(2, Eq == std::string::npos ? std::string::npos : Eq - 2);
-      const auto It = LongOptions().find(Name);
-      if (It == LongOptions().end()) {
-        Result.Error = "unknown option --" + Name;
-        return Result;
-      }
-      Spec = It->second;
-      Name = "--" + Name;
-      if (Eq != std::string::npos) {
-        if (!Spec.TakesValue) {
-          Result.Error = Name + " takes no value";
-          return Result;
-        }
-        Value = Arg.substr(Eq + 1);
-        HaveValue = true;
-      }
-    } else {
-      // Short options; flags may be grouped (-0l), a value may follow directly (-p/tmp).
-      std::size_t Pos = 1;
-      for (; Pos < Arg.size(); ++Pos) {
-        const auto Short = ShortOption(Arg[Pos]);
-        if (!Short) {
-          Result.Error = std::string("unknown option -") + Arg[Pos];
-          return Result;
-        }
-        Spec = *Short;
-        Name = std::string("-") + Arg[Pos];
-        if (Spec.TakesValue) {
-          if (Pos + 1 < Arg.size()) {
-            Value = Arg.substr(Pos + 1);
-            HaveValue = true;
-          }
-          break;
-        }
-        if (Pos + 1 < Arg.size())
-          if (auto Error = Apply(O, Spec.Id, Name, {}); !Error.empty()) {
-            Result.Error = Error;
-            return Result;
-          }
-      }
-    }
-    if (Spec.TakesValue && !HaveValue) {
-      if (I + 1 >= Args.size()) {
-        Result.Error = Name + " needs a value";
-        return Result;
-      }
-      Value = Args[++I];
-    }
-    if (auto Error = Apply(O, Spec.Id, Name, Value); !Error.empty()) {
-      Result.Error = Error;
-      return Result;
-    }
+    const std::string_view Argument = At < Argc ? std::string_view(Argv[At]) : std::string_view();
+    Result.Error = Argument.starts_with("--") ? TakeLongOption(O, Argument, Code, optarg)
+                                              : TakeShortOption(O, Code, static_cast<char>(optopt), optarg);
+    if (!Result.Error.empty()) return Result;
   }
+  // What follows "--" is pattern text. Some getopt_long ends early at a "-"
+  // inside a group of short options ("-0-"); that is no option of ours.
+  if (optind < Argc && (optind < 2 || std::string_view(Argv[optind - 1]) != "--")) {
+    Result.Error = "unknown option --";
+    return Result;
+  }
+  for (int I = optind; I < Argc; ++I)
+    if (!TakePattern(Storage[static_cast<size_t>(I)])) return Result;
+
   if (O.MinSize > 0 && O.MaxSize > 0 && O.MinSize > O.MaxSize)
     Result.Error = "--min-size is larger than --max-size";
   else if (O.MinLevel && O.MaxLevel && *O.MaxLevel != 0 && *O.MinLevel > *O.MaxLevel)

@@ -61,6 +61,14 @@ struct TParseResult {
   std::string Error;  // empty on success
 };
 
+// Reads Args (the arguments after the program's name) with getopt_long in
+// argument order: short options may be grouped (-0l) and take a value joined
+// (-p/tmp) or as the next argument; long options take "--name=value" or the
+// next argument, and must be spelled out in full. Each argument is read as the
+// C string a command line gives (it would end at a NUL byte). Arguments that are no option,
+// and everything after "--", are the pattern. The first fault ends the reading
+// with its message in Error. Uses getopt_long's process-wide state: one call at
+// a time.
 TParseResult ParseCommandLine(const std::vector<std::string>& Args);
 
 // The --help text.

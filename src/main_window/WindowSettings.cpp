@@ -84,8 +84,10 @@ void TForm_SearchMain::SaveSettings() {
   TZelkAppModule* Module = GeneralSettings();
   if (!Module) return;
   // A settings file that cannot be written must not stop the window from
-  // closing; what could not be written keeps its previous value.
+  // closing; what could not be written keeps its previous value. The writes
+  // reach the file in one save.
   try {
+    TZelkSettingsBatch Batch(*Module);
     Module->WriteBool(SettingsKeys::UseAnimateEffect, Check_UseAnimateEffect->isChecked());
     Module->WriteInteger(SettingsKeys::ListType, List_Files->ViewStyle());
     Module->WriteBool(SettingsKeys::AccurateMatch, Check_AccurateMatch->isChecked());
@@ -99,6 +101,7 @@ void TForm_SearchMain::SaveSettings() {
       Module->WriteInteger(SettingsKeys::WindowHeight, height());
     }
     Module->WriteInteger(SettingsKeys::WindowState, State);
+    Batch.Save();
   } catch (const std::exception&) {
   }
 }
@@ -136,7 +139,9 @@ void TForm_SearchMain::AddHistory(const QString& Section, QComboBox* Combo) {
   Combo->setCurrentIndex(-1);
   Combo->setEditText(Text);
   try {
+    TZelkSettingsBatch Batch(*Module);
     for (int I = 0; I < History.size(); ++I) Module->WriteString(Section, HistoryKey(Section, I + 1), History[I]);
+    Batch.Save();
   } catch (const std::exception&) {
     // The history is a convenience: an unwritable file loses only it.
   }

@@ -2,6 +2,7 @@
 
 #include "ZelkSearchFileText.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <charconv>
@@ -270,6 +271,8 @@ TSearchFileReadResult ParseSearchFile(QByteArrayView Content) {
         std::memcmp(FolderBytes.data(), LastFolderBytes.data(), size_t(FolderBytes.size())) != 0) {
       auto Folder = Unescape(FolderBytes);
       if (!Folder) return Corrupt(Lines.Number(), QStringLiteral("转义序列无效"));
+      // A relative path would be taken from wherever the program runs.
+      if (!QDir::isAbsolutePath(*Folder)) return Corrupt(Lines.Number(), QStringLiteral("不是文件的完整路径"));
       LastFolder = std::move(*Folder);
       LastFolderBytes = FolderBytes;
     }

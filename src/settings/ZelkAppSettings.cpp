@@ -2,6 +2,8 @@
 
 #include "ZelkRegistry.h"
 
+#include <utility>
+
 TZelkAppModule::TZelkAppModule(const QString& Name, TZelkStoreKind Kind) : FName(Name), FStoreKind(Kind) {}
 
 TZelkAppModule::~TZelkAppModule() = default;
@@ -56,6 +58,28 @@ void TZelkAppModule::WriteInteger(const QString& Section, const QString& Ident, 
 
 void TZelkAppModule::WriteBool(const QString& Section, const QString& Ident, bool Value) {
   if (TZelkCustomIniFile* Ini = IniObject()) Ini->WriteBool(Section, Ident, Value);
+}
+
+void TZelkAppModule::BeginUpdate() {
+  if (TZelkCustomIniFile* Ini = IniObject()) Ini->BeginUpdate();
+}
+
+void TZelkAppModule::EndUpdate() {
+  if (TZelkCustomIniFile* Ini = IniObject()) Ini->EndUpdate();
+}
+
+TZelkSettingsBatch::~TZelkSettingsBatch() {
+  if (!FModule) return;
+  try {
+    FModule->EndUpdate();
+  } catch (const std::exception&) {
+    // Left by an exception already on its way; this one would only hide it.
+  }
+}
+
+void TZelkSettingsBatch::Save() {
+  TZelkAppModule* Module = std::exchange(FModule, nullptr);
+  if (Module) Module->EndUpdate();
 }
 
 TZelkAppSettings::~TZelkAppSettings() {

@@ -61,6 +61,13 @@ public:
   void WriteInteger(const QString& Section, const QString& Ident, int Value);
   void WriteBool(const QString& Section, const QString& Ident, bool Value);
 
+  // A batch of writes on the ini object (TZelkCustomIniFile::BeginUpdate):
+  // the writes between reach the file in one save at the outermost
+  // EndUpdate, which throws EIniFileException when that save fails. A module
+  // without an ini object ignores both. TZelkSettingsBatch pairs them.
+  void BeginUpdate();
+  void EndUpdate();
+
   // The same by a named key (SettingsKeys.h).
   QString ReadString(const TSettingsKey& Key, const QString& Default) const {
     return ReadString(Key.Section(), Key.Key(), Default);
@@ -91,6 +98,23 @@ private:
   QString FFileName;
   std::unique_ptr<IZelkRegistry> FRegistry;
   TZelkStoreKind FStoreKind;
+};
+
+// Keeps a batch of writes open on Module for its lifetime. Save() ends it and
+// throws when the file cannot be written. When the batch is left without
+// Save() (a write threw), the destructor still saves what was written before,
+// as unbatched writes would have, and swallows a failure of that save.
+class TZelkSettingsBatch {
+public:
+  explicit TZelkSettingsBatch(TZelkAppModule& Module) : FModule(&Module) { FModule->BeginUpdate(); }
+  ~TZelkSettingsBatch();
+  TZelkSettingsBatch(const TZelkSettingsBatch&) = delete;
+  TZelkSettingsBatch& operator=(const TZelkSettingsBatch&) = delete;
+
+  void Save();
+
+private:
+  TZelkAppModule* FModule;  // null once saved
 };
 
 class TZelkAppSettings {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 using zelk::ini::TIniText;
 
 namespace {
@@ -19,11 +21,11 @@ namespace {
 }  // namespace
 
 QString TZelkCustomIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const {
-  return TIniText(LoadText()).Read(Section, Ident).value_or(Default);
+  return TIniText(CurrentText()).Read(Section, Ident).value_or(Default);
 }
 
 int TZelkCustomIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const {
-  const auto Stored = TIniText(LoadText()).Read(Section, Ident);
+  const auto Stored = TIniText(CurrentText()).Read(Section, Ident);
   if (!Stored) return Default;
   return zelk::ini::ParseInteger(*Stored).value_or(Default);
 }
@@ -33,25 +35,42 @@ bool TZelkCustomIniFile::ReadBool(const QString& Section, const QString& Ident, 
 }
 
 void TZelkCustomIniFile::ReadSection(const QString& Section, QStringList& Strings) const {
-  Strings = TIniText(LoadText()).Keys(Section);
+  Strings = TIniText(CurrentText()).Keys(Section);
 }
 
-QStringList TZelkCustomIniFile::ReadSection(const QString& Section) const { return TIniText(LoadText()).Keys(Section); }
+QStringList TZelkCustomIniFile::ReadSection(const QString& Section) const { return TIniText(CurrentText()).Keys(Section); }
 
 bool TZelkCustomIniFile::SectionExists(const QString& Section) const {
-  return TIniText(LoadText()).HasSection(Section);
+  return TIniText(CurrentText()).HasSection(Section);
 }
 
 bool TZelkCustomIniFile::ValueExists(const QString& Section, const QString& Ident) const {
-  return TIniText(LoadText()).Read(Section, Ident).has_value();
+  return TIniText(CurrentText()).Read(Section, Ident).has_value();
 }
+
+QByteArray TZelkCustomIniFile::CurrentText() const { return FPending ? *FPending : LoadText(); }
 
 void TZelkCustomIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
   if (const QString Why = zelk::ini::CheckWrite(Section, Ident, Value); !Why.isEmpty()) Fail(FFileName, Why);
-  TIniText Text(LoadTextForUpdate());
+  if (FUpdateDepth > 0 && !FPending) FPending = LoadTextForUpdate();
+  TIniText Text(FPending ? *FPending : LoadTextForUpdate());
   const QByteArray Before = Text.Text();
   Text.Write(Section, Ident, Value);
-  if (Text.Text() != Before) SaveText(Text.Text());
+  if (Text.Text() == Before) return;
+  if (FPending) {
+    FPending = Text.Text();
+    FPendingChanged = true;
+  } else {
+    SaveText(Text.Text());
+  }
+}
+
+void TZelkCustomIniFile::BeginUpdate() { ++FUpdateDepth; }
+
+void TZelkCustomIniFile::EndUpdate() {
+  if (FUpdateDepth == 0 || --FUpdateDepth > 0) return;
+  std::optional<QByteArray> Pending = std::exchange(FPending, std::nullopt);
+  if (std::exchange(FPendingChanged, false) && Pending) SaveText(*Pending);
 }
 
 void TZelkCustomIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value) {

@@ -39,6 +39,13 @@
 //     is created. Any failure throws EIniFileException and leaves the file as it
 //     was; so does a file that exists but cannot be read, which is never replaced.
 //
+// Batches: between BeginUpdate and the matching EndUpdate (they nest) writes
+// change a copy of the text in memory, checked and refused one by one as
+// above, and reads see that copy; the outermost EndUpdate saves it in one
+// atomic replacement, and only when it changed. So a run of writes costs one
+// file write, one flush to disk and one rename instead of one of each per key.
+// Outside a batch every write is saved at once.
+//
 // Cost: every call reads the whole file, which is a few kilobytes. Not thread
 // safe: one thread at a time per object (the program uses the store only on the
 // UI thread).
@@ -47,6 +54,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 // Raised by a write that could not be made. what() names the file and the cause.
@@ -77,6 +85,13 @@ public:
   void WriteInteger(const QString& Section, const QString& Ident, int Value);
   void WriteBool(const QString& Section, const QString& Ident, bool Value);
 
+  // Opens a batch of writes (see above); calls nest.
+  void BeginUpdate();
+  // Closes a batch; the outermost call saves the changed text and throws
+  // EIniFileException when that fails, the file then keeping its old text. The
+  // batch is over either way.
+  void EndUpdate();
+
   const QString& FileName() const { return FFileName; }
 
 protected:
@@ -91,7 +106,13 @@ protected:
   virtual void SaveText(const QByteArray& Text) = 0;
 
 private:
+  // The text that reads see: the batch's copy while one is open, else the store's.
+  QByteArray CurrentText() const;
+
   QString FFileName;
+  int FUpdateDepth = 0;
+  std::optional<QByteArray> FPending;  // the batch's text, once a write has loaded it
+  bool FPendingChanged = false;
 };
 
 // An ini file on disk, read and written on every call (no cache). The file need

@@ -118,6 +118,15 @@ QByteArray TIniText::NewLine() const {
   return Break > 0 && FText[Break - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
 }
 
+QByteArray TIniText::LineEndToClose(qsizetype End, const QByteArray& NL) const {
+  if (End > 0 && FText[End - 1] == '\n') return {};
+  // A last line that ends in a lone "\r" reads as if that were its line end;
+  // completing it to "\r\n" keeps its value as read. Any other break after
+  // it would make the "\r" part of the value.
+  if (End > 0 && FText[End - 1] == '\r') return QByteArray("\n");
+  return NL;
+}
+
 void TIniText::Replace(qsizetype Begin, qsizetype End, const QByteArray& With) {
   FText.replace(Begin, End - Begin, With);
   Parse();
@@ -146,15 +155,14 @@ void TIniText::Write(const QString& Section, const QString& Ident, const QString
     for (std::size_t I = S + 1; I < FLines.size() && FSectionOf[I] == static_cast<int>(S); ++I)
       if (FLines[I].Kind == TLineKind::Key) Anchor = I;
     const TLine& A = FLines[Anchor];
-    const bool AnchorHasLineEnd = A.End > A.ContentEnd;
-    Replace(A.End, A.End, (AnchorHasLineEnd ? QByteArray() : NL) + NewKeyLine + NL);
+    Replace(A.End, A.End, LineEndToClose(A.End, NL) + NewKeyLine + NL);
     return;
   }
 
   // A new section at the end, set off by a blank line.
   QByteArray Tail;
   if (!FLines.empty()) {
-    if (!FText.endsWith('\n')) Tail += NL;
+    Tail += LineEndToClose(FText.size(), NL);
     if (FLines.back().Kind != TLineKind::Blank) Tail += NL;
   }
   Tail += '[' + Section.toUtf8() + ']' + NL + NewKeyLine + NL;

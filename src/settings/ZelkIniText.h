@@ -44,6 +44,9 @@ private:
   void Parse();
   bool InSection(std::size_t LineIndex, const QString& Section) const;
   QByteArray NewLine() const;
+  // What must follow the line ending at End before another line can: nothing
+  // after a complete line end, else the rest of one.
+  QByteArray LineEndToClose(qsizetype End, const QByteArray& NL) const;
   void Replace(qsizetype Begin, qsizetype End, const QByteArray& With);
 
   QByteArray FText;

@@ -47,7 +47,7 @@ struct TFixture {
     // Count the answers on their way into the manager.
     TZelkAdContentEvent ToManager = Manager->Provider()->OnContent;
     Manager->Provider()->OnContent = [this, ToManager](QObject* Sender, const QString& Content,
-                                                       const pugi::xml_document* Doc) {
+                                                       const TZelkAdDocument* Doc) {
       ToManager(Sender, Content, Doc);
       ++Answers;
     };

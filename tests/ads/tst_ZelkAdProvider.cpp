@@ -23,11 +23,11 @@ struct TAnswer {
   QString RootName;  // name of the document element, empty when none
 
   void Attach(TZelkAdProvider& Provider) {
-    Provider.OnContent = [this](QObject*, const QString& Text, const pugi::xml_document* Doc) {
+    Provider.OnContent = [this](QObject*, const QString& Text, const TZelkAdDocument* Doc) {
       ++Calls;
       Content = Text;
       HadDocument = Doc != nullptr;
-      RootName = Doc ? QString::fromUtf8(Doc->document_element().name()) : QString();
+      RootName = Doc && Doc->Root() ? Doc->Root()->Name : QString();
     };
   }
 };
@@ -105,7 +105,7 @@ void TestZelkAdProvider::passesBadBodiesOnAsTextWithEmptyDocument() {
   QCOMPARE(Answer.Content, QString::fromUtf8(body));  // the status is not examined
   QVERIFY(Answer.HadDocument);
   QVERIFY(Answer.RootName.isEmpty());  // no partial tree
-  QVERIFY(Provider.Document()->first_child().empty());
+  QVERIFY(Provider.Document()->IsEmpty());
 }
 
 void TestZelkAdProvider::capsTheBody_data() {
@@ -274,7 +274,7 @@ void TestZelkAdProvider::destroyingAbortsAHangingRequest() {
   int Calls = 0;
   {
     TZelkAdProvider Provider({}, {});
-    Provider.OnContent = [&Calls](QObject*, const QString&, const pugi::xml_document*) { ++Calls; };
+    Provider.OnContent = [&Calls](QObject*, const QString&, const TZelkAdDocument*) { ++Calls; };
     QVERIFY(Provider.Request(Server.Url(kAdPath), "get"));
     QTRY_COMPARE(Server.Requests.size(), 1);
     QTest::qWait(100);
@@ -298,8 +298,9 @@ void TestZelkAdProvider::readsALegacyChineseEncoding() {
   Server.Serve(kAdPath, {200, "text/xml; charset=GB18030", Body});
   TZelkAdProvider Provider({}, {});
   std::optional<QString> Title;
-  Provider.OnContent = [&Title](QObject*, const QString&, const pugi::xml_document* Doc) {
-    Title = QString::fromUtf8(Doc->child("adinfo").child("ad").attribute("title").value());
+  Provider.OnContent = [&Title](QObject*, const QString&, const TZelkAdDocument* Doc) {
+    const TZelkXmlElement* Ad = Doc && Doc->Root() ? Doc->Root()->Child(u"ad") : nullptr;
+    Title = Ad ? Ad->Attribute(u"title") : QString();
   };
   QVERIFY(Provider.Request(Server.Url(kAdPath), "get"));
   QTRY_VERIFY(Title.has_value());

@@ -131,6 +131,76 @@ TEST(CliOptions, ErrorsNameTheProblem) {
   for (const auto& [Args, Message] : Cases) EXPECT_EQ(Parse(Args).Error, Message);
 }
 
+// How arguments are taken apart: what is an option, what a value, what the
+// pattern, and which message the first fault gives.
+TEST(CliOptions, ArgumentsAreTakenApartInOrder) {
+  struct TCase {
+    std::vector<std::string> Args;
+    const char* Error;
+    const char* Pattern = "";
+    const char* Location = "";
+    const char* Phrase = "";
+  };
+  const TCase Cases[] = {
+      {{"--cont", "x"}, "unknown option --cont"},  // no abbreviations
+      {{"--pat=/x"}, "unknown option --pat"},
+      {{"---x"}, "unknown option ---x"},
+      {{"--=x"}, "unknown option --"},
+      {{"--frob=1"}, "unknown option --frob"},
+      {{"--contains"}, "--contains needs a value"},
+      {{"-j"}, "-j needs a value"},
+      {{"-0p"}, "-p needs a value"},
+      {{"--case="}, "--case takes no value"},
+      {{"--help=no"}, "--help takes no value"},
+      {{"-0z"}, "unknown option -z"},
+      {{"-0-"}, "unknown option --"},
+      {{"-:"}, "unknown option -:"},
+      {{"-?"}, "unknown option -?"},
+      {{"-W", "x"}, "unknown option -W"},
+      {{"-\xC3\xA9"}, "unknown option -\xC3"},
+      {{"-x", "--frob"}, "unknown option -x"},  // the first fault counts
+      {{"a", "--frob", "b"}, "unknown option --frob"},
+      {{"a", "--", "b"}, "more than one pattern given: 'a' and 'b' (use -p to name folders)"},
+      {{"a", "-", "--frob"}, "more than one pattern given: 'a' and '-' (use -p to name folders)"},
+      {{"--format", "xml"}, "invalid format (plain or csv) for --format: 'xml'"},
+      {{"--format=CSV", "-0"}, "--format csv cannot be combined with -0 (CSV quotes names with line breaks)"},
+      {{"-j", "2000"}, "invalid number of threads (0 for every processor, up to 1024) for -j: '2000'"},
+      {{"--threads=x"}, "invalid number of threads (0 for every processor, up to 1024) for --threads: 'x'"},
+      {{"--min-level", "3", "--max-level", "2"}, "--min-level is larger than --max-level"},
+      {{"--filter="}, "invalid name filter for --filter: ''"},
+      {{"--path-filter", ">"}, "invalid folder filter (it begins with '>' or '<') for --path-filter: '>'"},
+      {{"--modified", "1800-01-01"}, "--modified: dates before 1899-12-31 are not supported: '1800-01-01'"},
+      {{"--system", "perhaps"}, "invalid choice (yes, no or any) for --system: 'perhaps'"},
+      {{"--temporary=set", "--archive", "ANY", "--hidden=n", "--system", "Y"}, ""},
+      {{"-"}, "", "-"},
+      {{""}, "", ""},
+      {{"--", "--"}, "", "--"},
+      {{"--", "-x"}, "", "-x"},
+      {{"-c", "--case"}, "", "", "", "--case"},  // a value may begin with a dash
+      {{"--contains", "-x", "p"}, "", "p", "", "-x"},
+      {{"--contains="}, ""},
+      {{"-cneedle", "-pq"}, "", "", "q", "needle"},
+      {{"-j4", "-p/x", "*.c"}, "", "*.c", "/x"},
+      {{"-lq0hen", "--word", "--null", "--details", "--quiet", "--lines", "--version"}, ""},
+      {{"x", "--paths", "/a", "--paths=/b"}, "", "x", "/a;/b"},
+  };
+  for (const TCase& Case : Cases) {
+    std::string Shown;
+    for (const std::string& Arg : Case.Args) Shown += "[" + Arg + "] ";
+    const TParseResult R = Parse(Case.Args);
+    EXPECT_EQ(R.Error, Case.Error) << Shown;
+    if (*Case.Error) continue;
+    EXPECT_EQ(R.Options.Pattern, Case.Pattern) << Shown;
+    EXPECT_EQ(R.Options.Location, Case.Location) << Shown;
+    EXPECT_EQ(R.Options.Phrase, Case.Phrase) << Shown;
+  }
+  // The flags of the grouped case all took effect.
+  const TCliOptions O = Parse({"-lq0hen", "-w", "--lines", "--version", "--case", "-j", "3"}).Options;
+  EXPECT_TRUE(O.Details && O.Quiet && O.NulSeparated && O.ShowHelp && O.Exact && !O.Subfolders && O.WholeWord &&
+              O.Lines && O.ShowVersion && O.CaseSensitive);
+  EXPECT_EQ(O.Threads, 3u);
+}
+
 TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes) {
   TSearchCriteria Criteria;  // a new object leaves out hidden entries and directories
   auto R = Parse({"report", "-p", "/tmp", "--modified", "2024-03-05..", "--system", "no"});

@@ -152,6 +152,7 @@ TEST(SearchFile, RefusesFilesThatAreNotOursNewerOrCorruptWithAReason) {
       {Replace("Count=2", "Count=99999999999999999999"), "结果数目无效"},
       {Replace("/c/d", "/c/d\\x4"), "转义序列无效"},
       {Replace("/c/d", "relative"), "不是文件的完整路径"},
+      {Replace("/c/d", "c/d"), "不是文件的完整路径"},
       {Replace("/c/d", "/c/\\x2Fd"), "名称中有 \"/\""},
       {Replace("/c/d\n", "/c/d\n/e/f\n"), "结果之后有多余的内容"},
   };

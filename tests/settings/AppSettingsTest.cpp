@@ -85,6 +85,38 @@ TEST_F(AppSettingsTest, TwoProgramCopiesKeepSeparateFiles) {
   EXPECT_EQ(Second.FindModule(kGeneral)->ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 2);
 }
 
+TEST_F(AppSettingsTest, BatchSavesOnceAndALeftBatchKeepsWhatWasWritten) {
+  TZelkAppSettings Settings;
+  Settings.AddModule(kGeneral, File("s.ini"), skIniFile);
+  TZelkAppModule* M = Settings.FindModule(kGeneral);
+  {
+    TZelkSettingsBatch Batch(*M);
+    M->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 5);
+    M->WriteBool(QStringLiteral("Window"), QStringLiteral("Max"), true);
+    EXPECT_FALSE(QFile::exists(File("s.ini")));  // not yet on disk
+    Batch.Save();
+  }
+  EXPECT_EQ(ReadBytes(File("s.ini")), QByteArray("[Window]\nLeft=5\nMax=1\n"));
+
+  // A refused write leaves the batch through the exception; what came before
+  // it is saved all the same, as unbatched writes would have been.
+  try {
+    TZelkSettingsBatch Batch(*M);
+    M->WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 6);
+    M->WriteString(QStringLiteral("Window"), QStringLiteral("Title"), QStringLiteral("two\nlines"));
+    ADD_FAILURE() << "the write with a line break was not refused";
+  } catch (const EIniFileException&) {
+  }
+  EXPECT_EQ(ReadBytes(File("s.ini")), QByteArray("[Window]\nLeft=6\nMax=1\n"));
+
+  // A module without an ini object takes batches too.
+  Settings.AddModule(QStringLiteral("Registry"), QString(), skRegistry);
+  TZelkAppModule* R = Settings.FindModule(QStringLiteral("Registry"));
+  TZelkSettingsBatch Batch(*R);
+  R->WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
+  EXPECT_NO_THROW(Batch.Save());
+}
+
 TEST_F(AppSettingsTest, MemoryModuleWritesNothingToDisk) {
   TZelkAppSettings Settings;
   Settings.AddModule(QStringLiteral("Mem"), File("ignored.ini"), skMemIniFile);

@@ -210,6 +210,89 @@ TEST_F(IniFileTest, EveryReadSeesTheFileAsItIsNow) {
   EXPECT_EQ(ReadBytes(IniPath()), QByteArray("[S]\nk=changed by hand\nother=x\n"));
 }
 
+namespace {
+
+ino_t InodeOf(const QString& Path) {
+  struct stat Info {};
+  return ::stat(QFile::encodeName(Path).constData(), &Info) == 0 ? Info.st_ino : 0;
+}
+
+}  // namespace
+
+TEST_F(IniFileTest, ABatchOfWritesReachesTheFileInOneSaveAtItsEnd) {
+  const QByteArray Before = "\xEF\xBB\xBF; settings\r\n[Window]\r\nLeft=1\r\n[History]\r\nMask1=*.txt\r\n";
+  WriteBytes(IniPath(), Before);
+  const ino_t Inode = InodeOf(IniPath());
+  TZelkIniFile Ini(IniPath());
+  const TZelkIniFile Other(IniPath());
+  TZelkMemIniFile Unbatched;  // the same writes one by one: the batch must give the very same bytes
+  Unbatched.SetText(Before);
+
+  Ini.BeginUpdate();
+  Ini.BeginUpdate();  // nested: only the outermost end saves
+  for (TZelkCustomIniFile* Target : {static_cast<TZelkCustomIniFile*>(&Ini), static_cast<TZelkCustomIniFile*>(&Unbatched)}) {
+    Target->WriteInteger(QStringLiteral("Window"), QStringLiteral("left"), 20);
+    for (int I = 0; I < 10; ++I)
+      Target->WriteString(QStringLiteral("Layout"), QStringLiteral("Key%1").arg(I), QStringLiteral(" value %1").arg(I));
+    Target->WriteBool(QStringLiteral("History"), QStringLiteral("Flag"), true);
+  }
+  EXPECT_THROW(Ini.WriteString(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("a\nb")), EIniFileException);
+  Ini.EndUpdate();
+  // Inside the batch its own reads see the writes; the file is untouched.
+  EXPECT_EQ(Ini.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 20);
+  EXPECT_EQ(Ini.ReadSection(QStringLiteral("Layout")).size(), 10);
+  EXPECT_EQ(Other.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 1);
+  EXPECT_EQ(ReadBytes(IniPath()), Before);
+  EXPECT_EQ(InodeOf(IniPath()), Inode);
+
+  Ini.EndUpdate();
+  EXPECT_EQ(ReadBytes(IniPath()), Unbatched.Text());
+  EXPECT_NE(InodeOf(IniPath()), Inode);  // replaced by a rename, as every save is
+  EXPECT_EQ(Other.ReadString(QStringLiteral("Layout"), QStringLiteral("Key9"), QString()), QStringLiteral(" value 9"));
+  // Unbatched again: each write is saved at once.
+  Ini.WriteInteger(QStringLiteral("Window"), QStringLiteral("Left"), 30);
+  EXPECT_EQ(Other.ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), 0), 30);
+}
+
+TEST_F(IniFileTest, AWriteAfterALastLineEndingInACarriageReturnKeepsThatLine) {
+  // The lone "\r" reads as the line's end; a line added after it must not
+  // make it part of the value, nor join the new key to that line.
+  for (const QString& Section : {QStringLiteral("S"), QStringLiteral("T")}) {
+    TZelkMemIniFile Ini;
+    Ini.SetText("[S]\r\nk='x'\r");
+    ASSERT_EQ(Ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("x"));
+    Ini.WriteString(Section, QStringLiteral("new"), QStringLiteral("1"));
+    EXPECT_EQ(Ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("x"));
+    EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("new"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(Ini.Text().startsWith("[S]\r\nk='x'\r\n")) << Ini.Text().toStdString();
+  }
+}
+
+TEST_F(IniFileTest, ABatchThatChangesNothingSavesNothing) {
+  WriteBytes(IniPath(), "[S]\nk=v\n");
+  const ino_t Inode = InodeOf(IniPath());
+  TZelkIniFile Ini(IniPath());
+  Ini.BeginUpdate();
+  Ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+  Ini.EndUpdate();
+  Ini.BeginUpdate();
+  Ini.EndUpdate();
+  Ini.EndUpdate();  // an unmatched end is ignored
+  EXPECT_EQ(InodeOf(IniPath()), Inode);
+  EXPECT_EQ(ReadBytes(IniPath()), QByteArray("[S]\nk=v\n"));
+}
+
+TEST_F(IniFileTest, ABatchOnAnUnreadableFileThrowsAndNeverReplacesIt) {
+  // A folder where the file should be: it exists, but cannot be read as text.
+  ASSERT_TRUE(QDir().mkpath(IniPath()));
+  WriteBytes(IniPath() + QStringLiteral("/inside"), "kept");
+  TZelkIniFile Ini(IniPath());
+  Ini.BeginUpdate();
+  EXPECT_THROW(Ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")), EIniFileException);
+  EXPECT_NO_THROW(Ini.EndUpdate());  // nothing was written, so nothing is saved
+  EXPECT_EQ(ReadBytes(IniPath() + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
 TEST_F(IniFileTest, RefusesWhatWouldBreakTheFile) {
   const QByteArray Before = "[S]\nk=v\n";
   WriteBytes(IniPath(), Before);
