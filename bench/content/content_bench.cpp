@@ -3,11 +3,10 @@
 // zelk_content_bench repeat FILE MIB PIECE
 //   writes MIB mebibytes of PIECE repeated (a text a repeating phrase almost
 //   matches everywhere).
-// zelk_content_bench search FILE PHRASE [-i] [-w] [block=BYTES] [map=BYTES]
-//                          [mapwindow=BYTES] [window=BYTES] [RUNS]
-//   searches FILE as the engine does (the settings: block size, map
-//   threshold, map window, read window) and prints the best wall time of RUNS
-//   runs (default 5) in seconds, and whether the phrase was found.
+// zelk_content_bench search FILE PHRASE [-i] [-w] [block=BYTES] [window=BYTES] [RUNS]
+//   searches FILE as the engine does (the read options: block size, read
+//   window) and prints the best wall time of RUNS runs (default 5) in
+//   seconds, and whether the phrase was found.
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -64,7 +63,8 @@ int Repeat(const char* File, long Mib, const std::string& Piece) {
   return Out.good() ? 0 : 1;
 }
 
-int Search(const std::string& File, const std::string& Phrase, bool IgnoreCase, bool WholeWord, int Runs) {
+int Search(const std::string& File, const std::string& Phrase, bool IgnoreCase, bool WholeWord,
+           const zelk::TContentReadOptions& Read, int Runs) {
   zelk::TContentSearchOptions Options = 0;
   if (!IgnoreCase) Options |= zelk::csoCaseSensitive;
   if (WholeWord) Options |= zelk::csoWholeWord;
@@ -73,7 +73,7 @@ int Search(const std::string& File, const std::string& Phrase, bool IgnoreCase, 
   bool Found = false;
   for (int Run = 0; Run < Runs; ++Run) {
     const auto Start = std::chrono::steady_clock::now();
-    Found = zelk::FileContainsPhrase(File, Variants, Options);
+    Found = zelk::FileContainsPhrase(File, Variants, Options, {}, Read);
     const std::chrono::duration<double> Elapsed = std::chrono::steady_clock::now() - Start;
     Best = std::min(Best, Elapsed.count());
   }
@@ -90,6 +90,7 @@ int main(int Argc, char** Argv) {
   if (Argc == 5 && std::strcmp(Argv[1], "repeat") == 0) return Repeat(Argv[2], std::atol(Argv[3]), Argv[4]);
   if (Argc >= 4 && std::strcmp(Argv[1], "search") == 0) {
     bool IgnoreCase = false, WholeWord = false;
+    zelk::TContentReadOptions Read;
     int Runs = 5;
     for (int I = 4; I < Argc; ++I) {
       if (std::strcmp(Argv[I], "-i") == 0)
@@ -97,21 +98,17 @@ int main(int Argc, char** Argv) {
       else if (std::strcmp(Argv[I], "-w") == 0)
         WholeWord = true;
       else if (std::strncmp(Argv[I], "block=", 6) == 0)
-        zelk::SetContentBlockSize(std::strtoul(Argv[I] + 6, nullptr, 10));
-      else if (std::strncmp(Argv[I], "map=", 4) == 0)
-        zelk::SetContentMapThreshold(std::strtoull(Argv[I] + 4, nullptr, 10));
-      else if (std::strncmp(Argv[I], "mapwindow=", 10) == 0)
-        zelk::SetContentMapWindow(std::strtoull(Argv[I] + 10, nullptr, 10));
+        Read.BlockSize = std::strtoul(Argv[I] + 6, nullptr, 10);
       else if (std::strncmp(Argv[I], "window=", 7) == 0)
-        zelk::SetContentReadWindow(std::strtoull(Argv[I] + 7, nullptr, 10));
+        Read.ReadWindow = std::strtoull(Argv[I] + 7, nullptr, 10);
       else
         Runs = std::max(1, std::atoi(Argv[I]));
     }
-    return Search(Argv[2], Argv[3], IgnoreCase, WholeWord, Runs);
+    return Search(Argv[2], Argv[3], IgnoreCase, WholeWord, Read, Runs);
   }
   std::fprintf(stderr,
                "usage: %s make FILE MIB | repeat FILE MIB PIECE | search FILE PHRASE [-i] [-w] [block=BYTES] "
-               "[map=BYTES] [mapwindow=BYTES] [window=BYTES] [RUNS]\n",
+               "[window=BYTES] [RUNS]\n",
                Argv[0]);
   return 2;
 }

@@ -71,6 +71,7 @@ void TSearchController::Start(const TSearchFields& Fields) {
 
   zelk::TSearchCriteria& Criteria = FFindFile->Criteria();
   Criteria.Clear();
+  Criteria.Content().SetLegacyCodePage(FLegacyCodePage);
   ApplySearchFields(Fields, Criteria);
   FFindFile->SetThreaded(true);
   FFindFile->SetThreads(FThreads);

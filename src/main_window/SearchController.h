@@ -15,6 +15,8 @@
 
 #include "resultdata/ZelkResultTypes.h"
 
+#include "platform/CodePage.h"
+
 #include <QObject>
 #include <QString>
 
@@ -59,6 +61,10 @@ public:
   void Start(const TSearchFields& Fields);
   // Threads of the next searches; 0 means one per processor.
   void SetThreads(unsigned Threads) { FThreads = Threads; }
+  // The code page of legacy text files searched beside UTF-8 ones (an iconv
+  // name; empty turns that search off), put into the criteria of the next searches.
+  const std::string& LegacyCodePage() const { return FLegacyCodePage; }
+  void SetLegacyCodePage(std::string CodePage) { FLegacyCodePage = std::move(CodePage); }
 
   // Aborts the running search; its end reports it as stopped.
   void Stop();
@@ -129,6 +135,7 @@ private:
   QString FSearchedLocation;
   std::uint32_t FStartTick = 0;
   unsigned FThreads = 0;
+  std::string FLegacyCodePage = zelk::DefaultLegacyCodePage();
   QTimer* FFlushTimer = nullptr;
   std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 };

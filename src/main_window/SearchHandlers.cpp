@@ -90,6 +90,7 @@ void TForm_SearchMain::RefreshCount() {
 void TForm_SearchMain::SetListedSearch(const TSearchFields& Fields) {
   zelk::TSearchCriteria Criteria;
   Criteria.Clear();
+  Criteria.Content().SetLegacyCodePage(FController->LegacyCodePage());
   ApplySearchFields(Fields, Criteria);
   FListedQuery = TZelkPreviewQuery::FromCriteria(Criteria.Content());
 }

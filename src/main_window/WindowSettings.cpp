@@ -9,7 +9,6 @@
 #include "results/ZelkExplorerListView.h"
 #include "preview/ZelkPreviewController.h"
 
-#include "search/ContentCriteria.h"
 #include "settings/GlobalFuncs.h"
 
 #include <QCheckBox>
@@ -51,8 +50,9 @@ void TForm_SearchMain::LoadSettings() {
   List_Files->SetGridLines(Module->ReadBool(SettingsKeys::GridLines, false));
   // The code page of legacy text files searched beside UTF-8 ones; empty
   // turns that search off.
-  zelk::SetLegacyCodePage(
-      Module->ReadString(SettingsKeys::LegacyCodePage, QString::fromStdString(zelk::LegacyCodePage())).toStdString());
+  FController->SetLegacyCodePage(
+      Module->ReadString(SettingsKeys::LegacyCodePage, QString::fromStdString(FController->LegacyCodePage()))
+          .toStdString());
 
   // Threads of a search: 0 or missing means one per processor.
   FController->SetThreads(static_cast<unsigned>(qBound(0, Module->ReadInteger(SettingsKeys::SearchThreads, 0), 1024)));

@@ -39,8 +39,6 @@ public:
 
   bool IsOpen() const;
   bool NotRegular() const { return FNotRegular; }
-  // The descriptor (POSIX), for mapping the file; -1 on Windows.
-  int Fd() const;
   // Why the file could not be opened or read, in words.
   const std::string& Error() const { return FError; }
   // The size when it was opened.

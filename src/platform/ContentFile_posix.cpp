@@ -72,8 +72,6 @@ TContentFile TContentFile::Adopt(int Fd) {
 
 bool TContentFile::IsOpen() const { return FFd >= 0; }
 
-int TContentFile::Fd() const { return FFd; }
-
 int64_t TContentFile::Read(void* Buffer, size_t Count) {
   while (true) {
     const ssize_t Got = read(FFd, Buffer, Count);

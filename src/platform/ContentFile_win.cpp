@@ -44,8 +44,6 @@ TContentFile TContentFile::OpenAt(int /*FolderFd*/, const std::string& Name, boo
   return Open(Name);
 }
 
-int TContentFile::Fd() const { return -1; }
-
 int64_t TContentFile::ReadAt(void* Buffer, size_t Count, uint64_t Offset) {
   if (!FHandle) return -1;
   OVERLAPPED At{};

@@ -1,39 +1,17 @@
 #include "ContentCriteria.h"
 
-#include <mutex>
-
 #include "ContentSearch.h"
-#include "platform/CodePage.h"
 
 namespace zelk {
-namespace {
 
-std::mutex GLegacyLock;
-std::string& LegacyCodePageSetting() {
-  static std::string Setting = DefaultLegacyCodePage();
-  return Setting;
-}
-
-}  // namespace
-
-std::string LegacyCodePage() {
-  std::lock_guard Guard(GLegacyLock);
-  return LegacyCodePageSetting();
-}
-
-void SetLegacyCodePage(const std::string& CodePage) {
-  std::lock_guard Guard(GLegacyLock);
-  LegacyCodePageSetting() = CodePage;
-}
-
-TStringVariants PrepareVariants(const std::string& Phrase) {
+TStringVariants PrepareVariants(const std::string& Phrase, const std::string& LegacyCodePage) {
   TStringVariants V;
   V.Ansi = Phrase;
   V.Wide = AnsiToWide(Phrase);
   V.Utf8 = WideToUtf8(V.Wide);
-  const std::string Legacy = LegacyCodePage();
-  if (!Phrase.empty() && !Legacy.empty()) {
-    if (std::optional<std::string> Converted = ConvertCodePage(Phrase, LocaleCodePage(), Legacy);
+  V.LegacyCodePage = LegacyCodePage;
+  if (!Phrase.empty() && !LegacyCodePage.empty()) {
+    if (std::optional<std::string> Converted = ConvertCodePage(Phrase, LocaleCodePage(), LegacyCodePage);
         Converted && *Converted != Phrase)
       V.Legacy = std::move(*Converted);
   }
@@ -43,13 +21,18 @@ TStringVariants PrepareVariants(const std::string& Phrase) {
 void TContentCriteria::SetPhrase(const std::string& Value) {
   if (Value == FPhrase) return;
   FPhrase = Value;
-  FVariants = PrepareVariants(FPhrase);
+  FVariants = PrepareVariants(FPhrase, FVariants.LegacyCodePage);
+}
+
+void TContentCriteria::SetLegacyCodePage(const std::string& Value) {
+  if (Value == FVariants.LegacyCodePage) return;
+  FVariants = PrepareVariants(FPhrase, Value);
 }
 
 bool TContentCriteria::Matches(const std::string& FileName, const TAbortTest& Abort) const {
   if (FPhrase.empty()) return true;
   try {
-    return FileContainsPhrase(FileName, FVariants, FOptions, Abort);
+    return FileContainsPhrase(FileName, FVariants, FOptions, Abort, FReadOptions);
   } catch (const std::exception&) {
     return false;
   }
@@ -59,7 +42,7 @@ bool TContentCriteria::MatchesAt(int FolderFd, const std::string& Name, const TA
                                  bool KnownRegular) const {
   if (FPhrase.empty()) return true;
   try {
-    return FileContainsPhraseAt(FolderFd, Name, FVariants, FOptions, Abort, KnownRegular);
+    return FileContainsPhraseAt(FolderFd, Name, FVariants, FOptions, Abort, KnownRegular, FReadOptions);
   } catch (const std::exception&) {
     return false;
   }
@@ -68,8 +51,10 @@ bool TContentCriteria::MatchesAt(int FolderFd, const std::string& Name, const TA
 void TContentCriteria::Assign(const TPersistent* Source) {
   const auto* Other = dynamic_cast<const TContentCriteria*>(Source);
   if (Other == nullptr) AssignError(Source);
+  SetLegacyCodePage(Other->LegacyCodePage());
   SetPhrase(Other->FPhrase);
   FOptions = Other->FOptions;
+  FReadOptions = Other->FReadOptions;
 }
 
 void TContentCriteria::Clear() {

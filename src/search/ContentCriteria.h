@@ -6,7 +6,9 @@
 #include <string>
 
 #include "AbortTest.h"
+#include "ContentReadOptions.h"
 #include "Persistent.h"
+#include "platform/CodePage.h"
 
 namespace zelk {
 
@@ -19,19 +21,20 @@ struct TStringVariants {
   std::string Ansi;     // the phrase as typed (locale code page): files without a byte-order mark
   std::u16string Wide;  // UTF-16: files with a UTF-16 mark
   std::string Utf8;     // UTF-8: files with a UTF-8 mark
-  // The phrase in the legacy code page (LegacyCodePage()): files without a
-  // mark are also searched for it. Empty when the legacy search is off, when
-  // the phrase cannot be written in that code page, or when it equals Ansi.
+  // The phrase in LegacyCodePage: files without a mark are also searched for
+  // it. Empty when the legacy search is off, when the phrase cannot be
+  // written in that code page, or when it equals Ansi.
   std::string Legacy;
+  // The code page of legacy text files (an iconv name) the variants were
+  // prepared for; the matchers read legacy text in it. Empty: no file is
+  // read as legacy text.
+  std::string LegacyCodePage = DefaultLegacyCodePage();
 };
 
-// The code page of legacy text files (iconv name), DefaultLegacyCodePage()
-// (platform/CodePage.h: "GB18030" on POSIX, the ANSI code page on Windows) unless set;
-// empty turns the legacy search off. Affects phrases prepared afterwards.
-std::string LegacyCodePage();
-void SetLegacyCodePage(const std::string& CodePage);
-
-TStringVariants PrepareVariants(const std::string& Phrase);
+// The variants of Phrase, with legacy text in LegacyCodePage (by default
+// DefaultLegacyCodePage(), platform/CodePage.h: "GB18030" on POSIX, the ANSI
+// code page on Windows; empty turns the legacy search off).
+TStringVariants PrepareVariants(const std::string& Phrase, const std::string& LegacyCodePage = DefaultLegacyCodePage());
 
 class TContentCriteria : public TCustomCriteria {
 public:
@@ -41,6 +44,13 @@ public:
   TContentSearchOptions Options() const { return FOptions; }
   void SetOptions(TContentSearchOptions Value) { FOptions = Value; }
   const TStringVariants& Variants() const { return FVariants; }
+  // The code page of legacy text files (see PrepareVariants); rebuilds
+  // Variants when it changes.
+  const std::string& LegacyCodePage() const { return FVariants.LegacyCodePage; }
+  void SetLegacyCodePage(const std::string& Value);
+  // How files are read (ContentReadOptions.h).
+  const TContentReadOptions& ReadOptions() const { return FReadOptions; }
+  void SetReadOptions(const TContentReadOptions& Value) { FReadOptions = Value; }
 
   // True when the phrase is empty (no file is opened) or the file FileName
   // contains it. Every failure (missing, unreadable, not a regular file) and
@@ -50,6 +60,9 @@ public:
   // see FileContainsPhraseAt).
   bool MatchesAt(int FolderFd, const std::string& Name, const TAbortTest& Abort = {}, bool KnownRegular = false) const;
 
+  // Assign copies the phrase, the options and the configuration (legacy code
+  // page, read options); Clear empties the phrase and the options and keeps
+  // the configuration.
   void Assign(const TPersistent* Source) override;
   void Clear() override;
   const char* ClassName() const override { return "TContentCriteria"; }
@@ -58,6 +71,7 @@ private:
   std::string FPhrase;
   TContentSearchOptions FOptions = 0;
   TStringVariants FVariants;
+  TContentReadOptions FReadOptions;
 };
 
 }  // namespace zelk

@@ -16,14 +16,14 @@ using namespace content;
 namespace {
 
 template <typename TScanner>
-bool Collect(TInputStream& Stream, TScanner Scanner, size_t MaxCount, std::vector<TOccurrence>& Out,
+bool Collect(TInputStream& Stream, TScanner Scanner, size_t BlockSize, size_t MaxCount, std::vector<TOccurrence>& Out,
              const TAbortTest& Abort) {
   const size_t Before = Out.size();
   const auto Found = [&](uint64_t Start, uint64_t End) {
     Out.push_back({Start, End - Start});
     return Out.size() - Before >= MaxCount;
   };
-  if (RunBlocks(Stream, Scanner, Abort, Found)) return false;
+  if (RunBlocks(Stream, Scanner, BlockSize, Abort, Found)) return false;
   return !Abort();
 }
 
@@ -66,36 +66,38 @@ TTextCheck CheckText(TContentFile& File, uint64_t Count, bool LegacyOn) {
 
 bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const TStringVariants& Variants,
                              TContentSearchOptions Options, size_t MaxCount, std::vector<TOccurrence>& Out,
-                             const TAbortTest& Abort) {
+                             const TAbortTest& Abort, const TContentReadOptions& Read) {
   if (MaxCount == 0) return false;
   switch (Encoding) {
     case TTextEncoding::Plain:
       if (Variants.Ansi.empty()) return true;
-      return LocaleIsUtf8() ? Collect(Stream, MakeUtf8Scanner(Variants.Ansi, Options), MaxCount, Out, Abort)
-                            : Collect(Stream, MakeAnsiScanner(Variants.Ansi, Options), MaxCount, Out, Abort);
+      return LocaleIsUtf8()
+                 ? Collect(Stream, MakeUtf8Scanner(Variants.Ansi, Options), Read.BlockSize, MaxCount, Out, Abort)
+                 : Collect(Stream, MakeAnsiScanner(Variants.Ansi, Options), Read.BlockSize, MaxCount, Out, Abort);
     case TTextEncoding::Legacy: {
       const std::optional<std::string_view> Form = LegacyForm(Variants);
       if (!Form || Form->empty()) return true;
-      return Collect(Stream, MakeLegacyScanner(*Form, Options), MaxCount, Out, Abort);
+      return Collect(Stream, MakeLegacyScanner(*Form, Variants.LegacyCodePage, Options), Read.BlockSize, MaxCount, Out,
+                     Abort);
     }
     case TTextEncoding::Bytes:
       if (Variants.Ansi.empty()) return true;
-      return Collect(Stream, MakeAnsiScanner(Variants.Ansi, Options), MaxCount, Out, Abort);
+      return Collect(Stream, MakeAnsiScanner(Variants.Ansi, Options), Read.BlockSize, MaxCount, Out, Abort);
     case TTextEncoding::Utf8:
       if (Variants.Utf8.empty()) return true;
-      return Collect(Stream, MakeUtf8Scanner(Variants.Utf8, Options), MaxCount, Out, Abort);
+      return Collect(Stream, MakeUtf8Scanner(Variants.Utf8, Options), Read.BlockSize, MaxCount, Out, Abort);
     case TTextEncoding::Utf16LE:
     case TTextEncoding::Utf16BE:
       if (Variants.Wide.empty()) return true;
-      return Collect(Stream, MakeWideScanner(Variants.Wide, Encoding == TTextEncoding::Utf16BE, Options), MaxCount, Out,
-                     Abort);
+      return Collect(Stream, MakeWideScanner(Variants.Wide, Encoding == TTextEncoding::Utf16BE, Options),
+                     Read.BlockSize, MaxCount, Out, Abort);
   }
   return true;
 }
 
 TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStringVariants& Variants,
                                        TContentSearchOptions Options, size_t MaxCount, uint64_t MaxBytes,
-                                       const TAbortTest& Abort) {
+                                       const TAbortTest& Abort, const TContentReadOptions& Read) {
   TFileOccurrences Result;
   // Only a regular file is opened: opening a device can have effects of its own.
   TContentFile File = TContentFile::Open(FileName);
@@ -123,7 +125,7 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
   const uint64_t Size = File.Size();
   const uint64_t Readable = std::min(Size, MaxBytes);
   if (Result.Encoding == TTextEncoding::Plain) {
-    const TTextCheck Check = CheckText(File, Readable, !LegacyCodePage().empty());
+    const TTextCheck Check = CheckText(File, Readable, !Variants.LegacyCodePage.empty());
     Result.HasNul = Check.HasNul();
     switch (Check.Chosen()) {
       case TTextReading::Utf8: Result.Encoding = LocaleIsUtf8() ? TTextEncoding::Plain : TTextEncoding::Utf8; break;
@@ -134,7 +136,7 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
   SeekTo(File, Result.TextOffset);
   TCappedStream Stream(Raw, Readable > Result.TextOffset ? Readable - Result.TextOffset : 0);
   Result.Complete =
-      FindOccurrencesInStream(Stream, Result.Encoding, Variants, Options, MaxCount, Result.Items, Abort) &&
+      FindOccurrencesInStream(Stream, Result.Encoding, Variants, Options, MaxCount, Result.Items, Abort, Read) &&
       Size <= MaxBytes;
   for (TOccurrence& Item : Result.Items) Item.Offset += Result.TextOffset;
   return Result;

@@ -23,7 +23,7 @@ namespace zelk {
 // How the text of a file is read.
 enum class TTextEncoding {
   Plain,    // no mark: the locale's code page (UTF-8 rules in a UTF-8 locale, valid UTF-8 text), the phrase as typed
-  Legacy,   // no mark, legacy text (LegacyCodePage()), the legacy form
+  Legacy,   // no mark, legacy text (the variants' LegacyCodePage), the legacy form
   Bytes,    // no mark, neither: the bytes as they are, the phrase as typed; shown in the locale's code page
   Utf8,     // EF BB BF
   Utf16LE,  // FF FE
@@ -41,7 +41,7 @@ struct TOccurrence {
 // Abort cut the search short. Throws EReadError on a read error.
 bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const TStringVariants& Variants,
                              TContentSearchOptions Options, size_t MaxCount, std::vector<TOccurrence>& Out,
-                             const TAbortTest& Abort = {});
+                             const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 
 struct TFileOccurrences {
   TTextEncoding Encoding = TTextEncoding::Plain;
@@ -60,6 +60,7 @@ struct TFileOccurrences {
 // error; anything but a regular file has no occurrences.
 TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStringVariants& Variants,
                                        TContentSearchOptions Options, size_t MaxCount = SIZE_MAX,
-                                       uint64_t MaxBytes = UINT64_MAX, const TAbortTest& Abort = {});
+                                       uint64_t MaxBytes = UINT64_MAX, const TAbortTest& Abort = {},
+                                       const TContentReadOptions& Read = {});
 
 }  // namespace zelk

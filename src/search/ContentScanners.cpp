@@ -291,7 +291,7 @@ TWideScanner MakeWideScanner(std::u16string_view Phrase, bool Swap, TContentSear
   return MakeFixedScanner(C, std::move(Codes), 2 * Phrase.size());
 }
 
-TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions Options) {
+TLegacyScanner MakeLegacyScanner(std::string_view Phrase, const std::string& CodePage, TContentSearchOptions Options) {
   const TCharTables& T = CharTables();
   const auto* P = reinterpret_cast<const uint8_t*>(Phrase.data());
   TLegacyCodec C{};
@@ -300,7 +300,7 @@ TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions 
   C.FoldAlone = T.WideFoldAlone;
   C.NonWord = T.WideNonWord;
   C.Tables = &T;
-  C.Table = &TLegacyTable::For(LegacyCodePage());
+  C.Table = &TLegacyTable::For(CodePage);
   C.WholeWord = (Options & csoWholeWord) != 0;
   // Decoded when a multi-byte character of the phrase has case partners.
   C.Decoded = false;

@@ -2,7 +2,7 @@
 // How the content search looks at bytes: the probe that finds candidate
 // starts fast, the drivers that feed a stream block by block (keeping the
 // unscanned tail, so that an occurrence straddling two blocks is seen whole)
-// or a window of a mapped file chunk by chunk, and the scanners that confirm
+// or a window of a file read into memory chunk by chunk, and the scanners that confirm
 // candidates with the case and whole-word rules of each encoding.
 // Internal to the content search (ContentSearch.cpp, ContentOccurrences.cpp,
 // MatchingLines.cpp); ContentSearch.h and ContentOccurrences.h are its public face.
@@ -107,7 +107,8 @@ struct TStopAtFirst {
   bool operator()(uint64_t, uint64_t) const { return true; }
 };
 
-// Reads Stream in blocks behind the unconsumed tail of the previous block and
+// Reads Stream in blocks of BlockSize bytes (at least one) behind the
+// unconsumed tail of the previous block and
 // hands each buffer to Scanner.Scan(Buf, Len, From, Limit, Origin, Found),
 // which tests the candidate starts in [From, Limit); Origin is the text offset
 // of Buf[0]. Everything a test may look at (Before bytes before a start,
@@ -115,11 +116,11 @@ struct TStopAtFirst {
 // buffer; beyond Len at the end of the file there is nothing. Starts are
 // multiples of Unit counted from the first byte of the stream.
 template <typename TScanner, typename TFound>
-bool RunBlocks(TInputStream& Stream, TScanner& Scanner, const TAbortTest& Abort, TFound&& Found) {
+bool RunBlocks(TInputStream& Stream, TScanner& Scanner, size_t BlockSize, const TAbortTest& Abort, TFound&& Found) {
   constexpr size_t Unit = TScanner::Unit;
   constexpr size_t Before = TScanner::Before;
   constexpr size_t After = TScanner::After;
-  const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
+  const size_t Block = std::max<size_t>(BlockSize, 1);
   const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[Block + Before + Scanner.MaxSpan + After + 2 * Unit]);
   uint8_t* Buf = Buffer.get();
   size_t Len = 0;
@@ -144,7 +145,7 @@ bool RunBlocks(TInputStream& Stream, TScanner& Scanner, const TAbortTest& Abort,
   }
 }
 
-// A stretch of text that is all in memory (a window of a mapped file): Len
+// A stretch of text that is all in memory (a window of a file): Len
 // bytes at Data, of which the candidate starts [From, To) are tested. Origin
 // is the text offset of Data[0]. A window that does not end the text holds
 // the bytes a test looks at before From and beyond To.
@@ -163,13 +164,14 @@ size_t RegionEnd(const TRegion& Region, const TScanner& Scanner) {
   return std::min(Region.To, Usable >= Scanner.MinSpan ? Usable - Scanner.MinSpan + TScanner::Unit : 0);
 }
 
-// Scans a region in blocks, so that Abort is asked between them.
+// Scans a region in blocks of about BlockSize bytes, so that Abort is asked
+// between them.
 template <typename TScanner, typename TFound>
-bool RunRegion(const TRegion& Region, TScanner& Scanner, const TAbortTest& Abort, TFound&& Found) {
+bool RunRegion(const TRegion& Region, TScanner& Scanner, size_t BlockSize, const TAbortTest& Abort, TFound&& Found) {
   constexpr size_t Unit = TScanner::Unit;
   const size_t Usable = Region.Len - Region.Len % Unit;
   const size_t End = RegionEnd(Region, Scanner);
-  size_t Block = std::max<size_t>(ContentBlockSize(), Unit);
+  size_t Block = std::max<size_t>(BlockSize, Unit);
   Block -= Block % Unit;
   for (size_t From = Region.From; From < End; From += Block) {
     if (Abort()) return false;
@@ -531,6 +533,7 @@ using TLegacyScanner = TPhraseScanner<TLegacyCodec>;
 TAnsiScanner MakeAnsiScanner(std::string_view Phrase, TContentSearchOptions Options);
 TUtf8Scanner MakeUtf8Scanner(std::string_view Phrase, TContentSearchOptions Options);
 TWideScanner MakeWideScanner(std::u16string_view Phrase, bool Swap, TContentSearchOptions Options);
-TLegacyScanner MakeLegacyScanner(std::string_view Phrase, TContentSearchOptions Options);
+// Legacy text in CodePage (an iconv name, LegacyText.h).
+TLegacyScanner MakeLegacyScanner(std::string_view Phrase, const std::string& CodePage, TContentSearchOptions Options);
 
 }  // namespace zelk::content

@@ -1,7 +1,6 @@
 #include "ContentSearch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -11,15 +10,12 @@
 #include "TextReading.h"
 #include "platform/CodePage.h"
 #include "platform/ContentFile.h"
-#include "platform/MappedFile.h"
 
 namespace zelk {
 
 using namespace content;
 
 namespace {
-
-std::atomic<size_t> GBlockSize{DefaultContentBlockSize};
 
 // --- Files --------------------------------------------------------------------
 
@@ -63,15 +59,11 @@ std::optional<std::string_view> content::LegacyForm(const TStringVariants& V) {
   // No legacy form of its own: the same bytes there (ASCII, or the locale's
   // code page is the legacy one, or bytes that are no text of the locale and
   // are searched as they are), or none at all.
-  if (IsAscii(V.Ansi) || LocaleCodePage() == LegacyCodePage() || (LocaleIsUtf8() && !IsUtf8Text(V.Ansi))) return V.Ansi;
+  if (IsAscii(V.Ansi) || LocaleCodePage() == V.LegacyCodePage || (LocaleIsUtf8() && !IsUtf8Text(V.Ansi))) return V.Ansi;
   return std::nullopt;
 }
 
 namespace {
-
-std::atomic<size_t> GMapThreshold{DefaultContentMapThreshold};
-std::atomic<size_t> GMapWindow{DefaultContentMapWindow};
-std::atomic<size_t> GReadWindow{DefaultContentReadWindow};
 
 // Bytes a scanner may look at before a candidate start and after the end of
 // an occurrence: at least the Before and After of every scanner, and a
@@ -81,9 +73,8 @@ constexpr size_t RegionLookAround = 4;
 // What one window of a pass leads to.
 enum class TStep { More, Found, NotFound, Restart };
 
-// The scanner of one file, made before the first window is searched (it owns
-// memory, which must not be made where a SIGBUS may jump out) and kept from
-// window to window with the state it carries.
+// The scanner of one file, made before the first window is searched and kept
+// from window to window with the state it carries.
 //
 // A file with a mark is read in the mark's encoding. A file without one is
 // read in one encoding (TextReading.h), in passes over the file: the first
@@ -94,14 +85,14 @@ enum class TStep { More, Found, NotFound, Restart };
 // found one still reads on, checking without searching.
 class TFileScanners {
 public:
-  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options)
-      : FVariants(V), FOptions(Options) {
+  TFileScanners(const TPlan& Plan, const TStringVariants& V, TContentSearchOptions Options, size_t BlockSize)
+      : FVariants(V), FOptions(Options), FBlockSize(std::max<size_t>(BlockSize, 1)) {
     switch (Plan.Kind) {
       case TPlan::TKind::Wide: Wide = MakeWideScanner(V.Wide, Plan.Swap, Options); return;
       case TPlan::TKind::Utf8: Utf8 = MakeUtf8Scanner(V.Utf8, Options); return;
       case TPlan::TKind::Plain: break;
     }
-    FLegacyOn = !LegacyCodePage().empty();
+    FLegacyOn = !V.LegacyCodePage.empty();
     FAsciiPhrase = IsAscii(Utf8Form(V));
     // A phrase compared byte by byte (no character of it folds to other
     // bytes), the same bytes in the UTF-8 and the bytes reading, is first
@@ -150,12 +141,13 @@ public:
       // phrase. An occurrence of an ASCII phrase that every reading finds
       // (or rejects) alike decides at once; any other asks for the checked pass.
       TAgreement First = TAgreement::No;
-      RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
+      RunRegion(Region, *Utf8, FBlockSize, Abort, [&](uint64_t Start, uint64_t End) {
         First = Agreement(Region, Start, End);
         return First != TAgreement::No;
       });
       if (First == TAgreement::Yes) return TStep::Found;
-      if (First == TAgreement::Unknown || (LegacyRaw && RunRegion(Region, *LegacyRaw, Abort, TStopAtFirst{}))) {
+      if (First == TAgreement::Unknown ||
+          (LegacyRaw && RunRegion(Region, *LegacyRaw, FBlockSize, Abort, TStopAtFirst{}))) {
         FUnchecked = false;
         FRecheck = true;
         return TStep::Restart;
@@ -165,14 +157,14 @@ public:
     if (!FCheck) {
       // A mark's encoding, or the bytes (the last reading): nothing can disprove it.
       if (!FMatched) {
-        FMatched = Wide   ? RunRegion(Region, *Wide, Abort, TStopAtFirst{})
-                   : Utf8 ? RunRegion(Region, *Utf8, Abort, TStopAtFirst{})
-                          : RunRegion(Region, *Ansi, Abort, TStopAtFirst{});
+        FMatched = Wide   ? RunRegion(Region, *Wide, FBlockSize, Abort, TStopAtFirst{})
+                   : Utf8 ? RunRegion(Region, *Utf8, FBlockSize, Abort, TStopAtFirst{})
+                          : RunRegion(Region, *Ansi, FBlockSize, Abort, TStopAtFirst{});
       }
       return FMatched ? TStep::Found : TStep::More;
     }
     // A block at a time, checked and then searched while it is in the cache.
-    const size_t Block = std::max<size_t>(ContentBlockSize(), 1);
+    const size_t Block = FBlockSize;
     for (size_t From = Region.From; From < Region.To; From += Block) {
       TRegion Part = Region;
       Part.From = From;
@@ -222,7 +214,7 @@ private:
         break;
       case TTextReading::Legacy:
         if (const std::optional<std::string_view> Form = LegacyForm(FVariants))
-          Legacy = MakeLegacyScanner(*Form, FOptions);
+          Legacy = MakeLegacyScanner(*Form, FVariants.LegacyCodePage, FOptions);
         FCheck.emplace(false, true);
         break;
       case TTextReading::Bytes: Ansi = MakeAnsiScanner(FVariants.Ansi, FOptions); break;
@@ -234,12 +226,12 @@ private:
   // file holds.
   bool Search(const TRegion& Region, const TAbortTest& Abort, bool& Everywhere) {
     if (Utf8) {
-      return RunRegion(Region, *Utf8, Abort, [&](uint64_t Start, uint64_t End) {
+      return RunRegion(Region, *Utf8, FBlockSize, Abort, [&](uint64_t Start, uint64_t End) {
         Everywhere = Agreement(Region, Start, End) == TAgreement::Yes;
         return true;
       });
     }
-    if (Legacy) return RunRegion(Region, *Legacy, Abort, TStopAtFirst{});
+    if (Legacy) return RunRegion(Region, *Legacy, FBlockSize, Abort, TStopAtFirst{});
     return false;  // legacy text cannot hold the phrase
   }
   // An ASCII phrase is the same bytes in every reading; its occurrence in the
@@ -278,6 +270,7 @@ private:
 
   const TStringVariants& FVariants;
   TContentSearchOptions FOptions;
+  size_t FBlockSize;
   bool FLegacyOn = false;
   bool FAsciiPhrase = false;
   bool FUnchecked = false;  // the first pass, see Window
@@ -286,74 +279,6 @@ private:
   std::optional<TTextCheck> FCheck;
   bool FMatched = false;
 };
-
-// One window of a file in memory (read into the thread's buffer, or mapped
-// and searched in place). Nothing in here may own a resource: in a mapped
-// window a SIGBUS (the file shrank) leaves it with siglongjmp.
-struct TWindowSearch {
-  TRegion Region;
-  TFileScanners* Scanners;
-  const TAbortTest* Abort;
-  TStep Step = TStep::More;
-
-  bool operator()() {
-    Step = Scanners->Window(Region, *Abort);
-    return false;
-  }
-};
-
-// Searches a file of Size bytes mapped window by window, so that at most one
-// window (plus the few bytes an occurrence may straddle) is mapped at a time
-// and a huge file does not fill the process's memory. False when a window
-// cannot be mapped (the caller then reads the file).
-enum class TMappedAnswer { False, True, NotMapped };
-
-TMappedAnswer SearchMapped(TContentFile& File, uint64_t Size, const TStringVariants& Variants,
-                           TContentSearchOptions Options, const TAbortTest& Abort) {
-  uint8_t Head[3] = {0, 0, 0};
-  const int64_t Got = File.ReadAt(Head, sizeof Head, 0);
-  if (Got < 0) throw EReadError("Read error: " + File.Error());
-  // Within the size examined: a file that grew since then is searched no further.
-  const TPlan Plan = PlanFor(Head, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(Got), Size)));
-  if (TFileScanners::PhraseLength(Plan, Variants) == 0) return TMappedAnswer::True;
-  TFileScanners Scanners(Plan, Variants, Options);
-
-  const size_t Page = TMappedFile::PageSize();
-  const uint64_t Text = Plan.Skip;  // file offset of the text
-  const uint64_t TextSize = Size - Plan.Skip;
-  const size_t Window = (std::max<size_t>(GMapWindow.load(std::memory_order_relaxed), 1) + Page - 1) / Page * Page;
-  // The abort question remembers its answer, so that a stop inside one window
-  // ends the search without asking again.
-  bool Stopped = false;
-  const TAbortTest AskAbort([&Abort, &Stopped] { return Stopped = Abort(); });
-  while (true) {  // one pass per reading
-    const uint64_t Slack = Scanners.MaxSpan() + RegionLookAround;
-    TStep Step = TStep::More;
-    for (uint64_t CandFrom = 0; CandFrom < TextSize && Step == TStep::More; CandFrom += Window) {
-      const uint64_t CandTo = std::min<uint64_t>(TextSize, CandFrom + Window);
-      const uint64_t First = CandFrom == 0 ? 0 : CandFrom - RegionLookAround;  // text offsets
-      const uint64_t Last = std::min<uint64_t>(TextSize, CandTo + Slack);
-      const uint64_t MapOffset = (Text + First) / Page * Page;  // file offsets
-      const TMappedFile Map(File.Fd(), MapOffset, static_cast<size_t>(Text + Last - MapOffset));
-      if (!Map.IsMapped()) {
-        if (CandFrom == 0) return TMappedAnswer::NotMapped;
-        throw EReadError("Cannot map the file");
-      }
-      const TRegion Region{Map.Data() + (Text + First - MapOffset), static_cast<size_t>(Last - First),
-                           static_cast<size_t>(CandFrom - First), static_cast<size_t>(CandTo - First), First};
-      TWindowSearch Search{Region, &Scanners, &AskAbort};
-      const TGuardedResult Result =
-          RunGuarded([](void* Context) { return (*static_cast<TWindowSearch*>(Context))(); }, &Search);
-      if (Result == TGuardedResult::BusError) throw EReadError("The file shrank while it was read");
-      if (Stopped) return TMappedAnswer::False;
-      Step = Search.Step;
-    }
-    if (Step == TStep::More) Step = Scanners.End();
-    if (Step == TStep::Found) return TMappedAnswer::True;
-    if (Step == TStep::NotFound) return TMappedAnswer::False;
-    Scanners.Next();
-  }
-}
 
 // The buffer a thread reads files into, kept from file to file so that a
 // search allocates no buffer per file; it grows to the largest size asked
@@ -402,11 +327,11 @@ size_t Fill(TContentFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint6
 // Searches a file (positioned at its start) by reading it window by window
 // into the thread's buffer, each window behind the bytes of the previous one
 // that a test may look back at or an occurrence may straddle, so the scanners
-// see the text as the mapped windows show it and carry their state across.
+// see the text as one stretch and carry their state across.
 // A file that fits in one window is read once, whatever the passes.
-bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                const TAbortTest& Abort) {
-  size_t Window = std::max<size_t>(GReadWindow.load(std::memory_order_relaxed), 4);
+bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+                    const TAbortTest& Abort, const TContentReadOptions& ReadOptions) {
+  size_t Window = std::max<size_t>(ReadOptions.ReadWindow, 4);
   Window += Window % 2;  // windows begin on UTF-16 units
   TReadBuffer Reserved;
   std::vector<uint8_t>& Buffer = Reserved.Bytes();
@@ -417,7 +342,7 @@ bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSea
 
   const TPlan Plan = PlanFor(Buffer.data(), Have);
   if (TFileScanners::PhraseLength(Plan, Variants) == 0) return true;
-  TFileScanners Scanners(Plan, Variants, Options);
+  TFileScanners Scanners(Plan, Variants, Options, ReadOptions.BlockSize);
 
   // The abort question remembers its answer, so that a stop inside one window
   // ends the search without asking again.
@@ -467,17 +392,6 @@ bool SearchRead(TContentFile& File, const TStringVariants& Variants, TContentSea
   }
 }
 
-// Searches a regular file opened by TContentFile for the phrase.
-bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
-                    const TAbortTest& Abort) {
-  const uint64_t Size = File.Size();
-  if (Size > 0 && Size >= GMapThreshold.load(std::memory_order_relaxed)) {
-    const TMappedAnswer Answer = SearchMapped(File, Size, Variants, Options, Abort);
-    if (Answer != TMappedAnswer::NotMapped) return Answer == TMappedAnswer::True;
-  }
-  return SearchRead(File, Variants, Options, Abort);
-}
-
 [[noreturn]] void ThrowOpenError(const std::string& Name, const std::string& Why) {
   throw EFOpenError("Cannot open file \"" + Name + "\": " + Why);
 }
@@ -499,13 +413,6 @@ size_t TFileInputStream::Read(void* Buffer, size_t Count) {
   return static_cast<size_t>(Got);
 }
 
-void SetContentMapThreshold(size_t Bytes) { GMapThreshold.store(Bytes); }
-void SetContentMapWindow(size_t Bytes) { GMapWindow.store(Bytes == 0 ? DefaultContentMapWindow : Bytes); }
-void SetContentReadWindow(size_t Bytes) { GReadWindow.store(Bytes == 0 ? DefaultContentReadWindow : Bytes); }
-
-void SetContentBlockSize(size_t Bytes) { GBlockSize.store(Bytes == 0 ? DefaultContentBlockSize : Bytes); }
-size_t ContentBlockSize() { return GBlockSize.load(std::memory_order_relaxed); }
-
 char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
   if (Count == 0) return 0;
   const TTextChar C = DecodeUtf8(reinterpret_cast<const uint8_t*>(Bytes), Count);
@@ -516,31 +423,31 @@ char16_t Utf8CharToWide(const char* Bytes, size_t Count) {
 // --- Matchers -------------------------------------------------------------------
 
 bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
-                      const TAbortTest& Abort) {
+                      const TAbortTest& Abort, const TContentReadOptions& Read) {
   if (Phrase.empty()) return true;
   TAnsiScanner Scanner = MakeAnsiScanner(Phrase, Options);
-  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
+  return RunBlocks(Stream, Scanner, Read.BlockSize, Abort, TStopAtFirst{});
 }
 
 bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
-                      const TAbortTest& Abort) {
+                      const TAbortTest& Abort, const TContentReadOptions& Read) {
   if (Phrase.empty()) return true;
   TUtf8Scanner Scanner = MakeUtf8Scanner(Phrase, Options);
-  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
+  return RunBlocks(Stream, Scanner, Read.BlockSize, Abort, TStopAtFirst{});
 }
 
 bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swap, TContentSearchOptions Options,
-                      const TAbortTest& Abort) {
+                      const TAbortTest& Abort, const TContentReadOptions& Read) {
   if (Phrase.empty()) return true;
   TWideScanner Scanner = MakeWideScanner(Phrase, Swap, Options);
-  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
+  return RunBlocks(Stream, Scanner, Read.BlockSize, Abort, TStopAtFirst{});
 }
 
-bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
-                        const TAbortTest& Abort) {
+bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, const std::string& CodePage,
+                        TContentSearchOptions Options, const TAbortTest& Abort, const TContentReadOptions& Read) {
   if (Phrase.empty()) return true;
-  TLegacyScanner Scanner = MakeLegacyScanner(Phrase, Options);
-  return RunBlocks(Stream, Scanner, Abort, TStopAtFirst{});
+  TLegacyScanner Scanner = MakeLegacyScanner(Phrase, CodePage, Options);
+  return RunBlocks(Stream, Scanner, Read.BlockSize, Abort, TStopAtFirst{});
 }
 
 namespace {
@@ -548,22 +455,23 @@ namespace {
 // Searches File when it is a regular file (TContentFile opens nothing else:
 // opening a device can have effects of its own, whatever the flags).
 bool SearchRegularFile(TContentFile File, const std::string& Name, const TStringVariants& Variants,
-                       TContentSearchOptions Options, const TAbortTest& Abort) {
+                       TContentSearchOptions Options, const TAbortTest& Abort, const TContentReadOptions& Read) {
   if (File.NotRegular()) return false;
   if (!File.IsOpen()) ThrowOpenError(Name, File.Error());
-  return SearchOpenFile(File, Variants, Options, Abort);
+  return SearchOpenFile(File, Variants, Options, Abort, Read);
 }
 
 }  // namespace
 
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants, TContentSearchOptions Options,
-                        const TAbortTest& Abort) {
-  return SearchRegularFile(TContentFile::Open(FileName), FileName, Variants, Options, Abort);
+                        const TAbortTest& Abort, const TContentReadOptions& Read) {
+  return SearchRegularFile(TContentFile::Open(FileName), FileName, Variants, Options, Abort, Read);
 }
 
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular) {
-  return SearchRegularFile(TContentFile::OpenAt(FolderFd, Name, KnownRegular), Name, Variants, Options, Abort);
+                          TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular,
+                          const TContentReadOptions& Read) {
+  return SearchRegularFile(TContentFile::OpenAt(FolderFd, Name, KnownRegular), Name, Variants, Options, Abort, Read);
 }
 
 }  // namespace zelk

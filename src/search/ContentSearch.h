@@ -6,7 +6,7 @@
 // is UTF-8 (searched for Utf8); a file without a mark is UTF-8 text when all
 // of it is valid UTF-8 (the phrase as typed, with the UTF-8 rules; Utf8 in a
 // locale of another code page), else legacy text when all of it is text in
-// the legacy code page (searched for Legacy, or an ASCII phrase as typed),
+// the variants' legacy code page (searched for Legacy, or an ASCII phrase as typed),
 // else its bytes as they are (Ansi, byte by byte). A match counts only in
 // the reading the whole file allows (see ContentSearch.cpp). A mark is never
 // searched.
@@ -36,8 +36,11 @@
 // searched again from its start in the next reading (at most three passes).
 // No buffer is allocated per block or per file: a file is read window by
 // window into a buffer its thread keeps and checked and searched there (a
-// file that fits in one window costs one read, whatever the passes). The abort test is asked
-// before each block, so a stop takes effect within one block.
+// file that fits in one window costs one read, whatever the passes). Files
+// are read, never mapped: a mapping's page faults cost more than the copy
+// into a kept buffer, for small and large files alike (bench/content). The
+// abort test is asked before each block, so a stop takes effect within one
+// block. Block and window sizes come with each call (TContentReadOptions).
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +49,7 @@
 
 #include "AbortTest.h"
 #include "ContentCriteria.h"
+#include "ContentReadOptions.h"
 #include "platform/ContentFile.h"
 
 namespace zelk {
@@ -91,55 +95,33 @@ private:
   TContentFile& FFile;
 };
 
-inline constexpr size_t DefaultContentBlockSize = 0xF000;
-// Files of at least this size are mapped into memory and searched in place
-// (a file that shrinks meanwhile raises EReadError); smaller ones are read.
-// By default no file is mapped: reading into the thread's buffer costs less
-// than the page faults of a mapping, more so the larger the file (measured
-// from 400 MiB to 2 GiB by bench/content/run.sh). Windows reads every file
-// (platform/MappedFile.h).
-inline constexpr size_t DefaultContentMapThreshold = SIZE_MAX;
-void SetContentMapThreshold(size_t Bytes);
-// How much of a mapped file is mapped at a time (rounded up to whole pages),
-// which bounds the memory a search of a huge file holds.
-inline constexpr size_t DefaultContentMapWindow = size_t{32} << 20;
-// Test seam: the window size (0 restores the default).
-void SetContentMapWindow(size_t Bytes);
-// Files that are not mapped are read window by window (at least 4 bytes,
-// rounded up to whole UTF-16 units) into a buffer each thread keeps, which
-// holds a window and the bytes an occurrence may straddle.
-inline constexpr size_t DefaultContentReadWindow = size_t{1} << 20;
-// Test seam: the read window (0 restores the default).
-void SetContentReadWindow(size_t Bytes);
-
-// Test seam: the block size of the matchers (0 restores the default).
-void SetContentBlockSize(size_t Bytes);
-size_t ContentBlockSize();
-
 // The first UTF-16 unit of the UTF-8 character in Bytes, or 0 when there are
 // no bytes; an invalid or incomplete sequence gives U+FFFD (not a letter or digit).
 char16_t Utf8CharToWide(const char* Bytes, size_t Count);
 
 // Raise EFOpenError when the file cannot be opened, EReadError on a read error;
-// answer false for anything that is not a regular file, and on abort.
+// answer false for anything that is not a regular file, and on abort. Read:
+// the block size and read window (ContentReadOptions.h).
 bool FileContainsPhrase(const std::string& FileName, const TStringVariants& Variants, TContentSearchOptions Options,
-                        const TAbortTest& Abort = {});
+                        const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 // KnownRegular: the folder's listing says Name is a regular file, so it is
 // opened without asking its type first (the open does not follow a link and
 // the type is checked again on the open file).
 bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVariants& Variants,
-                          TContentSearchOptions Options, const TAbortTest& Abort = {}, bool KnownRegular = false);
+                          TContentSearchOptions Options, const TAbortTest& Abort = {}, bool KnownRegular = false,
+                          const TContentReadOptions& Read = {});
 
-// The matchers, on a stream positioned at the first byte to search. An empty
-// phrase is found at once.
+// The matchers, on a stream positioned at the first byte to search, read in
+// blocks of Read.BlockSize. An empty phrase is found at once.
 bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
-                      const TAbortTest& Abort = {});
+                      const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 bool SearchWideStream(TInputStream& Stream, std::u16string_view Phrase, bool Swap, TContentSearchOptions Options,
-                      const TAbortTest& Abort = {});
+                      const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 bool SearchUtf8Stream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
-                      const TAbortTest& Abort = {});
-// Text in the legacy code page (LegacyText.h), Phrase in its Legacy form.
-bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,
-                        const TAbortTest& Abort = {});
+                      const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
+// Text in the legacy code page CodePage (LegacyText.h), Phrase in its Legacy form.
+bool SearchLegacyStream(TInputStream& Stream, std::string_view Phrase, const std::string& CodePage,
+                        TContentSearchOptions Options, const TAbortTest& Abort = {},
+                        const TContentReadOptions& Read = {});
 
 }  // namespace zelk

@@ -27,8 +27,8 @@ void DecodeUtf8Text(std::string_view Text, std::string& Out) {
   }
 }
 
-void DecodeLegacyText(std::string_view Text, std::string& Out) {
-  const TLegacyTable& Table = TLegacyTable::For(LegacyCodePage());
+void DecodeLegacyText(std::string_view Text, const std::string& CodePage, std::string& Out) {
+  const TLegacyTable& Table = TLegacyTable::For(CodePage);
   const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
   for (size_t I = 0; I < Text.size();) {
     const size_t Length = LegacyCharLength(P + I, Text.size() - I);
@@ -197,7 +197,7 @@ bool EndsWithCrAt(TWindowReader& Reader, uint64_t Offset, TTextEncoding Encoding
 }
 }  // namespace
 
-std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding) {
+std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding, const std::string& LegacyCodePage) {
   std::string Out;
   switch (Encoding) {
     case TTextEncoding::Plain:
@@ -208,7 +208,7 @@ std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding) {
         Out = WideToUtf8(AnsiToWide(Text));
       break;
     case TTextEncoding::Utf8: DecodeUtf8Text(Text, Out); break;
-    case TTextEncoding::Legacy: DecodeLegacyText(Text, Out); break;
+    case TTextEncoding::Legacy: DecodeLegacyText(Text, LegacyCodePage, Out); break;
     case TTextEncoding::Utf16LE: DecodeUtf16Text(Text, false, Out); break;
     case TTextEncoding::Utf16BE: DecodeUtf16Text(Text, true, Out); break;
   }
@@ -221,10 +221,10 @@ namespace {
 TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVariants& Variants,
                                  TContentSearchOptions Options, size_t MaxLines, size_t MaxCount,
                                  const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes,
-                                 size_t MaxLineBytes, const TAbortTest& Abort) {
+                                 size_t MaxLineBytes, const TAbortTest& Abort, const TContentReadOptions& Read) {
   TMatchingLines Result;
   if (MaxLines == 0) return Result;
-  const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort);
+  const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort, Read);
   Result.Encoding = Found.Encoding;
   Result.Complete = Found.Complete;
   if (Found.Items.empty()) return Result;
@@ -287,16 +287,16 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
       const size_t HitStart = std::max(static_cast<size_t>(O.Offset - KeepFrom), Done);
       const size_t HitEnd = std::min(static_cast<size_t>(O.Offset + O.Length - KeepFrom), Raw.size());
       if (HitStart >= HitEnd) continue;
-      Line.Text += DecodeToUtf8(Raw.substr(Done, HitStart - Done), Found.Encoding);
+      Line.Text += DecodeToUtf8(Raw.substr(Done, HitStart - Done), Found.Encoding, Variants.LegacyCodePage);
       const size_t From = Line.Text.size();
-      Line.Text += DecodeToUtf8(Raw.substr(HitStart, HitEnd - HitStart), Found.Encoding);
+      Line.Text += DecodeToUtf8(Raw.substr(HitStart, HitEnd - HitStart), Found.Encoding, Variants.LegacyCodePage);
       if (!Line.Hits.empty() && Line.Hits.back().second == From && O.Offset - KeepFrom < Done)
         Line.Hits.back().second = Line.Text.size();  // overlaps the one before
       else
         Line.Hits.emplace_back(From, Line.Text.size());
       Done = HitEnd;
     }
-    Line.Text += DecodeToUtf8(Raw.substr(Done), Found.Encoding);
+    Line.Text += DecodeToUtf8(Raw.substr(Done), Found.Encoding, Variants.LegacyCodePage);
     if (CutAfter) Line.Text += CutMark;
     if (!OnLine(Line)) {
       Result.Complete = false;
@@ -310,7 +310,7 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
 
 TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
                                  TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes, size_t MaxLineBytes,
-                                 const TAbortTest& Abort) {
+                                 const TAbortTest& Abort, const TContentReadOptions& Read) {
   // Enough occurrences for MaxLines lines of a few each; more lines than that
   // with many each end the list early (Complete is then false).
   const size_t MaxCount = MaxLines > SIZE_MAX / 64 ? SIZE_MAX : MaxLines * 64;
@@ -321,15 +321,17 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
         Lines.push_back(std::move(Line));
         return true;
       },
-      MaxBytes, MaxLineBytes, Abort);
+      MaxBytes, MaxLineBytes, Abort, Read);
   Result.Lines = std::move(Lines);
   return Result;
 }
 
 TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
                                    TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
-                                   uint64_t MaxBytes, size_t MaxLineBytes, const TAbortTest& Abort) {
-  return WalkMatchingLines(FileName, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes, Abort);
+                                   uint64_t MaxBytes, size_t MaxLineBytes, const TAbortTest& Abort,
+                                   const TContentReadOptions& Read) {
+  return WalkMatchingLines(FileName, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes, Abort,
+                           Read);
 }
 
 }  // namespace zelk

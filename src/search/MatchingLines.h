@@ -54,7 +54,7 @@ struct TMatchingLines {
 TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
                                  TContentSearchOptions Options, size_t MaxLines = SIZE_MAX,
                                  uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
-                                 const TAbortTest& Abort = {});
+                                 const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 
 // The same, handing each line to OnLine as it is decoded instead of keeping
 // them (Result.Lines stays empty); OnLine answers false to stop (Complete is
@@ -62,9 +62,10 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
 TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
                                    TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
                                    uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
-                                   const TAbortTest& Abort = {});
+                                   const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 
-// Text of Encoding decoded into UTF-8 (U+FFFD for what stands for no character).
-std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding);
+// Text of Encoding decoded into UTF-8 (U+FFFD for what stands for no
+// character); legacy text is in LegacyCodePage.
+std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding, const std::string& LegacyCodePage);
 
 }  // namespace zelk

@@ -92,8 +92,9 @@ bool TSearchCriteria::Matches(const std::string& Folder, TDirEntry& Entry, const
   try {
     if (Entry.FolderFd() >= 0)
       return FileContainsPhraseAt(Entry.FolderFd(), Entry.Name(), FContent->Variants(), FContent->Options(), Abort,
-                                  Entry.TypeKnown());
-    return FileContainsPhrase(Folder + Entry.Name(), FContent->Variants(), FContent->Options(), Abort);
+                                  Entry.TypeKnown(), FContent->ReadOptions());
+    return FileContainsPhrase(Folder + Entry.Name(), FContent->Variants(), FContent->Options(), Abort,
+                              FContent->ReadOptions());
   } catch (const EFOpenError& Error) {
     NoteFailure(Failure, Folder, Entry, OpenFailureReason(Error.what()));
   } catch (const std::exception& Error) {

@@ -12,7 +12,6 @@
 
 #include "search/ContentSearch.h"
 #include "platform/CodePage.h"
-#include "platform/MappedFile.h"
 #include "search/SearchCriteria.h"
 #include "TempFolder.h"
 
@@ -20,19 +19,11 @@ using namespace zelk;
 
 namespace {
 
-// Files are either read block by block or mapped and searched in place, by
-// size; every file test runs both ways.
-constexpr size_t ReadThem = SIZE_MAX;
-constexpr size_t MapThem = 0;
-const size_t Modes[] = {ReadThem, MapThem};
-
-struct TModeGuard {
-  explicit TModeGuard(size_t Threshold) { SetContentMapThreshold(Threshold); }
-  ~TModeGuard() { SetContentMapThreshold(DefaultContentMapThreshold); }
-};
-
-bool Contains(const std::string& File, const std::string& Phrase, TContentSearchOptions Options = 0) {
+bool Contains(const std::string& File, const std::string& Phrase, TContentSearchOptions Options = 0,
+              const TContentReadOptions& Read = {}, const std::string& LegacyCodePage = DefaultLegacyCodePage()) {
   TContentCriteria Content;
+  Content.SetLegacyCodePage(LegacyCodePage);
+  Content.SetReadOptions(Read);
   Content.SetPhrase(Phrase);
   Content.SetOptions(Options);
   return Content.Matches(File);
@@ -53,10 +44,7 @@ TEST_P(BomTable, PicksTheEncodingFromTheMark) {
   const TBomCase& C = GetParam();
   TTempFolder Folder;
   const std::string File = Folder.Write("f", C.Bytes);
-  for (size_t Mode : Modes) {
-    TModeGuard Guard(Mode);
-    EXPECT_EQ(Contains(File, C.Phrase), C.Expected) << C.What << (Mode == MapThem ? " (mapped)" : " (read)");
-  }
+  EXPECT_EQ(Contains(File, C.Phrase), C.Expected) << C.What;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,22 +64,18 @@ TEST(ContentFiles, LegacyChineseTextIsFoundByAChinesePhrase) {
   // "这是中文搜索测试" in GB18030.
   const std::string File =
       Folder.Write("gb.txt", "\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7\xB2\xE2\xCA\xD4 end");
-  for (size_t Block : {size_t{1}, size_t{3}, size_t{0}}) {
-    SetContentBlockSize(Block);  // 0: the default
-    for (size_t Mode : Modes) {
-      TModeGuard Guard(Mode);
-      EXPECT_TRUE(Contains(File, "搜索")) << Block;
-      EXPECT_TRUE(Contains(File, "测试 END"));
-      EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive));
-      // CJK ideographs are letters: 测试 follows 索, so it is no whole word;
-      // the whole sentence is one (the file's start, a blank after it).
-      EXPECT_FALSE(Contains(File, "测试", csoWholeWord));
-      EXPECT_TRUE(Contains(File, "这是中文搜索测试", csoWholeWord));
-      EXPECT_FALSE(Contains(File, "文件"));
-      SetLegacyCodePage("");
-      EXPECT_FALSE(Contains(File, "搜索"));
-      SetLegacyCodePage("GB18030");
-    }
+  for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
+    const TContentReadOptions Read{.BlockSize = Block};
+    EXPECT_TRUE(Contains(File, "搜索", 0, Read)) << Block;
+    EXPECT_TRUE(Contains(File, "测试 END", 0, Read));
+    EXPECT_FALSE(Contains(File, "测试 END", csoCaseSensitive, Read));
+    // CJK ideographs are letters: 测试 follows 索, so it is no whole word;
+    // the whole sentence is one (the file's start, a blank after it).
+    EXPECT_FALSE(Contains(File, "测试", csoWholeWord, Read));
+    EXPECT_TRUE(Contains(File, "这是中文搜索测试", csoWholeWord, Read));
+    EXPECT_FALSE(Contains(File, "文件", 0, Read));
+    EXPECT_FALSE(Contains(File, "搜索", 0, Read, ""));  // the legacy search off
+    EXPECT_TRUE(Contains(File, "搜索", 0, Read, "GB18030"));
   }
 }
 
@@ -101,25 +85,19 @@ TEST(ContentFiles, AsciiPhraseInLegacyTextIsNotFoundInATrailByte) {
   TTempFolder Folder;
   const std::string Legacy = Folder.Write("gb.txt", "\xBE\x77 say \xD6\xD0");  // 緒 say 中
   const std::string Utf8 = Folder.Write("utf8.txt", "\xE7\xB7\x92 say w");
-  for (size_t Mode : Modes) {
-    TModeGuard Guard(Mode);
-    EXPECT_FALSE(Contains(Legacy, "w"));
-    EXPECT_FALSE(Contains(Legacy, "W"));
-    EXPECT_TRUE(Contains(Legacy, "SAY"));
-    EXPECT_TRUE(Contains(Utf8, "W"));
-  }
+  EXPECT_FALSE(Contains(Legacy, "w"));
+  EXPECT_FALSE(Contains(Legacy, "W"));
+  EXPECT_TRUE(Contains(Legacy, "SAY"));
+  EXPECT_TRUE(Contains(Utf8, "W"));
 }
 
 TEST(ContentFiles, WholeWordDecidedAcrossTheDefaultBlockEnd) {
   TTempFolder Folder;
   const std::string Head(DefaultContentBlockSize - 4, '.');
-  for (size_t Mode : Modes) {
-    TModeGuard Guard(Mode);
-    EXPECT_TRUE(Contains(Folder.Write("a", Head + " cats cat"), "cat", csoWholeWord));
-    EXPECT_FALSE(Contains(Folder.Write("b", Head + " cats"), "cat", csoWholeWord));
-    EXPECT_TRUE(Contains(Folder.Write("c", Head + " cat."), "cat", csoWholeWord));
-    EXPECT_TRUE(Contains(Folder.Write("d", Head + "xxxxab"), "xab"));
-  }
+  EXPECT_TRUE(Contains(Folder.Write("a", Head + " cats cat"), "cat", csoWholeWord));
+  EXPECT_FALSE(Contains(Folder.Write("b", Head + " cats"), "cat", csoWholeWord));
+  EXPECT_TRUE(Contains(Folder.Write("c", Head + " cat."), "cat", csoWholeWord));
+  EXPECT_TRUE(Contains(Folder.Write("d", Head + "xxxxab"), "xab"));
 }
 
 TEST(ContentFiles, FifoIsNeverReadAndDoesNotHang) {
@@ -168,68 +146,36 @@ TEST(ContentFiles, AbortedSearchAnswersFalse) {
   const std::string File = Folder.Write("big", std::string(1 << 20, 'a') + "needle");
   TContentCriteria Content;
   Content.SetPhrase("needle");
-  for (size_t Mode : Modes) {
-    TModeGuard Guard(Mode);
-    std::atomic<bool> Stop{false};
-    EXPECT_TRUE(Content.Matches(File, TAbortTest(&Stop)));
-    Stop = true;
-    EXPECT_FALSE(Content.Matches(File, TAbortTest(&Stop)));
-  }
+  std::atomic<bool> Stop{false};
+  EXPECT_TRUE(Content.Matches(File, TAbortTest(&Stop)));
+  Stop = true;
+  EXPECT_FALSE(Content.Matches(File, TAbortTest(&Stop)));
 }
-
-TEST(ContentFiles, FileShrinkingWhileMappedIsAReadErrorNotACrash) {
-  TTempFolder Folder;
-  const std::string File = Folder.Write("shrinks", std::string(4 << 20, 'a') + "needle");
-  TModeGuard Guard(MapThem);
-  int Blocks = 0;
-  // Cut the file to nothing after the first block: the rest of the mapping is gone.
-  const TAbortTest CutAfterFirstBlock([&] {
-    if (++Blocks == 2) {
-      EXPECT_EQ(truncate(File.c_str(), 0), 0);
-    }
-    return false;
-  });
-  EXPECT_THROW(FileContainsPhrase(File, PrepareVariants("needle"), 0, CutAfterFirstBlock), EReadError);
-  EXPECT_GE(Blocks, 2);
-  // The guard is gone afterwards, and the next search works.
-  Folder.Write("ok", std::string(100, 'b') + "needle");
-  EXPECT_TRUE(Contains(Folder.Path() + "ok", "needle"));
-}
-
-// Sets the read window for one test.
-struct TReadWindowGuard {
-  explicit TReadWindowGuard(size_t Bytes) { SetContentReadWindow(Bytes); }
-  ~TReadWindowGuard() { SetContentReadWindow(0); }
-};
 
 // A search started from inside another one's abort test on the same thread
 // (a handler run while it waits) gets a buffer of its own: the outer search
 // still sees its own bytes.
 TEST(ContentFiles, SearchInsideAnAbortTestLeavesTheOuterSearchAlone) {
-  TReadWindowGuard Window(64);
+  const TContentReadOptions Read{.ReadWindow = 64};
   TTempFolder Folder;
   const std::string Outer = Folder.Write("outer", std::string(1000, 'a') + "needle");
   const std::string Inner = Folder.Write("inner", std::string(1000, 'b'));
   const TStringVariants V = PrepareVariants("needle");
   int InnerSearches = 0;
   const TAbortTest SearchMeanwhile([&] {
-    EXPECT_FALSE(FileContainsPhrase(Inner, V, 0));
+    EXPECT_FALSE(FileContainsPhrase(Inner, V, 0, {}, Read));
     ++InnerSearches;
     return false;
   });
-  EXPECT_TRUE(FileContainsPhrase(Outer, V, 0, SearchMeanwhile));
+  EXPECT_TRUE(FileContainsPhrase(Outer, V, 0, SearchMeanwhile, Read));
   EXPECT_GT(InnerSearches, 1);
 }
 
-// A file is searched one window at a time. With windows of one page, mapped
-// or read, phrases planted right around the window ends must be found (or,
-// as whole words, rejected) exactly as when the file is read at once.
+// A file is searched one window at a time. With windows of one page, phrases
+// planted right around the window ends must be found (or, as whole words,
+// rejected) exactly as when the file is read at once.
 TEST(ContentFiles, WindowsAgreeWithReadingAroundEveryWindowEnd) {
-  struct TWindowGuard {
-    TWindowGuard() { SetContentMapWindow(TMappedFile::PageSize()); }
-    ~TWindowGuard() { SetContentMapWindow(0); }
-  } Window;
-  const size_t Page = TMappedFile::PageSize();
+  const size_t Page = 4096;
   const std::u16string Filler = u"aa \u00E9\u4E2D";
   const std::u16string Phrases[] = {u"b", u"bc", u"b\u4E2Dc", u"\u00E9bx", u"cb b"};
   const std::u16string Neighbours[] = {u" ", u"a", u"\u4E2D", u"\u00E9"};
@@ -267,18 +213,8 @@ TEST(ContentFiles, WindowsAgreeWithReadingAroundEveryWindowEnd) {
     const std::string File = Folder.Write("windows", Bytes);
     const TStringVariants Variants = PrepareVariants(WideToUtf8(Phrase));
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
-      bool Read = false, ReadInPages = false, Mapped = false;
-      {
-        TModeGuard Guard(ReadThem);
-        Read = FileContainsPhrase(File, Variants, Options);
-        TReadWindowGuard Pages(Page);
-        ReadInPages = FileContainsPhrase(File, Variants, Options);
-      }
-      {
-        TModeGuard Guard(MapThem);
-        Mapped = FileContainsPhrase(File, Variants, Options);
-      }
-      ASSERT_EQ(Mapped, Read) << "round " << Round << " at " << At << " options " << int(Options);
+      const bool Read = FileContainsPhrase(File, Variants, Options);
+      const bool ReadInPages = FileContainsPhrase(File, Variants, Options, {}, {.ReadWindow = Page});
       ASSERT_EQ(ReadInPages, Read) << "round " << Round << " at " << At << " options " << int(Options);
       Found += Read;
       ++Total;

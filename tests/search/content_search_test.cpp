@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "search/CharTables.h"
+#ifdef _WIN32
+#include "platform/CharClass.h"
+#else
+#include <unicode/uchar.h>
+#endif
+
 #include "search/ContentOccurrences.h"
 #include "search/ContentScanners.h"
 #include "search/ContentSearch.h"
@@ -28,21 +33,70 @@ namespace {
 
 enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE, Legacy };
 
-// Restores the default block size, map threshold and read window when a test ends.
-struct TBlockSizeGuard {
-  ~TBlockSizeGuard() {
-    SetContentBlockSize(0);
-    SetContentMapThreshold(DefaultContentMapThreshold);
-    SetContentReadWindow(0);
-  }
+// --- The references' own fold and word rule --------------------------------
+
+// The references fold and classify characters on their own, never with the
+// engine's tables (CharTables), so that a wrong entry there makes them
+// disagree: the characters the random texts are made of (Pieces below) from
+// a table written here from the Unicode character data, any other one (a
+// broken sequence makes all kinds) from ICU (on Windows, which has no ICU,
+// from the platform's character classes). The fold is Unicode simple case
+// folding, except that no character outside ASCII folds to an ASCII one
+// (KELVIN SIGN stays apart from k); CJK ideographs are letters.
+struct TReferenceChar {
+  char32_t Code;
+  char32_t Folded;
+  bool Word;  // a letter or digit
+};
+constexpr TReferenceChar ReferenceChars[] = {
+    {U'\u00E9', U'\u00E9', true},   // é
+    {U'\u00C9', U'\u00E9', true},   // É
+    {U'\u03C3', U'\u03C3', true},   // σ
+    {U'\u03A3', U'\u03C3', true},   // Σ
+    {U'\u03C2', U'\u03C3', true},   // final ς
+    {U'\u212A', U'\u212A', true},   // KELVIN SIGN
+    {U'\u4E2D', U'\u4E2D', true},   // 中
+    {U'\u7DB2', U'\u7DB2', true},   // 網
+    {U'\u7DD2', U'\u7DD2', true},   // 緒
+    {U'\u7238', U'\u7238', true},   // 爸
+    {U'\u65B0', U'\u65B0', true},   // 新
+    {U'\uFF0C', U'\uFF0C', false},  // ideographic comma
+    {U'\uFFFD', U'\uFFFD', false},  // what an invalid byte decodes to
 };
 
-// Turns the legacy form off for one test.
-struct TNoLegacyGuard {
-  TNoLegacyGuard() : FSaved(LegacyCodePage()) { SetLegacyCodePage(""); }
-  ~TNoLegacyGuard() { SetLegacyCodePage(FSaved); }
-  std::string FSaved;
-};
+// Codes from InvalidCode on stand for bytes that are no character: they fold
+// to themselves and are never letters.
+constexpr char32_t FirstNonCharacterCode = 0x110000;
+
+// The entry of C in ReferenceChars, else one from the character data.
+TReferenceChar ReferenceChar(char32_t C) {
+  for (const TReferenceChar& R : ReferenceChars)
+    if (R.Code == C) return R;
+#ifdef _WIN32
+  const char32_t Folded = FoldChar(C);
+  const bool Word = IsLetterOrDigit(C);
+#else
+  const auto Folded = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(C), U_FOLD_CASE_DEFAULT));
+  const bool Word = u_isalnum(static_cast<UChar32>(C)) != 0;
+#endif
+  return {C, Folded < 0x80 ? C : Folded, Word};
+}
+
+char32_t ReferenceFold(char32_t C) {
+  if (C >= FirstNonCharacterCode) return C;
+  if (C < 0x80) return (C >= 'A' && C <= 'Z') ? C + ('a' - 'A') : C;
+  return ReferenceChar(C).Folded;
+}
+
+bool ReferenceNonWord(char32_t C) {
+  if (C < 0x80) return !((C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'));
+  return !ReferenceChar(C).Word;
+}
+
+// The bytes of a UTF-8 locale's narrow code page: only A-Z fold, only ASCII
+// letters and digits are word characters.
+uint8_t ReferenceByteFold(uint8_t B) { return (B >= 'A' && B <= 'Z') ? B + ('a' - 'A') : B; }
+bool ReferenceByteNonWord(uint8_t B) { return B >= 0x80 || ReferenceNonWord(B); }
 
 // --- The reference: whole text in memory, every start position tried --------
 
@@ -51,18 +105,18 @@ struct TNoLegacyGuard {
 using TSpans = std::vector<std::pair<uint64_t, uint64_t>>;
 
 TSpans ReferenceBytesAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
-  const TCharTables& T = CharTables();
-  const uint8_t* Map = (Options & csoCaseSensitive) ? T.AnsiExactMap : T.AnsiFoldMap;
+  const bool Exact = (Options & csoCaseSensitive) != 0;
+  const auto Map = [Exact](uint8_t B) { return Exact ? B : ReferenceByteFold(B); };
   const auto At = [&Text](size_t I) { return static_cast<uint8_t>(Text[I]); };
   TSpans Out;
   for (size_t S = 0; S + Phrase.size() <= Text.size(); ++S) {
     bool Equal = true;
-    for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map[At(S + I)] == Map[static_cast<uint8_t>(Phrase[I])];
+    for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map(At(S + I)) == Map(static_cast<uint8_t>(Phrase[I]));
     if (!Equal) continue;
     const uint8_t Prev = S == 0 ? 0 : At(S - 1);
     const size_t E = S + Phrase.size();
     const uint8_t Next = E < Text.size() ? At(E) : 0;
-    if (!(Options & csoWholeWord) || (T.AnsiNonWord[Prev] && T.AnsiNonWord[Next])) Out.emplace_back(S, E);
+    if (!(Options & csoWholeWord) || (ReferenceByteNonWord(Prev) && ReferenceByteNonWord(Next))) Out.emplace_back(S, E);
   }
   return Out;
 }
@@ -145,7 +199,6 @@ std::vector<TChar> LegacyCharacters(const std::string& Text) {
 template <typename TFold>
 TSpans ReferenceCharsAll(const std::vector<TChar>& Text, const std::vector<TChar>& Phrase, TFold&& Fold,
                          TContentSearchOptions Options) {
-  const TCharTables& T = CharTables();
   TSpans Out;
   for (size_t K = 0; K + Phrase.size() <= Text.size(); ++K) {
     bool Equal = true;
@@ -153,7 +206,7 @@ TSpans ReferenceCharsAll(const std::vector<TChar>& Text, const std::vector<TChar
     if (!Equal) continue;
     const char16_t Prev = K == 0 ? 0 : Text[K - 1].Value;
     const char16_t Next = K + Phrase.size() < Text.size() ? Text[K + Phrase.size()].Value : 0;
-    if (!(Options & csoWholeWord) || (T.WideNonWord[Prev] && T.WideNonWord[Next])) {
+    if (!(Options & csoWholeWord) || (ReferenceNonWord(Prev) && ReferenceNonWord(Next))) {
       const TChar& Last = Text[K + Phrase.size() - 1];
       Out.emplace_back(Text[K].Start, Last.Start + Last.Length);
     }
@@ -161,21 +214,19 @@ TSpans ReferenceCharsAll(const std::vector<TChar>& Text, const std::vector<TChar
   return Out;
 }
 
-// UTF-8: Unicode simple case folding of characters of the basic plane.
+// UTF-8: whole characters folded by ReferenceFold.
 TSpans ReferenceUtf8All(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
-  const char16_t* Fold = CharTables().WideFoldMap;
   const bool Exact = (Options & csoCaseSensitive) != 0;
   return ReferenceCharsAll(
-      Characters(Text), Characters(Phrase), [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+      Characters(Text), Characters(Phrase), [&](uint32_t C) { return Exact ? C : ReferenceFold(C); }, Options);
 }
 
 // Legacy: the characters decoded, folded as in UTF-8.
 TSpans ReferenceLegacyAll(const std::string& Text, const std::string& Phrase, TContentSearchOptions Options) {
-  const char16_t* Fold = CharTables().WideFoldMap;
   const bool Exact = (Options & csoCaseSensitive) != 0;
   return ReferenceCharsAll(
-      LegacyCharacters(Text), LegacyCharacters(Phrase),
-      [&](uint32_t C) { return (Exact || C >= 0x10000) ? C : Fold[C]; }, Options);
+      LegacyCharacters(Text), LegacyCharacters(Phrase), [&](uint32_t C) { return Exact ? C : ReferenceFold(C); },
+      Options);
 }
 
 bool IsUtf8(const std::string& Text) {
@@ -213,17 +264,17 @@ constexpr const char* NoGb18030 = "the system has no full GB18030 (wine): legacy
 
 // UTF-16: units; the spans in bytes.
 TSpans ReferenceWideAll(const std::u16string& Text, const std::u16string& Phrase, TContentSearchOptions Options) {
-  const TCharTables& T = CharTables();
-  const char16_t* Map = (Options & csoCaseSensitive) ? T.WideExactMap : T.WideFoldMap;
+  const bool Exact = (Options & csoCaseSensitive) != 0;
+  const auto Map = [Exact](char16_t U) { return Exact ? char32_t{U} : ReferenceFold(U); };
   TSpans Out;
   for (size_t S = 0; S + Phrase.size() <= Text.size(); ++S) {
     bool Equal = true;
-    for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map[Text[S + I]] == Map[Phrase[I]];
+    for (size_t I = 0; I < Phrase.size() && Equal; ++I) Equal = Map(Text[S + I]) == Map(Phrase[I]);
     if (!Equal) continue;
     const char16_t Prev = S == 0 ? 0 : Text[S - 1];
     const size_t E = S + Phrase.size();
     const char16_t Next = E < Text.size() ? Text[E] : 0;
-    if (!(Options & csoWholeWord) || (T.WideNonWord[Prev] && T.WideNonWord[Next])) Out.emplace_back(2 * S, 2 * E);
+    if (!(Options & csoWholeWord) || (ReferenceNonWord(Prev) && ReferenceNonWord(Next))) Out.emplace_back(2 * S, 2 * E);
   }
   return Out;
 }
@@ -238,22 +289,25 @@ std::string WideBytes(const std::u16string& Text, bool BigEndian) {
   return Out;
 }
 
+// Block: the block size of the matchers.
 bool Search(TEncoding Encoding, const std::string& Bytes, const std::string& Phrase8, const std::u16string& Phrase16,
-            TContentSearchOptions Options) {
+            TContentSearchOptions Options, size_t Block = DefaultContentBlockSize) {
   TMemoryInputStream Stream(Bytes);
+  const TContentReadOptions Read{.BlockSize = Block};
   switch (Encoding) {
-    case TEncoding::Ansi: return SearchAnsiStream(Stream, Phrase8, Options);
-    case TEncoding::Utf8: return SearchUtf8Stream(Stream, Phrase8, Options);
-    case TEncoding::Utf16LE: return SearchWideStream(Stream, Phrase16, false, Options);
-    case TEncoding::Utf16BE: return SearchWideStream(Stream, Phrase16, true, Options);
-    case TEncoding::Legacy: return SearchLegacyStream(Stream, Phrase8, Options);
+    case TEncoding::Ansi: return SearchAnsiStream(Stream, Phrase8, Options, {}, Read);
+    case TEncoding::Utf8: return SearchUtf8Stream(Stream, Phrase8, Options, {}, Read);
+    case TEncoding::Utf16LE: return SearchWideStream(Stream, Phrase16, false, Options, {}, Read);
+    case TEncoding::Utf16BE: return SearchWideStream(Stream, Phrase16, true, Options, {}, Read);
+    case TEncoding::Legacy: return SearchLegacyStream(Stream, Phrase8, DefaultLegacyCodePage(), Options, {}, Read);
   }
   return false;
 }
 
 // Every occurrence, as FindOccurrencesInStream lists it.
 TSpans Occurrences(TEncoding Encoding, const std::string& Bytes, const std::string& Phrase8,
-                   const std::u16string& Phrase16, TContentSearchOptions Options, size_t MaxCount = SIZE_MAX) {
+                   const std::u16string& Phrase16, TContentSearchOptions Options, size_t MaxCount = SIZE_MAX,
+                   size_t Block = DefaultContentBlockSize) {
   TStringVariants Variants;
   Variants.Ansi = Variants.Utf8 = Variants.Legacy = Phrase8;
   Variants.Wide = Phrase16;
@@ -267,7 +321,7 @@ TSpans Occurrences(TEncoding Encoding, const std::string& Bytes, const std::stri
   }
   TMemoryInputStream Stream(Bytes);
   std::vector<TOccurrence> Found;
-  FindOccurrencesInStream(Stream, As, Variants, Options, MaxCount, Found);
+  FindOccurrencesInStream(Stream, As, Variants, Options, MaxCount, Found, {}, {.BlockSize = Block});
   TSpans Out;
   for (const TOccurrence& O : Found) Out.emplace_back(O.Offset, O.Offset + O.Length);
   return Out;
@@ -303,7 +357,6 @@ class ContentDifferential : public testing::TestWithParam<TEncoding> {};
 TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
   const TEncoding Encoding = GetParam();
   if (Encoding == TEncoding::Legacy && !HasFullGb18030()) GTEST_SKIP() << NoGb18030;
-  TBlockSizeGuard Guard;
   std::mt19937 Rng(20240601u + static_cast<unsigned>(Encoding));
   const size_t BlockSizes[] = {1, 2, 3, 4, 5, 7, 16, DefaultContentBlockSize};
   int Found = 0, Total = 0;
@@ -342,12 +395,11 @@ TEST_P(ContentDifferential, AgreesWithReferenceAtEveryBlockSize) {
       Found += Expected;
       ++Total;
       for (size_t Block : BlockSizes) {
-        SetContentBlockSize(Block);
-        ASSERT_EQ(Search(Encoding, Bytes, Phrase8, Phrase16, Options), Expected)
+        ASSERT_EQ(Search(Encoding, Bytes, Phrase8, Phrase16, Options, Block), Expected)
             << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
             << " block " << Block;
         if (Encoding == TEncoding::Ansi) continue;  // no file of a UTF-8 locale is read so
-        ASSERT_EQ(Occurrences(Encoding, Bytes, Phrase8, Phrase16, Options), Spans)
+        ASSERT_EQ(Occurrences(Encoding, Bytes, Phrase8, Phrase16, Options, SIZE_MAX, Block), Spans)
             << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
             << " block " << Block;
       }
@@ -371,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ContentDifferential,
                          EncodingName);
 
 // The whole way through FileContainsPhrase: the mark picks the matcher, and
-// the file is read in blocks or mapped. The legacy form is off, except for
+// the file is read at once or in windows. The legacy form is off, except for
 // legacy text, which is searched for the phrase as typed and its legacy form.
 enum class TFileKind { NoMark, Utf8Mark, Utf16LEMark, Utf16BEMark, LegacyText };
 
@@ -384,12 +436,11 @@ std::string FileKindName(const testing::TestParamInfo<TFileKind>& Info) { return
 
 class FileDifferential : public testing::TestWithParam<TFileKind> {};
 
-TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
+TEST_P(FileDifferential, AgreesWithReferenceReadAtOnceOrInWindows) {
   const TFileKind Kind = GetParam();
   if (Kind == TFileKind::LegacyText && !HasFullGb18030()) GTEST_SKIP() << NoGb18030;
-  TBlockSizeGuard Guard;
-  std::optional<TNoLegacyGuard> NoLegacy;
-  if (Kind != TFileKind::LegacyText) NoLegacy.emplace();
+  // The legacy form is off except for legacy text.
+  const std::string LegacyCodePage = Kind == TFileKind::LegacyText ? DefaultLegacyCodePage() : "";
   std::string Template = (std::filesystem::temp_directory_path() / "zelk-diff-XXXXXX").string();
   const int Fd = mkstemp(Template.data());
   ASSERT_GE(Fd, 0);
@@ -412,7 +463,7 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
       case TFileKind::LegacyText: Bytes = ToLegacy(WideToUtf8(Text16)); break;
     }
     std::ofstream(Template, std::ios::binary | std::ios::trunc) << Bytes;
-    const TStringVariants Variants = PrepareVariants(Phrase8);
+    const TStringVariants Variants = PrepareVariants(Phrase8, LegacyCodePage);
     for (TContentSearchOptions Options = 0; Options < 4; ++Options) {
       // The occurrences in the encoding the file is read in, from the file's start.
       TSpans Spans;
@@ -452,18 +503,16 @@ TEST_P(FileDifferential, AgreesWithReferenceReadOrMapped) {
       EXPECT_EQ(Occurrences.Encoding, Encoding);
       EXPECT_EQ(Occurrences.TextOffset, Mark);
       EXPECT_TRUE(Occurrences.Complete);
-      // Mapped, read in windows of a few bytes (a window end anywhere in the
-      // text), read at once.
+      // Read in windows of a few bytes (a window end anywhere in the text),
+      // read at once.
       const struct {
-        size_t Threshold, Window;
+        size_t Window;
         const char* Name;
-      } Modes[] = {{0, 0, "mapped"}, {SIZE_MAX, 5, "read in windows"}, {SIZE_MAX, 0, "read"}};
+      } Modes[] = {{5, "read in windows"}, {DefaultContentReadWindow, "read"}};
       for (const auto& Mode : Modes) {
-        SetContentMapThreshold(Mode.Threshold);
-        SetContentReadWindow(Mode.Window);
         for (size_t Block : {size_t{1}, size_t{3}, DefaultContentBlockSize}) {
-          SetContentBlockSize(Block);
-          ASSERT_EQ(FileContainsPhrase(Template, Variants, Options), Expected)
+          const TContentReadOptions Read{.BlockSize = Block, .ReadWindow = Mode.Window};
+          ASSERT_EQ(FileContainsPhrase(Template, Variants, Options, {}, Read), Expected)
               << "text \"" << WideToUtf8(Text16) << "\" phrase \"" << Phrase8 << "\" options " << int(Options)
               << " block " << Block << " " << Mode.Name;
         }
@@ -498,18 +547,18 @@ bool IsAscii(std::string_view Text) {
 // size; the ANSI matcher of a single-byte locale only for ASCII cases.
 TEST_P(ContentTable, InEveryEncoding) {
   const TContentCase& C = GetParam();
-  TBlockSizeGuard Guard;
   const std::u16string Text16 = Utf8ToWide(C.Text), Phrase16 = Utf8ToWide(C.Phrase);
   for (size_t Block : {size_t{1}, DefaultContentBlockSize}) {
-    SetContentBlockSize(Block);
     if (IsAscii(C.Text) && IsAscii(C.Phrase)) {
-      EXPECT_EQ(Search(TEncoding::Ansi, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "ANSI";
+      EXPECT_EQ(Search(TEncoding::Ansi, C.Text, C.Phrase, Phrase16, C.Options, Block), C.Expected) << "ANSI";
     }
-    EXPECT_EQ(Search(TEncoding::Utf8, C.Text, C.Phrase, Phrase16, C.Options), C.Expected) << "UTF-8";
-    EXPECT_EQ(Search(TEncoding::Utf16LE, WideBytes(Text16, false), C.Phrase, Phrase16, C.Options), C.Expected) << "LE";
-    EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options), C.Expected) << "BE";
+    EXPECT_EQ(Search(TEncoding::Utf8, C.Text, C.Phrase, Phrase16, C.Options, Block), C.Expected) << "UTF-8";
+    EXPECT_EQ(Search(TEncoding::Utf16LE, WideBytes(Text16, false), C.Phrase, Phrase16, C.Options, Block), C.Expected)
+        << "LE";
+    EXPECT_EQ(Search(TEncoding::Utf16BE, WideBytes(Text16, true), C.Phrase, Phrase16, C.Options, Block), C.Expected)
+        << "BE";
     if (HasFullGb18030()) {
-      EXPECT_EQ(Search(TEncoding::Legacy, ToLegacy(C.Text), ToLegacy(C.Phrase), Phrase16, C.Options), C.Expected)
+      EXPECT_EQ(Search(TEncoding::Legacy, ToLegacy(C.Text), ToLegacy(C.Phrase), Phrase16, C.Options, Block), C.Expected)
           << "GB18030";
     }
   }
@@ -633,10 +682,10 @@ struct TCountingCodec : TCodec {
   }
 };
 
-// Characters read to search Text with Scanner, each block handed on as the
-// file reader does.
+// Characters read to search Text with Scanner in blocks of Block bytes, each
+// block handed on as the file reader does.
 template <typename TCodec>
-size_t ReadsToSearch(const content::TPhraseScanner<TCodec>& Made, const std::string& Text) {
+size_t ReadsToSearch(const content::TPhraseScanner<TCodec>& Made, const std::string& Text, size_t Block) {
   size_t Reads = 0;
   content::TPhraseScanner<TCountingCodec<TCodec>> Scanner;
   Scanner.Codec = TCountingCodec<TCodec>{Made.Codec, &Reads};
@@ -644,7 +693,7 @@ size_t ReadsToSearch(const content::TPhraseScanner<TCodec>& Made, const std::str
   Scanner.MinSpan = Made.MinSpan;
   Scanner.MaxSpan = Made.MaxSpan;
   TMemoryInputStream Stream(Text);
-  EXPECT_FALSE(content::RunBlocks(Stream, Scanner, {}, content::TStopAtFirst{}));
+  EXPECT_FALSE(content::RunBlocks(Stream, Scanner, Block, {}, content::TStopAtFirst{}));
   return Reads;
 }
 
@@ -659,7 +708,6 @@ std::string Repeat(std::string_view Piece, size_t Times) {
 // scanner must read each character of the text a bounded number of times, in
 // every encoding, with and without case and whole word, whatever the blocks.
 TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
-  TBlockSizeGuard Guard;
   using namespace content;
   const size_t Times = 20000, PhraseTimes = 500;
   const std::string AsciiText = Repeat("aB", Times), AsciiPhrase = Repeat("Ab", PhraseTimes) + "ba";
@@ -667,33 +715,36 @@ TEST(ContentMatchers, RepeatingPhraseCostsTimeLinearInTheText) {
   const std::string HanText = Repeat("中文", Times), HanPhrase = Repeat("中文", PhraseTimes) + "文中";
   const std::u16string WideText = Utf8ToWide(AsciiText), WidePhrase = Utf8ToWide(AsciiPhrase);
   for (size_t Block : {size_t{100}, DefaultContentBlockSize}) {
-    SetContentBlockSize(Block);
     for (TContentSearchOptions Options : {0, int{csoCaseSensitive}, int{csoWholeWord}}) {
       const auto Bound = [](const std::string& Text, const std::string& Phrase) {
         return 4 * (Text.size() + Phrase.size());
       };
       const std::string What = "block " + std::to_string(Block) + " options " + std::to_string(Options);
       const std::string Ascii = Options & csoCaseSensitive ? Repeat("ab", Times) : AsciiText;
-      EXPECT_LE(ReadsToSearch(MakeAnsiScanner(AsciiPhrase, Options), AsciiText), Bound(AsciiText, AsciiPhrase)) << What;
-      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(Repeat("ab", PhraseTimes) + "ba", Options), Ascii),
+      EXPECT_LE(ReadsToSearch(MakeAnsiScanner(AsciiPhrase, Options), AsciiText, Block), Bound(AsciiText, AsciiPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(Repeat("ab", PhraseTimes) + "ba", Options), Ascii, Block),
                 Bound(Ascii, AsciiPhrase))
           << What;
-      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(FoldPhrase, Options), FoldText), Bound(FoldText, FoldPhrase)) << What;
-      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(HanPhrase, Options), HanText), Bound(HanText, HanPhrase)) << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(FoldPhrase, Options), FoldText, Block), Bound(FoldText, FoldPhrase))
+          << What;
+      EXPECT_LE(ReadsToSearch(MakeUtf8Scanner(HanPhrase, Options), HanText, Block), Bound(HanText, HanPhrase)) << What;
       for (bool Swap : {false, true}) {
         std::string Bytes;
         for (char16_t U : WideText) {
           Bytes += static_cast<char>(Swap ? U >> 8 : U & 0xFF);
           Bytes += static_cast<char>(Swap ? U & 0xFF : U >> 8);
         }
-        EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes), Bound(Bytes, AsciiPhrase)) << What;
+        EXPECT_LE(ReadsToSearch(MakeWideScanner(WidePhrase, Swap, Options), Bytes, Block), Bound(Bytes, AsciiPhrase))
+            << What;
       }
       if (!HasFullGb18030()) continue;  // legacy text needs the full GB18030
       const std::string LegacyFold = ToLegacy(FoldText), LegacyHan = ToLegacy(HanText);
-      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(FoldPhrase), Options), LegacyFold),
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(FoldPhrase), "GB18030", Options), LegacyFold, Block),
                 Bound(LegacyFold, FoldPhrase))
           << What;
-      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(HanPhrase), Options), LegacyHan), Bound(LegacyHan, HanPhrase))
+      EXPECT_LE(ReadsToSearch(MakeLegacyScanner(ToLegacy(HanPhrase), "GB18030", Options), LegacyHan, Block),
+                Bound(LegacyHan, HanPhrase))
           << What;
     }
   }

@@ -263,14 +263,27 @@ TEST(ContentCriteria, VariantsFollowThePhrase) {
 }
 
 TEST(ContentCriteria, LegacyCodePageIsASetting) {
-  ASSERT_EQ(LegacyCodePage(), "GB18030");
-  SetLegacyCodePage("");
-  EXPECT_EQ(PrepareVariants("中文").Legacy, "");
-  SetLegacyCodePage("BIG5");
-  EXPECT_EQ(PrepareVariants("中文").Legacy, "\xA4\xA4\xA4\xE5");
-  SetLegacyCodePage("NO-SUCH-CODE-PAGE");
-  EXPECT_EQ(PrepareVariants("中文").Legacy, "");
-  SetLegacyCodePage("GB18030");
+  ASSERT_EQ(DefaultLegacyCodePage(), "GB18030");
+  EXPECT_EQ(PrepareVariants("中文").LegacyCodePage, "GB18030");
+  EXPECT_EQ(PrepareVariants("中文", "").Legacy, "");
+  EXPECT_EQ(PrepareVariants("中文", "BIG5").Legacy, "\xA4\xA4\xA4\xE5");
+  EXPECT_EQ(PrepareVariants("中文", "NO-SUCH-CODE-PAGE").Legacy, "");
+  // The criteria rebuild their variants when the code page changes, and
+  // copies keep it (and the read options) with the phrase.
+  TContentCriteria C;
+  C.SetPhrase("中文");
+  C.SetLegacyCodePage("BIG5");
+  EXPECT_EQ(C.Variants().Legacy, "\xA4\xA4\xA4\xE5");
+  C.SetReadOptions({.BlockSize = 7, .ReadWindow = 64});
+  TContentCriteria Copy;
+  Copy.Assign(&C);
+  EXPECT_EQ(Copy.LegacyCodePage(), "BIG5");
+  EXPECT_EQ(Copy.Variants().Legacy, "\xA4\xA4\xA4\xE5");
+  EXPECT_EQ(Copy.ReadOptions(), (TContentReadOptions{.BlockSize = 7, .ReadWindow = 64}));
+  Copy.Clear();
+  EXPECT_EQ(Copy.LegacyCodePage(), "BIG5");  // a setting, not a criterion
+  C.SetLegacyCodePage("");
+  EXPECT_EQ(C.Variants().Legacy, "");
 }
 
 struct TFilterCase {

@@ -44,9 +44,10 @@ TEST_P(MatchingLinesTable, DecodedLinesWithTheirHits) {
   const TLinesCase& C = GetParam();
   TTempFolder Folder;
   const std::string File = Folder.Write("f", C.Bytes);
-  for (size_t Block : {size_t{1}, size_t{0}}) {
-    SetContentBlockSize(Block);  // 0: the default
-    const TMatchingLines Found = FindMatchingLines(File, PrepareVariants("中文"), 0);
+  for (size_t Block : {size_t{1}, DefaultContentBlockSize}) {
+    const TContentReadOptions Read{.BlockSize = Block};
+    const TMatchingLines Found =
+        FindMatchingLines(File, PrepareVariants("中文"), 0, SIZE_MAX, UINT64_MAX, size_t{1} << 20, {}, Read);
     EXPECT_EQ(Found.Encoding, C.Encoding);
     EXPECT_FALSE(Found.Binary);
     EXPECT_TRUE(Found.Complete);
@@ -58,11 +59,11 @@ TEST_P(MatchingLinesTable, DecodedLinesWithTheirHits) {
     EXPECT_EQ(Found.Lines[1].Text, "中文 again 中文");
     EXPECT_EQ(Found.Lines[1].Hits, (THits{{0, 6}, {13, 19}}));
 
-    const TMatchingLines Word = FindMatchingLines(File, PrepareVariants("end"), csoWholeWord);
+    const TMatchingLines Word =
+        FindMatchingLines(File, PrepareVariants("end"), csoWholeWord, SIZE_MAX, UINT64_MAX, size_t{1} << 20, {}, Read);
     ASSERT_EQ(Word.Lines.size(), 1u) << C.What;
     EXPECT_EQ(Word.Lines[0].Hits, (THits{{25, 28}}));
   }
-  SetContentBlockSize(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, MatchingLinesTable,

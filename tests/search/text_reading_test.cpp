@@ -26,26 +26,12 @@ namespace {
 
 std::string Gb(const std::string& Utf8) { return ConvertCodePage(Utf8, "UTF-8", "GB18030").value(); }
 
-// Read in windows of a few bytes, read at once, mapped in windows of a page.
+// Read at once, read in windows of a few bytes.
 struct TMode {
-  size_t Threshold, ReadWindow, MapWindow;
+  TContentReadOptions Read;
   const char* Name;
 };
-const TMode Modes[] = {
-    {SIZE_MAX, 0, 0, "read"}, {SIZE_MAX, 5, 0, "read in 5-byte windows"}, {0, 0, 1, "mapped in page windows"}};
-
-struct TModeGuard {
-  explicit TModeGuard(const TMode& M) {
-    SetContentMapThreshold(M.Threshold);
-    SetContentReadWindow(M.ReadWindow);
-    SetContentMapWindow(M.MapWindow);
-  }
-  ~TModeGuard() {
-    SetContentMapThreshold(DefaultContentMapThreshold);
-    SetContentReadWindow(0);
-    SetContentMapWindow(0);
-  }
-};
+const TMode Modes[] = {{{}, "read"}, {{.ReadWindow = 5}, "read in 5-byte windows"}};
 
 struct TReadingCase {
   const char* What;
@@ -68,8 +54,7 @@ TEST_P(ReadingTable, OneReadingDecidesTheAnswer) {
   const std::string File = Folder.Write("f", C.Bytes);
   const TStringVariants Variants = PrepareVariants(C.Phrase);
   for (const TMode& Mode : Modes) {
-    TModeGuard Guard(Mode);
-    EXPECT_EQ(FileContainsPhrase(File, Variants, C.Options), C.Expected) << Mode.Name;
+    EXPECT_EQ(FileContainsPhrase(File, Variants, C.Options, {}, Mode.Read), C.Expected) << Mode.Name;
   }
   const TFileOccurrences Found = FindOccurrencesInFile(File, Variants, C.Options);
   EXPECT_EQ(!Found.Items.empty(), C.Expected);

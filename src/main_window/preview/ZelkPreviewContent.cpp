@@ -21,10 +21,11 @@ namespace {
 // A line longer than this is cut by the engine; the pane shows far less.
 constexpr size_t MaxLineBytes = size_t{64} << 10;
 
-QString EncodingName(zelk::TTextEncoding Encoding) {
+// LegacyCodePage: the code page legacy text was read in.
+QString EncodingName(zelk::TTextEncoding Encoding, const std::string& LegacyCodePage) {
   switch (Encoding) {
     case zelk::TTextEncoding::Plain: return QStringLiteral("UTF-8");
-    case zelk::TTextEncoding::Legacy: return QString::fromStdString(zelk::LegacyCodePage());
+    case zelk::TTextEncoding::Legacy: return QString::fromStdString(LegacyCodePage);
     case zelk::TTextEncoding::Bytes: return QStringLiteral("原始字节");  // neither UTF-8 nor legacy text
     case zelk::TTextEncoding::Utf8: return QStringLiteral("UTF-8 (带 BOM)");
     case zelk::TTextEncoding::Utf16LE: return QStringLiteral("UTF-16 LE");
@@ -81,7 +82,7 @@ void ReadLines(const QByteArray& Native, const TZelkPreviewQuery& Query, const z
         zelk::ForEachMatchingLine(Native.toStdString(), Query.Variants, Query.Options, Keep,
                                   TZelkPreviewContent::MaxReadBytes, MaxLineBytes, Abort);
     Content.Binary = Result.Binary;
-    Content.EncodingName = EncodingName(Result.Encoding);
+    Content.EncodingName = EncodingName(Result.Encoding, Query.Variants.LegacyCodePage);
     Content.Truncated = !Result.Complete && !Abort();
   } catch (const std::exception& Error) {
     Content.Problem = QStringLiteral("无法读取该文件: ") + QString::fromLocal8Bit(Error.what());
