@@ -131,10 +131,11 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int Width, int 
 
 QLabel* MakeLabel(QWidget* Parent, const QString& Caption) { return new QLabel(Caption, Parent); }
 
-// A check box at least Height high; in a column it takes the column's width.
+// A check box Height high, the row height of the column it stands in; in a
+// column it takes the column's width.
 QCheckBox* MakeCheck(QWidget* Parent, const QString& Caption, int Height) {
   auto* Box = new QCheckBox(Caption, Parent);
-  Box->setMinimumHeight(Height);
+  Box->setFixedHeight(Height);
   return Box;
 }
 
@@ -597,6 +598,7 @@ void TForm_SearchMain::CreateOptionPanels() {
   auto* Attributes = NewBoxColumn(AttributesBody);
   auto NewAttributeBox = [&](const QString& Caption) {
     auto* Box = AtLeast(new TTriStateCheckBox(Caption, AttributesBody), 105, 18);
+    Box->setFixedHeight(18);
     Box->setTristate(true);
     Box->setCheckState(Qt::PartiallyChecked);
     Attributes->addWidget(Box, 0, Qt::AlignLeft);
