@@ -191,7 +191,8 @@ private slots:
       QCheckBox* Header = Panel->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly).first();
       QVERIFY(!Header->isHidden() && Header->isEnabled());
       for (QWidget* Control : Panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (Control != Header) QVERIFY2(Control->isHidden() && !Control->isEnabled(), qPrintable(Control->objectName()));
+        if (Control != Header)
+          QVERIFY2(Control->isHidden() && !Control->isEnabled(), qPrintable(Control->objectName()));
     }
     QVERIFY(!Ui(Form).Check_FileSize->isChecked());
     // The pickers show the laid-out date and keep no time of day: the
@@ -306,10 +307,14 @@ private slots:
                                 Ui(Form).Edit_FileSize,       Ui(Form).UpDown_Size,    Ui(Form).Combox_TimeType,
                                 Ui(Form).DateTime_Begin,      Ui(Form).DateTime_End,   Ui(Form).Check_Prop_Archive,
                                 Ui(Form).Check_CaseSensitive, Ui(Form).Image_HomePage};
-    const QList<QWidget*> Stretched{Ui(Form).Edit_Mask,           Ui(Form).Edit_Contains,
-                                    Ui(Form).Edit_Paths,          Ui(Form).Check_IncludeSubFolders,
-                                    Ui(Form).Check_AccurateMatch, Ui(Form).Check_UseAnimateEffect,
-                                    Ui(Form).Panel_OptionsContainer, Ui(Form).Check_FileSize,
+    const QList<QWidget*> Stretched{Ui(Form).Edit_Mask,
+                                    Ui(Form).Edit_Contains,
+                                    Ui(Form).Edit_Paths,
+                                    Ui(Form).Check_IncludeSubFolders,
+                                    Ui(Form).Check_AccurateMatch,
+                                    Ui(Form).Check_UseAnimateEffect,
+                                    Ui(Form).Panel_OptionsContainer,
+                                    Ui(Form).Check_FileSize,
                                     Ui(Form).Check_Time};
     Settle();
     QList<int> FixedWidths;
