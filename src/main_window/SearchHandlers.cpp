@@ -22,8 +22,10 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -134,6 +136,7 @@ void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason) {
   MarkInvalidField(Field, Reason);
   Status_Progress->SetPanelText(0, Reason);
   if (Panel_Options->isAncestorOf(Field)) Panel_Options->SetPanelStatus(dtOpened);  // so that it can be seen
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the column laid out as it will show
   Scroll_Left->ensureWidgetVisible(Field);
   Field->setFocus();
 }

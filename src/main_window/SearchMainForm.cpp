@@ -7,12 +7,10 @@
 #include "DatePicker.h"
 #include "FieldMarks.h"
 #include "FolderFieldInput.h"
-#include "LayoutTags.h"
 #include "SearchController.h"
 #include "SaveSearchCommands.h"
 #include "ScreenFit.h"
 #include "StatusProgress.h"
-#include "TopAligner.h"
 #include "UpDownControl.h"
 #include "ZelkRtlUtils.h"
 #include "results/ZelkExplorerListView.h"
@@ -34,6 +32,7 @@
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,8 +42,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSplitter>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,36 +89,85 @@ protected:
   }
 };
 
+// The sizes below are those of the window at 96 DPI with its own captions;
+// a control whose caption needs more room (a translation, a larger font)
+// takes it, and the layouts move its neighbours.
+
+// At least Width x Height, more when the contents ask for it; the layout
+// does not stretch it.
 template <typename TWidget>
-TWidget* Place(TWidget* Widget, int Left, int Top, int Width, int Height, int Tag = TagStretch) {
-  Widget->setGeometry(Left, Top, Width, Height);
-  Widget->setProperty("Tag", Tag);
+TWidget* AtLeast(TWidget* Widget, int Width, int Height) {
+  Widget->setMinimumSize(Width, Height);
+  Widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return Widget;
 }
 
-QLabel* MakeLabel(QWidget* Parent, const QString& Caption, int Left, int Top, int Tag = TagStretch) {
-  auto* Label = new QLabel(Caption, Parent);
-  Label->adjustSize();
-  Label->move(Left, Top);
-  Label->setProperty("Tag", Tag);
-  return Label;
+// A push button Width wide, or as wide as its caption needs (the style's
+// usual least width of a text button does not apply).
+class TCaptionButton final : public QPushButton {
+public:
+  TCaptionButton(const QString& Caption, int Width, int Height, QWidget* Parent)
+      : QPushButton(Caption, Parent), FWidth(Width) {
+    setMinimumHeight(Height);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+  QSize sizeHint() const override {
+    const QStyle* Style = style();
+    const int Frame =
+        2 * (Style->pixelMetric(QStyle::PM_ButtonMargin) + Style->pixelMetric(QStyle::PM_DefaultFrameWidth)) + 4;
+    const int CaptionWidth = fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&'))) + Frame;
+    return QSize(qMax(FWidth, CaptionWidth), QPushButton::sizeHint().height());
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+  int FWidth;
+};
+
+QPushButton* MakeButton(QWidget* Parent, const QString& Caption, int Width, int Height) {
+  return new TCaptionButton(Caption, Width, Height, Parent);
 }
 
-QCheckBox* MakeCheck(QWidget* Parent, const QString& Caption, int Left, int Top, int Width, int Height,
-                     int Tag = TagStretch) {
-  return Place(new QCheckBox(Caption, Parent), Left, Top, Width, Height, Tag);
+QLabel* MakeLabel(QWidget* Parent, const QString& Caption) { return new QLabel(Caption, Parent); }
+
+// A check box Height high, the row height of the column it stands in; in a
+// column it takes the column's width.
+QCheckBox* MakeCheck(QWidget* Parent, const QString& Caption, int Height) {
+  auto* Box = new QCheckBox(Caption, Parent);
+  Box->setFixedHeight(Height);
+  return Box;
 }
 
-TTntPanel* MakePlainPanel(QWidget* Parent, int Tag, int BorderWidth = 0) {
+TTntPanel* MakePlainPanel(QWidget* Parent, int BorderWidth = 0) {
   auto* Panel = new TTntPanel(Parent);
   Panel->SetBevelOuter(bvNone);
   Panel->SetBorderWidth(BorderWidth);
-  Panel->setProperty("Tag", Tag);
   return Panel;
 }
 
-QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint) {
-  auto* Combo = Place(new QComboBox(Parent), 9, Top, 226, 25);
+QVBoxLayout* MakeColumnLayout(QWidget* Parent, const QMargins& Margins, int Spacing) {
+  auto* Layout = new QVBoxLayout(Parent);
+  Layout->setContentsMargins(Margins);
+  Layout->setSpacing(Spacing);
+  return Layout;
+}
+
+QHBoxLayout* MakeRowLayout(int Indent, int Spacing) {
+  auto* Row = new QHBoxLayout;
+  Row->setContentsMargins(Indent, 0, 0, 0);
+  Row->setSpacing(Spacing);
+  return Row;
+}
+
+QComboBox* MakeHistoryCombo(QWidget* Parent, const QString& Hint) {
+  auto* Combo = new QComboBox(Parent);
+  Combo->setMinimumHeight(25);
+  // The field's width follows the column, never the length of a remembered
+  // entry.
+  Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  Combo->setMinimumContentsLength(6);
+  Combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   Combo->setEditable(true);
   Combo->setInsertPolicy(QComboBox::NoInsert);  // history is added by the controller
   Combo->setMaxVisibleItems(12);
@@ -134,11 +184,11 @@ QComboBox* MakeHistoryCombo(QWidget* Parent, int Top, const QString& Hint) {
   return Combo;
 }
 
-QDateEdit* MakeDatePicker(QWidget* Parent, int Left, int Top) {
+QDateEdit* MakeDatePicker(QWidget* Parent) {
   // A date picker: the range it gives covers whole days, so it keeps no
   // hidden time of day. Both start on today, so that ticking 时间 alone
   // finds what changed today rather than nothing.
-  auto* Picker = Place(new TDatePicker(Parent), Left, Top, 114, 25, TagKeepWidth);
+  auto* Picker = AtLeast(new TDatePicker(Parent), 114, 25);
   Picker->setDate(QDate::currentDate());
   return Picker;
 }
@@ -171,9 +221,9 @@ void TForm_SearchMain::CreateControls() {
   Splitter1->setHandleWidth(3);
   setCentralWidget(Splitter1);
 
-  Panel_Left = MakePlainPanel(Splitter1, TagStretch, 8);
+  Panel_Left = MakePlainPanel(Splitter1, 8);
   Panel_Left->setMinimumWidth(LeftColumnMinWidth);
-  Panel_Right = MakePlainPanel(Splitter1, TagStretch, 8);
+  Panel_Right = MakePlainPanel(Splitter1, 8);
   Splitter1->addWidget(Panel_Left);
   Splitter1->addWidget(Panel_Right);
   Splitter1->setStretchFactor(0, 0);
@@ -270,7 +320,9 @@ void TForm_SearchMain::CreateLeftColumn() {
   Scroll_Left = new QScrollArea(Panel_Left);
   Scroll_Left->setFrameShape(QFrame::NoFrame);
   Scroll_Left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Scroll_Left->setWidgetResizable(false);
+  // The column is as wide as the scroll area and at least as high; taller
+  // (panels and option groups open), it scrolls.
+  Scroll_Left->setWidgetResizable(true);
   Scroll_Left->setFocusPolicy(Qt::NoFocus);  // Tab goes to its controls, not to the scroll area
   // When the column gets a scroll bar, the left side widens by its width,
   // so that the column's controls keep their room; when the bar goes away
@@ -281,9 +333,10 @@ void TForm_SearchMain::CreateLeftColumn() {
     const int Delta = Extra - FLeftScrollBarExtra;
     FLeftScrollBarExtra = Extra;
     QList<int> Sizes = Splitter1->sizes();
-    Panel_Left->setMinimumWidth(LeftColumnMinWidth + Extra);
+    UpdateLeftMinimumWidth();
+    const int MinWidth = Panel_Left->minimumWidth();
     if (Sizes.size() == 2 && Sizes[0] > 0) {
-      Sizes[0] = qMax(LeftColumnMinWidth + Extra, Sizes[0] + Delta);
+      Sizes[0] = qMax(MinWidth, Sizes[0] + Delta);
       Sizes[1] = qMax(0, Sizes[1] - Delta);
       Splitter1->setSizes(Sizes);
     }
@@ -294,9 +347,10 @@ void TForm_SearchMain::CreateLeftColumn() {
 
   auto* Column = new QWidget;
   Column->setObjectName(QStringLiteral("Scroll_LeftColumn"));
+  // From the top down: the three panels 8 pixels apart, the picture; the
+  // room below them stays empty.
+  auto* ColumnLayout = MakeColumnLayout(Column, QMargins(), 0);
   Scroll_Left->setWidget(Column);
-  Scroll_Left->viewport()->installEventFilter(this);
-  FColumnAligner = new TTopAligner(Column, 0, true);
 
   auto NewPanel = [&](const QString& Caption, int ContentHeight, int ScrollDelay) {
     auto* Panel = new TZelkWinPanel(Column);
@@ -316,29 +370,36 @@ void TForm_SearchMain::CreateLeftColumn() {
       Panel_SettingsPanelOpenedClosed(Sender);
     };
     Panel->OnResize = [this](QWidget* Sender) { Panel_FoldersResize(Sender); };
-    FColumnAligner->Append(Panel);
+    ColumnLayout->addWidget(Panel);
     return Panel;
   };
   auto NewSpacer = [&](const QString& Name) {
     auto* Spacer = new QWidget(Column);
     Spacer->setObjectName(Name);
     Spacer->setFixedHeight(8);
-    FColumnAligner->Append(Spacer);
+    ColumnLayout->addWidget(Spacer);
     return Spacer;
+  };
+  // An open panel is as high as its controls ask; the panel keeps that
+  // height as its open height.
+  auto FitPanel = [](TZelkWinPanel* Panel) {
+    Panel->SetContentHeight(Panel->layout()->sizeHint().height() - Panel->TitleHeight());
   };
 
   Panel_Folders = NewPanel(QStringLiteral("搜索文件或文件夹"), 225, 10);
   CreateFoldersPanel();
+  FitPanel(Panel_Folders);
   TntBevel2 = NewSpacer(QStringLiteral("TntBevel2"));
   Panel_Options = NewPanel(QStringLiteral("搜索选项"), 80, 1);
   Bevel1 = NewSpacer(QStringLiteral("Bevel1"));
   Panel_Settings = NewPanel(QStringLiteral("系统设置"), 104, 1);
   CreateSettingsPanel();
+  FitPanel(Panel_Settings);
   TntBevel1 = NewSpacer(QStringLiteral("TntBevel1"));
-  Panel_Ads = MakePlainPanel(Column, TagOptionPanel);
+  Panel_Ads = MakePlainPanel(Column);
   Panel_Ads->setFixedHeight(90);
-  Panel_Ads->installEventFilter(this);
-  FColumnAligner->Append(Panel_Ads);
+  ColumnLayout->addWidget(Panel_Ads);
+  ColumnLayout->addStretch(1);
   CreateAdsPanel();
 
   CreateOptionPanels();
@@ -346,29 +407,55 @@ void TForm_SearchMain::CreateLeftColumn() {
 
 void TForm_SearchMain::CreateFoldersPanel() {
   QWidget* P = Panel_Folders;
+  // Labels over their fields, 9 pixels in from the panel's sides.
+  auto* Layout = MakeColumnLayout(P, Panel_Folders->ContentMargins() + QMargins(8, 4, 8, 9), 0);
   // Every accelerator of the window is unique: Alt+B belongs to 开始搜索.
-  TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&L):"), 9, 25);
-  Edit_Mask = MakeHistoryCombo(P, 44, QStringLiteral("在此输入要搜索的文件或文件夹名,可以包括*和?"));
+  TntLabel1 = MakeLabel(P, QStringLiteral("要搜索的文件或文件夹(&L):"));
+  Edit_Mask = MakeHistoryCombo(P, QStringLiteral("在此输入要搜索的文件或文件夹名,可以包括*和?"));
   TntLabel1->setBuddy(Edit_Mask);
-  TntLabel2 = MakeLabel(P, QStringLiteral("包含文字(&Z):"), 9, 77);
-  Edit_Contains = MakeHistoryCombo(P, 97, QStringLiteral("输入文件中包含的内容"));
+  TntLabel2 = MakeLabel(P, QStringLiteral("包含文字(&Z):"));
+  Edit_Contains = MakeHistoryCombo(P, QStringLiteral("输入文件中包含的内容"));
   TntLabel2->setBuddy(Edit_Contains);
-  TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"), 9, 130);
-  Edit_Paths = MakeHistoryCombo(P, 149, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
+  TntLabel3 = MakeLabel(P, QStringLiteral("搜索范围(&R)"));
+  Edit_Paths = MakeHistoryCombo(P, QStringLiteral("搜索范围,可以输入多个路径,比如/home;/tmp"));
   TntLabel3->setBuddy(Edit_Paths);
   // A correction clears the mark of a refused start and gives back the hint.
   connect(Edit_Paths, &QComboBox::editTextChanged, this, [this] { ClearFieldMark(Edit_Paths); });
   new TFolderDropTarget(Edit_Paths);  // folders dropped from a file manager or the list
-  Btn_Browse = Place(new QPushButton(QStringLiteral("浏览(&D)..."), P), 170, 149, BrowseButtonWidth, 25, TagKeepWidth);
+  Btn_Browse = MakeButton(P, QStringLiteral("浏览(&D)..."), BrowseButtonWidth, 25);
   Btn_Browse->setToolTip(QStringLiteral("选择要搜索的文件夹"));
   connect(Btn_Browse, &QPushButton::clicked, this, &TForm_SearchMain::Btn_BrowseClick);
-  Check_IncludeSubFolders = MakeCheck(P, QStringLiteral("包含子文件夹(&U)"), 9, 184, 139, 18);
+  Check_IncludeSubFolders = MakeCheck(P, QStringLiteral("包含子文件夹(&U)"), 18);
   Check_IncludeSubFolders->setChecked(true);
 
-  Btn_StartSearch = Place(new QPushButton(QStringLiteral("开始搜索(&B)"), P), 9, 211, 105, 24);
+  Btn_StartSearch = MakeButton(P, QStringLiteral("开始搜索(&B)"), 105, 24);
   Btn_StartSearch->setDefault(true);
-  Btn_StopSearch = Place(new QPushButton(QStringLiteral("停止(&P)"), P), 121, 211, 97, 24);
+  Btn_StopSearch = MakeButton(P, QStringLiteral("停止(&P)"), 97, 24);
   Btn_StopSearch->setEnabled(false);
+
+  Layout->addWidget(TntLabel1);
+  Layout->addSpacing(2);
+  Layout->addWidget(Edit_Mask);
+  Layout->addSpacing(8);
+  Layout->addWidget(TntLabel2);
+  Layout->addSpacing(2);
+  Layout->addWidget(Edit_Contains);
+  Layout->addSpacing(8);
+  Layout->addWidget(TntLabel3);
+  Layout->addSpacing(2);
+  auto* PathsRow = MakeRowLayout(0, 4);  // the folder field leaves room for 浏览... on its right
+  PathsRow->addWidget(Edit_Paths, 1);
+  PathsRow->addWidget(Btn_Browse);
+  Layout->addLayout(PathsRow);
+  Layout->addSpacing(10);
+  Layout->addWidget(Check_IncludeSubFolders);
+  Layout->addSpacing(9);
+  auto* ButtonRow = MakeRowLayout(0, 7);
+  ButtonRow->addWidget(Btn_StartSearch);
+  ButtonRow->addWidget(Btn_StopSearch);
+  ButtonRow->addStretch(1);
+  Layout->addLayout(ButtonRow);
+
   // A click on a button leaves the focus where the user was typing.
   // Return on a focused button presses that button.
   for (QPushButton* Button : {Btn_StartSearch, Btn_StopSearch, Btn_Browse}) {
@@ -416,33 +503,43 @@ void TForm_SearchMain::CreateFoldersPanel() {
 }
 
 void TForm_SearchMain::CreateOptionPanels() {
-  Panel_OptionsContainer = MakePlainPanel(Panel_Options, TagStretch);
-  Panel_OptionsContainer->setGeometry(1, 24, 216, 57);
-  FOptionsAligner = new TTopAligner(Panel_OptionsContainer, 0, false);
+  // The option groups stack in the panel's container, in Tab order, each
+  // folded to its header box until the box is ticked (Check_PropertiesClick).
+  Panel_OptionsContainer = MakePlainPanel(Panel_Options);
+  auto* PanelLayout = MakeColumnLayout(Panel_Options, Panel_Options->ContentMargins() + QMargins(0, 3, 16, 3), 0);
+  PanelLayout->addWidget(Panel_OptionsContainer);
+  auto* Groups = MakeColumnLayout(Panel_OptionsContainer, QMargins(), 0);
 
-  // The option panels start directly on the window and are gathered into
-  // Panel_OptionsContainer by GatherOptionPanels, in Tab order.
-  auto NewOptionPanel = [&](const QString& Name, int TabOrder, int BorderWidth, int Width, int Height) {
-    auto* Panel = MakePlainPanel(this, TagOptionPanel, BorderWidth);
+  // A group: its header box 9 pixels in, below it a body with the controls,
+  // indented to the header's caption. Folding hides the body.
+  constexpr int Indent = 26;
+  auto NewOptionPanel = [&](const QString& Name) {
+    auto* Panel = MakePlainPanel(Panel_OptionsContainer);
     Panel->setObjectName(Name);
-    Panel->setProperty("TabOrder", TabOrder);
-    Panel->setGeometry(0, 0, Width, Height);
-    Panel->installEventFilter(this);
+    Panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // as high as its controls
+    Groups->addWidget(Panel);
     return Panel;
   };
-  auto NewHeader = [&](QWidget* Panel, const QString& Caption) {
-    auto* Box = MakeCheck(Panel, Caption, 9, 4, 113, 19, TagGroupHeader);
-    Box->setChecked(true);
+  auto NewGroupBody = [&](QWidget* Panel, const QString& Caption, QCheckBox** Header, int Spacing) {
+    auto* Layout = MakeColumnLayout(Panel, QMargins(9, 4, 9, 4), Spacing);
+    auto* Box = MakeCheck(Panel, Caption, 19);
+    Box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(Box, &QCheckBox::clicked, this, [this, Box] { Check_PropertiesClick(Box); });
-    return Box;
+    Layout->addWidget(Box);
+    *Header = Box;
+    auto* Body = new QWidget(Panel);
+    Body->setObjectName(Panel->objectName() + QStringLiteral("Body"));
+    Layout->addWidget(Body);
+    return Body;
   };
 
-  Panel_Size = NewOptionPanel(QStringLiteral("Panel_Size"), 1, 5, 226, 73);
-  Check_FileSize = NewHeader(Panel_Size, QStringLiteral("大小(&S)"));
-  Combox_SizeType = Place(new QComboBox(Panel_Size), 35, 30, 61, 25, TagKeepWidth);
+  Panel_Size = NewOptionPanel(QStringLiteral("Panel_Size"));
+  QWidget* SizeBody = NewGroupBody(Panel_Size, QStringLiteral("大小(&S)"), &Check_FileSize, 7);
+  Combox_SizeType = AtLeast(new QComboBox(SizeBody), 61, 25);
   Combox_SizeType->addItems({QStringLiteral("至少"), QStringLiteral("至多")});
   Combox_SizeType->setCurrentIndex(0);
-  Edit_FileSize = Place(new QLineEdit(QStringLiteral("0"), Panel_Size), 104, 30, 70, 25, TagKeepWidth);
+  Edit_FileSize = new QLineEdit(QStringLiteral("0"), SizeBody);
+  Edit_FileSize->setFixedSize(70, 25);  // a number of at most five digits
   // The text stays as typed ("1.5" is not quietly read as 15); a text that is
   // no size is marked at once, and a search is refused until it is corrected.
   connect(Edit_FileSize, &QLineEdit::textChanged, this, [this](const QString& Text) {
@@ -451,39 +548,66 @@ void TForm_SearchMain::CreateOptionPanels() {
     else
       MarkInvalidField(Edit_FileSize, SizeFieldReason);
   });
-  UpDown_Size = new TUpDownControl(Edit_FileSize, 0, 32767, Panel_Size);
-  UpDown_Size->setProperty("Tag", TagKeepWidth);
-  UpDown_Size->setGeometry(0, 30, 17, 25);
-  TntLabel4 = MakeLabel(Panel_Size, QStringLiteral("KB"), 199, 34, TagKeepWidth);
+  // The up-down control 2 pixels right of the size field, as high as it.
+  UpDown_Size = new TUpDownControl(Edit_FileSize, 0, 32767, SizeBody);
+  UpDown_Size->setFixedWidth(17);
+  UpDown_Size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  TntLabel4 = MakeLabel(SizeBody, QStringLiteral("KB"));
+  auto* SizeRow = MakeRowLayout(Indent, 0);
+  SizeBody->setLayout(SizeRow);
+  SizeRow->addWidget(Combox_SizeType);
+  SizeRow->addSpacing(8);
+  SizeRow->addWidget(Edit_FileSize);
+  SizeRow->addSpacing(2);
+  SizeRow->addWidget(UpDown_Size);
+  SizeRow->addSpacing(6);
+  SizeRow->addWidget(TntLabel4);
+  SizeRow->addStretch(1);
 
-  Panel_Time = NewOptionPanel(QStringLiteral("Panel_Time"), 2, 5, 227, 133);
-  Check_Time = NewHeader(Panel_Time, QStringLiteral("时间(&T)"));
-  Combox_TimeType = Place(new QComboBox(Panel_Time), 35, 35, 148, 25, TagKeepWidth);
+  Panel_Time = NewOptionPanel(QStringLiteral("Panel_Time"));
+  QWidget* TimeBody = NewGroupBody(Panel_Time, QStringLiteral("时间(&T)"), &Check_Time, 12);
+  Combox_TimeType = AtLeast(new QComboBox(TimeBody), 148, 25);
   Combox_TimeType->addItems(
       {QStringLiteral("文件修改时间"), QStringLiteral("文件创建时间"), QStringLiteral("文件最后访问时间")});
   Combox_TimeType->setCurrentIndex(0);
-  TntLabel5 = MakeLabel(Panel_Time, QStringLiteral("介于"), 35, 73, TagKeepWidth);
-  DateTime_Begin = MakeDatePicker(Panel_Time, 69, 69);
-  TntLabel6 = MakeLabel(Panel_Time, QStringLiteral("和"), 43, 107, TagKeepWidth);
-  DateTime_End = MakeDatePicker(Panel_Time, 69, 104);
+  TntLabel5 = MakeLabel(TimeBody, QStringLiteral("介于"));
+  DateTime_Begin = MakeDatePicker(TimeBody);
+  TntLabel6 = MakeLabel(TimeBody, QStringLiteral("和"));
+  DateTime_End = MakeDatePicker(TimeBody);
   for (QDateTimeEdit* Picker : {DateTime_Begin, DateTime_End}) {
     connect(Picker, &QDateTimeEdit::dateChanged, this, [this] {  // a correction clears the mark
       ClearFieldMark(DateTime_Begin);
     });
   }
+  // The range: 介于 [begin] 和 [end], the pickers' left edges aligned.
+  auto* Range = new QGridLayout(TimeBody);
+  Range->setContentsMargins(Indent, 0, 0, 0);
+  Range->setHorizontalSpacing(10);
+  Range->setVerticalSpacing(10);
+  Range->addWidget(Combox_TimeType, 0, 0, 1, 3, Qt::AlignLeft);
+  Range->addWidget(TntLabel5, 1, 0, Qt::AlignHCenter);
+  Range->addWidget(DateTime_Begin, 1, 1);
+  Range->addWidget(TntLabel6, 2, 0, Qt::AlignHCenter);
+  Range->addWidget(DateTime_End, 2, 1);
+  Range->setColumnStretch(2, 1);
 
-  Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"), 3, 0, 226, 122);
-  Check_Properties = NewHeader(Panel_Properties, QStringLiteral("属性(&O)"));
-  auto NewAttributeBox = [&](const QString& Caption, int Top, int Height) {
-    auto* Box = Place(new TTriStateCheckBox(Caption, Panel_Properties), 35, Top, 105, Height, TagKeepWidth);
+  Panel_Properties = NewOptionPanel(QStringLiteral("Panel_Properties"));
+  // Boxes one under the other, indented like the other groups' rows.
+  auto NewBoxColumn = [&](QWidget* Body) { return MakeColumnLayout(Body, QMargins(Indent, 0, 0, 0), 5); };
+  QWidget* AttributesBody = NewGroupBody(Panel_Properties, QStringLiteral("属性(&O)"), &Check_Properties, 3);
+  auto* Attributes = NewBoxColumn(AttributesBody);
+  auto NewAttributeBox = [&](const QString& Caption) {
+    auto* Box = AtLeast(new TTriStateCheckBox(Caption, AttributesBody), 105, 18);
+    Box->setFixedHeight(18);
     Box->setTristate(true);
     Box->setCheckState(Qt::PartiallyChecked);
+    Attributes->addWidget(Box, 0, Qt::AlignLeft);
     return Box;
   };
-  Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&G)"), 26, 18);
-  Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"), 49, 18);
-  Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"), 72, 18);
-  Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"), 95, 19);
+  Check_Prop_Archive = NewAttributeBox(QStringLiteral("存档文件(&G)"));
+  Check_Prop_Hidden = NewAttributeBox(QStringLiteral("隐藏文件(&E)"));
+  Check_Prop_System = NewAttributeBox(QStringLiteral("系统文件(&Y)"));
+  Check_Prop_Temp = NewAttributeBox(QStringLiteral("临时文件(&M)"));
   // What the four attributes mean here, where the file system has no such bits.
   Check_Prop_Archive->setToolTip(AttributeHint(QStringLiteral("存档文件: 普通文件 (不是文件夹、链接或设备).")));
   Check_Prop_Hidden->setToolTip(AttributeHint(QStringLiteral("隐藏文件: 名称以 \".\" 开头的文件或文件夹.")));
@@ -492,20 +616,29 @@ void TForm_SearchMain::CreateOptionPanels() {
   Check_Prop_Temp->setToolTip(AttributeHint(QStringLiteral(
       "临时文件: 位于内存文件系统 tmpfs 上的项目, 如通常的 /tmp, /run 和 /dev/shm 之下, 重启后不再存在.")));
 
-  Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"), 4, 5, 227, 70);
-  Check_Advance = NewHeader(Panel_Advance, QStringLiteral("高级(&A)"));
-  Check_CaseSensitive = MakeCheck(Panel_Advance, QStringLiteral("区分大小写(&C)"), 35, 26, 105, 18, TagKeepWidth);
-  Check_WholeWord = MakeCheck(Panel_Advance, QStringLiteral("全字匹配(&W)"), 35, 49, 105, 18, TagKeepWidth);
+  Panel_Advance = NewOptionPanel(QStringLiteral("Panel_Advance"));
+  QWidget* MatchingBody = NewGroupBody(Panel_Advance, QStringLiteral("高级(&A)"), &Check_Advance, 3);
+  auto* Matching = NewBoxColumn(MatchingBody);
+  Check_CaseSensitive = AtLeast(MakeCheck(MatchingBody, QStringLiteral("区分大小写(&C)"), 18), 105, 18);
+  Check_WholeWord = AtLeast(MakeCheck(MatchingBody, QStringLiteral("全字匹配(&W)"), 18), 105, 18);
+  Matching->addWidget(Check_CaseSensitive, 0, Qt::AlignLeft);
+  Matching->addWidget(Check_WholeWord, 0, Qt::AlignLeft);
 
-  for (QWidget* Panel : {Panel_Size, Panel_Time, Panel_Properties, Panel_Advance}) Panel->hide();  // until gathered
+  for (QCheckBox* Header : {Check_FileSize, Check_Time, Check_Properties, Check_Advance}) {
+    Header->setChecked(false);
+    Check_PropertiesClick(Header);  // folded
+  }
 }
 
 void TForm_SearchMain::CreateSettingsPanel() {
   QWidget* P = Panel_Settings;
-  Check_AccurateMatch = MakeCheck(P, QStringLiteral("精确匹配(&J)"), 11, 28, 200, 17);
-  Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&K)"), 11, 49, 200, 17);
-  Check_AddLocateItem = MakeCheck(P, QStringLiteral("添加打开所在文件夹菜单项(&I)"), 11, 70, 200, 17);
-  Check_UseAnimateEffect = MakeCheck(P, QStringLiteral("使用动画效果(&N)"), 11, 92, 200, 17);
+  auto* Layout = MakeColumnLayout(P, Panel_Settings->ContentMargins() + QMargins(10, 6, 6, 14), 4);
+  Check_AccurateMatch = MakeCheck(P, QStringLiteral("精确匹配(&J)"), 17);
+  Check_EmbedExplorer = MakeCheck(P, QStringLiteral("集成到资源管理器(&K)"), 17);
+  Check_AddLocateItem = MakeCheck(P, QStringLiteral("添加打开所在文件夹菜单项(&I)"), 17);
+  Check_UseAnimateEffect = MakeCheck(P, QStringLiteral("使用动画效果(&N)"), 17);
+  for (QCheckBox* Box : {Check_AccurateMatch, Check_EmbedExplorer, Check_AddLocateItem, Check_UseAnimateEffect})
+    Layout->addWidget(Box);
   // toggled, not clicked: setting a box from code runs its handler too.
   connect(Check_EmbedExplorer, &QCheckBox::toggled, this, &TForm_SearchMain::Check_EmbedExplorerClick);
   connect(Check_AddLocateItem, &QCheckBox::toggled, this, &TForm_SearchMain::Check_AddLocateItemClick);
@@ -514,9 +647,10 @@ void TForm_SearchMain::CreateSettingsPanel() {
 
 void TForm_SearchMain::CreateAdsPanel() {
   Image_HomePage = new TClickableImage(Panel_Ads);
-  Image_HomePage->setProperty("Tag", TagKeepWidth);
   Image_HomePage->setCursor(Qt::PointingHandCursor);
-  Image_HomePage->setGeometry(0, 0, 180, 80);
+  Image_HomePage->setFixedSize(180, 80);  // the picture's size once loaded
+  auto* Layout = MakeColumnLayout(Panel_Ads, QMargins(), 0);
+  Layout->addWidget(Image_HomePage, 0, Qt::AlignLeft | Qt::AlignTop);
   connect(Image_HomePage, &TClickableImage::Clicked, this, &TForm_SearchMain::Image_HomePageClick);
 }
 
@@ -537,7 +671,7 @@ void TForm_SearchMain::FormCreate() {
   LoadSettings();
   CreateAdManager();
   LayoutCreationSteps();
-  LoadLayoutSettings();  // after the option groups are gathered, folded
+  LoadLayoutSettings();  // after the option groups are made, folded
   Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
   Edit_Paths->setEditText(StartupFolder.isEmpty() ? DefaultFolder() : StartupFolder);
 }
@@ -558,12 +692,7 @@ void TForm_SearchMain::LayoutCreationSteps() {
   Status_ProgressResize();
   // 2. Panel animation as the settings say.
   SetPanelsAnimate(Check_UseAnimateEffect->isChecked());
-  // 3. The up-down control right of the size field.
-  const QRect Edit = Edit_FileSize->geometry();
-  UpDown_Size->setGeometry(Edit.right() + 1 + 2, Edit.top(), UpDown_Size->width(), Edit.height());
-  // 4. The option groups into their container, folded.
-  GatherOptionPanels();
-  // 5.-7. Pictures and title fonts.
+  // 3. Pictures and title fonts.
   LoadPictures();
   QFont TitleFont = WindowFont();
   TitleFont.setBold(true);
@@ -571,16 +700,24 @@ void TForm_SearchMain::LayoutCreationSteps() {
   Panel_Folders->SetTitleFontColor(Qt::white);
   Panel_Options->SetTitleFontColor(Qt::black);
   Panel_Settings->SetTitleFontColor(Qt::black);
-  // 8. The file-manager boxes show whether the verbs are in place; checking
+  // 4. The file-manager boxes show whether the verbs are in place; checking
   // a box writes its verb again with the program's present path.
   Check_EmbedExplorer->setChecked(ExplorerMenuRegistered());
   Check_AddLocateItem->setChecked(LocateItemRegistered());
 
-  // 9. Tab follows the column from top to bottom: the option groups come
+  // 5. Tab follows the column from top to bottom: the option groups come
   // right after the 搜索选项 title bar, before 系统设置.
   SetOptionsTabOrder();
+  // 6. The left side is wide enough for the column's widest control, also
+  // when a caption changes.
+  UpdateLeftMinimumWidth();
+  Scroll_Left->widget()->installEventFilter(this);
+}
 
-  FColumnAligner->Realign();
+void TForm_SearchMain::UpdateLeftMinimumWidth() {
+  const QMargins Border = Panel_Left->contentsMargins();
+  const int ColumnWidth = Scroll_Left->widget()->minimumSizeHint().width() + Border.left() + Border.right();
+  Panel_Left->setMinimumWidth(qMax(LeftColumnMinWidth, ColumnWidth) + FLeftScrollBarExtra);
 }
 
 void TForm_SearchMain::SetOptionsTabOrder() {
@@ -597,7 +734,7 @@ void TForm_SearchMain::LoadPictures() {
   const QPixmap Picture = LoadGifResource(QStringLiteral("imgzelkware"));
   if (!Picture.isNull()) {
     Image_HomePage->setPixmap(Picture);
-    Image_HomePage->resize(Picture.size());
+    Image_HomePage->setFixedSize(Picture.size());
   }
   const QPixmap TitleA = LoadBitmapResource(QStringLiteral("winpanelimg1"));
   const QPixmap TitleB = LoadBitmapResource(QStringLiteral("winpanelimg2"));
@@ -608,32 +745,6 @@ void TForm_SearchMain::LoadPictures() {
     Panel->SetTitleImageClosed(TitleA);
   }
   setWindowIcon(ZelkAppIcon());
-}
-
-void TForm_SearchMain::GatherOptionPanels() {
-  QList<TTntPanel*> Panels;
-  for (TTntPanel* Panel : findChildren<TTntPanel*>(QString(), Qt::FindDirectChildrenOnly))
-    if (Panel->property("Tag").toInt() >= TagOptionPanel) Panels.append(Panel);
-  std::stable_sort(Panels.begin(), Panels.end(), [](QWidget* A, QWidget* B) {
-    return A->property("TabOrder").toInt() < B->property("TabOrder").toInt();
-  });
-  int Position = 1;
-  for (TTntPanel* Panel : Panels) {
-    if (Panel->property("Tag").toInt() == TagOptionPanel) {
-      for (QCheckBox* Box : Panel->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (Box->property("Tag").toInt() == TagGroupHeader) {
-          Box->setChecked(false);
-          Check_PropertiesClick(Box);
-        }
-      }
-      Panel->setParent(Panel_OptionsContainer);
-      Panel->move(Panel->x(), Position);
-      Panel->show();
-    }
-    FOptionsAligner->Append(Panel);
-    ++Position;
-  }
-  for (TTntPanel* Panel : Panels) Panel_FoldersResize(Panel);
 }
 
 void TForm_SearchMain::FormDestroy() {

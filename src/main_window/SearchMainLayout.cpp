@@ -1,13 +1,12 @@
-// TForm_SearchMain: folding the option groups, following the column's width,
-// placing the ad link, the settings boxes.
+// TForm_SearchMain: folding the option groups, placing the ad link, the
+// settings boxes. The column itself is laid out by Qt layouts
+// (SearchMainForm.cpp).
 
 #include "ZelkSearchMain.h"
 
 #include "ClickableImage.h"
 #include "FolderFieldInput.h"
-#include "LayoutTags.h"
 #include "StatusProgress.h"
-#include "TopAligner.h"
 
 #include "controls/TntPanel.h"
 #include "controls/ZelkLinkLabel.h"
@@ -21,19 +20,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 
 namespace {
-
-bool IsStretchable(const QWidget* Child) {
-  const int Tag = Child->property("Tag").toInt();
-  if (Tag != TagStretch && Tag != TagGroupHeader) return false;
-  return qobject_cast<const QLineEdit*>(Child) || qobject_cast<const QComboBox*>(Child) ||
-         qobject_cast<const QCheckBox*>(Child) || qobject_cast<const TTntPanel*>(Child);
-}
 
 bool IsStartKey(const QKeyEvent* Key) {
   const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
@@ -42,74 +35,29 @@ bool IsStartKey(const QKeyEvent* Key) {
 
 }  // namespace
 
-void TForm_SearchMain::FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost) {
-  *TopMost = nullptr;
-  *BottomMost = nullptr;
-  int MinTop = 1000;
-  int MaxBottom = 0;
-  for (QWidget* Child : Container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (Child->isWindow()) continue;
-    if (Child->y() < MinTop) {
-      MinTop = Child->y();
-      *TopMost = Child;
-    }
-    const int Bottom = Child->y() + Child->height();
-    if (Bottom > MaxBottom) {
-      MaxBottom = Bottom;
-      *BottomMost = Child;
-    }
-  }
-}
-
 void TForm_SearchMain::Check_PropertiesClick(QCheckBox* Sender) {
-  QWidget* Panel = Sender->parentWidget();
-  QWidget* TopMost = nullptr;
-  QWidget* BottomMost = nullptr;
-  FindEdgeControls(Panel, &TopMost, &BottomMost);
-  bool EnableOthers = true;
-  int Height = Panel->height();
-  if (Sender->isChecked() && BottomMost) {
-    Height = BottomMost->y() + BottomMost->height() + 4;
-  } else if (!Sender->isChecked() && TopMost) {
-    Height = TopMost->y() + TopMost->height() + 4;
-    EnableOthers = false;
+  // A ticked header unfolds its group: the body below it with the controls
+  // shows and takes input. Unticked, the group folds to the header alone.
+  QWidget* Group = Sender->parentWidget();
+  const bool Unfolded = Sender->isChecked();
+  for (QWidget* Child : Group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (Child == Sender || Child->isWindow()) continue;
+    Child->setEnabled(Unfolded);
+    Child->setVisible(Unfolded);
   }
-  for (QWidget* Child : Panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (Child != Sender) Child->setEnabled(EnableOthers);
-  if (Panel->height() != Height) {
-    Panel->setFixedHeight(Height);
-    // A hidden window gets its resize events only when shown; the column
-    // must follow now.
-    Panel_FoldersResize(Panel);
-  }
+  Group->updateGeometry();
+  // The 搜索选项 panel opens to the groups' height now, also while the
+  // window is hidden (its layouts run only once it shows).
+  const QMargins Margins = Panel_Options->layout()->contentsMargins();
+  Panel_Options->SetContentHeight(Margins.top() - Panel_Options->TitleHeight() +
+                                  Panel_OptionsContainer->sizeHint().height() + Margins.bottom());
 }
 
 void TForm_SearchMain::Panel_FoldersResize(QWidget* Sender) {
+  // A field that has no focus shows no selection after its panel changed size.
   if (!Sender || FDestroying) return;
   for (QComboBox* Combo : {Edit_Mask, Edit_Contains, Edit_Paths})
     if (Combo && Combo->lineEdit() && !Combo->hasFocus()) Combo->lineEdit()->deselect();
-
-  const int Width = Sender->width() - StretchInset;
-  for (QWidget* Child : Sender->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (IsStretchable(Child) && Child->width() != Width) Child->resize(Width, Child->height());
-  if (Sender == Panel_Folders && Btn_Browse) {
-    // The folder field leaves room for 浏览... on its right.
-    constexpr int Gap = 4;
-    const QRect Field = Edit_Paths->geometry();
-    Edit_Paths->resize(qMax(40, Width - Btn_Browse->width() - Gap), Field.height());
-    Btn_Browse->setGeometry(Edit_Paths->geometry().right() + 1 + Gap, Field.top(), Btn_Browse->width(), Field.height());
-  }
-
-  if (qobject_cast<TTntPanel*>(Sender) && Panel_OptionsContainer && FOptionsAligner) {
-    FOptionsAligner->Realign();
-    QWidget* TopMost = nullptr;
-    QWidget* BottomMost = nullptr;
-    FindEdgeControls(Panel_OptionsContainer, &TopMost, &BottomMost);
-    if (BottomMost)
-      Panel_OptionsContainer->resize(Panel_OptionsContainer->width(), BottomMost->y() + BottomMost->height());
-    Panel_Options->SetContentHeight(Panel_OptionsContainer->height() + 8);
-  }
-  if (FColumnAligner) FColumnAligner->Realign();
 }
 
 void TForm_SearchMain::Panel_SettingsPanelOpenedClosed(TZelkWinPanel* Sender) { Sender->update(); }
@@ -165,14 +113,7 @@ bool TForm_SearchMain::eventFilter(QObject* Watched, QEvent* Event) {
     StartSearchFromKeyboard();  // a Return or Enter that no control of the column used
     return true;
   }
-  if (Event->type() == QEvent::Resize) {
-    if (Scroll_Left && Watched == Scroll_Left->viewport()) {
-      QWidget* Column = Scroll_Left->widget();
-      Column->resize(Scroll_Left->viewport()->width(), Column->height());
-    } else if (auto* Panel = qobject_cast<TTntPanel*>(Watched);
-               Panel && Panel->property("Tag").toInt() >= TagOptionPanel) {
-      Panel_FoldersResize(Panel);  // the option panels and Panel_Ads
-    }
-  }
+  if (Scroll_Left && Watched == Scroll_Left->widget() && Event->type() == QEvent::LayoutRequest)
+    UpdateLeftMinimumWidth();  // a caption or an option group changed the column
   return QMainWindow::eventFilter(Watched, Event);
 }

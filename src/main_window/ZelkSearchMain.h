@@ -41,7 +41,6 @@ class QSplitter;
 
 class TClickableImage;
 class TStatusProgress;
-class TTopAligner;
 class TUpDownControl;
 class TZelkExplorerListView;
 class TZelkLinkLabel;
@@ -98,7 +97,7 @@ public:
   void LoadHistory(const QString& Section, QComboBox* Combo);
   void AddHistory(const QString& Section, QComboBox* Combo);
   // The left column's width, the list's columns and sort, the option
-  // groups (WindowLayoutSettings.cpp); loaded once the groups are gathered.
+  // groups (WindowLayoutSettings.cpp); loaded once the groups are made.
   void LoadLayoutSettings();
   void SaveLayoutSettings();
 
@@ -121,9 +120,6 @@ public:
   void MenuItem_ByTypeClick(QAction* Item);
   void MenuItem_RefreshClick();
   void List_FilesItemSelectionsChanged(const QString& SelectionText);
-
-  // The top-most and bottom-most child of Container (null when none).
-  static void FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost);
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -241,8 +237,10 @@ private:
   void CreateFindFile();
   void CreateAdManager();
   void LayoutCreationSteps();
-  void GatherOptionPanels();
   void SetOptionsTabOrder();
+  // The left side's least width: what the column's controls need, at least
+  // the designed width, plus the scroll bar's while it shows.
+  void UpdateLeftMinimumWidth();
   void LoadPictures();
   void FormCreate();
   void FormShow();
@@ -277,8 +275,6 @@ private:
 
   TZelkPreviewController* FPreview = nullptr;  // the preview pane under the list
   QShortcut* FEscapeShortcut = nullptr;        // enabled while Btn_StopSearch is
-  TTopAligner* FColumnAligner = nullptr;
-  TTopAligner* FOptionsAligner = nullptr;
   QActionGroup* FViewGroup = nullptr;
   QActionGroup* FArrangeGroup = nullptr;
   // The width the left side gained for the column's scroll bar, given back
