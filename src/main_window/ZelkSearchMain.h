@@ -6,8 +6,9 @@
 // (SearchController.h); the window checks and reads the fields, starts and
 // stops it, and shows the batches and status texts it hands over.
 //
-// The controls are private. Every control's object name is its member name;
-// tests reach them through TTestAccess (defined by the tests) or by name.
+// The controls and the handlers of their signals are private. Every control's
+// object name is its member name; tests reach them through TTestAccess
+// (defined by the tests) or by name.
 // The window is split by concern over
 //   SearchMainForm.cpp    controls, layout and the creation/show/destroy steps
 //   SearchMainLayout.cpp  folding option groups, column resizing, settings boxes
@@ -16,7 +17,9 @@
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
 //   WindowLayoutSettings.cpp  the remembered layout and option states
 
+#include "SearchFieldControls.h"
 #include "SearchFields.h"
+#include "WindowServices.h"
 #include "preview/ZelkPreviewContent.h"
 
 #include <QMainWindow>
@@ -54,14 +57,18 @@ class TZelkPreviewController;
 
 namespace zelk {
 class TZelkFindFile;
+namespace saved {
+struct TSavedSearch;
 }
+}  // namespace zelk
 
 class TForm_SearchMain : public QMainWindow {
   Q_OBJECT
 public:
   static inline const QString ApplicationTitle = QStringLiteral("ZelkZarvo文件搜索 V2.32");
 
-  explicit TForm_SearchMain(QWidget* Parent = nullptr);
+  // The window works with the settings store, browser and verbs of Services.
+  explicit TForm_SearchMain(TWindowServices Services, QWidget* Parent = nullptr);
   ~TForm_SearchMain() override;
 
   // The home-page URL: the "Web"/"HomePage" setting.
@@ -80,6 +87,14 @@ public:
   // Search commands (SearchHandlers.cpp).
   void StartSearch();
   void StopSearch();
+  // Reads the fields into plain values; see SearchFields.h.
+  TSearchFields ReadSearchFields() const;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private slots:
   void Btn_StartSearchClick();
   void Btn_StopSearchClick();
   // Return or Enter in the left column: starts a search unless one runs.
@@ -89,9 +104,8 @@ public:
   void MenuItem_NewSearchClick();
   // The one-second tick: the pending matches into the list, the count.
   void Timer1Timer();
-  // Reads the fields into plain values; see SearchFields.h.
-  TSearchFields ReadSearchFields() const;
 
+private:
   // History lists and settings (WindowSettings.cpp).
   void LoadSettings();
   void SaveSettings();
@@ -102,6 +116,7 @@ public:
   void LoadLayoutSettings();
   void SaveLayoutSettings();
 
+private slots:
   // Layout handlers (SearchMainLayout.cpp).
   void Check_PropertiesClick(QCheckBox* Sender);
   void Panel_FoldersResize(QWidget* Sender);
@@ -122,18 +137,14 @@ public:
   void MenuItem_RefreshClick();
   void List_FilesItemSelectionsChanged(const QString& SelectionText);
 
+private:
   // The top-most and bottom-most child of Container (null when none).
   static void FindEdgeControls(QWidget* Container, QWidget** TopMost, QWidget** BottomMost);
 
-protected:
-  void showEvent(QShowEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
-  // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); it fills the fields and
-  // the matches of an opened search.
+  // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); the window shows what it
+  // opens (ShowOpenedSearch).
   TSaveSearchCommands* SaveSearchCommands = nullptr;
-  friend class TSaveSearchCommands;
 
   // Left column.
   TTntPanel* Panel_Left = nullptr;
@@ -248,6 +259,12 @@ private:
   void FormShow();
   void FormDestroy();
 
+  void CreateSaveSearchCommands();
+  // The controls of the search's fields, gathered once they exist.
+  TSearchFieldControls FieldControls() const;
+  // An opened saved search: its fields, its results and its summary.
+  void ShowOpenedSearch(const zelk::saved::TSavedSearch& Search);
+
   // The controller's ends: any end (buttons, focus), a reported end (status).
   void FindFileSearchEnded();
   void FindFileSearchFinish(const QString& State, quint32 Seconds);
@@ -269,6 +286,8 @@ private:
   bool ValidatePathsField();
 
   void OpenUrl(const QString& Url);
+
+  TWindowServices FServices;
 
   // Freed in FormDestroy in this order: the controller (which ends a running
   // search), the ad manager.

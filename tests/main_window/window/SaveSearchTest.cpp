@@ -92,7 +92,7 @@ private slots:
 
   void init() {
     WindowTestEnv::ResetSettings();
-    Form = std::make_unique<TForm_SearchMain>();
+    Form = std::make_unique<TForm_SearchMain>(WindowTestEnv::Services());
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     InstallFakeDialogs();
@@ -162,7 +162,7 @@ private slots:
     QVERIFY(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("已保存")));
 
     // Everything back to the defaults; one result vanishes.
-    Form->MenuItem_NewSearchClick();
+    Ui(Form).MenuItem_NewSearch->trigger();  // 开始新的搜索
     Ui(Form).Check_FileSize->click();
     Ui(Form).Check_Time->click();
     Ui(Form).Check_Properties->click();
