@@ -205,7 +205,7 @@ void TZelkLinkLabel::mouseReleaseEvent(QMouseEvent* Event) {
   FPressed = false;
   update();
   if (Clicked) {
-    if (!FLinkUrl.isEmpty()) OpenURL(FLinkUrl);
+    if (!FLinkUrl.isEmpty()) OpenURL(FLinkUrl, FUrlOpener);
     Click();
   }
 }

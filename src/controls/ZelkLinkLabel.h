@@ -17,7 +17,8 @@
 //     to the left. maximumWidth() limits the width. Alignment affects only
 //     this: the text is always drawn from the left.
 //   - Click: a left press followed by a left release inside the label opens
-//     LinkUrl with OpenURL (http and https addresses only) and fires OnClick.
+//     LinkUrl with OpenURL (http and https addresses only) through the label's
+//     URL opener (SetUrlOpener; the browser by default) and fires OnClick.
 //     A release outside opens nothing. Enter fires OnClick only (it does not
 //     open LinkUrl). Any press gives the label focus (when it takes focus);
 //     only the left button presses it.
@@ -38,6 +39,7 @@
 
 #include "ads/ZelkAdView.h"
 #include "controls/ZelkCustomCtrl.h"
+#include "weblink/ZelkWebUtils.h"
 
 enum TZelkUnderLineType { ultAddUnderLine = 0, ultRemoveUnderLine = 1, ultDoNothing = 2 };
 
@@ -69,6 +71,7 @@ public:
   void SetAutoSize(bool Value);
   QString LinkUrl() const { return FLinkUrl; }
   void SetLinkUrl(const QString& Value) { FLinkUrl = Value; }
+  void SetUrlOpener(TUrlOpener Opener) { FUrlOpener = std::move(Opener); }
   QString Hint() const { return toolTip(); }
   void SetHint(const QString& Value);
 
@@ -108,6 +111,7 @@ private:
 
   bool FAutoSize = false;
   QString FLinkUrl;
+  TUrlOpener FUrlOpener = OpenInBrowser;
   QColor FOverColor{Qt::black};
   QPixmap FBitmap;  // masked: its bottom-left colour is transparent
   int FBmpLeft = 5;

@@ -34,9 +34,9 @@ QWidget* MainWindowForPlacement() {
 
 }  // namespace
 
-TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl)
-    : TZelkForm(Owner,
-                Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+TForm_About::TForm_About(QWidget* Owner, const QString& HomePageUrl, TUrlOpener UrlOpener)
+    : TZelkForm(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      FUrlOpener(std::move(UrlOpener)) {
   // The form as designed; FormCreate then finishes it.
   setWindowTitle(QStringLiteral("关于"));
   setFixedSize(356, 198);
@@ -91,7 +91,7 @@ void TForm_About::FormCreate() {
   Label_Copyright->move(Btn_OK->x() + Btn_OK->width() - Label_Copyright->width(), Label_Copyright->y());
 }
 
-void TForm_About::Image_ZelkwareClick() { OpenURL(Image_Zelkware->toolTip()); }
+void TForm_About::Image_ZelkwareClick() { OpenURL(Image_Zelkware->toolTip(), FUrlOpener); }
 
 void TForm_About::keyPressEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
@@ -102,7 +102,7 @@ void TForm_About::keyPressEvent(QKeyEvent* Event) {
   TZelkForm::keyPressEvent(Event);
 }
 
-bool ShowAboutBox(const QString& HomePageUrl, QWidget* Owner) {
-  TForm_About Form(Owner != nullptr ? Owner->window() : MainWindowForPlacement(), HomePageUrl);
+bool ShowAboutBox(const QString& HomePageUrl, TUrlOpener UrlOpener, QWidget* Owner) {
+  TForm_About Form(Owner != nullptr ? Owner->window() : MainWindowForPlacement(), HomePageUrl, std::move(UrlOpener));
   return Form.exec() == QDialog::Accepted;
 }

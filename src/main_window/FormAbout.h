@@ -4,6 +4,7 @@
 // (a link to the home page), a copyright line and one OK button.
 
 #include "controls/ZelkForm.h"
+#include "weblink/ZelkWebUtils.h"
 
 #include <QString>
 
@@ -14,8 +15,9 @@ class QPushButton;
 class TForm_About : public TZelkForm {
 public:
   // HomePageUrl becomes the picture's tooltip and the address that clicking
-  // the picture opens. Owner only places the box; the caller owns it.
-  TForm_About(QWidget* Owner, const QString& HomePageUrl);
+  // the picture opens with UrlOpener. Owner only places the box; the caller
+  // owns it.
+  TForm_About(QWidget* Owner, const QString& HomePageUrl, TUrlOpener UrlOpener);
 
   // The form's controls, owned by the form.
   QLabel* Label_Title;
@@ -30,10 +32,12 @@ protected:
 private:
   void FormCreate();
   void Image_ZelkwareClick();
+
+  TUrlOpener FUrlOpener;
 };
 
 // Shows the About box modally, centred over Owner or, without one, over the
 // program's main window. Returns true when it was closed with its OK button
 // (Enter and Esc press it), false when it was closed otherwise (the title
 // bar's close button).
-bool ShowAboutBox(const QString& HomePageUrl, QWidget* Owner = nullptr);
+bool ShowAboutBox(const QString& HomePageUrl, TUrlOpener UrlOpener, QWidget* Owner = nullptr);

@@ -118,7 +118,7 @@ void TForm_SearchMain::CreateMenus() {
 
 void TForm_SearchMain::MenuItem_ExitClick() { close(); }
 
-void TForm_SearchMain::MenuItem_AboutClick() { ShowAboutBox(FHomePageUrl, this); }
+void TForm_SearchMain::MenuItem_AboutClick() { ShowAboutBox(FHomePageUrl, FServices.UrlOpener, this); }
 
 void TForm_SearchMain::MenuItem_HomePageClick() { OpenUrl(MenuItem_HomePage->toolTip()); }
 

@@ -1,31 +1,25 @@
 #include "SaveSearchCommands.h"
 
 #include "SearchController.h"
+#include "resultdata/SearchFields.h"
 #include "StatusProgress.h"
-#include "StatusTexts.h"
 #include "ZelkSearchMain.h"
 #include "results/ZelkExplorerListView.h"
 #include "results/ZelkResultsModel.h"
 
 #include "savedsearch/ZelkResultsExport.h"
-#include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -53,15 +47,6 @@ QString WithSuffix(const QString& FileName, const QString& Filter) {
     return FileName;
   const QString FilterSuffix = SuffixOfFilter(Filter);
   return FilterSuffix.isEmpty() ? FileName : FileName + u'.' + FilterSuffix;
-}
-
-Qt::CheckState CheckStateOf(TTriState State) {
-  switch (State) {
-    case TTriState::Unchecked: return Qt::Unchecked;
-    case TTriState::Checked: return Qt::Checked;
-    case TTriState::Grayed: break;
-  }
-  return Qt::PartiallyChecked;
 }
 
 std::vector<int> SelectedRows(const TZelkExplorerListView* List) {
@@ -112,18 +97,18 @@ TSaveSearchDialogs TSaveSearchDialogs::Platform() {
   return Dialogs;
 }
 
-TSaveSearchCommands::TSaveSearchCommands(TForm_SearchMain* Form)
-    : QObject(Form), FForm(Form), FDialogs(TSaveSearchDialogs::Platform()) {
+TSaveSearchCommands::TSaveSearchCommands(TSaveSearchWindow Window, QObject* Parent)
+    : QObject(Parent), FWindow(std::move(Window)), FDialogs(TSaveSearchDialogs::Platform()) {
   setObjectName(QStringLiteral("SaveSearchCommands"));
-  MenuItem_OpenSearch = new QAction(QStringLiteral("打开搜索(&O)..."), Form);
+  MenuItem_OpenSearch = new QAction(QStringLiteral("打开搜索(&O)..."), FWindow.Window);
   MenuItem_OpenSearch->setObjectName(QStringLiteral("MenuItem_OpenSearch"));
   MenuItem_OpenSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Form->MenuItem_File->insertAction(Form->MenuItem_SaveSearch, MenuItem_OpenSearch);
+  FWindow.FileMenu->insertAction(FWindow.SaveItem, MenuItem_OpenSearch);
   connect(MenuItem_OpenSearch, &QAction::triggered, this, &TSaveSearchCommands::OpenSearch);
-  connect(Form->MenuItem_SaveSearch, &QAction::triggered, this, &TSaveSearchCommands::SaveSearch);
-  connect(Form->MenuItem_Save, &QAction::triggered, this, &TSaveSearchCommands::SaveSearch);
+  connect(FWindow.SaveItem, &QAction::triggered, this, &TSaveSearchCommands::SaveSearch);
+  connect(FWindow.PopupSaveItem, &QAction::triggered, this, &TSaveSearchCommands::SaveSearch);
 
-  FCancelButton = new QPushButton(QStringLiteral("取消"), Form->Status_Progress);
+  FCancelButton = new QPushButton(QStringLiteral("取消"), FWindow.Status);
   FCancelButton->setObjectName(QStringLiteral("Btn_CancelSave"));
   FCancelButton->setToolTip(QStringLiteral("取消保存"));
   FCancelButton->hide();
@@ -132,6 +117,10 @@ TSaveSearchCommands::TSaveSearchCommands(TForm_SearchMain* Form)
   connect(&FSaveWatcher, &QFutureWatcher<QString>::progressValueChanged, this, &TSaveSearchCommands::OnSaveProgress);
   connect(&FSaveWatcher, &QFutureWatcher<QString>::finished, this, &TSaveSearchCommands::OnSaveFinished);
   connect(&FOpenWatcher, &QFutureWatcher<TSearchFileReadResult>::finished, this, &TSaveSearchCommands::OnOpenFinished);
+  // Queued: the window handles the end of the search (buttons, status texts,
+  // its last matches) before an opened search replaces what it shows.
+  connect(FWindow.Controller, &TSearchController::SearchEnded, this, &TSaveSearchCommands::ShowPendingSearch,
+          Qt::QueuedConnection);
 }
 
 TSaveSearchCommands::~TSaveSearchCommands() {
@@ -143,13 +132,13 @@ TSaveSearchCommands::~TSaveSearchCommands() {
 }
 
 QString TSaveSearchCommands::LastFolder() const {
-  const TZelkAppModule* Module = GeneralSettings();
+  const TZelkAppModule* Module = FWindow.Settings;
   const QString Folder = Module ? Module->ReadString(SettingsKeys::SaveSearchLastFolder, QString()) : QString();
   return !Folder.isEmpty() && QFileInfo(Folder).isDir() ? Folder : QDir::homePath();
 }
 
 void TSaveSearchCommands::RememberFolder(const QString& FileName) {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FWindow.Settings;
   if (!Module) return;
   try {
     Module->WriteString(SettingsKeys::SaveSearchLastFolder, QFileInfo(FileName).absolutePath());
@@ -164,19 +153,19 @@ bool TSaveSearchCommands::Saving() const { return FSaveWatcher.isRunning(); }
 
 void TSaveSearchCommands::SaveSearch() {
   if (Saving()) {
-    FForm->Status_Progress->SetPanelText(
-        0, QStringLiteral("正在保存 %1, 请稍候...").arg(QDir::toNativeSeparators(FSaveFileName)));
+    FWindow.Status->SetPanelText(0,
+                                 QStringLiteral("正在保存 %1, 请稍候...").arg(QDir::toNativeSeparators(FSaveFileName)));
     return;
   }
   bool SelectionOnly = false;
-  const int Selected = int(SelectedRows(FForm->List_Files).size());
+  const int Selected = int(SelectedRows(FWindow.List).size());
   if (Selected > 1) {
-    const int Choice = FDialogs.SelectionChoice(FForm, Selected);
+    const int Choice = FDialogs.SelectionChoice(FWindow.Window, Selected);
     if (Choice < 0) return;
     SelectionOnly = Choice == 1;
   }
   QString Filter = SaveFilters.section(QStringLiteral(";;"), 0, 0);
-  const QString Chosen = FDialogs.SaveFileName(FForm, SaveCaption, LastFolder(), SaveFilters, &Filter);
+  const QString Chosen = FDialogs.SaveFileName(FWindow.Window, SaveCaption, LastFolder(), SaveFilters, &Filter);
   if (Chosen.isEmpty()) return;
   const QString FileName = WithSuffix(Chosen, Filter);
   RememberFolder(FileName);
@@ -185,18 +174,18 @@ void TSaveSearchCommands::SaveSearch() {
 
 bool TSaveSearchCommands::SaveTo(const QString& FileName, bool SelectionOnly) {
   if (Saving()) return false;
-  TZelkExplorerListView* List = FForm->List_Files;
+  TZelkExplorerListView* List = FWindow.List;
   TExportRequest Request;
   Request.Format = FormatOfFileName(FileName);
   Request.FileName = FileName;
   Request.Rows = List->Model()->Snapshot(SelectionOnly ? SelectedRows(List) : std::vector<int>{});
   Request.Columns = VisibleColumns(List);
-  Request.Fields = FForm->ReadSearchFields();
+  Request.Fields = FWindow.ReadFields();
   Request.SavedAt = QDateTime::currentDateTime();
   FSaveFileName = FileName;
   FSaveRowCount = int(std::min<size_t>(Request.Rows->Count(), INT_MAX));
-  FForm->Status_Progress->SetPanelText(0, QStringLiteral("正在保存 %1...").arg(QDir::toNativeSeparators(FileName)));
-  const QRect Panel = FForm->Status_Progress->PanelRect(1);
+  FWindow.Status->SetPanelText(0, QStringLiteral("正在保存 %1...").arg(QDir::toNativeSeparators(FileName)));
+  const QRect Panel = FWindow.Status->PanelRect(1);
   FCancelButton->setGeometry(Panel.right() - 60, Panel.top() + 1, 58, Panel.height() - 2);
   FCancelButton->show();
   FCancelButton->raise();
@@ -208,9 +197,9 @@ void TSaveSearchCommands::CancelSave() { FSaveWatcher.cancel(); }
 
 void TSaveSearchCommands::OnSaveProgress(int RowsDone) {
   if (FSaveRowCount <= 0) return;
-  FForm->Status_Progress->SetPanelText(0, QStringLiteral("正在保存 %1... %2%")
-                                              .arg(QDir::toNativeSeparators(FSaveFileName))
-                                              .arg(qint64(RowsDone) * 100 / FSaveRowCount));
+  FWindow.Status->SetPanelText(0, QStringLiteral("正在保存 %1... %2%")
+                                      .arg(QDir::toNativeSeparators(FSaveFileName))
+                                      .arg(qint64(RowsDone) * 100 / FSaveRowCount));
 }
 
 void TSaveSearchCommands::OnSaveFinished() {
@@ -219,12 +208,12 @@ void TSaveSearchCommands::OnSaveFinished() {
   const QString Error = Future.isCanceled() || Future.resultCount() == 0 ? QStringLiteral("已取消") : Future.result();
   const QString Shown = QDir::toNativeSeparators(FSaveFileName);
   if (Error.isEmpty())
-    FForm->Status_Progress->SetPanelText(0, QStringLiteral("已保存到 %1.").arg(Shown));
+    FWindow.Status->SetPanelText(0, QStringLiteral("已保存到 %1.").arg(Shown));
   else if (Future.isCanceled())
-    FForm->Status_Progress->SetPanelText(0, QStringLiteral("保存已取消, 未写入 %1.").arg(Shown));
+    FWindow.Status->SetPanelText(0, QStringLiteral("保存已取消, 未写入 %1.").arg(Shown));
   else {
-    FForm->Status_Progress->SetPanelText(0, QStringLiteral("保存失败."));
-    FDialogs.ShowError(FForm, QStringLiteral("无法保存搜索.\n%1").arg(Error));
+    FWindow.Status->SetPanelText(0, QStringLiteral("保存失败."));
+    FDialogs.ShowError(FWindow.Window, QStringLiteral("无法保存搜索.\n%1").arg(Error));
   }
   emit SaveFinished(Error);
 }
@@ -232,7 +221,7 @@ void TSaveSearchCommands::OnSaveFinished() {
 // --- Opening -----------------------------------------------------------------
 
 void TSaveSearchCommands::OpenSearch() {
-  const QString FileName = FDialogs.OpenFileName(FForm, OpenCaption, LastFolder(), OpenFilters);
+  const QString FileName = FDialogs.OpenFileName(FWindow.Window, OpenCaption, LastFolder(), OpenFilters);
   if (FileName.isEmpty()) return;
   RememberFolder(FileName);
   OpenFile(FileName);
@@ -241,16 +230,17 @@ void TSaveSearchCommands::OpenSearch() {
 void TSaveSearchCommands::OpenFile(const QString& FileName) {
   if (FOpenWatcher.isRunning()) return;
   FOpenFileName = FileName;
-  FForm->Status_Progress->SetPanelText(0, QStringLiteral("正在打开 %1...").arg(QDir::toNativeSeparators(FileName)));
+  FWindow.Status->SetPanelText(0, QStringLiteral("正在打开 %1...").arg(QDir::toNativeSeparators(FileName)));
   FOpenWatcher.setFuture(QtConcurrent::run([FileName] { return ReadSearchFile(FileName); }));
 }
 
 void TSaveSearchCommands::OnOpenFinished() {
   TSearchFileReadResult Result = FOpenWatcher.result();
   if (!Result.Search) {
-    FForm->Status_Progress->SetPanelText(0, QStringLiteral("无法打开搜索文件."));
+    FWindow.Status->SetPanelText(0, QStringLiteral("无法打开搜索文件."));
     FDialogs.ShowError(
-        FForm, QStringLiteral("无法打开搜索文件 %1.\n%2").arg(QDir::toNativeSeparators(FOpenFileName), Result.Error));
+        FWindow.Window,
+        QStringLiteral("无法打开搜索文件 %1.\n%2").arg(QDir::toNativeSeparators(FOpenFileName), Result.Error));
     emit OpenFinished(Result.Error);
     return;
   }
@@ -258,78 +248,17 @@ void TSaveSearchCommands::OnOpenFinished() {
 }
 
 void TSaveSearchCommands::ShowWhenIdle(std::shared_ptr<const TSavedSearch> Search) {
-  zelk::TZelkFindFile* FindFile = FForm->FindFile();
-  if (!FindFile->Searching()) {
-    ShowSearch(*Search);
+  if (FWindow.Controller->Searching()) {
+    // The running search ends first; its last matches would otherwise join
+    // the opened results. ShowPendingSearch follows its end.
+    FPendingSearch = std::move(Search);
+    FWindow.Controller->Stop();
     return;
   }
-  // The running search ends first; its finish notification would otherwise
-  // move its last matches into the opened results. The window's finish
-  // handler runs as usual, then the opened search is shown.
-  FPendingSearch = std::move(Search);
-  if (!FFinishHooked) {
-    FFinishHooked = true;
-    auto WindowHandler = FindFile->OnSearchFinish;
-    FindFile->OnSearchFinish = [this, WindowHandler](zelk::TZelkFindFile* Sender) {
-      WindowHandler(Sender);
-      // Restored later: this handler must not replace itself while it runs.
-      QTimer::singleShot(0, this, [this, WindowHandler] {
-        FForm->FindFile()->OnSearchFinish = WindowHandler;
-        FFinishHooked = false;
-        if (auto Pending = std::exchange(FPendingSearch, nullptr)) ShowWhenIdle(std::move(Pending));
-      });
-    };
-  }
-  FForm->StopSearch();
-}
-
-void TSaveSearchCommands::ShowSearch(const TSavedSearch& Search) {
-  FillFields(Search.Fields);
-  FForm->FController->AdoptShownMatches(Search.Results.size());
-  FForm->SetListedSearch(Search.Fields);
-  FForm->FCountText = nullptr;
-  FForm->List_Files->Clear();
-  FForm->List_Files->SetAutoSort(false);
-  FForm->List_Files->AddResultItems(Search.Results);
-
-  const QString Saved = Search.SavedAt.isValid()
-                            ? Search.SavedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                            : QStringLiteral("(时间不明)");
-  FForm->Status_Progress->SetPanelText(0, QStringLiteral("已打开搜索, 保存于 %1.").arg(Saved));
-  FForm->ShowCount([Saved](qsizetype Objects) { return FoundSavedText(Objects, Saved); }, true);
+  FWindow.ShowSearch(*Search);
   emit OpenFinished(QString());
 }
 
-void TSaveSearchCommands::FillFields(const TSearchFields& F) {
-  TForm_SearchMain* W = FForm;
-  W->Edit_Mask->setEditText(F.Mask);
-  W->Edit_Contains->setEditText(F.Phrase);
-  W->Edit_Paths->setEditText(F.Location);
-  W->Check_IncludeSubFolders->setChecked(F.Subfolders);
-  W->Check_AccurateMatch->setChecked(F.Accurate);
-
-  W->Combox_SizeType->setCurrentIndex(F.SizeType);
-  W->Edit_FileSize->setText(QString::number(F.SizeKilobytes));
-  W->Combox_TimeType->setCurrentIndex(F.TimeType);
-  W->DateTime_Begin->setDateTime(FromTDateTime(F.TimeBegin));
-  W->DateTime_End->setDateTime(FromTDateTime(F.TimeEnd));
-  W->Check_Prop_Archive->setCheckState(CheckStateOf(F.Archive));
-  W->Check_Prop_Hidden->setCheckState(CheckStateOf(F.Hidden));
-  W->Check_Prop_System->setCheckState(CheckStateOf(F.System));
-  W->Check_Prop_Temp->setCheckState(CheckStateOf(F.Temporary));
-  W->Check_CaseSensitive->setChecked(F.CaseSensitive);
-  W->Check_WholeWord->setChecked(F.WholeWord);
-
-  // The group boxes last: folding and unfolding follows them, as on a click.
-  const struct {
-    QCheckBox* Box;
-    bool On;
-  } Groups[] = {{W->Check_FileSize, F.SizeOn},
-                {W->Check_Time, F.TimeOn},
-                {W->Check_Properties, F.AttributesOn},
-                {W->Check_Advance, F.AdvanceOn}};
-  for (const auto& Group : Groups) {
-    Group.Box->setChecked(Group.On);
-    W->Check_PropertiesClick(Group.Box);
-  }
+void TSaveSearchCommands::ShowPendingSearch() {
+  if (auto Pending = std::exchange(FPendingSearch, nullptr)) ShowWhenIdle(std::move(Pending));
 }

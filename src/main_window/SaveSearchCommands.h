@@ -16,6 +16,11 @@
 //    is stopped first. A file that is not ours, newer or corrupt changes
 //    nothing and says why.
 //
+// The commands know the window only through TSaveSearchWindow: the parts it
+// hands over and the one step that shows an opened search. A search that is
+// still running when a file has been read is stopped, and the file is shown
+// once the controller reports the search's end.
+//
 // The dialogs are replaceable so that tests can drive the commands offscreen.
 
 #include "savedsearch/ZelkSearchFile.h"
@@ -28,8 +33,32 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QPushButton;
-class TForm_SearchMain;
+class QWidget;
+class TSearchController;
+class TStatusProgress;
+class TZelkAppModule;
+class TZelkExplorerListView;
+struct TSearchFields;
+
+// What the commands work with. Every pointer is set and outlives the commands.
+struct TSaveSearchWindow {
+  QWidget* Window = nullptr;          // the dialogs' parent
+  QMenu* FileMenu = nullptr;          // gets "打开搜索(&O)..." before SaveItem
+  QAction* SaveItem = nullptr;        // "保存搜索(&S)..."
+  QAction* PopupSaveItem = nullptr;   // the list popup's "保存搜索(&A)"
+  TStatusProgress* Status = nullptr;  // panel 0 tells the progress
+  TZelkExplorerListView* List = nullptr;
+  TSearchController* Controller = nullptr;
+  // Keeps the last folder used ("SaveSearch"/"LastFolder"); may be null.
+  TZelkAppModule* Settings = nullptr;
+  // The search the fields describe now, saved with the results.
+  std::function<TSearchFields()> ReadFields;
+  // Shows an opened search: its fields, its results and its summary. Called
+  // only while no search runs.
+  std::function<void(const zelk::saved::TSavedSearch& Search)> ShowSearch;
+};
 
 struct TSaveSearchDialogs {
   // A file to save to, or empty; SelectedFilter is in and out.
@@ -51,8 +80,8 @@ class TSaveSearchCommands final : public QObject {
 public:
   static inline const QString SaveFilters = QStringLiteral("搜索文件 (*.zelksearch);;CSV (*.csv);;文本 (*.txt)");
 
-  // Wires the form's save items and adds "打开搜索(&O)..." to its 文件 menu.
-  explicit TSaveSearchCommands(TForm_SearchMain* Form);
+  // Wires the window's save items and adds "打开搜索(&O)..." to its file menu.
+  TSaveSearchCommands(TSaveSearchWindow Window, QObject* Parent);
   // Cancels a save still running and waits for it.
   ~TSaveSearchCommands() override;
 
@@ -81,12 +110,11 @@ private:
   void OnSaveFinished();
   void OnOpenFinished();
   void ShowWhenIdle(std::shared_ptr<const zelk::saved::TSavedSearch> Search);
-  void ShowSearch(const zelk::saved::TSavedSearch& Search);
-  void FillFields(const TSearchFields& Fields);
+  void ShowPendingSearch();
   QString LastFolder() const;
   void RememberFolder(const QString& FileName);
 
-  TForm_SearchMain* FForm;
+  TSaveSearchWindow FWindow;
   TSaveSearchDialogs FDialogs;
   QPushButton* FCancelButton = nullptr;
   QFutureWatcher<QString> FSaveWatcher;
@@ -94,8 +122,7 @@ private:
   int FSaveRowCount = 0;
   QFutureWatcher<zelk::saved::TSearchFileReadResult> FOpenWatcher;
   QString FOpenFileName;
-  // A search read while the window was still searching: shown once that
-  // search's finish notification has been handled.
+  // A search read while the window was still searching: shown once the
+  // window has handled that search's end.
   std::shared_ptr<const zelk::saved::TSavedSearch> FPendingSearch;
-  bool FFinishHooked = false;
 };

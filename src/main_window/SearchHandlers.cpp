@@ -7,6 +7,7 @@
 #include "FieldMarks.h"
 #include "FolderFieldInput.h"
 #include "HistoryLists.h"
+#include "SaveSearchCommands.h"
 #include "SearchController.h"
 #include "StatusProgress.h"
 #include "StatusTexts.h"
@@ -15,6 +16,7 @@
 
 #include "controls/TntPanel.h"
 #include "controls/ZelkWinPanel.h"
+#include "savedsearch/ZelkSearchFile.h"
 #include "search/SearchCriteria.h"
 #include "search/ZelkFindFile.h"
 #include "settings/SettingsKeys.h"
@@ -34,15 +36,6 @@
 #include <algorithm>
 
 namespace {
-
-TTriState TriStateOf(const QCheckBox* Box) {
-  switch (Box->checkState()) {
-    case Qt::Unchecked: return TTriState::Unchecked;
-    case Qt::Checked: return TTriState::Checked;
-    case Qt::PartiallyChecked: break;
-  }
-  return TTriState::Grayed;
-}
 
 // "排列图标" tag that names no column: the list keeps no sort column.
 constexpr int NoSortColumnTag = -1;
@@ -66,6 +59,38 @@ void TForm_SearchMain::CreateFindFile() {
   // count follows what is listed.
   connect(List_Files->Model(), &QAbstractItemModel::rowsRemoved, this, &TForm_SearchMain::RefreshCount);
   connect(List_Files->Model(), &QAbstractItemModel::modelReset, this, &TForm_SearchMain::RefreshCount);
+  CreateSaveSearchCommands();
+}
+
+void TForm_SearchMain::CreateSaveSearchCommands() {
+  TSaveSearchWindow Window;
+  Window.Window = this;
+  Window.FileMenu = MenuItem_File;
+  Window.SaveItem = MenuItem_SaveSearch;
+  Window.PopupSaveItem = MenuItem_Save;
+  Window.Status = Status_Progress;
+  Window.List = List_Files;
+  Window.Controller = FController.get();
+  Window.Settings = FServices.Settings;
+  Window.ReadFields = [this] { return ReadSearchFields(); };
+  Window.ShowSearch = [this](const zelk::saved::TSavedSearch& Search) { ShowOpenedSearch(Search); };
+  SaveSearchCommands = new TSaveSearchCommands(std::move(Window), this);
+}
+
+void TForm_SearchMain::ShowOpenedSearch(const zelk::saved::TSavedSearch& Search) {
+  FieldControls().Apply(Search.Fields, [this](QCheckBox* Group) { Check_PropertiesClick(Group); });
+  FController->AdoptShownMatches(Search.Results.size());
+  SetListedSearch(Search.Fields);
+  FCountText = nullptr;
+  List_Files->Clear();
+  List_Files->SetAutoSort(false);
+  List_Files->AddResultItems(Search.Results);
+
+  const QString Saved = Search.SavedAt.isValid()
+                            ? Search.SavedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                            : QStringLiteral("(时间不明)");
+  Status_Progress->SetPanelText(0, QStringLiteral("已打开搜索, 保存于 %1.").arg(Saved));
+  ShowCount([Saved](qsizetype Objects) { return FoundSavedText(Objects, Saved); }, true);
 }
 
 void TForm_SearchMain::ShowCount(TCountText Text, bool Summary) {
@@ -106,30 +131,32 @@ zelk::TZelkFindFile* TForm_SearchMain::FindFile() const { return FController->Fi
 
 qsizetype TForm_SearchMain::MatchCount() const { return FController->MatchCount(); }
 
-TSearchFields TForm_SearchMain::ReadSearchFields() const {
-  TSearchFields Fields;
-  Fields.SizeOn = Check_FileSize->isChecked();
-  Fields.SizeType = Combox_SizeType->currentIndex();
-  Fields.SizeKilobytes = ParseSizeText(Edit_FileSize->text()).value_or(0);
-  Fields.AttributesOn = Check_Properties->isChecked();
-  Fields.Archive = TriStateOf(Check_Prop_Archive);
-  Fields.Hidden = TriStateOf(Check_Prop_Hidden);
-  Fields.System = TriStateOf(Check_Prop_System);
-  Fields.Temporary = TriStateOf(Check_Prop_Temp);
-  Fields.TimeOn = Check_Time->isChecked();
-  Fields.TimeType = Combox_TimeType->currentIndex();
-  Fields.TimeBegin = ToTDateTime(DateTime_Begin->dateTime());
-  Fields.TimeEnd = ToTDateTime(DateTime_End->dateTime());
-  Fields.AdvanceOn = Check_Advance->isChecked();
-  Fields.CaseSensitive = Check_CaseSensitive->isChecked();
-  Fields.WholeWord = Check_WholeWord->isChecked();
-  Fields.Accurate = Check_AccurateMatch->isChecked();
-  Fields.Mask = Edit_Mask->currentText();
-  Fields.Location = LocalFolderEntries(Edit_Paths->currentText());  // file URLs as paths
-  Fields.Subfolders = Check_IncludeSubFolders->isChecked();
-  Fields.Phrase = Edit_Contains->currentText();
-  return Fields;
+TSearchFieldControls TForm_SearchMain::FieldControls() const {
+  TSearchFieldControls Controls;
+  Controls.Mask = Edit_Mask;
+  Controls.Phrase = Edit_Contains;
+  Controls.Location = Edit_Paths;
+  Controls.Subfolders = Check_IncludeSubFolders;
+  Controls.Accurate = Check_AccurateMatch;
+  Controls.SizeOn = Check_FileSize;
+  Controls.SizeType = Combox_SizeType;
+  Controls.SizeKilobytes = Edit_FileSize;
+  Controls.TimeOn = Check_Time;
+  Controls.TimeType = Combox_TimeType;
+  Controls.TimeBegin = DateTime_Begin;
+  Controls.TimeEnd = DateTime_End;
+  Controls.AttributesOn = Check_Properties;
+  Controls.Archive = Check_Prop_Archive;
+  Controls.Hidden = Check_Prop_Hidden;
+  Controls.System = Check_Prop_System;
+  Controls.Temporary = Check_Prop_Temp;
+  Controls.AdvanceOn = Check_Advance;
+  Controls.CaseSensitive = Check_CaseSensitive;
+  Controls.WholeWord = Check_WholeWord;
+  return Controls;
 }
+
+TSearchFields TForm_SearchMain::ReadSearchFields() const { return FieldControls().Read(); }
 
 void TForm_SearchMain::RefuseStart(QWidget* Field, const QString& Reason) {
   // The window stays idle; the field is marked and status panel 0 says why.

@@ -200,7 +200,8 @@ QString AttributeHint(const QString& Meaning) {
 
 }  // namespace
 
-TForm_SearchMain::TForm_SearchMain(QWidget* Parent) : QMainWindow(Parent) {
+TForm_SearchMain::TForm_SearchMain(TWindowServices Services, QWidget* Parent)
+    : QMainWindow(Parent), FServices(std::move(Services)) {
   setObjectName(QStringLiteral("Form_SearchMain"));
   CreateControls();
   FormCreate();
@@ -255,11 +256,11 @@ void TForm_SearchMain::CreateControls() {
   Link_Ad->SetAutoBmpPos(true);
   Link_Ad->SetAutoSize(true);
   Link_Ad->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
+  Link_Ad->SetUrlOpener(FServices.UrlOpener);
 
   CreateMenus();
   FPreview = new TZelkPreviewController(
       List_Files, MenuItem_MainView, [this] { return FListedQuery; }, this);
-  SaveSearchCommands = new TSaveSearchCommands(this);
   NameControls();
 }
 
@@ -660,7 +661,7 @@ void TForm_SearchMain::FormCreate() {
   QApplication::setApplicationDisplayName(ApplicationTitle);
   setWindowTitle(ApplicationTitle);
   FHomePageUrl = DefaultHomePage;
-  if (TZelkAppModule* General = GeneralSettings())
+  if (TZelkAppModule* General = FServices.Settings)
     FHomePageUrl = General->ReadString(SettingsKeys::HomePage, DefaultHomePage);
   Image_HomePage->setToolTip(FHomePageUrl);
   MenuItem_HomePage->setToolTip(FHomePageUrl);
@@ -673,14 +674,14 @@ void TForm_SearchMain::FormCreate() {
   LayoutCreationSteps();
   LoadLayoutSettings();  // after the option groups are made, folded
   Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
-  Edit_Paths->setEditText(StartupFolder.isEmpty() ? DefaultFolder() : StartupFolder);
+  Edit_Paths->setEditText(FServices.StartupFolder.isEmpty() ? DefaultFolder() : FServices.StartupFolder);
 }
 
 void TForm_SearchMain::CreateAdManager() {
   // One ad request per run, only when an ad server is configured; without
   // one the link keeps its welcome caption and the home page.
   QString AdUrl;
-  if (TZelkAppModule* General = GeneralSettings())
+  if (TZelkAppModule* General = FServices.Settings)
     AdUrl = General->ReadString(SettingsKeys::AdUrl, QString()).trimmed();
   FAdMgr.reset(::CreateAdManager(nullptr, AdUrl, Link_Ad));
 }
@@ -702,8 +703,8 @@ void TForm_SearchMain::LayoutCreationSteps() {
   Panel_Settings->SetTitleFontColor(Qt::black);
   // 4. The file-manager boxes show whether the verbs are in place; checking
   // a box writes its verb again with the program's present path.
-  Check_EmbedExplorer->setChecked(ExplorerMenuRegistered());
-  Check_AddLocateItem->setChecked(LocateItemRegistered());
+  Check_EmbedExplorer->setChecked(ExplorerMenuRegistered(FServices.ShellVerbs));
+  Check_AddLocateItem->setChecked(LocateItemRegistered(FServices.ShellVerbs));
 
   // 5. Tab follows the column from top to bottom: the option groups come
   // right after the 搜索选项 title bar, before 系统设置.
@@ -772,4 +773,4 @@ void TForm_SearchMain::showEvent(QShowEvent* Event) {
 
 void TForm_SearchMain::OpenSearchFile(const QString& FileName) { SaveSearchCommands->OpenFile(FileName); }
 
-void TForm_SearchMain::OpenUrl(const QString& Url) { OpenURL(Url); }
+void TForm_SearchMain::OpenUrl(const QString& Url) { OpenURL(Url, FServices.UrlOpener); }

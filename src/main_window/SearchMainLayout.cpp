@@ -74,9 +74,13 @@ void TForm_SearchMain::SetPanelsAnimate(bool Animate) {
   for (TZelkWinPanel* Panel : {Panel_Folders, Panel_Options, Panel_Settings}) Panel->SetAnimateEffect(Animate);
 }
 
-void TForm_SearchMain::Check_EmbedExplorerClick() { RegisterExplorerMenu(Check_EmbedExplorer->isChecked()); }
+void TForm_SearchMain::Check_EmbedExplorerClick() {
+  RegisterExplorerMenu(Check_EmbedExplorer->isChecked(), FServices.ShellVerbs);
+}
 
-void TForm_SearchMain::Check_AddLocateItemClick() { RegisterLocateItem(Check_AddLocateItem->isChecked()); }
+void TForm_SearchMain::Check_AddLocateItemClick() {
+  RegisterLocateItem(Check_AddLocateItem->isChecked(), FServices.ShellVerbs);
+}
 
 void TForm_SearchMain::Check_UseAnimateEffectClick() { SetPanelsAnimate(Check_UseAnimateEffect->isChecked()); }
 

@@ -45,7 +45,7 @@ QString NumberListText(const QList<int>& Numbers) {
 }  // namespace
 
 void TForm_SearchMain::LoadLayoutSettings() {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FServices.Settings;
   if (!Module) return;
 
   const int LeftWidth = Module->ReadInteger(SettingsKeys::LayoutLeftWidth, 0);
@@ -92,7 +92,7 @@ void TForm_SearchMain::LoadLayoutSettings() {
 }
 
 void TForm_SearchMain::SaveLayoutSettings() {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FServices.Settings;
   if (!Module) return;
   const QList<int> Sizes = Splitter1->sizes();
   if (!Sizes.isEmpty() && Sizes[0] > FLeftScrollBarExtra)

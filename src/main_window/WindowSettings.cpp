@@ -41,7 +41,7 @@ QList<QRect> AvailableScreens() {
 }  // namespace
 
 void TForm_SearchMain::LoadSettings() {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FServices.Settings;
   if (!Module) return;
   Check_UseAnimateEffect->setChecked(Module->ReadBool(SettingsKeys::UseAnimateEffect, false));
   const int ListType = Module->ReadInteger(SettingsKeys::ListType, lvsReport);
@@ -81,7 +81,7 @@ void TForm_SearchMain::LoadSettings() {
 }
 
 void TForm_SearchMain::SaveSettings() {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FServices.Settings;
   if (!Module) return;
   // A settings file that cannot be written must not stop the window from
   // closing; what could not be written keeps its previous value. The writes
@@ -107,7 +107,7 @@ void TForm_SearchMain::SaveSettings() {
 }
 
 void TForm_SearchMain::LoadHistory(const QString& Section, QComboBox* Combo) {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FServices.Settings;
   if (!Module) return;
   QStringList Keys;
   Module->ReadSection(Section, Keys);
@@ -122,7 +122,7 @@ void TForm_SearchMain::LoadHistory(const QString& Section, QComboBox* Combo) {
 }
 
 void TForm_SearchMain::AddHistory(const QString& Section, QComboBox* Combo) {
-  TZelkAppModule* Module = GeneralSettings();
+  TZelkAppModule* Module = FServices.Settings;
   if (!Module) return;
   QStringList Keys;
   Module->ReadSection(Section, Keys);

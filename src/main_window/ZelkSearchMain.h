@@ -6,8 +6,9 @@
 // (SearchController.h); the window checks and reads the fields, starts and
 // stops it, and shows the batches and status texts it hands over.
 //
-// The controls are private. Every control's object name is its member name;
-// tests reach them through TTestAccess (defined by the tests) or by name.
+// The controls and the handlers of their signals are private. Every control's
+// object name is its member name; tests reach them through TTestAccess
+// (defined by the tests) or by name.
 // The window is split by concern over
 //   SearchMainForm.cpp    controls, layout and the creation/show/destroy steps
 //   SearchMainLayout.cpp  folding option groups, column resizing, settings boxes
@@ -16,6 +17,8 @@
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
 //   WindowLayoutSettings.cpp  the remembered layout and option states
 
+#include "SearchFieldControls.h"
+#include "WindowServices.h"
 #include "resultdata/SearchFields.h"
 #include "preview/ZelkPreviewContent.h"
 
@@ -53,14 +56,18 @@ class TZelkPreviewController;
 
 namespace zelk {
 class TZelkFindFile;
+namespace saved {
+struct TSavedSearch;
 }
+}  // namespace zelk
 
 class TForm_SearchMain : public QMainWindow {
   Q_OBJECT
 public:
   static inline const QString ApplicationTitle = QStringLiteral("ZelkZarvo文件搜索 V2.32");
 
-  explicit TForm_SearchMain(QWidget* Parent = nullptr);
+  // The window works with the settings store, browser and verbs of Services.
+  explicit TForm_SearchMain(TWindowServices Services, QWidget* Parent = nullptr);
   ~TForm_SearchMain() override;
 
   // The home-page URL: the "Web"/"HomePage" setting.
@@ -79,6 +86,14 @@ public:
   // Search commands (SearchHandlers.cpp).
   void StartSearch();
   void StopSearch();
+  // Reads the fields into plain values; see SearchFields.h.
+  TSearchFields ReadSearchFields() const;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private slots:
   void Btn_StartSearchClick();
   void Btn_StopSearchClick();
   // Return or Enter in the left column: starts a search unless one runs.
@@ -88,9 +103,8 @@ public:
   void MenuItem_NewSearchClick();
   // The one-second tick: the pending matches into the list, the count.
   void Timer1Timer();
-  // Reads the fields into plain values; see SearchFields.h.
-  TSearchFields ReadSearchFields() const;
 
+private:
   // History lists and settings (WindowSettings.cpp).
   void LoadSettings();
   void SaveSettings();
@@ -101,6 +115,7 @@ public:
   void LoadLayoutSettings();
   void SaveLayoutSettings();
 
+private slots:
   // Layout handlers (SearchMainLayout.cpp).
   void Check_PropertiesClick(QCheckBox* Sender);
   void Panel_FoldersResize(QWidget* Sender);
@@ -121,15 +136,10 @@ public:
   void MenuItem_RefreshClick();
   void List_FilesItemSelectionsChanged(const QString& SelectionText);
 
-protected:
-  void showEvent(QShowEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
-  // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); it fills the fields and
-  // the matches of an opened search.
+  // 保存搜索 and 打开搜索 (SaveSearchCommands.cpp); the window shows what it
+  // opens (ShowOpenedSearch).
   TSaveSearchCommands* SaveSearchCommands = nullptr;
-  friend class TSaveSearchCommands;
 
   // Left column.
   TTntPanel* Panel_Left = nullptr;
@@ -246,6 +256,12 @@ private:
   void FormShow();
   void FormDestroy();
 
+  void CreateSaveSearchCommands();
+  // The controls of the search's fields, gathered once they exist.
+  TSearchFieldControls FieldControls() const;
+  // An opened saved search: its fields, its results and its summary.
+  void ShowOpenedSearch(const zelk::saved::TSavedSearch& Search);
+
   // The controller's ends: any end (buttons, focus), a reported end (status).
   void FindFileSearchEnded();
   void FindFileSearchFinish(const QString& State, quint32 Seconds);
@@ -267,6 +283,8 @@ private:
   bool ValidatePathsField();
 
   void OpenUrl(const QString& Url);
+
+  TWindowServices FServices;
 
   // Freed in FormDestroy in this order: the controller (which ends a running
   // search), the ad manager.

@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
 
   int ExitCode = 0;
   {
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(TWindowServices::Program());
     TSignalCloser Closer(&Form);
     TTestProbe Probe(&Form);  // acceptance runs only: see TestProbe.h
     Form.show();

@@ -16,25 +16,23 @@ QString StartupFolder;
 
 namespace {
 
-std::unique_ptr<IZelkShellVerbs>& InstalledVerbs() {
-  static std::unique_ptr<IZelkShellVerbs> Verbs;
-  return Verbs;
-}
-
-// Runs Action on the installed backend, or on a default one made now (so that
-// it sees the environment as it is at the call).
+// Runs Action on a backend made by Verbs; a factory that makes none answers
+// as a failure.
 template <typename TAction>
-auto WithShellVerbs(TAction Action) {
-  if (IZelkShellVerbs* Installed = InstalledVerbs().get()) return Action(*Installed);
-#ifdef Q_OS_WIN
-  TZelkRegistryShellVerbs Default;
-#else
-  TZelkXdgShellVerbs Default;
-#endif
-  return Action(Default);
+bool WithShellVerbs(const TShellVerbsFactory& Verbs, TAction Action) {
+  const std::unique_ptr<IZelkShellVerbs> Backend = Verbs ? Verbs() : nullptr;
+  return Backend && Action(*Backend);
 }
 
 }  // namespace
+
+std::unique_ptr<IZelkShellVerbs> PlatformShellVerbs() {
+#ifdef Q_OS_WIN
+  return std::make_unique<TZelkRegistryShellVerbs>();
+#else
+  return std::make_unique<TZelkXdgShellVerbs>();
+#endif
+}
 
 TZelkAppModule* GeneralSettings() {
   return AppSettings ? AppSettings->FindModule(QString::fromLatin1(kGeneralModuleName)) : nullptr;
@@ -58,25 +56,25 @@ QString RunningExecutablePath() {
   return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-bool ExplorerMenuRegistered() {
+bool ExplorerMenuRegistered(const TShellVerbsFactory& Verbs) {
   try {
-    return WithShellVerbs([](IZelkShellVerbs& V) { return V.FolderVerbRegistered(); });
+    return WithShellVerbs(Verbs, [](IZelkShellVerbs& V) { return V.FolderVerbRegistered(); });
   } catch (...) {
     return false;
   }
 }
 
-bool LocateItemRegistered() {
+bool LocateItemRegistered(const TShellVerbsFactory& Verbs) {
   try {
-    return WithShellVerbs([](IZelkShellVerbs& V) { return V.LocateVerbRegistered(); });
+    return WithShellVerbs(Verbs, [](IZelkShellVerbs& V) { return V.LocateVerbRegistered(); });
   } catch (...) {
     return false;
   }
 }
 
-bool RegisterExplorerMenu(bool Enable) {
+bool RegisterExplorerMenu(bool Enable, const TShellVerbsFactory& Verbs) {
   try {
-    return WithShellVerbs([Enable](IZelkShellVerbs& V) {
+    return WithShellVerbs(Verbs, [Enable](IZelkShellVerbs& V) {
       return Enable ? V.AddFolderVerb(RunningExecutablePath()) : V.RemoveFolderVerb();
     });
   } catch (...) {
@@ -84,12 +82,11 @@ bool RegisterExplorerMenu(bool Enable) {
   }
 }
 
-bool RegisterLocateItem(bool Enable) {
+bool RegisterLocateItem(bool Enable, const TShellVerbsFactory& Verbs) {
   try {
-    return WithShellVerbs([Enable](IZelkShellVerbs& V) { return Enable ? V.AddLocateVerb() : V.RemoveLocateVerb(); });
+    return WithShellVerbs(Verbs,
+                          [Enable](IZelkShellVerbs& V) { return Enable ? V.AddLocateVerb() : V.RemoveLocateVerb(); });
   } catch (...) {
     return false;
   }
 }
-
-void SetShellVerbs(std::unique_ptr<IZelkShellVerbs> Verbs) { InstalledVerbs() = std::move(Verbs); }

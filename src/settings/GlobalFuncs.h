@@ -34,6 +34,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 inline constexpr char kGeneralModuleName[] = "General";
@@ -67,20 +68,22 @@ public:
 QString RunningExecutablePath();
 
 // The file-manager verbs (ZelkShellVerbs.h). Each answers at once and never
-// throws or shows anything; a step that fails does not stop the next.
+// throws or shows anything; a step that fails does not stop the next. Each
+// makes its backend with Verbs for the call.
+//
+// Makes a backend of the verbs.
+using TShellVerbsFactory = std::function<std::unique_ptr<IZelkShellVerbs>()>;
+// The platform's backend: TZelkXdgShellVerbs on the current $XDG_DATA_HOME
+// (Linux) or TZelkRegistryShellVerbs (Windows), so that one made for each call
+// sees the environment as it is then.
+std::unique_ptr<IZelkShellVerbs> PlatformShellVerbs();
 //
 // Whether the folder verb is in place (the check box "集成到资源管理器(&E)").
-bool ExplorerMenuRegistered();
+bool ExplorerMenuRegistered(const TShellVerbsFactory& Verbs = PlatformShellVerbs);
 // Whether the open-containing-folder verb is in place ("添加打开所在文件夹菜单项(&I)").
-bool LocateItemRegistered();
+bool LocateItemRegistered(const TShellVerbsFactory& Verbs = PlatformShellVerbs);
 // Enable: writes the folder verb again with the program's current path.
 // Otherwise removes all of it. True when every step succeeded (callers may
 // ignore it: failures are silent and the queries show the real state).
-bool RegisterExplorerMenu(bool Enable);
-bool RegisterLocateItem(bool Enable);
-
-// The backend of the verb routines: by default TZelkXdgShellVerbs on the
-// current $XDG_DATA_HOME (Linux) or TZelkRegistryShellVerbs (Windows), made
-// afresh on each call. Tests install one of their own; nullptr restores the
-// default.
-void SetShellVerbs(std::unique_ptr<IZelkShellVerbs> Verbs);
+bool RegisterExplorerMenu(bool Enable, const TShellVerbsFactory& Verbs = PlatformShellVerbs);
+bool RegisterLocateItem(bool Enable, const TShellVerbsFactory& Verbs = PlatformShellVerbs);

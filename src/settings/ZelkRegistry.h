@@ -6,20 +6,16 @@
 // letter case; an empty value name means the key's default value.
 //
 // A Windows build implements IZelkRegistry over the real registry. On other
-// platforms there is no system registry: CreateRegistry() gives nullptr unless
-// a factory has been installed (tests install one that hands out accessors of a
-// TZelkMemRegistryStore).
+// platforms there is no system registry: CreateRegistry() gives nullptr. The
+// code that works on registry keys takes a TZelkRegistryFactory, so that tests
+// can hand it accessors of an in-memory registry of their own.
 //
-// Threads: an accessor is used by one thread; the in-memory store is not
-// locked (only the UI thread uses these objects).
+// Threads: an accessor is used by one thread.
 
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 enum class TZelkRootKey { rkClassesRoot, rkCurrentUser, rkLocalMachine, rkUsers, rkCurrentConfig };
@@ -50,57 +46,8 @@ public:
   virtual bool DeleteKey(const QString& Key) = 0;
 };
 
+// Makes a new registry accessor, or nullptr when there is no registry.
 using TZelkRegistryFactory = std::function<std::unique_ptr<IZelkRegistry>()>;
 
-// A new accessor of the system registry (or of what the installed factory
-// gives); nullptr where there is none.
+// A new accessor of the system registry; nullptr where there is none.
 std::unique_ptr<IZelkRegistry> CreateRegistry();
-// Installs Factory for CreateRegistry; an empty one restores the default.
-void SetRegistryFactory(TZelkRegistryFactory Factory);
-
-// The data of an in-memory registry, shared by the accessors made on it.
-class TZelkMemRegistryStore {
-public:
-  bool KeyExists(TZelkRootKey Root, const QString& Key) const;
-  // The value Name of Key, or nothing when the key or the value is missing.
-  std::optional<QString> Value(TZelkRootKey Root, const QString& Key, const QString& Name) const;
-  // Every key under Root as it was spelt when created, in sorted order.
-  QStringList Keys(TZelkRootKey Root) const;
-
-  // Makes every open-for-writing, create and delete fail (a user without rights).
-  void SetReadOnly(bool ReadOnly) { FReadOnly = ReadOnly; }
-  bool ReadOnly() const { return FReadOnly; }
-
-  // Used by TZelkMemRegistry.
-  struct TKey {
-    QString Path;                   // as first spelt
-    QMap<QString, QString> Values;  // name (lower case) -> value
-  };
-  TKey* Find(TZelkRootKey Root, const QString& Key);
-  TKey* Create(TZelkRootKey Root, const QString& Key);
-  bool Delete(TZelkRootKey Root, const QString& Key);
-
-private:
-  static QString Normalized(TZelkRootKey Root, const QString& Key);
-  QMap<QString, TKey> FKeys;  // normalised "root\path" -> key
-  bool FReadOnly = false;
-};
-
-// An accessor of a TZelkMemRegistryStore, which must outlive it.
-class TZelkMemRegistry final : public IZelkRegistry {
-public:
-  explicit TZelkMemRegistry(std::shared_ptr<TZelkMemRegistryStore> Store);
-
-  void SetRootKey(TZelkRootKey Root) override { FRoot = Root; }
-  bool OpenKey(const QString& Key, bool CanCreate) override;
-  bool OpenKeyReadOnly(const QString& Key) override;
-  void WriteString(const QString& Name, const QString& Value) override;
-  void CloseKey() override;
-  bool DeleteKey(const QString& Key) override;
-
-private:
-  std::shared_ptr<TZelkMemRegistryStore> FStore;
-  TZelkRootKey FRoot = TZelkRootKey::rkCurrentUser;
-  QString FOpenKey;  // empty: none open
-  bool FOpenForWriting = false;
-};

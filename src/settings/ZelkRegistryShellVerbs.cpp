@@ -10,19 +10,31 @@ const QString kDriveVerb = QString::fromLatin1(kDriveVerbKey);
 const QString kLocateVerb = QString::fromLatin1(kLocateVerbKey);
 const QString kLocateCommand = QString::fromLatin1(kLocateVerbCommand);
 
-bool WriteDefault(const QString& Key, const QString& Value) {
-  return WriteRegString(nullptr, kRoot, Key, QString(), Value, true);
+}  // namespace
+
+// A registry object of their own for each step, as the factory makes it.
+bool TZelkRegistryShellVerbs::WriteDefault(const QString& Key, const QString& Value) const {
+  const std::unique_ptr<IZelkRegistry> Registry = FRegistry();
+  return Registry && WriteRegString(Registry.get(), kRoot, Key, QString(), Value, true);
 }
 
-}  // namespace
+bool TZelkRegistryShellVerbs::DeleteKey(const QString& Key) const {
+  const std::unique_ptr<IZelkRegistry> Registry = FRegistry();
+  return Registry && DeleteRegKey(Registry.get(), kRoot, Key);
+}
+
+bool TZelkRegistryShellVerbs::KeyExists(const QString& Key) const {
+  const std::unique_ptr<IZelkRegistry> Registry = FRegistry();
+  return Registry && RegKeyExists(Registry.get(), kRoot, Key);
+}
 
 QString TZelkRegistryShellVerbs::FolderCommandLine(const QString& ProgramPath) {
   return u'"' + ProgramPath + u'"' + QString::fromLatin1(kFolderVerbArgument);
 }
 
-bool TZelkRegistryShellVerbs::FolderVerbRegistered() const { return RegKeyExists(kRoot, kDirectoryVerb); }
+bool TZelkRegistryShellVerbs::FolderVerbRegistered() const { return KeyExists(kDirectoryVerb); }
 
-bool TZelkRegistryShellVerbs::LocateVerbRegistered() const { return RegKeyExists(kRoot, kLocateVerb); }
+bool TZelkRegistryShellVerbs::LocateVerbRegistered() const { return KeyExists(kLocateVerb); }
 
 bool TZelkRegistryShellVerbs::AddFolderVerb(const QString& ProgramPath) {
   const QString Caption = QString::fromUtf16(kFolderVerbCaption);
@@ -42,12 +54,12 @@ bool TZelkRegistryShellVerbs::AddLocateVerb() {
 }
 
 bool TZelkRegistryShellVerbs::RemoveFolderVerb() {
-  DeleteRegKey(nullptr, kRoot, kDirectoryVerb);
-  DeleteRegKey(nullptr, kRoot, kDriveVerb);
-  return !RegKeyExists(kRoot, kDirectoryVerb) && !RegKeyExists(kRoot, kDriveVerb);
+  DeleteKey(kDirectoryVerb);
+  DeleteKey(kDriveVerb);
+  return !KeyExists(kDirectoryVerb) && !KeyExists(kDriveVerb);
 }
 
 bool TZelkRegistryShellVerbs::RemoveLocateVerb() {
-  DeleteRegKey(nullptr, kRoot, kLocateVerb);
-  return !RegKeyExists(kRoot, kLocateVerb);
+  DeleteKey(kLocateVerb);
+  return !KeyExists(kLocateVerb);
 }

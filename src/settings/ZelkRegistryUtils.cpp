@@ -44,8 +44,9 @@ bool DeleteRegKey(IZelkRegistry* Reg, TZelkRootKey RootKey, const QString& Key) 
   }
 }
 
-bool RegKeyExists(TZelkRootKey RootKey, const QString& Key) {
-  std::unique_ptr<IZelkRegistry> R = CreateRegistry();
+bool RegKeyExists(IZelkRegistry* Reg, TZelkRootKey RootKey, const QString& Key) {
+  std::unique_ptr<IZelkRegistry> Temporary;
+  IZelkRegistry* R = UseRegistry(Reg, Temporary);
   if (!R) return false;
   try {
     R->SetRootKey(RootKey);

@@ -13,5 +13,5 @@ bool WriteRegString(IZelkRegistry* Reg, TZelkRootKey RootKey, const QString& Key
                     const QString& Value, bool CanCreate);
 // Deletes Key with all of its subkeys; whether the key itself was deleted.
 bool DeleteRegKey(IZelkRegistry* Reg, TZelkRootKey RootKey, const QString& Key);
-// Whether Key exists and can be opened for reading (always a temporary object).
-bool RegKeyExists(TZelkRootKey RootKey, const QString& Key);
+// Whether Key exists and can be opened for reading.
+bool RegKeyExists(IZelkRegistry* Reg, TZelkRootKey RootKey, const QString& Key);

@@ -5,13 +5,6 @@
 
 namespace {
 
-bool OpenWithDesktop(const QUrl& Url) { return QDesktopServices::openUrl(Url); }
-
-TUrlOpener& CurrentOpener() {
-  static TUrlOpener Opener = OpenWithDesktop;
-  return Opener;
-}
-
 // Blanks and control characters have no place inside an address; a browser
 // or launcher could split or misread one that holds them.
 bool HasBlankOrControl(const QString& Text) {
@@ -31,14 +24,10 @@ QUrl WebUrlToOpen(const QString& Url) {
   return Parsed;
 }
 
-void OpenURL(const QString& Url) {
-  const QUrl Target = WebUrlToOpen(Url);
-  if (Target.isEmpty()) return;
-  CurrentOpener()(Target);  // a failed launch is not reported
-}
+bool OpenInBrowser(const QUrl& Url) { return QDesktopServices::openUrl(Url); }
 
-TUrlOpener SetUrlOpener(TUrlOpener Opener) {
-  TUrlOpener Previous = std::move(CurrentOpener());
-  CurrentOpener() = Opener ? std::move(Opener) : TUrlOpener(OpenWithDesktop);
-  return Previous;
+void OpenURL(const QString& Url, const TUrlOpener& Opener) {
+  const QUrl Target = WebUrlToOpen(Url);
+  if (Target.isEmpty() || !Opener) return;
+  Opener(Target);  // a failed launch is not reported
 }

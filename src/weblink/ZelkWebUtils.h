@@ -20,15 +20,16 @@
 #include <QString>
 #include <QUrl>
 
-// Hands a checked address to the browser; answers whether that worked.
+// Hands a checked address to the browser; answers whether that worked. The
+// controls that open links take one, so that tests can give their own.
 using TUrlOpener = std::function<bool(const QUrl&)>;
 
-// Opens Url in the browser when it is an acceptable web address.
-void OpenURL(const QString& Url);
+// The user's browser (QDesktopServices::openUrl).
+bool OpenInBrowser(const QUrl& Url);
+
+// Hands Url to Opener when it is an acceptable web address; an empty Opener
+// opens nothing.
+void OpenURL(const QString& Url, const TUrlOpener& Opener = OpenInBrowser);
 
 // The address OpenURL would open, or an empty QUrl when it opens nothing.
 QUrl WebUrlToOpen(const QString& Url);
-
-// Replaces the opener (the default is QDesktopServices::openUrl) and returns
-// the one in use before. An empty function restores the default. For tests.
-TUrlOpener SetUrlOpener(TUrlOpener Opener);

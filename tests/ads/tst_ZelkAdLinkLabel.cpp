@@ -29,13 +29,12 @@ void TestZelkAdLinkLabel::adsReachTheLabelAsTheyAre() {
                 R"(<ad title="Ad 1" link="https://127.0.0.1/1" hint="&lt;img src=x&gt;"/>)"
                 "</adinfo>"});
   QList<QUrl> Opened;
-  const TUrlOpener Previous = SetUrlOpener([&Opened](const QUrl& Url) {
+  QWidget Window;
+  auto* Label = new TZelkLinkLabel(&Window);
+  Label->SetUrlOpener([&Opened](const QUrl& Url) {
     Opened.append(Url);
     return true;
   });
-
-  QWidget Window;
-  auto* Label = new TZelkLinkLabel(&Window);
   Label->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
   Label->setGeometry(0, 0, 200, 20);
   Window.show();
@@ -52,8 +51,6 @@ void TestZelkAdLinkLabel::adsReachTheLabelAsTheyAre() {
   QCOMPARE(Label->Hint(), "<img src=x>");
   QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint(5, 5));
   QCOMPARE(Opened, QList<QUrl>({QUrl("https://127.0.0.1/1")}));
-
-  SetUrlOpener(Previous);
 }
 
 QTEST_MAIN(TestZelkAdLinkLabel)

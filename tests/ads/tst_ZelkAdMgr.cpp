@@ -325,7 +325,16 @@ void TestZelkAdMgr::answerAfterDestructionNeverArrives() {
   F.Manager->OnGetContent = [&Contents](QObject*, const QString&, bool&) { ++Contents; };
   QVERIFY(F.Manager->Request(F.Server.Url(kAdPath), "get"));
   F.Manager.reset();
-  QTest::qWait(200);  // long enough for the local server to have answered
+  // A second manager asks the same server afterwards: once its answer is in,
+  // an answer to the first request would have been delivered as well.
+  TZelkAdMgr Witness;
+  int WitnessContents = 0;
+  Witness.OnGetContent = [&WitnessContents](QObject*, const QString&, bool& Handled) {
+    ++WitnessContents;
+    Handled = true;
+  };
+  QVERIFY(Witness.Request(F.Server.Url(kAdPath), "get"));
+  QTRY_COMPARE(WitnessContents, 1);
   QCOMPARE(Contents, 0);
   QVERIFY(F.View.Shown.isEmpty());
 

@@ -28,13 +28,13 @@ class TestLinkLabel : public QObject {
 private slots:
   void init() {
     FOpened.clear();
-    SetUrlOpener([this](const QUrl& Url) {
-      FOpened << Url;
-      return true;
-    });
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(400, 100);
     FLabel = new TZelkLinkLabel(FWindow.get());
+    FLabel->SetUrlOpener([this](const QUrl& Url) {
+      FOpened << Url;
+      return true;
+    });
     FLabel->setGeometry(100, 20, 50, 20);
     FLabel->SetCaption(QStringLiteral("欢迎访问Zelk工作室"));
     FLabel->SetLinkUrl(QStringLiteral("https://zelkstudio.example/"));
@@ -42,10 +42,7 @@ private slots:
     FLabel->OnClick = [this](QObject*) { ++FClicks; };
   }
 
-  void cleanup() {
-    FWindow.reset();
-    SetUrlOpener({});
-  }
+  void cleanup() { FWindow.reset(); }
 
   void autoSizeWithoutBitmap_data() {
     QTest::addColumn<QString>("caption");

@@ -36,22 +36,17 @@ void WhenAboutBoxShows(std::function<void(TForm_About*)> Action) {
   Poll->start(10);
 }
 
-// Puts a recording opener in place of the browser for one test.
+// An opener in place of the browser that notes each address.
 class TRecordingOpener {
 public:
-  TRecordingOpener()
-      : FPrevious(SetUrlOpener([this](const QUrl& Url) {
-          Opened << Url.toString();
-          return true;
-        })) {}
-  ~TRecordingOpener() { SetUrlOpener(FPrevious); }
-  TRecordingOpener(const TRecordingOpener&) = delete;
-  TRecordingOpener& operator=(const TRecordingOpener&) = delete;
+  TUrlOpener Opener() {
+    return [this](const QUrl& Url) {
+      Opened << Url.toString();
+      return true;
+    };
+  }
 
   QStringList Opened;
-
-private:
-  TUrlOpener FPrevious;
 };
 
 QImage BitmapImage(const QString& Name) {
@@ -64,20 +59,14 @@ class AboutTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void initTestCase() {
-    QGuiApplication::setApplicationDisplayName(kAppTitle);
-    // No test may reach a real browser: outside TRecordingOpener every
-    // address is only noted, and cleanupTestCase checks there was none.
-    SetUrlOpener([this](const QUrl& Url) {
-      FStrayOpens << Url.toString();
-      return false;
-    });
-  }
+  void initTestCase() { QGuiApplication::setApplicationDisplayName(kAppTitle); }
 
-  void cleanupTestCase() { QCOMPARE(FStrayOpens, QStringList{}); }
+  // No test opens an address but the one about the picture: the boxes of the
+  // others note what they would open, and cleanupTestCase checks there was none.
+  void cleanupTestCase() { QCOMPARE(FStray.Opened, QStringList{}); }
 
   void formLayout() {
-    TForm_About Form(nullptr, kHomePage);
+    TForm_About Form(nullptr, kHomePage, FStray.Opener());
     QCOMPARE(Form.size(), QSize(356, 198));
     QCOMPARE(Form.windowTitle(), QStringLiteral("关于"));
     QCOMPARE(Form.Btn_OK->geometry(), QRect(256, 168, 89, 22));
@@ -102,7 +91,7 @@ private slots:
   }
 
   void titleIsTheApplicationTitleBoldUnderlined() {
-    TForm_About Form(nullptr, kHomePage);
+    TForm_About Form(nullptr, kHomePage, FStray.Opener());
     QCOMPARE(Form.Label_Title->text(), kAppTitle);
     QVERIFY(Form.Label_Title->font().bold());
     QVERIFY(Form.Label_Title->font().underline());
@@ -134,7 +123,7 @@ private slots:
         default: Form->close(); break;
       }
     });
-    QCOMPARE(ShowAboutBox(kHomePage), expected);
+    QCOMPARE(ShowAboutBox(kHomePage, FStray.Opener()), expected);
     QVERIFY(OnlyButtonFocused);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
@@ -149,14 +138,14 @@ private slots:
       offset = Form->frameGeometry().center() - owner.frameGeometry().center();
       Form->Btn_OK->click();
     });
-    QVERIFY(ShowAboutBox(kHomePage, &owner));
+    QVERIFY(ShowAboutBox(kHomePage, FStray.Opener(), &owner));
     QVERIFY2(offset.manhattanLength() <= 4,
              qPrintable(QStringLiteral("off centre by %1, %2").arg(offset.x()).arg(offset.y())));
   }
 
   void clickingThePictureOpensTheHomePage() {
     TRecordingOpener Browser;
-    TForm_About Form(nullptr, kHomePage);
+    TForm_About Form(nullptr, kHomePage, Browser.Opener());
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
 
@@ -270,7 +259,7 @@ private slots:
   }
 
 private:
-  QStringList FStrayOpens;
+  TRecordingOpener FStray;
 };
 
 QTEST_MAIN(AboutTest)

@@ -4,7 +4,7 @@
 
 #include "savedsearch/ZelkSearchFile.h"
 
-#include "main_window/results/ZelkNativePath.h"
+#include "resultdata/ZelkNativePath.h"
 
 #include "support/FuzzMutations.h"
 

@@ -1,6 +1,8 @@
 // The registry routines over the in-memory registry, and the shell verb keys
 // that a Windows build writes through them.
 
+#include "MemRegistry.h"
+
 #include "settings/GlobalFuncs.h"
 #include "settings/ZelkRegistry.h"
 #include "settings/ZelkRegistryShellVerbs.h"
@@ -15,24 +17,21 @@ const QString kProgram = QStringLiteral("C:\\Program Files\\Zelk Tools\\zelksear
 
 class RegistryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    FStore = std::make_shared<TZelkMemRegistryStore>();
-    SetRegistryFactory([Store = FStore] { return std::make_unique<TZelkMemRegistry>(Store); });
-  }
-  void TearDown() override {
-    SetRegistryFactory({});
-    SetShellVerbs(nullptr);
-  }
   std::optional<QString> Default(const QString& Key) const { return FStore->Value(kRoot, Key, QString()); }
 
-  std::shared_ptr<TZelkMemRegistryStore> FStore;
+  std::shared_ptr<TZelkMemRegistryStore> FStore = std::make_shared<TZelkMemRegistryStore>();
+  // A registry object on the store, as the routines are handed one.
+  TZelkMemRegistry FRegistry{FStore};
+  TZelkRegistryFactory FFactory = MemRegistryFactory(FStore);
+  // The verb routines over registry keys of the store.
+  TShellVerbsFactory FVerbs = [Factory = FFactory] { return std::make_unique<TZelkRegistryShellVerbs>(Factory); };
 };
 
 TEST_F(RegistryTest, WriteRegStringCreatesKeysOnlyWhenAllowed) {
-  EXPECT_FALSE(WriteRegString(nullptr, kRoot, QStringLiteral("A\\B"), QString(), QStringLiteral("v"), false));
+  EXPECT_FALSE(WriteRegString(&FRegistry, kRoot, QStringLiteral("A\\B"), QString(), QStringLiteral("v"), false));
   EXPECT_FALSE(FStore->KeyExists(kRoot, QStringLiteral("A\\B")));
 
-  EXPECT_TRUE(WriteRegString(nullptr, kRoot, QStringLiteral("A\\B"), QString(), QStringLiteral("v"), true));
+  EXPECT_TRUE(WriteRegString(&FRegistry, kRoot, QStringLiteral("A\\B"), QString(), QStringLiteral("v"), true));
   EXPECT_TRUE(FStore->KeyExists(kRoot, QStringLiteral("A")));
   EXPECT_EQ(Default(QStringLiteral("a\\b")), QStringLiteral("v"));  // key names ignore letter case
 
@@ -43,29 +42,30 @@ TEST_F(RegistryTest, WriteRegStringCreatesKeysOnlyWhenAllowed) {
 }
 
 TEST_F(RegistryTest, DeleteRegKeyTakesSubkeysAndAnswersWhetherItDeleted) {
-  ASSERT_TRUE(WriteRegString(nullptr, kRoot, QStringLiteral("A\\B\\C"), QString(), QStringLiteral("v"), true));
-  ASSERT_TRUE(WriteRegString(nullptr, kRoot, QStringLiteral("AB"), QString(), QStringLiteral("sibling"), true));
-  EXPECT_TRUE(DeleteRegKey(nullptr, kRoot, QStringLiteral("A\\B")));
-  EXPECT_FALSE(RegKeyExists(kRoot, QStringLiteral("A\\B\\C")));
-  EXPECT_TRUE(RegKeyExists(kRoot, QStringLiteral("A")));
-  EXPECT_TRUE(RegKeyExists(kRoot, QStringLiteral("AB")));
-  EXPECT_FALSE(DeleteRegKey(nullptr, kRoot, QStringLiteral("A\\B")));
+  ASSERT_TRUE(WriteRegString(&FRegistry, kRoot, QStringLiteral("A\\B\\C"), QString(), QStringLiteral("v"), true));
+  ASSERT_TRUE(WriteRegString(&FRegistry, kRoot, QStringLiteral("AB"), QString(), QStringLiteral("sibling"), true));
+  EXPECT_TRUE(DeleteRegKey(&FRegistry, kRoot, QStringLiteral("A\\B")));
+  EXPECT_FALSE(RegKeyExists(&FRegistry, kRoot, QStringLiteral("A\\B\\C")));
+  EXPECT_TRUE(RegKeyExists(&FRegistry, kRoot, QStringLiteral("A")));
+  EXPECT_TRUE(RegKeyExists(&FRegistry, kRoot, QStringLiteral("AB")));
+  EXPECT_FALSE(DeleteRegKey(&FRegistry, kRoot, QStringLiteral("A\\B")));
 }
 
 TEST_F(RegistryTest, FailuresAnswerFalseAndThrowNothing) {
   FStore->SetReadOnly(true);
-  EXPECT_FALSE(WriteRegString(nullptr, kRoot, QStringLiteral("A"), QString(), QStringLiteral("v"), true));
-  EXPECT_FALSE(DeleteRegKey(nullptr, kRoot, QStringLiteral("A")));
+  EXPECT_FALSE(WriteRegString(&FRegistry, kRoot, QStringLiteral("A"), QString(), QStringLiteral("v"), true));
+  EXPECT_FALSE(DeleteRegKey(&FRegistry, kRoot, QStringLiteral("A")));
 
-  SetRegistryFactory({});  // no registry on this platform
+  // No registry on this platform: the routines make none and answer false.
   EXPECT_EQ(CreateRegistry(), nullptr);
   EXPECT_FALSE(WriteRegString(nullptr, kRoot, QStringLiteral("A"), QString(), QStringLiteral("v"), true));
   EXPECT_FALSE(DeleteRegKey(nullptr, kRoot, QStringLiteral("A")));
-  EXPECT_FALSE(RegKeyExists(kRoot, QStringLiteral("A")));
+  EXPECT_FALSE(RegKeyExists(nullptr, kRoot, QStringLiteral("A")));
+  EXPECT_FALSE(TZelkRegistryShellVerbs().AddLocateVerb());
 }
 
 TEST_F(RegistryTest, FolderVerbWritesTheFourKeys) {
-  TZelkRegistryShellVerbs Verbs;
+  TZelkRegistryShellVerbs Verbs(FFactory);
   EXPECT_FALSE(Verbs.FolderVerbRegistered());
   EXPECT_TRUE(Verbs.AddFolderVerb(kProgram));
   const QString Command = QStringLiteral("\"C:\\Program Files\\Zelk Tools\\zelksearch.exe\" \"%1\"");
@@ -84,27 +84,27 @@ TEST_F(RegistryTest, FolderVerbWritesTheFourKeys) {
 }
 
 TEST_F(RegistryTest, FolderVerbQueryAsksTheDirectoryKeyOnly) {
-  TZelkRegistryShellVerbs Verbs;
+  TZelkRegistryShellVerbs Verbs(FFactory);
   ASSERT_TRUE(Verbs.AddFolderVerb(kProgram));
-  ASSERT_TRUE(DeleteRegKey(nullptr, kRoot, QStringLiteral("Drive\\shell\\ZelkSearch")));
+  ASSERT_TRUE(DeleteRegKey(&FRegistry, kRoot, QStringLiteral("Drive\\shell\\ZelkSearch")));
   EXPECT_TRUE(Verbs.FolderVerbRegistered());
 
   ASSERT_TRUE(Verbs.AddFolderVerb(kProgram));
-  ASSERT_TRUE(DeleteRegKey(nullptr, kRoot, QStringLiteral("Directory\\shell\\ZelkSearch")));
+  ASSERT_TRUE(DeleteRegKey(&FRegistry, kRoot, QStringLiteral("Directory\\shell\\ZelkSearch")));
   EXPECT_FALSE(Verbs.FolderVerbRegistered());
 }
 
 TEST_F(RegistryTest, RemovingTheFolderVerbRemovesBothEvenWhenOneIsMissing) {
-  TZelkRegistryShellVerbs Verbs;
+  TZelkRegistryShellVerbs Verbs(FFactory);
   ASSERT_TRUE(Verbs.AddFolderVerb(kProgram));
-  ASSERT_TRUE(DeleteRegKey(nullptr, kRoot, QStringLiteral("Directory\\shell\\ZelkSearch")));
+  ASSERT_TRUE(DeleteRegKey(&FRegistry, kRoot, QStringLiteral("Directory\\shell\\ZelkSearch")));
   EXPECT_TRUE(Verbs.RemoveFolderVerb());
   EXPECT_TRUE(FStore->Keys(kRoot).filter(QStringLiteral("ZelkSearch")).isEmpty());
   EXPECT_TRUE(Verbs.RemoveFolderVerb());  // nothing there: nothing happens
 }
 
 TEST_F(RegistryTest, LocateVerbRunsTheFileManagerOnly) {
-  TZelkRegistryShellVerbs Verbs;
+  TZelkRegistryShellVerbs Verbs(FFactory);
   EXPECT_TRUE(Verbs.AddLocateVerb());
   EXPECT_EQ(Default(QStringLiteral("*\\shell\\OpenFilePath")), QStringLiteral("打开所在文件夹(&O)"));
   const auto Command = Default(QStringLiteral("*\\shell\\OpenFilePath\\Command"));
@@ -119,22 +119,20 @@ TEST_F(RegistryTest, LocateVerbRunsTheFileManagerOnly) {
 
 TEST_F(RegistryTest, WithoutRightsNothingIsWrittenAndNothingThrown) {
   FStore->SetReadOnly(true);
-  SetShellVerbs(std::make_unique<TZelkRegistryShellVerbs>());
-  EXPECT_FALSE(RegisterExplorerMenu(true));
-  EXPECT_FALSE(RegisterLocateItem(true));
-  EXPECT_FALSE(ExplorerMenuRegistered());
-  EXPECT_FALSE(LocateItemRegistered());
+  EXPECT_FALSE(RegisterExplorerMenu(true, FVerbs));
+  EXPECT_FALSE(RegisterLocateItem(true, FVerbs));
+  EXPECT_FALSE(ExplorerMenuRegistered(FVerbs));
+  EXPECT_FALSE(LocateItemRegistered(FVerbs));
   EXPECT_TRUE(FStore->Keys(kRoot).isEmpty());
 }
 
 TEST_F(RegistryTest, GlobalRoutinesWriteTheRunningProgramsPath) {
-  SetShellVerbs(std::make_unique<TZelkRegistryShellVerbs>());
-  EXPECT_TRUE(RegisterExplorerMenu(true));
-  EXPECT_TRUE(ExplorerMenuRegistered());
+  EXPECT_TRUE(RegisterExplorerMenu(true, FVerbs));
+  EXPECT_TRUE(ExplorerMenuRegistered(FVerbs));
   EXPECT_EQ(Default(QStringLiteral("Directory\\shell\\ZelkSearch\\command")),
             u'"' + RunningExecutablePath() + QStringLiteral("\" \"%1\""));
-  EXPECT_TRUE(RegisterExplorerMenu(false));
-  EXPECT_FALSE(ExplorerMenuRegistered());
+  EXPECT_TRUE(RegisterExplorerMenu(false, FVerbs));
+  EXPECT_FALSE(ExplorerMenuRegistered(FVerbs));
   EXPECT_TRUE(FStore->Keys(kRoot).filter(QStringLiteral("ZelkSearch")).isEmpty());
 }
 

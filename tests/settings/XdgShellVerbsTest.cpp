@@ -57,7 +57,6 @@ protected:
   void TearDown() override {
     qputenv("XDG_DATA_HOME", FSavedDataHome);
     qputenv("HOME", FSavedHome);
-    SetShellVerbs(nullptr);
   }
 
   // Stand-ins for dbus-send and gdbus that end with the given codes, and for

@@ -8,14 +8,7 @@ class TestWebUtils : public QObject {
   Q_OBJECT
 
 private slots:
-  void init() {
-    FOpened.clear();
-    SetUrlOpener([this](const QUrl& Url) {
-      FOpened << Url;
-      return true;
-    });
-  }
-  void cleanup() { SetUrlOpener({}); }
+  void init() { FOpened.clear(); }
 
   void opensOnlyWebAddresses_data() {
     QTest::addColumn<QString>("address");
@@ -64,7 +57,7 @@ private slots:
   void opensOnlyWebAddresses() {
     QFETCH(QString, address);
     QFETCH(QString, opened);
-    OpenURL(address);
+    OpenURL(address, Recorder());
     if (opened.isEmpty()) {
       QVERIFY2(FOpened.isEmpty(), qPrintable(FOpened.value(0).toString()));
       QVERIFY(WebUrlToOpen(address).isEmpty());
@@ -79,7 +72,7 @@ private slots:
   // the same Chinese text.
   void chineseReachesTheBrowserAsTheSameText() {
     const QString Address = QStringLiteral("https://zelkstudio.example/搜索?q=文件");
-    OpenURL(Address);
+    OpenURL(Address, Recorder());
     QCOMPARE(FOpened.size(), 1);
     const QByteArray Encoded = FOpened.first().toEncoded();
     QVERIFY(!Encoded.contains(' '));
@@ -90,7 +83,7 @@ private slots:
   // A Chinese host name goes out in its ASCII-compatible form, which names
   // the same host.
   void chineseHostNameIsTheSameHost() {
-    OpenURL(QStringLiteral("http://泽尔克.example/页面"));
+    OpenURL(QStringLiteral("http://泽尔克.example/页面"), Recorder());
     QCOMPARE(FOpened.size(), 1);
     const QUrl Url = FOpened.first();
     QCOMPARE(QUrl::fromAce(Url.host(QUrl::FullyEncoded).toLatin1(), QUrl::IgnoreIDNWhitelist),
@@ -98,14 +91,21 @@ private slots:
     QCOMPARE(Url.path(), QStringLiteral("/页面"));
   }
 
-  void restoringTheDefaultOpenerReturnsTheReplacedOne() {
-    TUrlOpener Replaced = SetUrlOpener({});
-    QVERIFY(Replaced);
-    QVERIFY(Replaced(QUrl(QStringLiteral("http://127.0.0.1/"))));
-    QCOMPARE(FOpened.size(), 1);
+  void withoutAnOpenerNothingOpens() {
+    OpenURL(QStringLiteral("http://127.0.0.1/"), TUrlOpener());
+    OpenURL(QStringLiteral("http://127.0.0.1/"), Recorder());
+    QCOMPARE(FOpened, QList<QUrl>({QUrl(QStringLiteral("http://127.0.0.1/"))}));
   }
 
 private:
+  // An opener that records instead of starting a browser.
+  TUrlOpener Recorder() {
+    return [this](const QUrl& Url) {
+      FOpened << Url;
+      return true;
+    };
+  }
+
   QList<QUrl> FOpened;
 };
 

@@ -197,14 +197,15 @@ private slots:
     const QString SmallPath = Write(QStringLiteral("small.txt"), "just one phrase\n");
 
     TZelkPreviewPane Pane;
+    // The first line of each content shown: the file's name.
+    QStringList ShownNames;
+    connect(&Pane, &TZelkPreviewPane::ContentShown, this,
+            [&] { ShownNames.append(Pane.PlainText().section(u'\n', 0, 0)); });
     QSignalSpy Shown(&Pane, &TZelkPreviewPane::ContentShown);
     Pane.ShowFile(BigPath, QueryFor(QStringLiteral("phrase")));
     Pane.ShowFile(SmallPath, QueryFor(QStringLiteral("phrase")));
     QVERIFY(Shown.wait(5000));
     QVERIFY2(Pane.PlainText().contains(QStringLiteral("1: just one phrase")), qPrintable(Pane.PlainText()));
-    // The superseded read never shows up.
-    QTest::qWait(300);
-    QCOMPARE(Shown.count(), 1);
     QCOMPARE(Pane.Path(), SmallPath);
 
     // A read that is stopped returns without its lines.
@@ -218,6 +219,10 @@ private slots:
     const quint64 Total = quint64(Big.size() / Line.size());
     QVERIFY2(Pane.PlainText().contains(QStringLiteral("…还有 %1 处").arg(Total - 200)),
              qPrintable(Pane.PlainText().right(200)));
+
+    // The superseded read never showed up: reads run one after another, so
+    // anything it delivered would have come before this last content.
+    QCOMPARE(ShownNames, QStringList({QStringLiteral("small.txt"), QStringLiteral("big.txt")}));
   }
 
   void longLineIsCutAroundTheHit() {

@@ -252,8 +252,11 @@ void TZelkResultsListTest::ClearDropsPendingDetails() {
   const QString Kept = Tree.File("kept.txt");
   List.AddResultItems(BatchOf({Kept}));
   QSignalSpy Arrived(List.Model(), &TZelkResultsModel::DetailsArrived);
+  // One worker hands the batches of details on in order: once the kept
+  // file's details are in, a stale batch of the cleared rows would have been
+  // applied before them and taken the kept row for a vanished one.
   QTRY_VERIFY(!List.Model()->DetailsPending());
-  QTest::qWait(50);  // a stale batch of details would arrive now
+  QVERIFY(Arrived.count() > 0);
   QCOMPARE(AllPaths(List), QStringList{Kept});
 }
 

@@ -12,6 +12,7 @@
 #include "main_window/ZelkSearchMain.h"
 #include "main_window/results/ZelkExplorerListView.h"
 
+#include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
 
 #include <QAbstractItemView>
@@ -23,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -92,7 +94,7 @@ private slots:
 
   void init() {
     WindowTestEnv::ResetSettings();
-    Form = std::make_unique<TForm_SearchMain>();
+    Form = std::make_unique<TForm_SearchMain>(WindowTestEnv::Services());
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     InstallFakeDialogs();
@@ -162,7 +164,7 @@ private slots:
     QVERIFY(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("已保存")));
 
     // Everything back to the defaults; one result vanishes.
-    Form->MenuItem_NewSearchClick();
+    Ui(Form).MenuItem_NewSearch->trigger();  // 开始新的搜索
     Ui(Form).Check_FileSize->click();
     Ui(Form).Check_Time->click();
     Ui(Form).Check_Properties->click();
@@ -245,6 +247,39 @@ private slots:
     const int Asked = SaveAsked;
     Commands()->SaveSearch();
     QCOMPARE(SaveAsked, Asked);
+  }
+
+  void openingDuringASearchStopsItAndShowsOnlyTheSaved() {
+    Ui(Form).Edit_Paths->setEditText(Root());
+    ShowResults({QStringLiteral("a.txt"), QStringLiteral("b,c.txt")});
+    SaveAnswer = Root() + QStringLiteral("during.zelksearch");
+    QVERIFY(Save());
+
+    // A search of the whole file system, still running when the file is read.
+    Ui(Form).MenuItem_NewSearch->trigger();
+    Ui(Form).Edit_Paths->setEditText(QStringLiteral("/"));
+    QSignalSpy Ended(Ui(Form).Controller, &TSearchController::Finished);
+    Ui(Form).Btn_StartSearch->click();
+    QVERIFY(Form->FindFile()->Searching());
+    OpenAnswer = SaveAnswer;
+    QSignalSpy Opened(Commands(), &TSaveSearchCommands::OpenFinished);
+    Form->findChild<QAction*>(QStringLiteral("MenuItem_OpenSearch"))->trigger();
+    QVERIFY(Opened.wait(10000));
+    QCOMPARE(Opened.first().first().toString(), QString());
+
+    // The open stopped the search, the window handled its end, and none of
+    // its matches joined the opened results.
+    QCOMPARE(Ended.count(), 1);
+    QVERIFY2(Ended.first().first().toString().startsWith(QStringLiteral("搜索已停止")),
+             qPrintable(Ended.first().first().toString()));
+    QVERIFY(!Form->FindFile()->Searching());
+    QVERIFY(Ui(Form).Btn_StartSearch->isEnabled());
+    QCOMPARE(Ui(Form).Edit_Paths->currentText(), Root());
+    QCOMPARE(Ui(Form).List_Files->Count(), 2);
+    QCOMPARE(Form->MatchCount(), 2);
+    QVERIFY2(Ui(Form).Status_Progress->PanelText(0).contains(QStringLiteral("保存于")),
+             qPrintable(Ui(Form).Status_Progress->PanelText(0)));
+    QVERIFY(!Ui(Form).Timer1->isActive());  // no batch of matches can follow
   }
 
   void aCorruptFileChangesNothing() {

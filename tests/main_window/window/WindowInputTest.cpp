@@ -35,7 +35,7 @@ class WindowInputTest : public QObject {
   std::unique_ptr<TForm_SearchMain> Form;
 
   void ShowForm() {
-    Form = std::make_unique<TForm_SearchMain>();
+    Form = std::make_unique<TForm_SearchMain>(WindowTestEnv::Services());
     Form->show();
     QVERIFY(QTest::qWaitForWindowActive(Form.get()));
   }

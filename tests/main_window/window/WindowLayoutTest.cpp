@@ -100,7 +100,7 @@ class WindowLayoutTest : public QObject {
   std::unique_ptr<TForm_SearchMain> Form;
 
   void ShowForm() {
-    Form = std::make_unique<TForm_SearchMain>();
+    Form = std::make_unique<TForm_SearchMain>(WindowTestEnv::Services());
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
   }

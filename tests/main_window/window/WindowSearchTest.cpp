@@ -54,7 +54,7 @@ private slots:
 
   void init() {
     WindowTestEnv::ResetSettings();
-    Form = std::make_unique<TForm_SearchMain>();
+    Form = std::make_unique<TForm_SearchMain>(WindowTestEnv::Services());
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     Ui(Form).Edit_Paths->setEditText(Root());
@@ -185,7 +185,7 @@ private slots:
     Ui(Form).Btn_StartSearch->click();
     QVERIFY(Form->FindFile()->Searching());
     Form.reset();  // frees the component, which stops the search and its worker
-    QVERIFY(GeneralSettings()->ReadString(SettingsKeys::WindowState, QString()) == QStringLiteral("0"));
+    QVERIFY(WindowTestEnv::Settings()->ReadString(SettingsKeys::WindowState, QString()) == QStringLiteral("0"));
   }
 
   void sizeTextThatDoesNotConvertRefusesTheStart_data() {

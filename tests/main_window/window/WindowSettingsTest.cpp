@@ -32,7 +32,7 @@
 
 namespace {
 
-TZelkAppModule* General() { return GeneralSettings(); }
+TZelkAppModule* General() { return WindowTestEnv::Settings(); }
 
 QString Read(const QString& Section, const QString& Key) {
   return General()->ReadString(Section, Key, QStringLiteral("<none>"));
@@ -53,7 +53,7 @@ private slots:
   void init() { WindowTestEnv::ResetSettings(); }
 
   void defaultsWithoutSettings() {
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     // Wide enough for the location column where the screen allows, on it.
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(Form.geometry(), DefaultWindowBounds(QSize(1180, 560), Screen));
@@ -70,13 +70,13 @@ private slots:
   void folderFieldStartsWithTheLatestFolder() {
     General()->WriteString(QStringLiteral("Paths"), QStringLiteral("Paths1"), QStringLiteral("/srv/latest"));
     General()->WriteString(QStringLiteral("Paths"), QStringLiteral("Paths2"), QStringLiteral("/srv/older"));
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/srv/latest"));
   }
 
   void roundTrip() {
     {
-      TForm_SearchMain Form;
+      TForm_SearchMain Form(WindowTestEnv::Services());
       Form.move(100, 120);
       Form.resize(700, 450);
       Ui(Form).Check_UseAnimateEffect->setChecked(true);
@@ -94,7 +94,7 @@ private slots:
     QCOMPARE(Read("Explorer", "GridLines"), QStringLiteral("<none>"));
 
     {
-      TForm_SearchMain Form;
+      TForm_SearchMain Form(WindowTestEnv::Services());
       QCOMPARE(Form.pos(), QPoint(100, 120));
       QVERIFY(Ui(Form).Check_UseAnimateEffect->isChecked());
       QVERIFY(Ui(Form).Panel_Options->AnimateEffect());
@@ -112,7 +112,7 @@ private slots:
     QCOMPARE(Read("Window", "Width"), QStringLiteral("700"));
     QCOMPARE(Read("General", "UseAnimateEffect"), QStringLiteral("0"));
 
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     QVERIFY(Form.windowState() & Qt::WindowMaximized);
     Form.showNormal();
     QCOMPARE(Form.size(), QSize(700, 450));
@@ -120,7 +120,7 @@ private slots:
 
   void layoutAndOptionsSurviveARestart() {
     {
-      TForm_SearchMain Form;
+      TForm_SearchMain Form(WindowTestEnv::Services());
       Form.resize(1000, 500);
       Form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&Form));
@@ -140,7 +140,7 @@ private slots:
     QCOMPARE(Read("Options", "Time"), QStringLiteral("1"));
     QCOMPARE(Read("Options", "Size"), QStringLiteral("0"));
 
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QTRY_COMPARE(Ui(Form).Splitter1->sizes().value(0), 330);
@@ -177,7 +177,7 @@ private slots:
     QFETCH(QString, Value);
     General()->WriteString(QStringLiteral("Layout"), Key, Value);
     General()->WriteString(QStringLiteral("Options"), QStringLiteral("Size"), QStringLiteral("yes"));
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     QCOMPARE(Ui(Form).Splitter1->sizes().value(0) > 0, true);
     for (int Column : {rcSize, rcType, rcModified, rcLocation}) QVERIFY(Ui(Form).List_Files->IsColumnVisible(Column));
     for (int Column : {rcCreated, rcAccessed, rcAttributes, rcExtension})
@@ -201,7 +201,7 @@ private slots:
     General()->WriteInteger(SettingsKeys::ListType, Stored);
     General()->WriteBool(SettingsKeys::GridLines, true);
     {
-      TForm_SearchMain Form;
+      TForm_SearchMain Form(WindowTestEnv::Services());
       QTEST(Ui(Form).List_Files->ViewStyle(), "Shown");
       QVERIFY(Ui(Form).MenuItem_Detail->isChecked());
       QVERIFY(Ui(Form).List_Files->GridLines());
@@ -213,15 +213,15 @@ private slots:
   void boundsOffEveryScreenComeBack() {
     General()->WriteInteger(SettingsKeys::WindowLeft, 9000);
     General()->WriteInteger(SettingsKeys::WindowTop, -7000);
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(Screen.intersects(QRect(Form.pos(), Form.size())), "window not on the screen");
   }
 
   void startupFolderFillsThePaths() {
-    StartupFolder = QStringLiteral("/tmp/带 空格/");
-    TForm_SearchMain Form;
-    StartupFolder.clear();
+    TWindowServices Services = WindowTestEnv::Services();
+    Services.StartupFolder = QStringLiteral("/tmp/带 空格/");
+    TForm_SearchMain Form(Services);
     QCOMPARE(Ui(Form).Edit_Paths->currentText(), QStringLiteral("/tmp/带 空格/"));
     QVERIFY(!Form.FindFile()->Searching());
   }
@@ -233,12 +233,12 @@ private slots:
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks3"), QString());
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks4"), QStringLiteral("old"));
     General()->WriteString(QStringLiteral("Masks"), QStringLiteral("Masks5"), QStringLiteral("Report"));
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"Report", "report", "old", "Report"}));
     QVERIFY(Ui(Form).Edit_Mask->currentText().isEmpty());  // the history does not fill the field
 
     Ui(Form).Edit_Mask->setEditText(QStringLiteral("new"));
-    Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+    Ui(Form).AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
     QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"new", "Report", "report", "old", "Report"}));
     QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("new"));
     QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("new"));
@@ -249,13 +249,13 @@ private slots:
 
     // Another letter case is another entry, kept as typed.
     Ui(Form).Edit_Mask->setEditText(QStringLiteral("OLD"));
-    Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+    Ui(Form).AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
     QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"OLD", "new", "Report", "report", "old", "Report"}));
     QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("OLD"));
     QCOMPARE(Read("Masks", "Masks5"), QStringLiteral("old"));
     // A reused entry moves to the top of the list and of the section.
     Ui(Form).Edit_Mask->setEditText(QStringLiteral("report"));
-    Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+    Ui(Form).AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
     QCOMPARE(Items(Ui(Form).Edit_Mask), QStringList({"report", "OLD", "new", "Report", "old", "Report"}));
     QCOMPARE(Ui(Form).Edit_Mask->currentText(), QStringLiteral("report"));
     QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("report"));
@@ -265,20 +265,20 @@ private slots:
     // Ten distinct texts keep nine, the latest first.
     for (int I = 1; I <= 10; ++I) {
       Ui(Form).Edit_Mask->setEditText(QStringLiteral("mask%1").arg(I));
-      Form.AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
+      Ui(Form).AddHistory(QString::fromLatin1(SettingsKeys::MasksHistory), Ui(Form).Edit_Mask);
     }
     QCOMPARE(Read("Masks", "Masks1"), QStringLiteral("mask10"));
     QCOMPARE(Read("Masks", "Masks9"), QStringLiteral("mask2"));
     QCOMPARE(Ui(Form).Edit_Mask->itemText(0), QStringLiteral("mask10"));
     QCOMPARE(Ui(Form).Edit_Mask->count(), 16);  // the drop-down list is not limited during a run
 
-    TForm_SearchMain Next;
+    TForm_SearchMain Next(WindowTestEnv::Services());
     QCOMPARE(Ui(Next).Edit_Mask->count(), 9);
     QCOMPARE(Ui(Next).Edit_Mask->itemText(0), QStringLiteral("mask10"));
   }
 
   void adLinkWithoutAdServerKeepsItsWelcome() {
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     Form.show();
     QTest::qWait(100);
     QCOMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("欢迎访问Zelk工作室"));
@@ -306,7 +306,7 @@ private slots:
     });
     General()->WriteString(SettingsKeys::AdUrl,
                            QStringLiteral("http://127.0.0.1:%1/ads/rscad_full.asp").arg(Server.serverPort()));
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     Form.show();
     QTRY_COMPARE(Ui(Form).Link_Ad->Caption(), QStringLiteral("第一条广告"));
     QCOMPARE(Ui(Form).Link_Ad->LinkUrl(), QStringLiteral("http://127.0.0.1/one"));
@@ -315,7 +315,7 @@ private slots:
   }
 
   void sigtermClosesTheWindow() {
-    TForm_SearchMain Form;
+    TForm_SearchMain Form(WindowTestEnv::Services());
     TSignalCloser Closer(&Form);
     QVERIFY(Closer.Installed());
     Form.show();

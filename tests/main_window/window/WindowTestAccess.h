@@ -35,6 +35,9 @@ struct TForm_SearchMain::TTestAccess {
 #undef ZELK_WINDOW_CONTROL
   TSearchController* const Controller = Form.FController.get();
   QTimer* const Timer1 = Controller->FlushTimer();
+
+  // The history step a search takes for one field, on its own.
+  void AddHistory(const QString& Section, QComboBox* Combo) const { Form.AddHistory(Section, Combo); }
 };
 
 inline TForm_SearchMain::TTestAccess Ui(TForm_SearchMain& Form) { return TForm_SearchMain::TTestAccess(Form); }

@@ -1,8 +1,7 @@
 #include "WindowTestEnv.h"
 
 #include "search/CharTables.h"
-#include "settings/GlobalFuncs.h"
-#include "weblink/ZelkWebUtils.h"
+#include "settings/ZelkAppSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,21 +13,40 @@ namespace WindowTestEnv {
 
 namespace {
 std::unique_ptr<QTemporaryDir> GHome;
+std::unique_ptr<TZelkAppSettings> GSettings;
+
+void OpenSettings() {
+  GSettings = std::make_unique<TZelkAppSettings>();
+  GSettings->AddModule(QString::fromLatin1(kGeneralModuleName), SettingsFile(), skIniFile);
 }
+}  // namespace
 
 QString Home() { return GHome->path(); }
 
 QString SettingsFile() { return Home() + QStringLiteral("/zelksearch.ini"); }
+
+TZelkAppModule* Settings() { return GSettings->FindModule(QString::fromLatin1(kGeneralModuleName)); }
 
 QStringList& OpenedUrls() {
   static QStringList Urls;
   return Urls;
 }
 
+TWindowServices Services() {
+  TWindowServices Services;
+  Services.Settings = Settings();
+  Services.UrlOpener = [](const QUrl& Url) {
+    OpenedUrls().append(Url.toString());
+    return true;
+  };
+  Services.ShellVerbs = PlatformShellVerbs;  // on the XDG folders under Home()
+  return Services;
+}
+
 void ResetSettings() {
-  DoneGlobalFuncs();
+  GSettings.reset();
   QFile::remove(SettingsFile());
-  InitGlobalFuncs(SettingsFile());
+  OpenSettings();
 }
 
 int Run(QObject& Object, int Argc, char** Argv) {
@@ -44,13 +62,9 @@ int Run(QObject& Object, int Argc, char** Argv) {
   zelk::InitCharTables();
 
   QApplication App(Argc, Argv);
-  SetUrlOpener([](const QUrl& Url) {
-    OpenedUrls().append(Url.toString());
-    return true;
-  });
-  InitGlobalFuncs(SettingsFile());
+  OpenSettings();
   const int Result = QTest::qExec(&Object, Argc, Argv);
-  DoneGlobalFuncs();
+  GSettings.reset();
   return Result;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Shared set-up of the window tests: every test program runs with HOME and the
 // XDG folders pointing into a temporary folder (file-manager verbs, thumbnail
-// cache, configuration), its settings file in that folder, and an URL opener
-// that only records, so that no test touches the real home or opens a browser.
+// cache, configuration), its settings store on a file in that folder, and an
+// URL opener that only records, so that no test touches the real home or opens
+// a browser. The windows get them through Services().
+
+#include "main_window/WindowServices.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -17,8 +20,12 @@ namespace WindowTestEnv {
 QString Home();
 // The settings file the window uses ("zelksearch.ini" in Home()).
 QString SettingsFile();
+// The module "General" of the test's settings store on SettingsFile().
+TZelkAppModule* Settings();
 // The addresses the program asked to open, in order.
 QStringList& OpenedUrls();
+// The test's settings, the recording opener and the verbs under Home().
+TWindowServices Services();
 
 // Starts the settings store afresh on an empty settings file.
 void ResetSettings();
