@@ -68,9 +68,6 @@
 
 namespace zelk {
 
-// An OnFolderChange handler's answer (TFolderIgnore, WalkSink.h) says what
-// the search leaves out of the folder it is told about.
-
 // Priority of the worker. On Linux it becomes the worker's nice value
 // (tpLower: +5 ... tpIdle: +19); priorities above tpNormal need the right to
 // raise it and are otherwise left at the process's own.
@@ -84,7 +81,8 @@ using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
 // FileInfo lives only for the call: keep what is needed by copying it.
 using TFileMatchEvent = std::function<void(TZelkFindFile* Sender, const TFileDetails& FileInfo)>;
-// Folder ends in "/"; Level is 1 for a target folder.
+// Folder ends in "/"; Level is 1 for a target folder. The answer
+// (TFolderIgnore, WalkSink.h) says what the search leaves out of the folder.
 using TFolderChangeEvent =
     std::function<void(TZelkFindFile* Sender, const std::string& Folder, int32_t Level, TFolderIgnore& IgnoreFolder)>;
 // A folder that is there but could not be read (Error: the errno), wholly or
@@ -202,6 +200,8 @@ public:
   // Attribute bits that keep the walk out of a folder.
   uint32_t FolderSkipMask() const { return FFolderSkipMask; }
 
+  // Held around the walk's events and OnSearchAbort (see above). Recursive: a
+  // handler may take it again, and Abort from inside a handler takes it at once.
   std::recursive_timed_mutex& Lock() { return FLock; }
   const std::shared_ptr<TDispatcher>& Dispatcher() const { return FDispatcher; }
 
