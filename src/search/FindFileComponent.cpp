@@ -1,14 +1,17 @@
-// TZelkFindFile: life cycle of a search, the events and the abort handshake.
-// The walk itself is in FolderWalk.cpp, the worker in SearchThread.cpp.
+// TZelkFindFile: life cycle of a search and the abort handshake. The events
+// are fired in FindFileEvents.cpp, the walk is in FolderWalk.cpp, the worker
+// in SearchThread.cpp.
 
 #include "ZelkFindFile.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "ParallelSearch.h"
-
+#include "FindFileReport.h"
+#include "FolderWalk.h"
+#include "OrderedParallelSink.h"
 #include "SearchThread.h"
+#include "SequentialSink.h"
 #include "platform/FileAttributes.h"
 #include "platform/ThreadPriority.h"
 
@@ -24,9 +27,6 @@ constexpr uint32_t FolderSkippableBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_
 
 // How long Abort blocks on the lock before it runs pending work again.
 constexpr auto AbortWaitSlice = std::chrono::milliseconds(2);
-
-// Why the last entry tested on this thread could not be read.
-thread_local std::string GEntryFailure;
 
 }  // namespace
 
@@ -76,9 +76,11 @@ void TZelkFindFile::Execute() {
   if (Threaded()) {
     try {
       std::weak_ptr<TZelkFindFile*> Alive = FAliveToken;
-      FWorker = std::make_unique<TSearchThread>(*this, [Alive](std::exception_ptr Error) {
-        if (const auto Self = Alive.lock()) (*Self)->HandleSearchDone(Error);
-      });
+      FWorker = std::make_unique<TSearchThread>(
+          FDispatcher, FThreadPriority, [this] { RunSearch(); },
+          [Alive](std::exception_ptr Error) {
+            if (const auto Self = Alive.lock()) (*Self)->HandleSearchDone(Error);
+          });
     } catch (...) {
       EndSearch();
       throw;
@@ -102,22 +104,52 @@ void TZelkFindFile::BeginSearch() {
   FActiveCriteria = std::make_unique<TSearchCriteria>();
   FActiveCriteria->Assign(FCriteria.get());
   FFolderSkipMask = FActiveCriteria->Attributes().UnsetBits() & FolderSkippableBits;
-  DoSearchBegin();
+  FireSimple(OnSearchBegin);
 }
 
 void TZelkFindFile::EndSearch() {
   FActiveCriteria.reset();
-  FCurrentTarget = nullptr;
-  FTargetMasks.clear();
   FSearching = false;
-  DoSearchFinish();
+  FireSimple(OnSearchFinish);
 }
+
+void TZelkFindFile::RunSearch() {
+  TReport Report(*this);
+  TFolderWalk Walk(*FActiveCriteria, FFolderSkipMask, FProgressLevel);
+  const unsigned Threads = EffectiveThreads();
+  std::unique_ptr<TWalkSink> Sink;
+  if (Threads > 1)
+    Sink = std::make_unique<TOrderedParallelSink>(Report, Report, FWantDetails, Threads);
+  else
+    Sink = std::make_unique<TSequentialSink>(Report, Report, FWantDetails);
+  // Abort reaches the sink, and CurrentTarget the walk, while they run; every
+  // way out, an exception included, leaves the component as it was.
+  struct TRegistration {
+    TZelkFindFile& Owner;
+    TRegistration(TZelkFindFile& Self, const TFolderWalk& Walk, TWalkSink& Sink) : Owner(Self) {
+      Owner.FWalk = &Walk;
+      const std::lock_guard Guard(Owner.FSinkMutex);
+      Owner.FSink = &Sink;
+    }
+    ~TRegistration() {
+      {
+        const std::lock_guard Guard(Owner.FSinkMutex);
+        Owner.FSink = nullptr;
+      }
+      Owner.FWalk = nullptr;
+      Owner.FLevel = 0;
+    }
+  } Registration(*this, Walk, *Sink);
+  Sink->Run([&Walk, &Sink] { Walk.Run(*Sink); });
+}
+
+const TTargetPath* TZelkFindFile::CurrentTarget() const { return FWalk != nullptr ? FWalk->CurrentTarget() : nullptr; }
 
 void TZelkFindFile::HandleSearchDone(std::exception_ptr Error) {
   FWorker.reset();  // the worker has posted this as its last act: joining is quick
   if (Error && EventsAllowed()) {
     try {
-      DoShowException(Error);
+      ShowException(Error);
     } catch (...) {
       EndSearch();  // a failing display must not leave the search running
       throw;
@@ -131,67 +163,19 @@ void TZelkFindFile::Abort() {
   // Take the lock without blocking the owning thread's work: a handler that
   // holds it may be waiting for that work.
   for (;;) {
-    if (FLock.TryEnter()) break;
+    if (FLock.try_lock()) break;
     if (OnOwningThread()) FDispatcher->ProcessPending();
-    if (FLock.TryEnterFor(AbortWaitSlice)) break;
+    // A deadline of the system clock: the steady clock's timed lock
+    // (pthread_mutex_clocklock) is not seen by ThreadSanitizer.
+    if (FLock.try_lock_until(std::chrono::system_clock::now() + AbortWaitSlice)) break;
   }
-  TReentrantLockAdopt Held(FLock);
+  const std::unique_lock Held(FLock, std::adopt_lock);
   {
-    // A parallel search's threads may be waiting for each other: wake them.
-    std::lock_guard Guard(FParallelMutex);
-    if (FParallel != nullptr) FParallel->Wake();
+    // The sink's threads may be waiting for each other: wake them.
+    const std::lock_guard Guard(FSinkMutex);
+    if (FSink != nullptr) FSink->Wake();
   }
-  DoSearchAbort();
-}
-
-void TZelkFindFile::DoSearchBegin() {
-  if (OnSearchBegin && EventsAllowed()) OnSearchBegin(this);
-}
-
-void TZelkFindFile::DoSearchFinish() {
-  if (OnSearchFinish && EventsAllowed()) OnSearchFinish(this);
-}
-
-void TZelkFindFile::DoSearchAbort() {
-  if (OnSearchAbort && EventsAllowed()) OnSearchAbort(this);
-}
-
-// The walk's events test Aborted again once they hold the lock: an abort that
-// took the lock while they waited for it has already delivered OnSearchAbort,
-// and nothing of the walk may follow it.
-
-void TZelkFindFile::DoSearchProgress() {
-  if (Total() > 0 && !Aborted() && OnSearchProgress) {
-    TReentrantLockGuard Held(FLock);
-    if (!Aborted()) OnSearchProgress(this, Total(), Done());
-  }
-}
-
-TFolderIgnore TZelkFindFile::DoFolderChange(const std::string& Folder) {
-  TFolderIgnore Answer = fiNone;
-  if (!Aborted() && OnFolderChange) {
-    TReentrantLockGuard Held(FLock);
-    if (!Aborted()) OnFolderChange(this, Folder, FLevel, Answer);
-  }
-  return Answer;
-}
-
-TFileDetails TZelkFindFile::MakeDetails(const std::string& Folder, TDirEntry& Entry) const {
-  if (FWantDetails) Entry.EnsureStat();
-  // An entry that could not be examined (it vanished) has no details either.
-  return Entry.StatDone() && !Entry.StatFailed() ? TFileDetails::FromFindData(Folder, Entry.FindData())
-                                                 : TFileDetails::WithoutDetails(Folder, Entry);
-}
-
-void TZelkFindFile::FireFileMatch(const TFileDetails& Details) {
-  if (!Aborted() && OnFileMatch) {
-    TReentrantLockGuard Held(FLock);
-    if (!Aborted()) OnFileMatch(this, Details);
-  }
-}
-
-void TZelkFindFile::DoFileMatch(const std::string& Folder, TDirEntry& FindData) {
-  if (!Aborted() && OnFileMatch) FireFileMatch(MakeDetails(Folder, FindData));
+  FireSimple(OnSearchAbort);
 }
 
 unsigned TZelkFindFile::EffectiveThreads() const {
@@ -199,41 +183,11 @@ unsigned TZelkFindFile::EffectiveThreads() const {
   return OnlineProcessorCount();
 }
 
-void TZelkFindFile::DoFolderError(const std::string& Folder, int Error) {
-  FUnreadableFolders.fetch_add(1, std::memory_order_relaxed);
-  if (!Aborted() && OnFolderError) {
-    TReentrantLockGuard Held(FLock);
-    if (!Aborted()) OnFolderError(this, Folder, Error);
-  }
+void TZelkFindFile::FireSimple(const TNotifyEvent& Event) {
+  if (Event && EventsAllowed()) Event(this);
 }
 
-void TZelkFindFile::DoFileError(const std::string& Folder, const std::string& Name, const std::string& Why) {
-  FUnreadableFiles.fetch_add(1, std::memory_order_relaxed);
-  if (!Aborted() && OnFileError) {
-    TReentrantLockGuard Held(FLock);
-    if (!Aborted()) OnFileError(this, Folder, Name, Why);
-  }
-}
-
-bool TZelkFindFile::IsAcceptedFile(const std::string& Folder, TDirEntry& FindData) {
-  if (Aborted()) return false;
-  std::string Failure;
-  const bool Accepted = FActiveCriteria->Matches(Folder, FindData, TAbortTest(&FAborted), &Failure);
-  if (!Failure.empty()) GEntryFailure = std::move(Failure);
-  return Accepted;
-}
-
-std::string TZelkFindFile::TakeEntryFailure() { return std::exchange(GEntryFailure, {}); }
-
-void TZelkFindFile::TestEntry(const std::string& Folder, TDirEntry& Entry) {
-  GEntryFailure.clear();
-  if (IsAcceptedFile(Folder, Entry))
-    DoFileMatch(Folder, Entry);
-  else if (const std::string Why = TakeEntryFailure(); !Why.empty())
-    DoFileError(Folder, Entry.Name(), Why);
-}
-
-void TZelkFindFile::DoShowException(std::exception_ptr Error) {
+void TZelkFindFile::ShowException(std::exception_ptr Error) {
   if (OnShowException) {
     OnShowException(this, Error);
     return;

@@ -1,4 +1,4 @@
-// The folder walk of TZelkFindFile: every target, depth first.
+// The folder walk: every target, depth first.
 //
 // Each folder is read once. Its names are tested against the target's masks
 // in memory, in listing order, and an entry that several masks select is
@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "NameMask.h"
-#include "ParallelSearch.h"
+#include "FolderWalk.h"
+
 #include "WalkCoverage.h"
-#include "ZelkFindFile.h"
+#include "Wildcard.h"
 #include "platform/PathNames.h"
 
 namespace zelk {
@@ -51,7 +51,7 @@ bool FolderIsGone(int Error) { return Error == ENOENT || Error == ENOTDIR || Err
 }  // namespace
 
 // A folder on the walk's current path whose subfolders are still to be walked.
-struct TZelkFindFile::TOpenFolder {
+struct TFolderWalk::TOpenFolder {
   std::string Path;                     // ends in PathDelimiter
   std::string Name;                     // in its parent; empty for the target
   TFolderHandle Folder;                 // closed when the budget of open folders requires
@@ -60,43 +60,39 @@ struct TZelkFindFile::TOpenFolder {
   std::size_t Next = 0;
 };
 
-void TZelkFindFile::RunSearch() {
-  const unsigned Threads = EffectiveThreads();
-  if (Threads > 1) {
-    TParallelSearch(*this, Threads).Run();
-    return;
-  }
-  RunWalk();
-}
+TFolderWalk::TFolderWalk(TSearchCriteria& Criteria, uint32_t FolderSkipMask,
+                         const std::atomic<uint16_t>& ProgressLevel)
+    : FCriteria(Criteria), FFolderSkipMask(FolderSkipMask), FProgressLevel(ProgressLevel) {}
 
-void TZelkFindFile::RunWalk() {
-  const TTargetPaths& Targets = FActiveCriteria->Files().GetTargetPaths();
+void TFolderWalk::Run(TWalkSink& Sink) {
+  const TTargetPaths& Targets = FCriteria.Files().GetTargetPaths();
   TWalkCoverage Coverage(Targets);
+  FSink = &Sink;
   FCoverage = &Coverage;
-  struct TCoverageRegistration {
-    TWalkCoverage*& Slot;
-    ~TCoverageRegistration() { Slot = nullptr; }
-  } Registration{FCoverage};
-  for (int Index = 0; Index < Targets.Count() && !WalkStopped(); ++Index) {
-    *FWalkLevel = 0;
-    FCurrentTarget = &Targets[Index];
-    FTargetMasks = PrepareMasks(FCurrentTarget->Masks);
-    SearchTarget();
+  // Every way out, an exception included, leaves the walk as it was before.
+  struct TRunState {
+    TFolderWalk& Walk;
+    ~TRunState() {
+      Walk.FSink = nullptr;
+      Walk.FCoverage = nullptr;
+      Walk.FTarget = nullptr;
+      Walk.FMasks.clear();
+      Walk.FLevel = 0;
+    }
+  } State{*this};
+  for (int Index = 0; Index < Targets.Count() && !Stopped(); ++Index) {
+    FLevel = 0;
+    FTarget = &Targets[Index];
+    FMasks = PrepareMasks(FTarget->Masks);
+    WalkTarget();
   }
 }
 
-void TZelkFindFile::SearchTarget() {
-  // Every way out, an exception included, leaves Level as it was.
-  struct TLevelRestore {
-    uint16_t& Level;
-    uint16_t Saved;
-    ~TLevelRestore() { Level = Saved; }
-  } Restore{*FWalkLevel, *FWalkLevel};
-
+void TFolderWalk::WalkTarget() {
   std::deque<TOpenFolder> Path;
   std::size_t FirstHeld = 1;  // Path[0] and Path[FirstHeld...] are open
-  if (!EnterFolder(FCurrentTarget->Path, nullptr, {}, Path)) return;
-  while (!Path.empty() && !WalkStopped()) {
+  if (!EnterFolder(FTarget->Path, nullptr, {}, Path)) return;
+  while (!Path.empty() && !Stopped()) {
     TOpenFolder& Top = Path.back();
     if (Top.Next == Top.Subfolders.size()) {
       if (Path.size() >= 2 && !Path[Path.size() - 2].Folder.IsOpen()) {
@@ -104,7 +100,7 @@ void TZelkFindFile::SearchTarget() {
         FirstHeld = Path.size() - 2;
       }
       Path.pop_back();
-      --*FWalkLevel;
+      --FLevel;
       continue;
     }
     const std::string Name = Top.Subfolders[Top.Next++];
@@ -123,7 +119,7 @@ void TZelkFindFile::SearchTarget() {
 // when that is still the same folder, else name by name from the target.
 // A folder that cannot be opened again is reported and its remaining
 // subfolders are left out.
-void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index) {
+void TFolderWalk::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index) {
   TOpenFolder& Folder = Path[Index];
   TFolderHandle Parent = TFolderHandle::OpenParent(Path[Index + 1].Folder);
   uint64_t Device = 0, Inode = 0;
@@ -139,39 +135,23 @@ void TZelkFindFile::ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Inde
     return;
   }
   if (Folder.Next < Folder.Subfolders.size() && !FolderIsGone(Walk.Error()))
-    WalkFolderError(Folder.Path, static_cast<uint16_t>(Index + 1), Walk.Error());
+    FSink->FolderError(Folder.Path, static_cast<uint16_t>(Index + 1), Walk.Error());
   Folder.Next = Folder.Subfolders.size();
-}
-
-void TZelkFindFile::WalkProgress() {
-  if (FParallel != nullptr) {
-    FParallel->Progress(*FWalkLevel + 1);
-    return;
-  }
-  FDone.fetch_add(1, std::memory_order_relaxed);
-  DoSearchProgress();
-}
-
-void TZelkFindFile::WalkFolderError(const std::string& Folder, uint16_t Level, int Error) {
-  if (FParallel != nullptr)
-    FParallel->FolderError(Folder, Level, Error);
-  else
-    DoFolderError(Folder, Error);
 }
 
 // One folder: progress, folder filters, the folder event, its entries, and the
 // subfolders to walk next (pushed onto Path). False when the folder was not
 // entered, or was left because of an abort.
-bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
-                                std::deque<TOpenFolder>& Path) {
-  if (WalkStopped()) return false;
-  uint16_t& Level = *FWalkLevel;
-  if (Level <= ProgressLevel()) WalkProgress();
+bool TFolderWalk::EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
+                              std::deque<TOpenFolder>& Path) {
+  if (Stopped()) return false;
+  uint16_t& Level = FLevel;
+  if (Level <= FProgressLevel.load(std::memory_order_relaxed)) FSink->Progress(static_cast<uint16_t>(Level + 1));
   // A folder that an earlier target walked as deep as this one would is left
   // out (overlapping targets).
-  const TWalkCoverage::TReach Reach = TWalkCoverage::ReachOf(*FCurrentTarget, static_cast<uint16_t>(Level + 1));
+  const TWalkCoverage::TReach Reach = TWalkCoverage::ReachOf(*FTarget, static_cast<uint16_t>(Level + 1));
   if (FCoverage->Covered(Folder, Reach)) return false;
-  if (!PassesFolderFilters(FActiveCriteria->Files().Paths(), Folder)) return false;
+  if (!PassesFolderFilters(FCriteria.Files().Paths(), Folder)) return false;
 
   ++Level;
   // Leaves the level again unless the folder stays on the path.
@@ -183,11 +163,8 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
     }
   } LevelGuard{Level};
 
-  // A parallel search announces the folder and walks it as if the answer were
-  // fiNone; the delivery of its events leaves out what the answer excludes.
-  const TFolderIgnore Answer =
-      FParallel != nullptr ? (FParallel->FolderChange(Folder, Level), fiNone) : DoFolderChange(Folder);
-  const TTargetPath& Target = *FCurrentTarget;
+  const TFolderIgnore Answer = FSink->FolderEntered(Folder, Level);
+  const TTargetPath& Target = *FTarget;
   const bool EntriesNew = FCoverage->Visit(Folder, Reach);
   const bool WantEntries = (Answer == fiNone || Answer == fiJustSubfolders) && Level >= Target.MinLevel && EntriesNew;
   const bool WantSubfolders = Target.Subfolders && (Answer == fiNone || Answer == fiJustThis) &&
@@ -199,22 +176,15 @@ bool TZelkFindFile::EnterFolder(std::string Folder, const TFolderHandle* Parent,
   // be read is reported.
   TDirListing Listing = Parent != nullptr ? TDirListing::OpenAt(*Parent, Name) : TDirListing::Open(Folder);
   if (Listing.Error() != 0 && !(!Listing.IsOpen() && FolderIsGone(Listing.Error())))
-    WalkFolderError(Folder, Level, Listing.Error());
+    FSink->FolderError(Folder, Level, Listing.Error());
   if (!Listing.IsOpen()) return true;
 
-  if (WantEntries && FParallel != nullptr) {
-    FParallel->Entries(Folder, Level, Listing, FTargetMasks);
-  } else if (WantEntries) {
-    for (TDirEntry& Entry : Listing.Entries()) {
-      if (Aborted()) return false;
-      if (AnyMaskSelects(FTargetMasks, Entry.Name())) TestEntry(Folder, Entry);
-    }
-  }
+  if (WantEntries) FSink->Entries({Folder, Level, Listing, FMasks});
   if (!WantSubfolders) return true;
 
   TOpenFolder Open;
   for (TDirEntry& Entry : Listing.Entries()) {
-    if (WalkStopped()) return false;
+    if (Stopped()) return false;
     // IsDirectory is false for a symbolic link, so links are never followed.
     if (Entry.IsDirectory() && (FFolderSkipMask == 0 || (Entry.Attributes(FFolderSkipMask) & FFolderSkipMask) == 0))
       Open.Subfolders.push_back(Entry.Name());

@@ -9,9 +9,11 @@ void ApplyThreadPriority(TThreadPriority Priority) {
   SetCurrentThreadPriorityStep(static_cast<int>(Known) - static_cast<int>(tpNormal));
 }
 
-TSearchThread::TSearchThread(TZelkFindFile& FindFile, std::function<void(std::exception_ptr)> OnDone)
-    : FFindFile(FindFile),
-      FPriority(FindFile.ThreadPriority()),
+TSearchThread::TSearchThread(std::shared_ptr<TDispatcher> Dispatcher, TThreadPriority Priority,
+                             std::function<void()> Search, std::function<void(std::exception_ptr)> OnDone)
+    : FDispatcher(std::move(Dispatcher)),
+      FPriority(Priority),
+      FSearch(std::move(Search)),
       FOnDone(std::move(OnDone)),
       FThread([this] { Execute(); }) {}
 
@@ -23,11 +25,11 @@ void TSearchThread::Execute() {
   ApplyThreadPriority(FPriority);
   std::exception_ptr Error;
   try {
-    FFindFile.RunSearch();
+    FSearch();
   } catch (...) {
     Error = std::current_exception();
   }
-  FFindFile.FDispatcher->Post([Done = FOnDone, Error] { Done(Error); });
+  FDispatcher->Post([Done = FOnDone, Error] { Done(Error); });
   {
     std::lock_guard Guard(FMutex);
     FFinished = true;

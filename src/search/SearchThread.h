@@ -1,9 +1,8 @@
 #pragma once
-// The worker of a threaded search. It sets its priority, runs the
-// component's walk, catches whatever escapes it, and posts the end of the
-// search (with that exception, if any) to the component's owning thread
-// through the dispatcher. The component owns it; destroying it waits until
-// the thread has ended.
+// The worker of a threaded search. It sets its priority, runs the search,
+// catches whatever escapes it, and posts the end of the search (with that
+// exception, if any) to the owning thread through the dispatcher. The
+// component owns it; destroying it waits until the thread has ended.
 
 #include <condition_variable>
 #include <exception>
@@ -18,10 +17,11 @@ namespace zelk {
 
 class TSearchThread {
 public:
-  // Starts the thread at once; a failure to start throws std::system_error.
-  // OnDone runs on the owning thread (posted through FindFile's dispatcher)
-  // with the exception that ended the walk, or null.
-  TSearchThread(TZelkFindFile& FindFile, std::function<void(std::exception_ptr)> OnDone);
+  // Starts the thread at once, at Priority, to run Search; a failure to start
+  // throws std::system_error. OnDone runs on the owning thread (posted
+  // through Dispatcher) with the exception that ended Search, or null.
+  TSearchThread(std::shared_ptr<TDispatcher> Dispatcher, TThreadPriority Priority, std::function<void()> Search,
+                std::function<void(std::exception_ptr)> OnDone);
   ~TSearchThread();  // waits for the thread
   TSearchThread(const TSearchThread&) = delete;
   TSearchThread& operator=(const TSearchThread&) = delete;
@@ -34,8 +34,9 @@ public:
 private:
   void Execute();
 
-  TZelkFindFile& FFindFile;
+  const std::shared_ptr<TDispatcher> FDispatcher;
   const TThreadPriority FPriority;
+  std::function<void()> FSearch;
   std::function<void(std::exception_ptr)> FOnDone;
   mutable std::mutex FMutex;
   mutable std::condition_variable FFinishedChanged;

@@ -18,11 +18,18 @@
 // and a folder that several targets reach ("d;d/sub"), are walked and
 // reported once, in the order of the walk (WalkCoverage.h).
 //
+// Structure. The component is a front over three parts: a TFolderWalk
+// (FolderWalk.h) produces the walk's records and hands them to one walk sink
+// (WalkSink.h): a TSequentialSink for one thread, a TOrderedParallelSink for
+// more. The sink checks the selected entries through IsAcceptedFile and
+// delivers the checked records to the component (a TSearchReport,
+// SearchReport.h), which fires the events below.
+//
 // Threads. With Threaded() false, Execute runs the whole search in the
 // calling thread. With Threaded() true, Execute fires OnSearchBegin and
 // returns; a TSearchThread runs the search, and OnFolderChange, OnFileMatch,
 // OnFolderError, OnFileError and OnSearchProgress fire on it. Either way, with Threads()
-// above 1 a pool walks and tests ahead (ParallelSearch.h) while the events
+// above 1 a pool walks and tests ahead (OrderedParallelSink.h) while the events
 // fire in that one thread, in the order of the single walk. OnSearchFinish always fires on the thread that
 // created the component (the owning thread), through the dispatcher, once the
 // worker has ended; that thread must therefore keep running its dispatcher's
@@ -46,31 +53,20 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/DirectoryReader.h"
 #include "Dispatcher.h"
-#include "NameMask.h"
-#include "ReentrantLock.h"
 #include "SearchCriteria.h"
+#include "WalkSink.h"
 #include "Wildcard.h"
 
 namespace zelk {
-
-// What an OnFolderChange handler leaves out of the folder it is told about.
-enum TFolderIgnore : uint8_t {
-  fiNone,               // search the entries and the subfolders
-  fiJustThis,           // skip the folder's own entries, still descend
-  fiJustSubfolders,     // search the entries, do not descend
-  fiThisAndSubfolders,  // skip both
-};
 
 // Priority of the worker. On Linux it becomes the worker's nice value
 // (tpLower: +5 ... tpIdle: +19); priorities above tpNormal need the right to
@@ -79,14 +75,14 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 
 class TZelkFindFile;
 class TSearchThread;
-class TParallelSearch;
-class TWalkCoverage;
+class TFolderWalk;
 
 using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
 // FileInfo lives only for the call: keep what is needed by copying it.
 using TFileMatchEvent = std::function<void(TZelkFindFile* Sender, const TFileDetails& FileInfo)>;
-// Folder ends in "/"; Level is 1 for a target folder.
+// Folder ends in "/"; Level is 1 for a target folder. The answer
+// (TFolderIgnore, WalkSink.h) says what the search leaves out of the folder.
 using TFolderChangeEvent =
     std::function<void(TZelkFindFile* Sender, const std::string& Folder, int32_t Level, TFolderIgnore& IgnoreFolder)>;
 // A folder that is there but could not be read (Error: the errno), wholly or
@@ -193,64 +189,43 @@ public:
   int32_t UnreadableFiles() const { return FUnreadableFiles.load(std::memory_order_relaxed); }
   // Folders counted as progress since the component was created.
   int32_t Done() const { return FDone.load(std::memory_order_relaxed); }
-  // Depth of the folder being walked; 0 outside a target. Walking thread only.
+  // Depth of the walk as the events see it: the level of the folder a folder,
+  // match or error event is about (1 for a target), the parent's level during
+  // a progress event; 0 when no search runs. Thread of the events only.
   uint16_t Level() const { return FLevel; }
   // The search's own copy of Criteria; null while not Searching.
   TSearchCriteria* ActiveCriteria() const { return FActiveCriteria.get(); }
   // The target being walked (an entry of ActiveCriteria's targets). Walking thread only.
-  const TTargetPath* CurrentTarget() const { return FCurrentTarget; }
+  const TTargetPath* CurrentTarget() const;
   // Attribute bits that keep the walk out of a folder.
   uint32_t FolderSkipMask() const { return FFolderSkipMask; }
 
-  TReentrantLock& Lock() { return FLock; }
+  // Held around the walk's events and OnSearchAbort (see above). Recursive: a
+  // handler may take it again, and Abort from inside a handler takes it at once.
+  std::recursive_timed_mutex& Lock() { return FLock; }
   const std::shared_ptr<TDispatcher>& Dispatcher() const { return FDispatcher; }
 
 protected:
-  virtual void DoSearchBegin();
-  virtual void DoSearchFinish();
-  virtual void DoSearchAbort();
-  virtual void DoSearchProgress();
-  virtual TFolderIgnore DoFolderChange(const std::string& Folder);
-  virtual void DoFileMatch(const std::string& Folder, TDirEntry& FindData);
-  virtual void DoFolderError(const std::string& Folder, int Error);
-  virtual void DoFileError(const std::string& Folder, const std::string& Name, const std::string& Why);
-  // The record OnFileMatch gets for Entry (its metadata as WantDetails asks).
-  TFileDetails MakeDetails(const std::string& Folder, TDirEntry& Entry) const;
-  // Fires OnFileMatch with Details, under Lock, unless the search was aborted.
-  void FireFileMatch(const TFileDetails& Details);
-  // Also notes, for the thread that calls it, why an entry could not be
-  // read (TakeEntryFailure).
+  // The check every entry that the masks select passes before it is
+  // reported: the search's criteria (ActiveCriteria). A subclass may wrap it.
+  // May run on several threads at once (Threads() above 1). An entry that
+  // could not be read is not accepted and its reason is noted for the thread
+  // that checked it, which reports it through OnFileError.
   virtual bool IsAcceptedFile(const std::string& Folder, TDirEntry& FindData);
-  // Why the last IsAcceptedFile on this thread could not read its entry
-  // (empty when it could); clears it.
-  static std::string TakeEntryFailure();
-  // IsAcceptedFile, then OnFileMatch for an accepted entry or OnFileError for
-  // one that could not be read.
-  void TestEntry(const std::string& Folder, TDirEntry& Entry);
-  virtual void DoShowException(std::exception_ptr Error);
+
+private:
+  class TReport;  // the events as the sinks' report and check (FindFileEvents.cpp)
 
   void BeginSearch();
   void EndSearch();
-  // The search over every target (FolderWalk.cpp). Runs in the thread of the
-  // search: the caller of Execute, or the worker; with Threads() above 1 it
-  // delivers the events there while the pool walks and tests.
+  // The search over every target, in the thread of the search: the caller of
+  // Execute, or the worker; with Threads() above 1 it delivers the events
+  // there while the pool walks and tests.
   void RunSearch();
-
-private:
-  friend class TSearchThread;
-  friend class TParallelSearch;
-  struct TOpenFolder;
-
-  void RunWalk();
-  bool WalkStopped() const { return Aborted() || FStopWalk.load(std::memory_order_relaxed); }
-  void WalkProgress();
-  void WalkFolderError(const std::string& Folder, uint16_t Level, int Error);
-  void SearchTarget();
-  bool EnterFolder(std::string Folder, const TFolderHandle* Parent, const std::string& Name,
-                   std::deque<TOpenFolder>& Path);
-  void ReopenFolder(std::deque<TOpenFolder>& Path, std::size_t Index);
   void HandleSearchDone(std::exception_ptr Error);
   void WaitForWorker();
+  void ShowException(std::exception_ptr Error);
+  void FireSimple(const TNotifyEvent& Event);
   bool OnOwningThread() const { return std::this_thread::get_id() == FOwningThread; }
   bool EventsAllowed() const { return !FDestroying; }
 
@@ -259,7 +234,7 @@ private:
   // Work posted to the dispatcher holds this weakly and does nothing once the
   // component is gone.
   std::shared_ptr<TZelkFindFile*> FAliveToken;
-  TReentrantLock FLock;
+  std::recursive_timed_mutex FLock;
 
   std::unique_ptr<TSearchCriteria> FCriteria;
   bool FThreaded = false;
@@ -275,16 +250,11 @@ private:
   std::atomic<int32_t> FDone{0};
   std::atomic<int32_t> FUnreadableFolders{0};
   std::atomic<int32_t> FUnreadableFiles{0};
-  uint16_t FLevel = 0;
-  uint16_t FParallelWalkLevel = 0;
-  uint16_t* FWalkLevel = &FLevel;        // the walk's depth: FLevel, or the parallel walker's own
-  TParallelSearch* FParallel = nullptr;  // set while a parallel search runs
-  std::atomic<bool> FStopWalk{false};    // ends a parallel walk that failed
-  std::mutex FParallelMutex;             // guards FParallel for Abort
+  uint16_t FLevel = 0;  // the level of the folder of the event being fired
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
-  const TTargetPath* FCurrentTarget = nullptr;
-  std::vector<TNameMask> FTargetMasks;  // the masks of FCurrentTarget, prepared
-  TWalkCoverage* FCoverage = nullptr;   // the walk's, while it runs (walking thread)
+  const TFolderWalk* FWalk = nullptr;  // while a search runs (thread of the search)
+  std::mutex FSinkMutex;               // guards FSink for Abort
+  TWalkSink* FSink = nullptr;          // while a search runs
   uint32_t FFolderSkipMask = 0;
   std::unique_ptr<TSearchThread> FWorker;
 };

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileAttributes.h"
@@ -46,6 +48,21 @@ public:
 private:
   std::filesystem::path FRoot;
 };
+
+// Whether the calling thread holds Lock: another thread cannot take it, and
+// the calling thread can take it again.
+inline bool HeldByCallingThread(std::recursive_timed_mutex& Lock) {
+  bool OthersShutOut = true;
+  std::thread([&] {
+    if (Lock.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(50))) {
+      Lock.unlock();
+      OthersShutOut = false;
+    }
+  }).join();
+  if (!OthersShutOut || !Lock.try_lock()) return false;
+  Lock.unlock();
+  return true;
+}
 
 // Records events as lines ("begin", "folder <path> <level>", "match <path>",
 // "unreadable <path>", "cannot read <path>: <why>", "progress <total> <done>",

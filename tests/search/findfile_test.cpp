@@ -353,8 +353,8 @@ TEST_F(FindFileTest, HandlerExceptionEndsTheSearchAndReachesTheCaller) {
   EXPECT_EQ(Log.Lines().back(), "finish");
   EXPECT_FALSE(FindFile.Searching());
   EXPECT_EQ(FindFile.Level(), 0);
-  EXPECT_TRUE(FindFile.Lock().TryEnter());  // the lock was left again
-  FindFile.Lock().Leave();
+  EXPECT_TRUE(FindFile.Lock().try_lock());  // the lock was left again
+  FindFile.Lock().unlock();
 }
 
 // Records which names reach IsAcceptedFile (on any thread of the search).

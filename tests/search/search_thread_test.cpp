@@ -81,12 +81,12 @@ TEST_F(SearchThreadTest, WalkEventsOnTheWorkerFinishOnTheOwner) {
   FindFile->OnFileMatch = [&](TZelkFindFile* Sender, const TFileDetails& Info) {
     LogMatch(Sender, Info);
     WalkThreads.push_back(std::this_thread::get_id());
-    LockHeldInHandler = Sender->Lock().HeldByCurrentThread();
+    LockHeldInHandler = HeldByCallingThread(Sender->Lock());
   };
   FindFile->OnSearchFinish = [&](TZelkFindFile* Sender) {
     Log.Add("finish");
     FinishThread = std::this_thread::get_id();
-    LockHeldInFinish = Sender->Lock().HeldByCurrentThread();
+    LockHeldInFinish = HeldByCallingThread(Sender->Lock());
   };
 
   FindFile->Execute();
@@ -169,8 +169,8 @@ TEST_F(SearchThreadTest, WorkerExceptionIsShownOnceOnTheOwnerThenTheSearchFinish
   EXPECT_THAT(Shown, ElementsAre("folder handler failed"));
   EXPECT_EQ(ShowThread, Owner);
   EXPECT_THAT(Log.Lines(), ElementsAre("begin", "exception", "finish"));
-  EXPECT_TRUE(FindFile->Lock().TryEnter());  // left again when the handler raised
-  FindFile->Lock().Leave();
+  EXPECT_TRUE(FindFile->Lock().try_lock());  // left again when the handler raised
+  FindFile->Lock().unlock();
 }
 
 TEST_F(SearchThreadTest, AFailingExceptionDisplayStillEndsTheSearch) {
@@ -206,17 +206,41 @@ TEST_F(SearchThreadTest, DestroyingTheComponentWaitsForTheWorkerAndFiresNothing)
   EXPECT_THAT(Log.Lines(), Not(Contains("abort")));
 }
 
-// An event of the walk that was already waiting for the lock when Abort took
-// it is not delivered after OnSearchAbort.
+// Tells when the first entry has passed its test: from then on the walk goes
+// straight to that entry's match event, with no abort check before the lock.
+class TSignallingFindFile : public TZelkFindFile {
+public:
+  using TZelkFindFile::TZelkFindFile;
+  TSignal FirstTested;
+
+protected:
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override {
+    const bool Accepted = TZelkFindFile::IsAcceptedFile(Folder, Entry);
+    FirstTested.Raise();
+    return Accepted;
+  }
+};
+
+// An event of the walk that was already on its way to the lock when Abort
+// took it is not delivered after OnSearchAbort. This thread holds the lock
+// from before the search until after Abort, so the worker's first match event
+// takes the lock only after the abort, whether it was already waiting or not.
 TEST_F(SearchThreadTest, NoWalkEventAfterTheAbortEventEvenWhenItWaitedForTheLock) {
-  FindFile->OnSearchAbort = [&](TZelkFindFile*) { Log.Add("abort"); };
-  FindFile->Lock().Enter();  // the worker's first event waits for it
+  auto Signalling = std::make_unique<TSignallingFindFile>(Dispatcher);
+  Log.Attach(*Signalling, Tree.Root());
+  Signalling->OnFolderChange = nullptr;  // the match is the first event that takes the lock
+  Signalling->Criteria().Files().SetLocation(Tree.Root());
+  Signalling->Criteria().Files().SetFileName("*.txt");
+  Signalling->SetThreaded(true);
+  Signalling->SetThreads(1);  // the worker tests the entry and fires its match
+  TSignal& FirstTested = Signalling->FirstTested;
+  FindFile = std::move(Signalling);
+
+  FindFile->Lock().lock();
   FindFile->Execute();
-  // Give the worker time to reach that wait; earlier, it would see the abort
-  // before its event, which this test must accept too.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  FirstTested.Wait();
   FindFile->Abort();  // re-entrant: takes the lock at once
-  FindFile->Lock().Leave();
+  FindFile->Lock().unlock();
   RunUntilFinished();
   EXPECT_THAT(Log.Lines(), ElementsAre("begin", "abort", "finish"));
 }

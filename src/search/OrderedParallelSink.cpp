@@ -1,4 +1,4 @@
-#include "ParallelSearch.h"
+#include "OrderedParallelSink.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ constexpr std::size_t WindowPerThread = 2048;
 
 }  // namespace
 
-struct TParallelSearch::TItem {
+struct TOrderedParallelSink::TItem {
   enum class TKind : uint8_t { Progress, Folder, Error, Entries };
   TKind Kind = TKind::Progress;
   uint16_t Level = 0;
@@ -38,59 +38,45 @@ struct TParallelSearch::TItem {
   bool Done = false;  // guarded by FMutex
 };
 
-TParallelSearch::TParallelSearch(TZelkFindFile& Owner, unsigned Threads)
-    : FOwner(Owner), FThreads(std::max(Threads, 2u)), FWindow(WindowPerThread * FThreads) {}
+TOrderedParallelSink::TOrderedParallelSink(TSearchReport& Report, TEntryCheck& Check, bool WantDetails,
+                                           unsigned Threads)
+    : FReport(Report),
+      FCheck(Check),
+      FWantDetails(WantDetails),
+      FThreads(std::max(Threads, 2u)),
+      FWindow(WindowPerThread * FThreads) {}
 
-TParallelSearch::~TParallelSearch() { StopAll(); }
+TOrderedParallelSink::~TOrderedParallelSink() { StopAll(); }
 
-bool TParallelSearch::Stopping() const { return FStop || FOwner.Aborted(); }
+bool TOrderedParallelSink::Stopped() const { return FStop || FReport.Aborted(); }
 
-void TParallelSearch::Wake() {
+void TOrderedParallelSink::Wake() {
   std::lock_guard Guard(FMutex);
   FChanged.notify_all();
 }
 
-void TParallelSearch::StopAll() {
+void TOrderedParallelSink::StopAll() {
   {
     std::lock_guard Guard(FMutex);
     FStop = true;
-    FOwner.FStopWalk = true;
     FChanged.notify_all();
   }
   for (std::thread& Thread : FThreadsRunning)
     if (Thread.joinable()) Thread.join();
   FThreadsRunning.clear();
-  FOwner.FStopWalk = false;
 }
 
-void TParallelSearch::Run() {
-  // The component's walk reports here, and keeps its depth apart from the
-  // Level the handlers see, while this object lives.
-  struct TRegistration {
-    TZelkFindFile& Owner;
-    TRegistration(TZelkFindFile& O, TParallelSearch* Search) : Owner(O) {
-      std::lock_guard Guard(Owner.FParallelMutex);
-      Owner.FParallel = Search;
-      Owner.FWalkLevel = &Owner.FParallelWalkLevel;
-    }
-    ~TRegistration() {
-      std::lock_guard Guard(Owner.FParallelMutex);
-      Owner.FParallel = nullptr;
-      Owner.FWalkLevel = &Owner.FLevel;
-      Owner.FLevel = 0;
-    }
-  } Registration(FOwner, this);
-
+void TOrderedParallelSink::Run(const std::function<void()>& Walk) {
   try {
-    FThreadsRunning.emplace_back([this] { Walk(); });
+    FThreadsRunning.emplace_back([this, &Walk] { RunWalker(Walk); });
     for (unsigned I = 1; I < FThreads; ++I) FThreadsRunning.emplace_back([this] { CheckLoop(); });
 
     while (true) {
       TItemPtr Item;
       {
         std::unique_lock Guard(FMutex);
-        FChanged.wait(Guard, [this] { return Stopping() || !FOrdered.empty() || FWalkDone; });
-        if (Stopping() || FOrdered.empty()) break;
+        FChanged.wait(Guard, [this] { return Stopped() || !FOrdered.empty() || FWalkDone; });
+        if (Stopped() || FOrdered.empty()) break;
         Item = std::move(FOrdered.front());
         FOrdered.pop_front();
         FQueued -= Item->Weight;
@@ -106,7 +92,7 @@ void TParallelSearch::Run() {
   if (FWalkError) std::rethrow_exception(FWalkError);
 }
 
-void TParallelSearch::Deliver(TItem& Item) {
+void TOrderedParallelSink::Deliver(TItem& Item) {
   // A chunk left out is not worth testing any more.
   struct TLeaveOut {
     TItem& Item;
@@ -115,7 +101,7 @@ void TParallelSearch::Deliver(TItem& Item) {
       if (!Delivered) Item.Taken = true;
     }
   } LeaveOut{Item};
-  if (FOwner.Aborted()) return;
+  if (FReport.Aborted()) return;
   // Below a folder whose subfolders are left out, everything deeper is left
   // out until the walk is back beside or above it; its own reports stay.
   if (FSkipBelow >= 0 && Item.FolderId != FSkipBelowFolder) {
@@ -124,12 +110,10 @@ void TParallelSearch::Deliver(TItem& Item) {
   }
   switch (Item.Kind) {
     case TItem::TKind::Progress:
-      FOwner.FDone.fetch_add(1, std::memory_order_relaxed);
-      FOwner.DoSearchProgress();
+      FReport.Progress(Item.Level);
       return;
     case TItem::TKind::Folder: {
-      FOwner.FLevel = Item.Level;
-      const TFolderIgnore Answer = FOwner.DoFolderChange(*Item.Folder);
+      const TFolderIgnore Answer = FReport.FolderEntered(*Item.Folder, Item.Level);
       if (Answer == fiJustThis || Answer == fiThisAndSubfolders) FSkipEntriesOf = Item.FolderId;
       if (Answer == fiJustSubfolders || Answer == fiThisAndSubfolders) {
         FSkipBelow = Item.Level;
@@ -138,8 +122,7 @@ void TParallelSearch::Deliver(TItem& Item) {
       return;
     }
     case TItem::TKind::Error:
-      FOwner.FLevel = Item.Level;
-      FOwner.DoFolderError(*Item.Folder, Item.Error);
+      FReport.FolderError(*Item.Folder, Item.Level, Item.Error);
       return;
     case TItem::TKind::Entries: break;
   }
@@ -147,30 +130,34 @@ void TParallelSearch::Deliver(TItem& Item) {
   LeaveOut.Delivered = true;
   // Test the chunk here when no checker has taken it; else wait for it.
   if (!Item.Taken.exchange(true)) {
-    Check(FOwner, Item);
+    Check(Item);
     std::lock_guard Guard(FMutex);
     Item.Done = true;
   } else {
     std::unique_lock Guard(FMutex);
-    FChanged.wait(Guard, [&] { return Item.Done || Stopping(); });
+    FChanged.wait(Guard, [&] { return Item.Done || Stopped(); });
     if (!Item.Done) return;
   }
   if (Item.Failure) std::rethrow_exception(Item.Failure);
-  FOwner.FLevel = Item.Level;
+  DeliverChecked(Item);
+}
+
+// The matches and the unreadable entries of a checked chunk, in walk order.
+void TOrderedParallelSink::DeliverChecked(const TItem& Item) {
   auto Failure = Item.Failures.begin();
   for (std::size_t Index = 0; Index <= Item.Matches.size(); ++Index) {
     for (; Failure != Item.Failures.end() && Failure->Before == Index; ++Failure) {
-      if (FOwner.Aborted()) return;
-      FOwner.DoFileError(*Item.Folder, Failure->Name, Failure->Why);
+      if (FReport.Aborted()) return;
+      FReport.FileUnreadable(*Item.Folder, Failure->Name, Failure->Why, Item.Level);
     }
-    if (Index == Item.Matches.size() || FOwner.Aborted()) return;
-    FOwner.FireFileMatch(Item.Matches[Index]);
+    if (Index == Item.Matches.size() || FReport.Aborted()) return;
+    FReport.FileMatched(Item.Matches[Index], Item.Level);
   }
 }
 
-void TParallelSearch::Walk() {
+void TOrderedParallelSink::RunWalker(const std::function<void()>& Walk) {
   try {
-    FOwner.RunWalk();
+    Walk();
   } catch (...) {
     std::lock_guard Guard(FMutex);
     FWalkError = std::current_exception();
@@ -181,33 +168,33 @@ void TParallelSearch::Walk() {
   FChanged.notify_all();
 }
 
-void TParallelSearch::CheckLoop() {
+void TOrderedParallelSink::CheckLoop() {
   while (true) {
     TItemPtr Job;
     {
       std::unique_lock Guard(FMutex);
-      FChanged.wait(Guard, [this] { return Stopping() || !FJobs.empty() || FWalkDone; });
-      if (Stopping() || FJobs.empty()) return;
+      FChanged.wait(Guard, [this] { return Stopped() || !FJobs.empty() || FWalkDone; });
+      if (Stopped() || FJobs.empty()) return;
       Job = std::move(FJobs.front());
       FJobs.pop_front();
     }
     if (Job->Taken.exchange(true)) continue;  // the delivery got there first
-    Check(FOwner, *Job);
+    Check(*Job);
     std::lock_guard Guard(FMutex);
     Job->Done = true;
     FChanged.notify_all();
   }
 }
 
-void TParallelSearch::Check(TZelkFindFile& Owner, TItem& Item) {
+void TOrderedParallelSink::Check(TItem& Item) {
   try {
     for (TDirEntry& Entry : Item.Candidates) {
-      if (Owner.Aborted()) return;
-      TZelkFindFile::TakeEntryFailure();
-      if (Owner.IsAcceptedFile(*Item.Folder, Entry))
-        Item.Matches.push_back(Owner.MakeDetails(*Item.Folder, Entry));
-      else if (std::string Why = TZelkFindFile::TakeEntryFailure(); !Why.empty())
-        Item.Failures.push_back({Item.Matches.size(), Entry.Name(), std::move(Why)});
+      if (FReport.Aborted()) return;
+      TEntryVerdict Verdict = CheckEntry(FCheck, *Item.Folder, Entry, FWantDetails);
+      if (Verdict.Kind == TEntryVerdict::TKind::Matched)
+        Item.Matches.push_back(std::move(Verdict.Details));
+      else if (Verdict.Kind == TEntryVerdict::TKind::Unreadable)
+        Item.Failures.push_back({Item.Matches.size(), Entry.Name(), std::move(Verdict.Why)});
     }
   } catch (...) {
     Item.Failure = std::current_exception();
@@ -216,25 +203,25 @@ void TParallelSearch::Check(TZelkFindFile& Owner, TItem& Item) {
   Item.Handle.reset();
 }
 
-void TParallelSearch::Push(TItemPtr Item, bool IsJob) {
+void TOrderedParallelSink::Push(TItemPtr Item, bool IsJob) {
   std::unique_lock Guard(FMutex);
   // An item heavier than the whole window still passes once the queue is empty.
-  FChanged.wait(Guard, [&] { return Stopping() || FQueued + Item->Weight <= FWindow || FOrdered.empty(); });
-  if (Stopping()) return;
+  FChanged.wait(Guard, [&] { return Stopped() || FQueued + Item->Weight <= FWindow || FOrdered.empty(); });
+  if (Stopped()) return;
   FQueued += Item->Weight;
   if (IsJob) FJobs.push_back(Item);
   FOrdered.push_back(std::move(Item));
   FChanged.notify_all();
 }
 
-void TParallelSearch::Progress(uint16_t Level) {
+void TOrderedParallelSink::Progress(uint16_t Level) {
   auto Item = std::make_shared<TItem>();
   Item->Kind = TItem::TKind::Progress;
   Item->Level = Level;
   Push(std::move(Item), false);
 }
 
-void TParallelSearch::FolderChange(const std::string& Folder, uint16_t Level) {
+TFolderIgnore TOrderedParallelSink::FolderEntered(const std::string& Folder, uint16_t Level) {
   FFolder = std::make_shared<const std::string>(Folder);
   FFolderId = ++FNextFolderId;
   auto Item = std::make_shared<TItem>();
@@ -243,9 +230,10 @@ void TParallelSearch::FolderChange(const std::string& Folder, uint16_t Level) {
   Item->FolderId = FFolderId;
   Item->Folder = FFolder;
   Push(std::move(Item), false);
+  return fiNone;  // the delivery leaves out what the answer excludes
 }
 
-void TParallelSearch::FolderError(const std::string& Folder, uint16_t Level, int Error) {
+void TOrderedParallelSink::FolderError(const std::string& Folder, uint16_t Level, int Error) {
   auto Item = std::make_shared<TItem>();
   Item->Kind = TItem::TKind::Error;
   Item->Level = Level;
@@ -255,8 +243,8 @@ void TParallelSearch::FolderError(const std::string& Folder, uint16_t Level, int
   Push(std::move(Item), false);
 }
 
-void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirListing& Listing,
-                              const std::vector<TNameMask>& Masks) {
+void TOrderedParallelSink::Entries(const TFolderEntries& Entries) {
+  const std::string& Folder = Entries.Folder;
   if (!FFolder || *FFolder != Folder) FFolder = std::make_shared<const std::string>(Folder);
   std::shared_ptr<TFolderHandle> Handle;
   TItemPtr Chunk;
@@ -267,17 +255,17 @@ void TParallelSearch::Entries(const std::string& Folder, uint16_t Level, TDirLis
     }
     Chunk.reset();
   };
-  for (const TDirEntry& Entry : Listing.Entries()) {
-    if (FOwner.WalkStopped()) return;
-    if (!AnyMaskSelects(Masks, Entry.Name())) continue;
+  for (const TDirEntry& Entry : Entries.Listing.Entries()) {
+    if (Stopped()) return;
+    if (!Entries.Selects(Entry)) continue;
     if (!Handle) {
       // The checks may outlive the walker's hold on the folder.
-      Handle = std::make_shared<TFolderHandle>(Listing.Folder().Duplicate());
+      Handle = std::make_shared<TFolderHandle>(Entries.Listing.Folder().Duplicate());
     }
     if (!Chunk) {
       Chunk = std::make_shared<TItem>();
       Chunk->Kind = TItem::TKind::Entries;
-      Chunk->Level = Level;
+      Chunk->Level = Entries.Level;
       Chunk->FolderId = FFolderId;
       Chunk->Folder = FFolder;
       Chunk->Handle = Handle;
