@@ -311,8 +311,8 @@ void TSaveSearchCommands::FillFields(const TSearchFields& F) {
   W->Combox_SizeType->setCurrentIndex(F.SizeType);
   W->Edit_FileSize->setText(QString::number(F.SizeKilobytes));
   W->Combox_TimeType->setCurrentIndex(F.TimeType);
-  W->DateTime_Begin->setDateTime(FromTDateTime(F.TimeBegin));
-  W->DateTime_End->setDateTime(FromTDateTime(F.TimeEnd));
+  W->DateTime_Begin->setDateTime(FromLocalTime(F.TimeBegin));
+  W->DateTime_End->setDateTime(FromLocalTime(F.TimeEnd));
   W->Check_Prop_Archive->setCheckState(CheckStateOf(F.Archive));
   W->Check_Prop_Hidden->setCheckState(CheckStateOf(F.Hidden));
   W->Check_Prop_System->setCheckState(CheckStateOf(F.System));

@@ -115,8 +115,8 @@ TSearchFields TForm_SearchMain::ReadSearchFields() const {
   Fields.Temporary = TriStateOf(Check_Prop_Temp);
   Fields.TimeOn = Check_Time->isChecked();
   Fields.TimeType = Combox_TimeType->currentIndex();
-  Fields.TimeBegin = ToTDateTime(DateTime_Begin->dateTime());
-  Fields.TimeEnd = ToTDateTime(DateTime_End->dateTime());
+  Fields.TimeBegin = ToLocalTime(DateTime_Begin->dateTime());
+  Fields.TimeEnd = ToLocalTime(DateTime_End->dateTime());
   Fields.AdvanceOn = Check_Advance->isChecked();
   Fields.CaseSensitive = Check_CaseSensitive->isChecked();
   Fields.WholeWord = Check_WholeWord->isChecked();
