@@ -46,6 +46,12 @@ set(ZELK_CROSS_TEST_ENVIRONMENT
 # libraries it comes from. Also for libraries of test support.
 function(zelk_test_compile_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # At -O1, GCC 12 warns falsely about std::string's own copies inlined into
+    # the tests (operator+ on a temporary: GCC bugs 105329, 105651).
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds -Wno-stringop-overflow -Wno-restrict>)
+  endif()
   if(NOT WIN32)
     # One code model for all test programs, so that they can share one
     # precompiled header (Qt's targets ask for -fPIC, the others get the

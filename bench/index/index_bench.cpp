@@ -62,8 +62,8 @@ TNameIndex Generate(size_t Entries) {
   TNameMaker Maker;
   TNameIndex Index;
   Index.Reserve(Entries, Entries * 16);
-  std::vector<uint32_t> Folders{Index.RootFolder(Index.AddRoot("/home/user/", 134000000000000000ULL))};
-  FILETIME Time = 133000000000000000ULL;
+  std::vector<uint32_t> Folders{Index.RootFolder(Index.AddRoot("/home/user/", FileTimeOfWinTicks(134000000000000000ULL)))};
+  uint64_t Time = 133000000000000000ULL;  // ticks since 1601
   uint32_t Folder = Folders.front();
   for (size_t E = 0; E < Entries; ++E) {
     TIndexEntry Entry;
@@ -86,9 +86,9 @@ TNameIndex Generate(size_t Entries) {
     }
     Entry.Name = Name;
     Time += Maker.Pick(2) ? Maker.Pick(600) * 10000000ULL + Maker.Pick(10000000) : 0;  // seconds apart
-    Entry.LastWriteTime = Time;
-    Entry.CreationTime = Maker.Pick(2) ? Time : Time - Maker.Pick(3600) * 10000000ULL;
-    Entry.LastAccessTime = Maker.Pick(2) ? Time : Time + Maker.Pick(86400) * 10000000ULL;
+    Entry.LastWriteTime = FileTimeOfWinTicks(Time);
+    Entry.CreationTime = FileTimeOfWinTicks(Maker.Pick(2) ? Time : Time - Maker.Pick(3600) * 10000000ULL);
+    Entry.LastAccessTime = FileTimeOfWinTicks(Maker.Pick(2) ? Time : Time + Maker.Pick(86400) * 10000000ULL);
     Index.AddEntry(Entry);
   }
   return Index;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <getopt.h>
 #include <limits>
 #include <map>
@@ -33,15 +34,8 @@ std::optional<T> ParseNumber(std::string_view Text) {
   return Value;
 }
 
-bool IsLeap(int Y) { return (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0; }
-
-unsigned DaysInMonth(int Y, unsigned M) {
-  static constexpr unsigned Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return M == 2 && IsLeap(Y) ? 29 : Days[M - 1];
-}
-
-// "HH:MM" or "HH:MM:SS" as a fraction of a day.
-std::optional<double> ParseTimeOfDay(std::string_view Text) {
+// "HH:MM" or "HH:MM:SS" as the time since midnight.
+std::optional<std::chrono::seconds> ParseTimeOfDay(std::string_view Text) {
   int Parts[3] = {0, 0, 0};
   int Count = 0;
   while (Count < 3) {
@@ -55,7 +49,7 @@ std::optional<double> ParseTimeOfDay(std::string_view Text) {
     Text.remove_prefix(Colon + 1);
   }
   if (Count < 2 || Parts[0] > 23 || Parts[1] > 59 || Parts[2] > 59) return std::nullopt;
-  return (Parts[0] * 3600.0 + Parts[1] * 60.0 + Parts[2]) / 86400.0;
+  return std::chrono::hours{Parts[0]} + std::chrono::minutes{Parts[1]} + std::chrono::seconds{Parts[2]};
 }
 
 // True when no time can lie in Range (its start is past its end).
@@ -318,7 +312,7 @@ std::optional<TTimeBound> ParseDateTimeAnywhen(const std::string& Text) {
   if (T.find('-') == std::string_view::npos) {
     const auto Time = ParseTimeOfDay(T);  // a time of day on any date
     if (!Time) return std::nullopt;
-    return TTimeBound{*Time, TTimeBoundKind::TimeOfDay};
+    return TTimeBound{LocalTimeZero + *Time, TTimeBoundKind::TimeOfDay};
   }
 
   std::string_view DatePart = T, TimePart;
@@ -330,9 +324,10 @@ std::optional<TTimeBound> ParseDateTimeAnywhen(const std::string& Text) {
   const auto Y = ParseNumber<int>(DatePart.substr(0, 4));
   const auto M = ParseNumber<unsigned>(DatePart.substr(5, 2));
   const auto D = ParseNumber<unsigned>(DatePart.substr(8, 2));
-  if (!Y || !M || !D || *M < 1 || *M > 12 || *D < 1 || *D > DaysInMonth(*Y, *M)) return std::nullopt;
-  // 1899-12-30 is day 0 of the date-time scale.
-  TTimeBound Bound{EncodeDate(*Y, static_cast<int>(*M), static_cast<int>(*D)), TTimeBoundKind::WholeDay};
+  if (!Y || !M || !D) return std::nullopt;
+  const std::chrono::year_month_day Date{std::chrono::year{*Y}, std::chrono::month{*M}, std::chrono::day{*D}};
+  if (!Date.ok()) return std::nullopt;
+  TTimeBound Bound{std::chrono::local_days{Date}, TTimeBoundKind::WholeDay};
   if (!TimePart.empty()) {
     const auto Time = ParseTimeOfDay(TimePart);
     if (!Time) return std::nullopt;
@@ -346,7 +341,7 @@ std::optional<TTimeBound> ParseDateTimeAnywhen(const std::string& Text) {
 
 std::optional<TTimeBound> ParseDateTime(const std::string& Text) {
   auto Bound = ParseDateTimeAnywhen(Text);
-  if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= 0)
+  if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= LocalTimeZero)
     return std::nullopt;  // before the scale's first day
   return Bound;
 }
@@ -357,7 +352,7 @@ bool MentionsDateBeforeScale(const std::string& Text) {
                                      ? std::vector<std::string>{Text}
                                      : std::vector<std::string>{Text.substr(0, Dots), Text.substr(Dots + 2)}) {
     const auto Bound = ParseDateTimeAnywhen(Part);
-    if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= 0) return true;
+    if (Bound && Bound->Kind != TTimeBoundKind::TimeOfDay && Bound->Value <= LocalTimeZero) return true;
   }
   return false;
 }

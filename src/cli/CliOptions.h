@@ -17,7 +17,7 @@ enum class TAttributeChoice { Ignore, Set, Unset };
 // instant, a date alone its whole day, a time alone a time of day on any date
 // (00:00 included).
 struct TTimeBound {
-  double Value = 0;  // days since 1899-12-30, local time
+  TLocalTime Value = LocalTimeZero;  // a time of day on 1899-12-30 (LocalTimeZero's date)
   TTimeBoundKind Kind = TTimeBoundKind::None;
   bool operator==(const TTimeBound&) const = default;
 };

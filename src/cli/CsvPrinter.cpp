@@ -1,23 +1,11 @@
 #include "CsvPrinter.h"
 
-#include <cmath>
-#include <cstdint>
+#include <chrono>
 
 #include "MatchPrinter.h"
 #include "savedsearch/ZelkCsv.h"
 
 namespace zelk::cli {
-namespace {
-
-// The time cut to its second, as -l shows it and --modified compares it (the
-// CSV writer rounds to the nearest second).
-double WholeSecond(double Days) {
-  const auto Ms = static_cast<int64_t>(std::llround(Days * 86'400'000.0));
-  const int64_t Seconds = Ms >= 0 ? Ms / 1000 : -((-Ms + 999) / 1000);
-  return static_cast<double>(Seconds) / 86'400.0;
-}
-
-}  // namespace
 
 bool TCsvPrinter::Print(const TFileDetails& Match) {
   FLine.clear();
@@ -32,7 +20,8 @@ bool TCsvPrinter::Print(const TFileDetails& Match) {
   FLine += ',';
   if (Match.HasDetails && !IsFolder(Match)) csv::AppendNumber(FLine, Match.Size);
   FLine += ',';
-  if (Match.HasDetails) csv::AppendLocalDateTime(FLine, WholeSecond(Match.ModifiedTime));
+  // The time cut to its second, as -l shows it and --modified compares it.
+  if (Match.HasDetails) csv::AppendLocalDateTime(FLine, std::chrono::floor<std::chrono::seconds>(Match.ModifiedTime));
   FLine += ',';
   if (Match.HasDetails) FLine += AttributeLetters(Match.Attributes);
   FLine += csv::RowEnd;

@@ -1,6 +1,6 @@
 #include "MatchPrinter.h"
 
-#include <cmath>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,22 +25,16 @@ std::string AttributeLetters(uint32_t Attributes) {
   return Result;
 }
 
-std::string FormatDateTime(TDateTime Value) {
-  // Whole seconds, cut: first to the millisecond the value was made from,
-  // then to its second, so 23:59:59.7 stays on its own day.
-  const auto Ms = static_cast<int64_t>(std::llround(Value * 86'400'000.0));
-  int64_t Days = Ms / 86'400'000;
-  int64_t DayMs = Ms % 86'400'000;
-  if (DayMs < 0) {
-    DayMs += 86'400'000;
-    --Days;
-  }
-  const int64_t Seconds = DayMs / 1000;
-  const TCivilDate Date = CivilDateOfDay(Days);
+std::string FormatDateTime(TLocalTime Value) {
+  using namespace std::chrono;
+  const auto Day = floor<days>(Value);
+  const year_month_day Date{Day};
+  const hh_mm_ss<seconds> OfDay{floor<seconds>(Value - Day)};
   char Buffer[48];
-  std::snprintf(Buffer, sizeof Buffer, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(Date.Year), Date.Month,
-                Date.Day, static_cast<int>(Seconds / 3600), static_cast<int>(Seconds / 60 % 60),
-                static_cast<int>(Seconds % 60));
+  std::snprintf(Buffer, sizeof Buffer, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(Date.year()),
+                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
+                static_cast<int>(OfDay.hours().count()), static_cast<int>(OfDay.minutes().count()),
+                static_cast<int>(OfDay.seconds().count()));
   return Buffer;
 }
 

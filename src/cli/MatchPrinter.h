@@ -16,8 +16,8 @@ namespace zelk::cli {
 bool IsFolder(const TFileDetails& Match);
 // The attribute letters RHSDAVNTPLCE of Attributes, "-" for each bit unset.
 std::string AttributeLetters(uint32_t Attributes);
-// "YYYY-MM-DD HH:MM:SS" of a local TDateTime, cut to the second as ls does.
-std::string FormatDateTime(TDateTime Value);
+// "YYYY-MM-DD HH:MM:SS" of a local time, cut to the second as ls does.
+std::string FormatDateTime(TLocalTime Value);
 // Appends the line of one match, with its end, to Line.
 void AppendMatch(std::string& Line, const TFileDetails& Match, bool NulSeparated, bool Details);
 // The line of one match, with its end.

@@ -56,7 +56,7 @@ std::string EncodeFolders(const TNameIndex& Index) {
 std::string EncodeRoots(const TNameIndex& Index) {
   std::string Out;
   PutVarint(Out, Index.RootCount());
-  for (uint32_t R = 0; R < Index.RootCount(); ++R) PutVarint(Out, Index.Root(R).LastComplete);
+  for (uint32_t R = 0; R < Index.RootCount(); ++R) PutVarint(Out, WinTicksOf(Index.Root(R).LastComplete));
   return Out;
 }
 
@@ -65,7 +65,9 @@ std::string EncodeEntries(const TNameIndex& Index) {
   Out.reserve(Index.EntryNameBlob().size() + Index.EntryCount() * 16 + 16);
   PutVarint(Out, Index.EntryCount());
   uint32_t PreviousFolder = 0;
-  FILETIME PreviousWrite = 0;
+  // Times as the file keeps them: ticks since 1601, the write time as the
+  // difference to the entry before, the others to the write time.
+  uint64_t PreviousWrite = 0;
   for (uint32_t E = 0; E < Index.EntryCount(); ++E) {
     const TIndexEntry Entry = Index.Entry(E);
     PutVarint(Out, Zigzag(uint64_t{Entry.Folder} - PreviousFolder));
@@ -73,11 +75,12 @@ std::string EncodeEntries(const TNameIndex& Index) {
     Out.append(Entry.Name);
     PutVarint(Out, Entry.Attributes);
     PutVarint(Out, static_cast<uint64_t>(Entry.Size));
-    PutVarint(Out, Zigzag(Entry.LastWriteTime - PreviousWrite));
-    PutVarint(Out, Zigzag(Entry.CreationTime - Entry.LastWriteTime));
-    PutVarint(Out, Zigzag(Entry.LastAccessTime - Entry.LastWriteTime));
+    const uint64_t Write = WinTicksOf(Entry.LastWriteTime);
+    PutVarint(Out, Zigzag(Write - PreviousWrite));
+    PutVarint(Out, Zigzag(WinTicksOf(Entry.CreationTime) - Write));
+    PutVarint(Out, Zigzag(WinTicksOf(Entry.LastAccessTime) - Write));
     PreviousFolder = Entry.Folder;
-    PreviousWrite = Entry.LastWriteTime;
+    PreviousWrite = Write;
   }
   return Out;
 }
@@ -163,11 +166,11 @@ bool DecodeFolders(std::string_view Bytes, size_t& RootFolders, std::vector<uint
   return !R.Failed() && R.AtEnd();
 }
 
-bool DecodeRoots(std::string_view Bytes, size_t RootFolders, std::vector<FILETIME>& Completed) {
+bool DecodeRoots(std::string_view Bytes, size_t RootFolders, std::vector<TFileTime>& Completed) {
   TReader R(Bytes);
   const uint64_t Count = R.Count(1);
   if (Count != RootFolders) return false;
-  for (uint64_t I = 0; I < Count && !R.Failed(); ++I) Completed.push_back(R.Varint());
+  for (uint64_t I = 0; I < Count && !R.Failed(); ++I) Completed.push_back(FileTimeOfWinTicks(R.Varint()));
   return !R.Failed() && R.AtEnd();
 }
 
@@ -179,7 +182,7 @@ bool DecodeEntries(std::string_view Bytes, TNameIndex& Out) {
   // At most this many name bytes; more than 4 GiB of them stops AddEntry.
   Out.Reserve(Count, std::min<uint64_t>(Bytes.size() - Count * MinEntry, UINT32_MAX));
   uint64_t Folder = 0;
-  FILETIME Write = 0;
+  uint64_t Write = 0;
   for (uint64_t E = 0; E < Count; ++E) {
     TIndexEntry Entry;
     Folder += Unzigzag(R.Varint());
@@ -189,9 +192,9 @@ bool DecodeEntries(std::string_view Bytes, TNameIndex& Out) {
     const uint64_t Attributes = R.Varint();
     Entry.Size = static_cast<int64_t>(R.Varint());
     Write += Unzigzag(R.Varint());
-    Entry.LastWriteTime = Write;
-    Entry.CreationTime = Write + Unzigzag(R.Varint());
-    Entry.LastAccessTime = Write + Unzigzag(R.Varint());
+    Entry.LastWriteTime = FileTimeOfWinTicks(Write);
+    Entry.CreationTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
+    Entry.LastAccessTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
     if (R.Failed() || Folder >= Out.FolderCount() || Attributes > UINT32_MAX) return false;
     Entry.Folder = static_cast<uint32_t>(Folder);
     Entry.Attributes = static_cast<uint32_t>(Attributes);
@@ -248,12 +251,12 @@ TIndexStatus DecodeChecked(std::string_view Bytes, TNameIndex& Out) {
   size_t RootFolders = 0;
   std::vector<uint32_t> Parents;
   std::vector<std::string_view> Names;
-  std::vector<FILETIME> Completed;
+  std::vector<TFileTime> Completed;
   if (!DecodeFolders(Section[FoldersSection], RootFolders, Parents, Names)) return CorruptSection("folders");
   if (!DecodeRoots(Section[RootsSection], RootFolders, Completed)) return CorruptSection("roots");
   for (uint32_t F = 0; F < Parents.size(); ++F) {
     if (Parents[F] == NoFolder) {
-      const FILETIME LastComplete = Completed[Out.RootCount()];
+      const TFileTime LastComplete = Completed[Out.RootCount()];
       Out.AddRoot(std::string(Names[F]), LastComplete);
     } else {
       Out.AddFolder(Parents[F], Names[F]);

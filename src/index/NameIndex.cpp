@@ -32,13 +32,13 @@ TEntryType EntryTypeOf(uint32_t Attributes) {
 
 TIndexEntry IndexEntryOf(uint32_t Folder, const TFindData& Data) {
   return TIndexEntry{Folder,
-                     Data.cFileName,
-                     EntryTypeOf(Data.dwFileAttributes),
-                     Data.Size(),
-                     Data.ftCreationTime,
-                     Data.ftLastWriteTime,
-                     Data.ftLastAccessTime,
-                     Data.dwFileAttributes};
+                     Data.Name,
+                     EntryTypeOf(Data.Attributes),
+                     Data.Size,
+                     Data.CreationTime,
+                     Data.LastWriteTime,
+                     Data.LastAccessTime,
+                     Data.Attributes};
 }
 
 uint32_t TNameIndex::AppendFolder(uint32_t Parent, std::string_view Name) {
@@ -48,13 +48,13 @@ uint32_t TNameIndex::AppendFolder(uint32_t Parent, std::string_view Name) {
   return static_cast<uint32_t>(FFolderParents.size() - 1);
 }
 
-uint32_t TNameIndex::AddRoot(std::string Path, FILETIME LastComplete) {
+uint32_t TNameIndex::AddRoot(std::string Path, TFileTime LastComplete) {
   const uint32_t Folder = AppendFolder(NoFolder, Path);
   FRoots.push_back(TIndexRoot{std::move(Path), Folder, LastComplete});
   return static_cast<uint32_t>(FRoots.size() - 1);
 }
 
-void TNameIndex::SetRootComplete(uint32_t Root, FILETIME LastComplete) {
+void TNameIndex::SetRootComplete(uint32_t Root, TFileTime LastComplete) {
   if (Root >= FRoots.size()) throw std::invalid_argument("name index: no such root");
   FRoots[Root].LastComplete = LastComplete;
 }

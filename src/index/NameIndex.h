@@ -35,7 +35,7 @@ enum class TEntryType : uint8_t { File = 0, Folder = 1, Link = 2, Other = 3 };
 struct TIndexRoot {
   std::string Path;            // as the walk was given it, e.g. "/home/u/" (the root folder's name)
   uint32_t Folder = NoFolder;  // its root folder
-  FILETIME LastComplete = 0;   // when a walk of the whole root last completed; 0: never
+  TFileTime LastComplete = FirstFileTime;  // when a walk of the whole root last completed; FirstFileTime: never
 
   bool operator==(const TIndexRoot&) const = default;
 };
@@ -46,9 +46,9 @@ struct TIndexEntry {
   std::string_view Name;
   TEntryType Type = TEntryType::File;
   int64_t Size = 0;
-  FILETIME CreationTime = 0;
-  FILETIME LastWriteTime = 0;
-  FILETIME LastAccessTime = 0;
+  TFileTime CreationTime = FirstFileTime;
+  TFileTime LastWriteTime = FirstFileTime;
+  TFileTime LastAccessTime = FirstFileTime;
   uint32_t Attributes = 0;  // FILE_ATTRIBUTE_* bits (platform/FileAttributes.h)
 };
 
@@ -56,14 +56,14 @@ struct TIndexEntry {
 // when it points at a folder; devices, FIFOs and sockets are "other".
 TEntryType EntryTypeOf(uint32_t Attributes);
 // The entry of folder Folder that an enumeration record describes; its Name
-// views Data.cFileName, so Data must outlive it.
+// views Data.Name, so Data must outlive it.
 TIndexEntry IndexEntryOf(uint32_t Folder, const TFindData& Data);
 
 class TNameIndex {
 public:
   // Adds a root and its root folder; answers the root id.
-  uint32_t AddRoot(std::string Path, FILETIME LastComplete = 0);
-  void SetRootComplete(uint32_t Root, FILETIME LastComplete);
+  uint32_t AddRoot(std::string Path, TFileTime LastComplete = FirstFileTime);
+  void SetRootComplete(uint32_t Root, TFileTime LastComplete);
   // Adds a folder under Parent (an existing folder); answers its id.
   uint32_t AddFolder(uint32_t Parent, std::string_view Name);
   // Adds an entry of the existing folder Entry.Folder; answers its id.
@@ -113,9 +113,9 @@ private:
   std::vector<uint32_t> FEntryNameOffsets{0};
   std::vector<uint8_t> FEntryTypes;
   std::vector<int64_t> FEntrySizes;
-  std::vector<FILETIME> FCreationTimes;
-  std::vector<FILETIME> FLastWriteTimes;
-  std::vector<FILETIME> FLastAccessTimes;
+  std::vector<TFileTime> FCreationTimes;
+  std::vector<TFileTime> FLastWriteTimes;
+  std::vector<TFileTime> FLastAccessTimes;
   std::vector<uint32_t> FAttributes;
 
   uint32_t AppendFolder(uint32_t Parent, std::string_view Name);

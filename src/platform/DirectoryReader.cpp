@@ -9,7 +9,7 @@ namespace zelk {
 
 TDirEntry::TDirEntry(std::string Name, unsigned char DType, int FolderFd, uint32_t FolderBits)
     : FFolderFd(FolderFd), FFolderBits(FolderBits), FType(DType) {
-  FData.cFileName = std::move(Name);
+  FData.Name = std::move(Name);
 }
 
 TDirListing TDirListing::Open(const std::string& Path) { return Read(TFolderHandle::Open(Path)); }

@@ -28,7 +28,7 @@
 //
 // Windows (DirectoryReader_win.cpp): a folder is read by its path with
 // FindFirstFileExW (FolderEnumeration_win.h), which gives every entry's real
-// attribute bits, FILETIMEs and size at once, so no entry ever needs a second
+// attribute bits, times and size at once, so no entry ever needs a second
 // look; names are UTF-8 and Fd() is -1 (content is opened by path). A
 // directory that is a reparse point (a symbolic link or junction) does not
 // count as a directory, so a walk never follows one. A TFolderHandle holds the
@@ -68,7 +68,7 @@ public:
   // (POSIX: nothing examined yet; Windows: the same record).
   TDirEntry WithFolderFd(int FolderFd) const;
 
-  const std::string& Name() const { return FData.cFileName; }
+  const std::string& Name() const { return FData.Name; }
   // DT_* from readdir (DT_UNKNOWN when the file system did not tell).
   unsigned char DType() const { return FType; }
   // Whether the type (directory, regular file, link...) is known without
@@ -91,9 +91,9 @@ public:
 
   // These need statx (at most once per entry).
   int64_t Size();
-  FILETIME CreationTime();
-  FILETIME LastWriteTime();
-  FILETIME LastAccessTime();
+  TFileTime CreationTime();
+  TFileTime LastWriteTime();
+  TFileTime LastAccessTime();
   // The whole record (attributes, times, size, name) for a reported match.
   const TFindData& FindData();
 
@@ -108,7 +108,7 @@ private:
   enum class TStatState : uint8_t { NotDone, Done, Failed };
   uint32_t FreeBits() const;
 
-  TFindData FData;  // cFileName, and the rest once statx ran
+  TFindData FData;  // Name, and the rest once statx ran
   int FFolderFd = -1;
   uint32_t FFolderBits = 0;
   unsigned char FType = 0;

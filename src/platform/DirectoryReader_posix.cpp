@@ -16,7 +16,7 @@
 namespace zelk {
 namespace {
 
-FILETIME ToFileTime(const struct statx_timestamp& T) { return UnixTimeToFileTime(T.tv_sec, T.tv_nsec); }
+TFileTime ToFileTime(const struct statx_timestamp& T) { return FileTimeOfUnix(T.tv_sec, T.tv_nsec); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ FILETIME ToFileTime(const struct statx_timestamp& T) { return UnixTimeToFileTime
 TDirEntry TDirEntry::FromFindData(const TFindData& Data) {
   TDirEntry Entry;
   Entry.FData = Data;
-  const uint32_t A = Data.dwFileAttributes;
+  const uint32_t A = Data.Attributes;
   Entry.FType = (A & FILE_ATTRIBUTE_REPARSE_POINT) ? DT_LNK
                 : (A & FILE_ATTRIBUTE_DIRECTORY)   ? DT_DIR
                 : (A & FILE_ATTRIBUTE_ARCHIVE)     ? DT_REG
@@ -56,7 +56,7 @@ uint32_t TDirEntry::KnownAttributes() const {
 
 uint32_t TDirEntry::Attributes(uint32_t Mask) {
   if (FStatState == TStatState::NotDone && NeedsStat(Mask)) EnsureStat();
-  if (FStatState != TStatState::NotDone) return FData.dwFileAttributes;
+  if (FStatState != TStatState::NotDone) return FData.Attributes;
   return FreeBits();  // Normal is clear: it is known only when a free bit is set
 }
 
@@ -77,22 +77,22 @@ bool TDirEntry::IsSymbolicLink() {
 
 int64_t TDirEntry::Size() {
   EnsureStat();
-  return FData.Size();
+  return FData.Size;
 }
 
-FILETIME TDirEntry::CreationTime() {
+TFileTime TDirEntry::CreationTime() {
   EnsureStat();
-  return FData.ftCreationTime;
+  return FData.CreationTime;
 }
 
-FILETIME TDirEntry::LastWriteTime() {
+TFileTime TDirEntry::LastWriteTime() {
   EnsureStat();
-  return FData.ftLastWriteTime;
+  return FData.LastWriteTime;
 }
 
-FILETIME TDirEntry::LastAccessTime() {
+TFileTime TDirEntry::LastAccessTime() {
   EnsureStat();
-  return FData.ftLastAccessTime;
+  return FData.LastAccessTime;
 }
 
 const TFindData& TDirEntry::FindData() {
@@ -108,18 +108,18 @@ bool TDirEntry::EnsureStat() {
             STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME, &Info);
   if (Rc != 0 || FFolderFd < 0) {
     FStatState = TStatState::Failed;
-    FData.dwFileAttributes = FreeBits();
+    FData.Attributes = FreeBits();
     return false;
   }
   FStatState = TStatState::Done;
   if (FType == DT_UNKNOWN || DTypeOfMode(Info.stx_mode) != FType) FType = DTypeOfMode(Info.stx_mode);
 
-  FData.dwFileAttributes = AttributesOfStatx(Name(), Info, FFolderBits);
+  FData.Attributes = AttributesOfStatx(Name(), Info, FFolderBits);
 
-  FData.SetSize(static_cast<int64_t>(Info.stx_size));
-  FData.ftLastWriteTime = ToFileTime(Info.stx_mtime);
-  FData.ftLastAccessTime = ToFileTime(Info.stx_atime);
-  FData.ftCreationTime = (Info.stx_mask & STATX_BTIME) ? ToFileTime(Info.stx_btime) : FData.ftLastWriteTime;
+  FData.Size = static_cast<int64_t>(Info.stx_size);
+  FData.LastWriteTime = ToFileTime(Info.stx_mtime);
+  FData.LastAccessTime = ToFileTime(Info.stx_atime);
+  FData.CreationTime = (Info.stx_mask & STATX_BTIME) ? ToFileTime(Info.stx_btime) : FData.LastWriteTime;
   return true;
 }
 

@@ -25,28 +25,28 @@ bool TDirEntry::TypeKnown() const { return true; }
 
 TDirEntry TDirEntry::WithFolderFd(int /*FolderFd*/) const { return *this; }
 
-uint32_t TDirEntry::FreeBits() const { return FData.dwFileAttributes; }
+uint32_t TDirEntry::FreeBits() const { return FData.Attributes; }
 
 uint32_t TDirEntry::KnownAttributes() const { return ~uint32_t{0}; }
 
-uint32_t TDirEntry::Attributes(uint32_t /*Mask*/) { return FData.dwFileAttributes; }
+uint32_t TDirEntry::Attributes(uint32_t /*Mask*/) { return FData.Attributes; }
 
 bool TDirEntry::IsDirectory() {
-  return (FData.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+  return (FData.Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
          FILE_ATTRIBUTE_DIRECTORY;
 }
 
 bool TDirEntry::IsRegularFile() {
-  return (FData.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+  return (FData.Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) ==
          0;
 }
 
-bool TDirEntry::IsSymbolicLink() { return (FData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool TDirEntry::IsSymbolicLink() { return (FData.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
-int64_t TDirEntry::Size() { return FData.Size(); }
-FILETIME TDirEntry::CreationTime() { return FData.ftCreationTime; }
-FILETIME TDirEntry::LastWriteTime() { return FData.ftLastWriteTime; }
-FILETIME TDirEntry::LastAccessTime() { return FData.ftLastAccessTime; }
+int64_t TDirEntry::Size() { return FData.Size; }
+TFileTime TDirEntry::CreationTime() { return FData.CreationTime; }
+TFileTime TDirEntry::LastWriteTime() { return FData.LastWriteTime; }
+TFileTime TDirEntry::LastAccessTime() { return FData.LastAccessTime; }
 const TFindData& TDirEntry::FindData() { return FData; }
 bool TDirEntry::EnsureStat() { return true; }
 
@@ -142,7 +142,7 @@ bool ExamineEntry(const std::string& Folder, const std::string& Name, TFindData&
   // Names hold no wildcard characters on Windows, so the name is its own mask.
   bool Found = false;
   EnumerateFolder(Folder, Name, [&](TFindData&& Entry) {
-    Found = Entry.cFileName == Name;
+    Found = Entry.Name == Name;
     if (Found) Data = std::move(Entry);
     return !Found;
   });

@@ -1,52 +1,54 @@
 #pragma once
-// File times. FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC;
-// TDateTime counts days since 1899-12-30 in local time, the fraction being the
-// time of day.
+// File times and local times.
+//
+// TFileTime is an instant on the system clock (UTC) in 100-nanosecond ticks,
+// the finest step a supported file system keeps. Its range is that of the
+// file systems' own records: from 1601-01-01 00:00 UTC (FirstFileTime) to
+// INT64_MAX ticks after it (LastFileTime); FileTimeOfUnix clamps to it.
+//
+// TLocalTime is a wall-clock time in the current time zone to the
+// millisecond, as lists show it and as search bounds are given.
+//
+// The count of ticks since 1601 that Windows' FILETIME and the index file
+// hold is converted only at those edges (WinTicksOf, FileTimeOfWinTicks).
 
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 
 namespace zelk {
 
-using FILETIME = uint64_t;
-using TDateTime = double;
+using TFileTicks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+using TFileTime = std::chrono::sys_time<TFileTicks>;
+using TLocalTime = std::chrono::local_time<std::chrono::milliseconds>;
 
-// Ticks between 1601-01-01 and 1970-01-01.
-inline constexpr uint64_t UnixEpochAsFileTime = 116444736000000000ULL;
+inline constexpr TFileTime FirstFileTime{std::chrono::sys_days{std::chrono::year{1601} / 1 / 1}};
+inline constexpr TFileTime LastFileTime = FirstFileTime + TFileTicks{INT64_MAX};
 
-// A POSIX time (seconds and nanoseconds since 1970 UTC) as a FILETIME.
-// Times before 1601 clamp to 0.
-FILETIME UnixTimeToFileTime(int64_t Seconds, uint32_t Nanoseconds);
+// The local time a file time that the calendar cannot show reads as:
+// 1899-12-30 00:00, the zero of the day count the stored forms once used.
+inline constexpr TLocalTime UnknownLocalTime{std::chrono::local_days{std::chrono::year{1899} / 12 / 30}};
 
-// The FILETIME in the current time zone (with its daylight-saving rule for that
-// instant), as a TDateTime with milliseconds.
-TDateTime FileTimeToLocalDateTime(FILETIME Time);
+// A POSIX time (seconds and nanoseconds since 1970 UTC) as a file time,
+// clamped to FirstFileTime..LastFileTime.
+TFileTime FileTimeOfUnix(int64_t Seconds, uint32_t Nanoseconds);
 
-// The same local time in whole seconds on the TDateTime scale (seconds since
-// 1899-12-30 00:00), cut to its second; exact, without floating point.
-int64_t FileTimeToLocalSeconds(FILETIME Time);
+// The ticks since 1601-01-01 UTC of Time (Windows' FILETIME, the index
+// file's form), and back; a count beyond INT64_MAX clamps to LastFileTime.
+uint64_t WinTicksOf(TFileTime Time);
+TFileTime FileTimeOfWinTicks(uint64_t Ticks);
 
-// Seconds east of UTC of the current time zone at the POSIX time UnixSeconds
-// (its daylight-saving rule for that instant included); 0 when unknown.
-long LocalZoneOffsetSeconds(int64_t UnixSeconds);
+// Time in the current time zone (with its daylight-saving rule for that
+// instant), cut to the millisecond. UnknownLocalTime when the calendar
+// cannot show it.
+TLocalTime LocalTimeOf(TFileTime Time);
 
-// A TDateTime in seconds on that scale, to the nearest second.
-int64_t DateTimeToSeconds(TDateTime Value);
+// The inverse of LocalTimeOf, for callers that hold local times (and for
+// building fixtures). A local time that the clock skips or repeats resolves
+// as the C library's mktime does.
+TFileTime FileTimeOfLocal(TLocalTime Time);
 
-// The inverse of FileTimeToLocalDateTime (to the millisecond); for building
-// fixtures and for callers that hold local times.
-FILETIME LocalDateTimeToFileTime(TDateTime Value);
-
-// Calendar helpers: a date-only and a time-only TDateTime.
-TDateTime EncodeDate(int Year, int Month, int Day);
-TDateTime EncodeTime(int Hour, int Minute, int Second, int Millisecond = 0);
-
-// The calendar date (proleptic Gregorian) of a whole day of the TDateTime
-// scale, day 0 being 1899-12-30.
-struct TCivilDate {
-  int64_t Year;
-  unsigned Month, Day;
-};
-TCivilDate CivilDateOfDay(int64_t Day);
+// How far east of UTC the current time zone is at the instant Time (its
+// daylight-saving rule for that instant included); 0 when unknown.
+std::chrono::seconds LocalZoneOffset(std::chrono::sys_seconds Time);
 
 }  // namespace zelk

@@ -2,84 +2,71 @@
 
 // Local time through the system's time-zone settings: the rule of the instant
 // converted, daylight saving included (SystemTimeToTzSpecificLocalTime and its
-// inverse).
+// inverse). The system's FILETIME is made and read only here.
 
 #include <windows.h>
-
-#include <cmath>
-#include <cstdint>
 
 namespace zelk {
 namespace {
 
-constexpr int64_t MsPerDay = 86'400'000;
-
-::FILETIME ToWin(zelk::FILETIME Time) {
+::FILETIME ToWin(TFileTime Time) {
+  const uint64_t Ticks = WinTicksOf(Time);
   ::FILETIME Out;
-  Out.dwLowDateTime = static_cast<DWORD>(Time);
-  Out.dwHighDateTime = static_cast<DWORD>(Time >> 32);
+  Out.dwLowDateTime = static_cast<DWORD>(Ticks);
+  Out.dwHighDateTime = static_cast<DWORD>(Ticks >> 32);
   return Out;
 }
 
-zelk::FILETIME FromWin(const ::FILETIME& Time) { return (uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime; }
+TFileTime FromWin(const ::FILETIME& Time) {
+  return FileTimeOfWinTicks((uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime);
+}
 
-}  // namespace
+// The last instant the system's calendar has (in the year 30827).
+constexpr uint64_t LastCalendarTicks = 0x7FFF35F4F06C7FFFULL;
 
-namespace {
-
-// The local calendar time of Time; the last instant the system's calendar
-// has for one beyond it (after the year 30827).
-SYSTEMTIME LocalParts(FILETIME Time) {
-  if (Time > static_cast<FILETIME>(INT64_MAX)) Time = static_cast<FILETIME>(INT64_MAX);
+// The local calendar time of Time; that of the last instant the system's
+// calendar has for one beyond it.
+SYSTEMTIME LocalParts(TFileTime Time) {
   const ::FILETIME Utc = ToWin(Time);
   SYSTEMTIME UtcParts, Local;
   if (!FileTimeToSystemTime(&Utc, &UtcParts) || !SystemTimeToTzSpecificLocalTime(nullptr, &UtcParts, &Local))
-    return LocalParts(0x7FFF35F4F06C7FFFULL);
+    return LocalParts(FileTimeOfWinTicks(LastCalendarTicks));
   return Local;
 }
 
 }  // namespace
 
-TDateTime FileTimeToLocalDateTime(FILETIME Time) {
+TLocalTime LocalTimeOf(TFileTime Time) {
+  using namespace std::chrono;
   const SYSTEMTIME Local = LocalParts(Time);
-  return EncodeDate(Local.wYear, Local.wMonth, Local.wDay) +
-         EncodeTime(Local.wHour, Local.wMinute, Local.wSecond, Local.wMilliseconds);
+  const local_days Day{year{Local.wYear} / Local.wMonth / Local.wDay};
+  return Day + hours{Local.wHour} + minutes{Local.wMinute} + seconds{Local.wSecond} + milliseconds{Local.wMilliseconds};
 }
 
-int64_t FileTimeToLocalSeconds(FILETIME Time) {
-  const SYSTEMTIME Local = LocalParts(Time);
-  const auto Days = static_cast<int64_t>(EncodeDate(Local.wYear, Local.wMonth, Local.wDay));
-  return Days * 86'400 + (Local.wHour * 60 + Local.wMinute) * 60 + Local.wSecond;
+std::chrono::seconds LocalZoneOffset(std::chrono::sys_seconds Time) {
+  using namespace std::chrono;
+  const TLocalTime Local = LocalTimeOf(TFileTime{Time});
+  return floor<seconds>(Local.time_since_epoch()) - Time.time_since_epoch();
 }
 
-long LocalZoneOffsetSeconds(int64_t UnixSeconds) {
-  // Days from 1899-12-30 (TDateTime zero) to 1970-01-01.
-  constexpr int64_t DateTimeUnixEpoch = 25'569;
-  const int64_t Local = FileTimeToLocalSeconds(UnixTimeToFileTime(UnixSeconds, 0));
-  return static_cast<long>(Local - (UnixSeconds + DateTimeUnixEpoch * 86'400));
-}
-
-FILETIME LocalDateTimeToFileTime(TDateTime Value) {
-  const double WholeDays = std::floor(Value);
-  int64_t DayMs = std::llround((Value - WholeDays) * static_cast<double>(MsPerDay));
-  int64_t Day = static_cast<int64_t>(WholeDays);
-  if (DayMs >= MsPerDay) {
-    DayMs -= MsPerDay;
-    ++Day;
-  }
-  const TCivilDate Date = CivilDateOfDay(Day);
-  if (Date.Year < 1601 || Date.Year > 30827) return Date.Year < 1601 ? 0 : static_cast<FILETIME>(INT64_MAX);
+TFileTime FileTimeOfLocal(TLocalTime Time) {
+  using namespace std::chrono;
+  const auto Day = floor<days>(Time);
+  const year_month_day Date{Day};
+  if (Date.year() < year{1601}) return FirstFileTime;
+  if (Date.year() > year{30827}) return LastFileTime;
+  const hh_mm_ss<milliseconds> OfDay{Time - Day};
   SYSTEMTIME Local{};
-  Local.wYear = static_cast<WORD>(Date.Year);
-  Local.wMonth = static_cast<WORD>(Date.Month);
-  Local.wDay = static_cast<WORD>(Date.Day);
-  Local.wHour = static_cast<WORD>(DayMs / 3'600'000);
-  Local.wMinute = static_cast<WORD>(DayMs / 60'000 % 60);
-  Local.wSecond = static_cast<WORD>(DayMs / 1000 % 60);
-  Local.wMilliseconds = static_cast<WORD>(DayMs % 1000);
+  Local.wYear = static_cast<WORD>(static_cast<int>(Date.year()));
+  Local.wMonth = static_cast<WORD>(static_cast<unsigned>(Date.month()));
+  Local.wDay = static_cast<WORD>(static_cast<unsigned>(Date.day()));
+  Local.wHour = static_cast<WORD>(OfDay.hours().count());
+  Local.wMinute = static_cast<WORD>(OfDay.minutes().count());
+  Local.wSecond = static_cast<WORD>(OfDay.seconds().count());
+  Local.wMilliseconds = static_cast<WORD>(OfDay.subseconds().count());
   SYSTEMTIME Utc;
   ::FILETIME Out;
-  if (!TzSpecificLocalTimeToSystemTime(nullptr, &Local, &Utc) || !SystemTimeToFileTime(&Utc, &Out)) return 0;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &Local, &Utc) || !SystemTimeToFileTime(&Utc, &Out)) return FirstFileTime;
   return FromWin(Out);
 }
 

@@ -9,7 +9,9 @@
 namespace zelk {
 namespace {
 
-FILETIME Ticks(const ::FILETIME& Time) { return (uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime; }
+TFileTime FileTimeOfWin(const ::FILETIME& Time) {
+  return FileTimeOfWinTicks((uint64_t{Time.dwHighDateTime} << 32) | Time.dwLowDateTime);
+}
 
 // Closes the search handle on every way out.
 class TFindHandle {
@@ -42,13 +44,12 @@ uint32_t EnumerateFolder(const std::string& Folder, const std::string& Mask,
     const std::wstring_view Name(Found.cFileName);
     if (Name == L"." || Name == L"..") continue;
     TFindData Data;
-    Data.dwFileAttributes = Found.dwFileAttributes;
-    Data.ftCreationTime = Ticks(Found.ftCreationTime);
-    Data.ftLastAccessTime = Ticks(Found.ftLastAccessTime);
-    Data.ftLastWriteTime = Ticks(Found.ftLastWriteTime);
-    Data.nFileSizeHigh = Found.nFileSizeHigh;
-    Data.nFileSizeLow = Found.nFileSizeLow;
-    Data.cFileName = FromWinWide(Name);
+    Data.Attributes = Found.dwFileAttributes;
+    Data.CreationTime = FileTimeOfWin(Found.ftCreationTime);
+    Data.LastAccessTime = FileTimeOfWin(Found.ftLastAccessTime);
+    Data.LastWriteTime = FileTimeOfWin(Found.ftLastWriteTime);
+    Data.Size = static_cast<int64_t>((uint64_t{Found.nFileSizeHigh} << 32) | Found.nFileSizeLow);
+    Data.Name = FromWinWide(Name);
     if (!OnEntry(std::move(Data))) return 0;
   } while (FindNextFileW(Search.Get(), &Found));
   const DWORD Error = GetLastError();

@@ -13,7 +13,7 @@ namespace zelk {
 
 // Calls OnEntry for every entry of Folder (UTF-8, ending in "\") whose name
 // matches Mask under the system's wildcard rules ("*" every name), except "."
-// and "..", with the real attribute bits, the three FILETIMEs, the size and
+// and "..", with the real attribute bits, the three times, the size and
 // the name in UTF-8; an OnEntry that answers false ends the enumeration.
 // Paths longer than the old limit are read through the "\\?\" prefix. Answers
 // the system error that ended the enumeration early (access denied, the

@@ -4,9 +4,8 @@
 #include "search/FileCriteria.h"
 #include "search/SearchCriteria.h"
 
-#include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <cmath>
 
 namespace {
 
@@ -19,8 +18,8 @@ zelk::TFileAttributeStatus StatusOf(TTriState Box) {
   return zelk::fsIgnore;
 }
 
-const QDate TDateTimeEpoch(1899, 12, 30);
-constexpr double MillisecondsPerDay = 86400000.0;
+// The Julian day of 1970-01-01, day 0 of std::chrono's calendar.
+constexpr qint64 UnixEpochJulianDay = 2440588;
 
 }  // namespace
 
@@ -35,22 +34,16 @@ QString NamePattern(const QString& Mask, bool Accurate) {
   return QString::fromLocal8Bit(zelk::NameMasksOfText(Mask.toLocal8Bit().toStdString(), Accurate));
 }
 
-double ToTDateTime(const QDateTime& Value) {
+zelk::TLocalTime ToLocalTime(const QDateTime& Value) {
   const QDateTime Local = Value.toLocalTime();
-  const double Days = TDateTimeEpoch.daysTo(Local.date());
-  const double Fraction = Local.time().msecsSinceStartOfDay() / MillisecondsPerDay;
-  // Before the epoch the fraction still counts forward from midnight, so the
-  // value's sign and its fraction disagree, as in the stored format.
-  return Days < 0 ? Days - Fraction : Days + Fraction;
+  const std::chrono::local_days Day{std::chrono::days{Local.date().toJulianDay() - UnixEpochJulianDay}};
+  return Day + std::chrono::milliseconds{Local.time().msecsSinceStartOfDay()};
 }
 
-QDateTime FromTDateTime(double Value) {
-  const double Whole = Value < 0 ? std::ceil(Value) : std::floor(Value);
-  const double Fraction = std::abs(Value - Whole);
-  const QDate Date = TDateTimeEpoch.addDays(static_cast<qint64>(Whole));
-  const QTime Time = QTime::fromMSecsSinceStartOfDay(
-      static_cast<int>(std::min(std::llround(Fraction * MillisecondsPerDay), qint64(MillisecondsPerDay) - 1)));
-  return QDateTime(Date, Time);
+QDateTime FromLocalTime(zelk::TLocalTime Value) {
+  const auto Day = std::chrono::floor<std::chrono::days>(Value);
+  const QDate Date = QDate::fromJulianDay(UnixEpochJulianDay + Day.time_since_epoch().count());
+  return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(static_cast<int>((Value - Day).count())));
 }
 
 QStringList UnreadableFolders(const QString& Location) {

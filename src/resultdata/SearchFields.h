@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/FileTime.h"
+
 namespace zelk {
 class TSearchCriteria;
 }
@@ -30,8 +32,8 @@ struct TSearchFields {
 
   bool TimeOn = false;
   int TimeType = 0;      // 0 modified, 1 created, anything else accessed
-  double TimeBegin = 0;  // TDateTime
-  double TimeEnd = 0;
+  zelk::TLocalTime TimeBegin = zelk::UnknownLocalTime;
+  zelk::TLocalTime TimeEnd = zelk::UnknownLocalTime;
 
   bool AdvanceOn = false;
   bool CaseSensitive = false;
@@ -52,9 +54,9 @@ std::optional<std::int32_t> ParseSizeText(const QString& Text);
 // ";"-separated patterns wrapped in "*" on both sides (NameMasksOfText).
 QString NamePattern(const QString& Mask, bool Accurate);
 
-// Days since 1899-12-30 with the time of day as the fraction, local time.
-double ToTDateTime(const QDateTime& Value);
-QDateTime FromTDateTime(double Value);
+// A date picker's value as a local time (to the millisecond), and back.
+zelk::TLocalTime ToLocalTime(const QDateTime& Value);
+QDateTime FromLocalTime(zelk::TLocalTime Value);
 
 // The folders of a folder field text (entries separated by ";", with their
 // level marks) that do not exist or cannot be read, as the field names them

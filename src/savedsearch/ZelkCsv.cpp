@@ -1,7 +1,6 @@
 #include "ZelkCsv.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "platform/FileTime.h"
 
@@ -77,38 +76,32 @@ void AppendField(std::string& Out, std::string_view Field) {
 
 void AppendNumber(std::string& Out, int64_t Value) { AppendDigits(Out, Value, 1); }
 
-long TLocalTimeFormatter::OffsetAt(int64_t UnixSeconds) {
+std::chrono::seconds TLocalTimeFormatter::OffsetAt(std::chrono::sys_seconds Time) {
+  using namespace std::chrono;
   // A zone's offset changes at most once a day: a day whose two ends agree
   // keeps one offset throughout; the day of a change asks for each instant.
-  const int64_t Day = FloorDiv(UnixSeconds, 86400);
-  TDayOffset& Slot = FDays[static_cast<uint64_t>(Day) % DayCacheSize];
-  if (!Slot.Valid || Slot.Day != Day) {
-    const long Start = ZoneOffset(Day * 86400);
-    Slot = {Day, Start, Start == ZoneOffset(Day * 86400 + 86399), true};
+  const sys_days Day = floor<days>(Time);
+  const int64_t DayNumber = Day.time_since_epoch().count();
+  TDayOffset& Slot = FDays[static_cast<uint64_t>(DayNumber) % DayCacheSize];
+  if (!Slot.Valid || Slot.Day != DayNumber) {
+    const seconds Start = LocalZoneOffset(Day);
+    Slot = {DayNumber, Start, Start == LocalZoneOffset(Day + days{1} - seconds{1}), true};
   }
-  return Slot.Constant ? Slot.Offset : ZoneOffset(UnixSeconds);
+  return Slot.Constant ? Slot.Offset : LocalZoneOffset(Time);
 }
 
-long TLocalTimeFormatter::ZoneOffset(int64_t UnixSeconds) { return LocalZoneOffsetSeconds(UnixSeconds); }
-
-void TLocalTimeFormatter::Append(std::string& Out, int64_t UnixSeconds) {
-  const long ZoneOffsetSeconds = OffsetAt(UnixSeconds);
-  AppendCivilSeconds(Out, UnixSeconds + ZoneOffsetSeconds);
-  const long Offset = ZoneOffsetSeconds < 0 ? -ZoneOffsetSeconds : ZoneOffsetSeconds;
-  Out += ZoneOffsetSeconds < 0 ? '-' : '+';
+void TLocalTimeFormatter::Append(std::string& Out, std::chrono::sys_seconds Time) {
+  const std::chrono::seconds ZoneOffset = OffsetAt(Time);
+  AppendCivilSeconds(Out, (Time.time_since_epoch() + ZoneOffset).count());
+  const int64_t Offset = ZoneOffset.count() < 0 ? -ZoneOffset.count() : ZoneOffset.count();
+  Out += ZoneOffset.count() < 0 ? '-' : '+';
   AppendDigits(Out, Offset / 3600, 2);
   Out += ':';
   AppendDigits(Out, Offset / 60 % 60, 2);
 }
 
-void AppendLocalDateTime(std::string& Out, double DaysSince1899) {
-  // 1899-12-30 is 25569 days before 1970-01-01. Before it the fraction still
-  // counts forward from midnight, so the whole days and the time of day are
-  // taken apart first.
-  const double WholeDays = std::trunc(DaysSince1899);
-  const double Fraction = std::fabs(DaysSince1899 - WholeDays);
-  const int64_t Seconds = (static_cast<int64_t>(WholeDays) - 25569) * 86400 + std::llround(Fraction * 86400.0);
-  AppendCivilSeconds(Out, Seconds);
+void AppendLocalDateTime(std::string& Out, std::chrono::local_seconds Time) {
+  AppendCivilSeconds(Out, Time.time_since_epoch().count());
 }
 
 }  // namespace zelk::csv

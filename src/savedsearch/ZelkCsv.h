@@ -6,6 +6,7 @@
 // or a line feed; a quotation mark inside is doubled. Bytes are copied as they
 // are (a file name that is not valid UTF-8 keeps its bytes). Rows end in CRLF.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,25 +29,23 @@ void AppendNumber(std::string& Out, int64_t Value);
 // cached per day, so a million times cost a few thousand zone look-ups).
 class TLocalTimeFormatter {
 public:
-  void Append(std::string& Out, int64_t UnixSeconds);
+  void Append(std::string& Out, std::chrono::sys_seconds Time);
 
 private:
   struct TDayOffset {
-    int64_t Day = 0;
-    long Offset = 0;        // seconds east of UTC at the day's start
-    bool Constant = false;  // the same at the day's end
+    int64_t Day = 0;                   // days since 1970-01-01
+    std::chrono::seconds Offset{0};  // east of UTC at the day's start
+    bool Constant = false;             // the same at the day's end
     bool Valid = false;
   };
   static constexpr size_t DayCacheSize = 4096;
 
-  long OffsetAt(int64_t UnixSeconds);
-  static long ZoneOffset(int64_t UnixSeconds);
+  std::chrono::seconds OffsetAt(std::chrono::sys_seconds Time);
 
   std::vector<TDayOffset> FDays = std::vector<TDayOffset>(DayCacheSize);
 };
 
-// "YYYY-MM-DDTHH:MM:SS" of a day count since 1899-12-30 with the time of day
-// as the fraction (a local time without a zone), rounded to the second.
-void AppendLocalDateTime(std::string& Out, double DaysSince1899);
+// "YYYY-MM-DDTHH:MM:SS" of a local time, without a zone.
+void AppendLocalDateTime(std::string& Out, std::chrono::local_seconds Time);
 
 }  // namespace zelk::csv

@@ -19,6 +19,10 @@
 namespace zelk::saved {
 namespace {
 
+// The results list keeps its times as seconds since 1970-01-01 UTC.
+std::chrono::sys_seconds UnixTime(int64_t Seconds) { return std::chrono::sys_seconds{std::chrono::seconds{Seconds}}; }
+
+
 const QString CancelledText = QStringLiteral("已取消");
 // Rows between two progress reports, and bytes gathered before a write.
 constexpr size_t RowsPerReport = 8192;
@@ -62,13 +66,13 @@ public:
           if (Details.Exists) csv::AppendField(Out, TypeText(FRows.Name(Row), IsFolder, Details.Link));
           break;
         case rcModified:
-          if (Details.Exists) FTimes.Append(Out, Details.Modified);
+          if (Details.Exists) FTimes.Append(Out, UnixTime(Details.Modified));
           break;
         case rcCreated:
-          if (Details.Exists) FTimes.Append(Out, Details.Created);
+          if (Details.Exists) FTimes.Append(Out, UnixTime(Details.Created));
           break;
         case rcAccessed:
-          if (Details.Exists) FTimes.Append(Out, Details.Accessed);
+          if (Details.Exists) FTimes.Append(Out, UnixTime(Details.Accessed));
           break;
         case rcAttributes:
           if (Details.Exists) Out += ZelkAttributesText(Details.Attributes).toStdString();

@@ -105,7 +105,7 @@ const TSection::value_type* ApplySearchKeys(const TSection& Keys, TSearchFields&
       else
         Ok = false;
     };
-    const auto Time = [&](double& Target) {
+    const auto Time = [&](TLocalTime& Target) {
       const auto Parsed = ParseDateTimeText(QString::fromUtf8(Value));
       Ok = Parsed.has_value();
       if (Ok) Target = *Parsed;

@@ -5,16 +5,15 @@
 #include <QDate>
 #include <QTime>
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 
 namespace zelk::saved {
 namespace {
 
 constexpr char16_t EscapedByteFirst = 0xDC80;  // ZelkNativePath: U+DC00 + byte, byte >= 0x80
 constexpr char16_t EscapedByteLast = 0xDCFF;
-const QDate TDateTimeEpoch(1899, 12, 30);
-constexpr qint64 MillisecondsPerDay = 86400000;
+// The Julian day of 1970-01-01, day 0 of std::chrono's calendar.
+constexpr qint64 UnixEpochJulianDay = 2440588;
 
 bool NeedsEscape(char16_t Unit) {
   return Unit < 0x20 || Unit == u'\\' || Unit == 0x7F || (Unit >= EscapedByteFirst && Unit <= EscapedByteLast);
@@ -91,25 +90,21 @@ std::optional<QString> Unescape(QByteArrayView Value) {
   return ZelkDecodePath(Bytes);
 }
 
-QString DateTimeText(double Value) {
-  // Before the epoch the fraction still counts forward from midnight.
-  const double Whole = Value < 0 ? std::ceil(Value) : std::floor(Value);
-  const qint64 Milliseconds =
-      std::min(std::llround(std::abs(Value - Whole) * MillisecondsPerDay), MillisecondsPerDay - 1);
-  const QDate Date = TDateTimeEpoch.addDays(qint64(Whole));
-  const QTime Time = QTime::fromMSecsSinceStartOfDay(int(Milliseconds));
+QString DateTimeText(TLocalTime Value) {
+  const auto Day = std::chrono::floor<std::chrono::days>(Value);
+  const QDate Date = QDate::fromJulianDay(UnixEpochJulianDay + Day.time_since_epoch().count());
+  const QTime Time = QTime::fromMSecsSinceStartOfDay(static_cast<int>((Value - Day).count()));
   return Date.toString(Qt::ISODate) + u'T' + Time.toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-std::optional<double> ParseDateTimeText(QStringView Text) {
+std::optional<TLocalTime> ParseDateTimeText(QStringView Text) {
   const qsizetype T = Text.indexOf(u'T');
   if (T < 0) return std::nullopt;
   const QDate Date = QDate::fromString(Text.left(T).toString(), Qt::ISODate);
   const QTime Time = QTime::fromString(Text.mid(T + 1).toString(), QStringLiteral("HH:mm:ss.zzz"));
   if (!Date.isValid() || !Time.isValid()) return std::nullopt;
-  const double Days = double(TDateTimeEpoch.daysTo(Date));
-  const double Fraction = double(Time.msecsSinceStartOfDay()) / double(MillisecondsPerDay);
-  return Days < 0 ? Days - Fraction : Days + Fraction;
+  const std::chrono::local_days Day{std::chrono::days{Date.toJulianDay() - UnixEpochJulianDay}};
+  return Day + std::chrono::milliseconds{Time.msecsSinceStartOfDay()};
 }
 
 }  // namespace zelk::saved

@@ -16,15 +16,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileTime.h"
+
 namespace zelk::saved {
 
 void AppendEscaped(std::string& Out, QStringView Text);
 // The text of an escaped value; nothing when an escape is malformed.
 std::optional<QString> Unescape(QByteArrayView Value);
 
-// A TDateTime (days since 1899-12-30, the time of day as the fraction, local
-// time) as "yyyy-MM-ddTHH:mm:ss.zzz", and back.
-QString DateTimeText(double Value);
-std::optional<double> ParseDateTimeText(QStringView Text);
+// A local time as "yyyy-MM-ddTHH:mm:ss.zzz", and back.
+QString DateTimeText(TLocalTime Value);
+std::optional<TLocalTime> ParseDateTimeText(QStringView Text);
 
 }  // namespace zelk::saved

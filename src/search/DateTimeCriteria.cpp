@@ -1,45 +1,52 @@
 #include "DateTimeCriteria.h"
 
-#include <cmath>
+#include <chrono>
 #include <cstdint>
 
 namespace zelk {
 namespace {
 
-constexpr int64_t SecondsPerDay = 86'400;
-
-int64_t FloorDiv(int64_t A, int64_t B) {
-  const int64_t Q = A / B;
-  return (A % B != 0 && ((A < 0) != (B < 0))) ? Q - 1 : Q;
-}
+using std::chrono::days;
+using std::chrono::floor;
+using std::chrono::local_seconds;
+using std::chrono::seconds;
 
 // One local time in whole seconds, and the two parts a bound may look at.
 struct TSeconds {
-  int64_t Total;
-  int64_t Day() const { return FloorDiv(Total, SecondsPerDay); }
-  int64_t OfDay() const { return Total - Day() * SecondsPerDay; }
+  local_seconds Total;
+  std::chrono::local_days Day() const { return floor<days>(Total); }
+  seconds OfDay() const { return Total - Day(); }
 };
 
-// The bound's value in the unit its kind compares, and the same of the entry.
+// Value to its nearest second, a half second away from the day count's zero
+// as the stored form always rounded.
+TSeconds NearestSecond(TLocalTime Value) {
+  const int64_t Ms = (Value - LocalTimeZero).count();
+  const int64_t Whole = Ms >= 0 ? (Ms + 500) / 1000 : -((-Ms + 500) / 1000);
+  return {floor<seconds>(LocalTimeZero) + seconds{Whole}};
+}
+
+// The bound's value in the unit its kind compares, and the same of the
+// entry, as a count of that unit.
 int64_t BoundUnits(const TDateTimeCriteria::TBound& Bound) {
-  const TSeconds S{DateTimeToSeconds(Bound.Value)};
+  const TSeconds S = NearestSecond(Bound.Value);
   switch (Bound.Kind) {
-    case TTimeBoundKind::WholeDay: return FloorDiv(DateTimeToSeconds(std::floor(Bound.Value)), SecondsPerDay);
-    case TTimeBoundKind::TimeOfDay: return S.OfDay();
+    case TTimeBoundKind::WholeDay: return floor<days>(Bound.Value).time_since_epoch().count();
+    case TTimeBoundKind::TimeOfDay: return S.OfDay().count();
     case TTimeBoundKind::Instant:
     case TTimeBoundKind::None: break;
   }
-  return S.Total;
+  return S.Total.time_since_epoch().count();
 }
 
 int64_t EntryUnits(TSeconds Entry, TTimeBoundKind Kind) {
   switch (Kind) {
-    case TTimeBoundKind::WholeDay: return Entry.Day();
-    case TTimeBoundKind::TimeOfDay: return Entry.OfDay();
+    case TTimeBoundKind::WholeDay: return Entry.Day().time_since_epoch().count();
+    case TTimeBoundKind::TimeOfDay: return Entry.OfDay().count();
     case TTimeBoundKind::Instant:
     case TTimeBoundKind::None: break;
   }
-  return Entry.Total;
+  return Entry.Total.time_since_epoch().count();
 }
 
 using TBound = TDateTimeCriteria::TBound;
@@ -50,21 +57,21 @@ bool InRange(TSeconds Entry, const TBound& Before, const TBound& After) {
   return true;
 }
 
-bool PairMatches(FILETIME Time, const TBound& Before, const TBound& After) {
+bool PairMatches(TFileTime Time, const TBound& Before, const TBound& After) {
   if (Before.Kind == TTimeBoundKind::None && After.Kind == TTimeBoundKind::None) return true;
-  return InRange(TSeconds{FileTimeToLocalSeconds(Time)}, Before, After);
+  return InRange(TSeconds{floor<seconds>(LocalTimeOf(Time))}, Before, After);
 }
 
 // The first and the last second a bound admits on the absolute scale; a
 // time-of-day bound has none.
-int64_t EarliestAdmitted(const TBound& After) {
-  const int64_t Units = BoundUnits(After);
-  return After.Kind == TTimeBoundKind::WholeDay ? Units * SecondsPerDay : Units;
+local_seconds EarliestAdmitted(const TBound& After) {
+  if (After.Kind == TTimeBoundKind::WholeDay) return floor<days>(After.Value);
+  return NearestSecond(After.Value).Total;
 }
 
-int64_t LatestAdmitted(const TBound& Before) {
-  const int64_t Units = BoundUnits(Before);
-  return Before.Kind == TTimeBoundKind::WholeDay ? Units * SecondsPerDay + SecondsPerDay - 1 : Units;
+local_seconds LatestAdmitted(const TBound& Before) {
+  if (Before.Kind == TTimeBoundKind::WholeDay) return floor<days>(Before.Value) + days{1} - seconds{1};
+  return NearestSecond(Before.Value).Total;
 }
 
 bool Reversed(const TBound& Before, const TBound& After) {
@@ -76,38 +83,34 @@ bool Reversed(const TBound& Before, const TBound& After) {
   return EarliestAdmitted(After) > LatestAdmitted(Before);
 }
 
-TBound DayBound(TDateTime Day) { return {std::floor(Day), TTimeBoundKind::WholeDay}; }
+TBound DayBound(TLocalTime Day) { return {floor<days>(Day), TTimeBoundKind::WholeDay}; }
 
 }  // namespace
 
-TTimeBoundKind BoundKindOf(TDateTime Value) {
-  if (Value == 0) return TTimeBoundKind::None;
-  double Whole = 0;
-  const double Fraction = std::modf(Value, &Whole);
-  if (Fraction == 0) return TTimeBoundKind::WholeDay;
-  if (Whole == 0) return TTimeBoundKind::TimeOfDay;
+TTimeBoundKind BoundKindOf(TLocalTime Value) {
+  if (Value == LocalTimeZero) return TTimeBoundKind::None;
+  const auto Day = floor<days>(Value);
+  if (Value == Day) return TTimeBoundKind::WholeDay;
+  if (Day == floor<days>(LocalTimeZero)) return TTimeBoundKind::TimeOfDay;
   return TTimeBoundKind::Instant;
 }
 
-bool DateTimeInRange(TDateTime Value, TDateTime Before, TDateTime After) {
-  // The value in whole seconds, cut like an entry's time: first to the
-  // millisecond it was made from, then to its second.
-  constexpr double MsPerDay = 86'400'000.0;
-  const auto Ms = static_cast<int64_t>(std::llround(Value * MsPerDay));
-  return InRange(TSeconds{FloorDiv(Ms, 1000)}, {Before, BoundKindOf(Before)}, {After, BoundKindOf(After)});
+bool DateTimeInRange(TLocalTime Value, TLocalTime Before, TLocalTime After) {
+  // The value cut to its second like an entry's time.
+  return InRange(TSeconds{floor<seconds>(Value)}, {Before, BoundKindOf(Before)}, {After, BoundKindOf(After)});
 }
 
-void TDateTimeCriteria::SetCreatedDays(TDateTime FirstDay, TDateTime LastDay) {
+void TDateTimeCriteria::SetCreatedDays(TLocalTime FirstDay, TLocalTime LastDay) {
   FCreatedAfter = DayBound(FirstDay);
   FCreatedBefore = DayBound(LastDay);
 }
 
-void TDateTimeCriteria::SetModifiedDays(TDateTime FirstDay, TDateTime LastDay) {
+void TDateTimeCriteria::SetModifiedDays(TLocalTime FirstDay, TLocalTime LastDay) {
   FModifiedAfter = DayBound(FirstDay);
   FModifiedBefore = DayBound(LastDay);
 }
 
-void TDateTimeCriteria::SetAccessedDays(TDateTime FirstDay, TDateTime LastDay) {
+void TDateTimeCriteria::SetAccessedDays(TLocalTime FirstDay, TLocalTime LastDay) {
   FAccessedAfter = DayBound(FirstDay);
   FAccessedBefore = DayBound(LastDay);
 }
@@ -128,7 +131,7 @@ bool TDateTimeCriteria::IsActive() const {
   return false;
 }
 
-bool TDateTimeCriteria::Matches(FILETIME Created, FILETIME Modified, FILETIME Accessed) const {
+bool TDateTimeCriteria::Matches(TFileTime Created, TFileTime Modified, TFileTime Accessed) const {
   return PairMatches(Created, FCreatedBefore, FCreatedAfter) &&
          PairMatches(Modified, FModifiedBefore, FModifiedAfter) &&
          PairMatches(Accessed, FAccessedBefore, FAccessedAfter);

@@ -1,6 +1,6 @@
 #pragma once
 // Time-stamp criteria: a Before and an After bound for each of the creation,
-// last write and last access times, local TDateTime values. Bounds are
+// last write and last access times, local times (TLocalTime). Bounds are
 // inclusive.
 //
 // Each bound has a kind that says how it is compared:
@@ -11,14 +11,17 @@
 //   Instant    the date and the time
 //   None       no bound
 // Setting a bound by its value alone takes the kind from the value as the
-// stored form has always meant it (BoundKindOf): 0 no bound, a whole number a
-// day, a value below 1 a time of day, anything else an instant. Setting it
-// with a kind says what the value means, so 00:00 can be a time of day and a
-// date with the time 00:00 an instant.
+// stored form has always meant it (BoundKindOf): LocalTimeZero (1899-12-30
+// 00:00) no bound, midnight of any other date that day, a time on
+// 1899-12-30 that time of day, anything else an instant. Setting it with a
+// kind says what the value means, so 00:00 can be a time of day and a date
+// with the time 00:00 an instant.
 //
 // Times are compared in whole seconds: the entry's time is cut to its second
 // (as a listing shows it) and a bound is taken to its nearest second, so a
-// bound equal to the time shown for an entry always holds.
+// bound equal to the time shown for an entry always holds. A time-of-day
+// bound's value counts only by its time of day, a whole-day bound's only by
+// its date.
 
 #include <string>
 
@@ -29,45 +32,50 @@ namespace zelk {
 
 enum class TTimeBoundKind : unsigned char { None, WholeDay, TimeOfDay, Instant };
 
-// The kind a bare value stands for (see above).
-TTimeBoundKind BoundKindOf(TDateTime Value);
+// The value of a bound that is not set, in the stored form's sense (see
+// above): the zero of the day count it once used.
+inline constexpr TLocalTime LocalTimeZero = UnknownLocalTime;
 
-// True when V lies within the bounds, each of the kind its value stands for.
-bool DateTimeInRange(TDateTime Value, TDateTime Before, TDateTime After);
+// The kind a bare value stands for (see above).
+TTimeBoundKind BoundKindOf(TLocalTime Value);
+
+// True when Value (cut to its second) lies within the bounds, each of the
+// kind its value stands for.
+bool DateTimeInRange(TLocalTime Value, TLocalTime Before, TLocalTime After);
 
 class TDateTimeCriteria : public TCustomCriteria {
 public:
-  TDateTime CreatedBefore() const { return FCreatedBefore.Value; }
-  void SetCreatedBefore(TDateTime V) { FCreatedBefore = {V, BoundKindOf(V)}; }
-  void SetCreatedBefore(TDateTime V, TTimeBoundKind Kind) { FCreatedBefore = {V, Kind}; }
+  TLocalTime CreatedBefore() const { return FCreatedBefore.Value; }
+  void SetCreatedBefore(TLocalTime V) { FCreatedBefore = {V, BoundKindOf(V)}; }
+  void SetCreatedBefore(TLocalTime V, TTimeBoundKind Kind) { FCreatedBefore = {V, Kind}; }
   TTimeBoundKind CreatedBeforeKind() const { return FCreatedBefore.Kind; }
-  TDateTime CreatedAfter() const { return FCreatedAfter.Value; }
-  void SetCreatedAfter(TDateTime V) { FCreatedAfter = {V, BoundKindOf(V)}; }
-  void SetCreatedAfter(TDateTime V, TTimeBoundKind Kind) { FCreatedAfter = {V, Kind}; }
+  TLocalTime CreatedAfter() const { return FCreatedAfter.Value; }
+  void SetCreatedAfter(TLocalTime V) { FCreatedAfter = {V, BoundKindOf(V)}; }
+  void SetCreatedAfter(TLocalTime V, TTimeBoundKind Kind) { FCreatedAfter = {V, Kind}; }
   TTimeBoundKind CreatedAfterKind() const { return FCreatedAfter.Kind; }
-  TDateTime ModifiedBefore() const { return FModifiedBefore.Value; }
-  void SetModifiedBefore(TDateTime V) { FModifiedBefore = {V, BoundKindOf(V)}; }
-  void SetModifiedBefore(TDateTime V, TTimeBoundKind Kind) { FModifiedBefore = {V, Kind}; }
+  TLocalTime ModifiedBefore() const { return FModifiedBefore.Value; }
+  void SetModifiedBefore(TLocalTime V) { FModifiedBefore = {V, BoundKindOf(V)}; }
+  void SetModifiedBefore(TLocalTime V, TTimeBoundKind Kind) { FModifiedBefore = {V, Kind}; }
   TTimeBoundKind ModifiedBeforeKind() const { return FModifiedBefore.Kind; }
-  TDateTime ModifiedAfter() const { return FModifiedAfter.Value; }
-  void SetModifiedAfter(TDateTime V) { FModifiedAfter = {V, BoundKindOf(V)}; }
-  void SetModifiedAfter(TDateTime V, TTimeBoundKind Kind) { FModifiedAfter = {V, Kind}; }
+  TLocalTime ModifiedAfter() const { return FModifiedAfter.Value; }
+  void SetModifiedAfter(TLocalTime V) { FModifiedAfter = {V, BoundKindOf(V)}; }
+  void SetModifiedAfter(TLocalTime V, TTimeBoundKind Kind) { FModifiedAfter = {V, Kind}; }
   TTimeBoundKind ModifiedAfterKind() const { return FModifiedAfter.Kind; }
-  TDateTime AccessedBefore() const { return FAccessedBefore.Value; }
-  void SetAccessedBefore(TDateTime V) { FAccessedBefore = {V, BoundKindOf(V)}; }
-  void SetAccessedBefore(TDateTime V, TTimeBoundKind Kind) { FAccessedBefore = {V, Kind}; }
+  TLocalTime AccessedBefore() const { return FAccessedBefore.Value; }
+  void SetAccessedBefore(TLocalTime V) { FAccessedBefore = {V, BoundKindOf(V)}; }
+  void SetAccessedBefore(TLocalTime V, TTimeBoundKind Kind) { FAccessedBefore = {V, Kind}; }
   TTimeBoundKind AccessedBeforeKind() const { return FAccessedBefore.Kind; }
-  TDateTime AccessedAfter() const { return FAccessedAfter.Value; }
-  void SetAccessedAfter(TDateTime V) { FAccessedAfter = {V, BoundKindOf(V)}; }
-  void SetAccessedAfter(TDateTime V, TTimeBoundKind Kind) { FAccessedAfter = {V, Kind}; }
+  TLocalTime AccessedAfter() const { return FAccessedAfter.Value; }
+  void SetAccessedAfter(TLocalTime V) { FAccessedAfter = {V, BoundKindOf(V)}; }
+  void SetAccessedAfter(TLocalTime V, TTimeBoundKind Kind) { FAccessedAfter = {V, Kind}; }
   TTimeBoundKind AccessedAfterKind() const { return FAccessedAfter.Kind; }
 
   // Whole days, as date pickers mean them: from FirstDay 00:00:00 to LastDay
   // 23:59:59.999, local time. Only the dates of the values count (a time of
   // day they carry is ignored).
-  void SetCreatedDays(TDateTime FirstDay, TDateTime LastDay);
-  void SetModifiedDays(TDateTime FirstDay, TDateTime LastDay);
-  void SetAccessedDays(TDateTime FirstDay, TDateTime LastDay);
+  void SetCreatedDays(TLocalTime FirstDay, TLocalTime LastDay);
+  void SetModifiedDays(TLocalTime FirstDay, TLocalTime LastDay);
+  void SetAccessedDays(TLocalTime FirstDay, TLocalTime LastDay);
 
   // Empty when every pair can be met; otherwise a message (UTF-8) for the
   // user: the first pair whose After bound lies past its Before bound, so
@@ -78,14 +86,14 @@ public:
   // True when any bound is set, i.e. Matches needs the entry's times.
   bool IsActive() const;
   // Pairs without bounds convert nothing and reject nothing.
-  bool Matches(FILETIME Created, FILETIME Modified, FILETIME Accessed) const;
+  bool Matches(TFileTime Created, TFileTime Modified, TFileTime Accessed) const;
 
   void Assign(const TPersistent* Source) override;
   void Clear() override;
   const char* ClassName() const override { return "TDateTimeCriteria"; }
 
   struct TBound {
-    TDateTime Value = 0;
+    TLocalTime Value = LocalTimeZero;
     TTimeBoundKind Kind = TTimeBoundKind::None;
   };
 

@@ -9,12 +9,12 @@ namespace zelk {
 TFileDetails TFileDetails::FromFindData(const std::string& Folder, const TFindData& Data) {
   TFileDetails D;
   D.Location = Folder;
-  D.Name = Data.cFileName;
-  D.Attributes = Data.dwFileAttributes;
-  D.Size = Data.Size();
-  D.CreatedTime = FileTimeToLocalDateTime(Data.ftCreationTime);
-  D.ModifiedTime = FileTimeToLocalDateTime(Data.ftLastWriteTime);
-  D.AccessedTime = FileTimeToLocalDateTime(Data.ftLastAccessTime);
+  D.Name = Data.Name;
+  D.Attributes = Data.Attributes;
+  D.Size = Data.Size;
+  D.CreatedTime = LocalTimeOf(Data.CreationTime);
+  D.ModifiedTime = LocalTimeOf(Data.LastWriteTime);
+  D.AccessedTime = LocalTimeOf(Data.LastAccessTime);
   return D;
 }
 

@@ -21,13 +21,13 @@ struct TFileDetails {
   std::string Name;
   uint32_t Attributes = 0;
   int64_t Size = 0;
-  TDateTime CreatedTime = 0;  // local
-  TDateTime ModifiedTime = 0;
-  TDateTime AccessedTime = 0;
+  TLocalTime CreatedTime = UnknownLocalTime;
+  TLocalTime ModifiedTime = UnknownLocalTime;
+  TLocalTime AccessedTime = UnknownLocalTime;
   // False when the match was reported without its metadata (see
   // TZelkFindFile::WantDetails, or the entry could not be examined): Attributes then holds only the bits known
-  // without statx (see DirectoryReader.h), Size and the times are 0; Fetch
-  // fills them in.
+  // without statx (see DirectoryReader.h), Size is 0 and the times are
+  // UnknownLocalTime; Fetch fills them in.
   bool HasDetails = true;
 
   static TFileDetails FromFindData(const std::string& Folder, const TFindData& Data);

@@ -32,17 +32,18 @@ TEST(CliOptions, Sizes) {
 }
 
 TEST(CliOptions, DatesAndRanges) {
-  const double Day = EncodeDate(2024, 3, 5);
+  using namespace std::chrono;
+  const TLocalTime Day = local_days{2024y / 3 / 5};
   using K = TTimeBoundKind;
   EXPECT_EQ(ParseDateTime("2024-03-05"), (TTimeBound{Day, K::WholeDay}));
-  EXPECT_DOUBLE_EQ(ParseDateTime("2024-03-05 12:30")->Value, Day + 0.5 + 30.0 / 1440);
-  EXPECT_DOUBLE_EQ(ParseDateTime("2024-03-05T06:00:30")->Value, Day + 0.25 + 30.0 / 86400);
+  EXPECT_EQ(ParseDateTime("2024-03-05 12:30")->Value, Day + 12h + 30min);
+  EXPECT_EQ(ParseDateTime("2024-03-05T06:00:30")->Value, Day + 6h + 30s);
   EXPECT_EQ(ParseDateTime("2024-03-05 12:30")->Kind, K::Instant);
-  EXPECT_DOUBLE_EQ(ParseDateTime("18:00")->Value, 0.75);
+  EXPECT_EQ(ParseDateTime("18:00")->Value, LocalTimeZero + 18h);
   EXPECT_EQ(ParseDateTime("18:00")->Kind, K::TimeOfDay);
   // Midnight keeps its meaning: an instant with a date, a time of day without.
   EXPECT_EQ(ParseDateTime("2024-03-05 00:00"), (TTimeBound{Day, K::Instant}));
-  EXPECT_EQ(ParseDateTime("00:00"), (TTimeBound{0, K::TimeOfDay}));
+  EXPECT_EQ(ParseDateTime("00:00"), (TTimeBound{LocalTimeZero, K::TimeOfDay}));
   for (const char* Bad : {"2024-02-30", "2023-13-01", "24-03-05", "2024-03-05 25:00", "noon", "12", "1899-12-30"})
     EXPECT_EQ(ParseDateTime(Bad), std::nullopt) << Bad;
   EXPECT_EQ(ParseDateTime("2024-02-29").has_value(), true);
@@ -61,7 +62,7 @@ TEST(CliOptions, DatesAndRanges) {
   EXPECT_EQ(Upto->Before, (TTimeBound{Day, K::WholeDay}));
   const auto UptoMidnight = ParseDateRange("..00:00");
   ASSERT_TRUE(UptoMidnight);
-  EXPECT_EQ(UptoMidnight->Before, (TTimeBound{0, K::TimeOfDay}));
+  EXPECT_EQ(UptoMidnight->Before, (TTimeBound{LocalTimeZero, K::TimeOfDay}));
   EXPECT_FALSE(ParseDateRange(".."));
   EXPECT_FALSE(ParseDateRange("2024-03-05..x"));
 }
@@ -202,6 +203,7 @@ TEST(CliOptions, ArgumentsAreTakenApartInOrder) {
 }
 
 TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes) {
+  using namespace std::chrono;
   TSearchCriteria Criteria;  // a new object leaves out hidden entries and directories
   auto R = Parse({"report", "-p", "/tmp", "--modified", "2024-03-05..", "--system", "no"});
   ASSERT_EQ(R.Error, "");
@@ -211,13 +213,13 @@ TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes) {
   EXPECT_EQ(Criteria.Attributes().Hidden(), fsIgnore);
   EXPECT_EQ(Criteria.Attributes().Directory(), fsIgnore);
   EXPECT_EQ(Criteria.Attributes().System(), fsUnset);
-  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), EncodeDate(2024, 3, 5));
-  EXPECT_EQ(Criteria.TimeStamp().ModifiedBefore(), 0);
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), TLocalTime{local_days{2024y / 3 / 5}});
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedBefore(), LocalTimeZero);
 
   R = Parse({"hidden;c.t", "--modified", "2024-03-05 00:00..", "--accessed", "..00:00"});
   FillCriteria(R.Options, Criteria);
   EXPECT_EQ(Criteria.Files().FileName(), "*hidden*;*c.t*");
-  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), EncodeDate(2024, 3, 5));
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), TLocalTime{local_days{2024y / 3 / 5}});
   EXPECT_EQ(Criteria.TimeStamp().ModifiedAfterKind(), TTimeBoundKind::Instant);
   EXPECT_EQ(Criteria.TimeStamp().AccessedBeforeKind(), TTimeBoundKind::TimeOfDay);
   EXPECT_EQ(Criteria.TimeStamp().AccessedAfterKind(), TTimeBoundKind::None);
@@ -227,17 +229,18 @@ TEST(CliOptions, CriteriaAreClearedThenFilledLikeTheWindowDoes) {
   EXPECT_EQ(Criteria.Files().FileName(), "*.c;*.h");
   EXPECT_EQ(Criteria.Files().Location(), ".");
   EXPECT_EQ(Criteria.Content().Options(), csoWholeWord);
-  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), 0);  // cleared again
+  EXPECT_EQ(Criteria.TimeStamp().ModifiedAfter(), LocalTimeZero);  // cleared again
 }
 
 TEST(CliOutput, DetailsFields) {
   EXPECT_EQ(AttributeLetters(0x1 | 0x20), "R---A-------");
   EXPECT_EQ(AttributeLetters(0x2 | 0x10 | 0x400 | 0x4000), "-H-D-----L-E");
-  EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 4, 5)), "2024-03-05 13:04:05");
+  using namespace std::chrono;
+  EXPECT_EQ(FormatDateTime(local_days{2024y / 3 / 5} + 13h + 4min + 5s), "2024-03-05 13:04:05");
   // Cut to the second, as ls does: 23:59:59.7 stays on its day.
-  EXPECT_EQ(FormatDateTime(EncodeDate(2000, 2, 29) + 0.9999999), "2000-02-29 23:59:59");
-  EXPECT_EQ(FormatDateTime(EncodeDate(2023, 12, 31) + EncodeTime(23, 59, 59, 700)), "2023-12-31 23:59:59");
-  EXPECT_EQ(FormatDateTime(EncodeDate(2024, 3, 5) + EncodeTime(6, 30, 0)), "2024-03-05 06:30:00");
+  EXPECT_EQ(FormatDateTime(local_days{2000y / 2 / 29} + days{1} - 9ms), "2000-02-29 23:59:59");
+  EXPECT_EQ(FormatDateTime(local_days{2023y / 12 / 31} + 23h + 59min + 59s + 700ms), "2023-12-31 23:59:59");
+  EXPECT_EQ(FormatDateTime(local_days{2024y / 3 / 5} + 6h + 30min), "2024-03-05 06:30:00");
 }
 
 TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks) {
@@ -245,13 +248,13 @@ TEST(CliOutput, AnEntryThatCouldNotBeExaminedHasQuestionMarks) {
   Match.Location = "/d/";
   Match.Name = "gone";
   Match.Size = 12;
-  Match.ModifiedTime = EncodeDate(2024, 3, 5);
+  Match.ModifiedTime = std::chrono::local_days{std::chrono::year{2024} / 3 / 5};
   Match.Attributes = 0x20;
   EXPECT_EQ(FormatMatch(Match, false, true), "12\t2024-03-05 00:00:00\t----A-------\t/d/gone\n");
   EXPECT_EQ(FormatMatch(Match, true, false), std::string("/d/gone") + '\0');
   Match.HasDetails = false;
   Match.Size = 0;
-  Match.ModifiedTime = 0;
+  Match.ModifiedTime = UnknownLocalTime;
   EXPECT_EQ(FormatMatch(Match, false, true), "?\t?\t?\t/d/gone\n");
 }
 

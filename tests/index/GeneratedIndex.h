@@ -65,14 +65,14 @@ inline TNameIndex GeneratedIndex(size_t Entries, unsigned Seed = 7) {
   TNameIndex Index;
   std::vector<uint32_t> Folders;
   for (const char* Root : {"/r0/", "/r1", "/数据/根"}) {
-    const uint32_t RootId = Index.AddRoot(Root, 133000000000000000ULL + Random());
+    const uint32_t RootId = Index.AddRoot(Root, FileTimeOfWinTicks(133000000000000000ULL + Random()));
     Folders.push_back(Index.RootFolder(RootId));
   }
   uint32_t Deep = Folders.front();
   for (int Depth = 0; Depth < 60; ++Depth) Folders.push_back(Deep = Index.AddFolder(Deep, RandomName(Random)));
   for (int I = 0; I < 40; ++I)
     Folders.push_back(Index.AddFolder(Folders[Random() % Folders.size()], RandomName(Random)));
-  FILETIME Time = 132000000000000000ULL;
+  uint64_t Time = 132000000000000000ULL;  // ticks since 1601, as the index file keeps them
   for (size_t E = 0; E < Entries; ++E) {
     TIndexEntry Entry;
     Entry.Folder = Folders[std::min<size_t>(Folders.size() - 1, E * Folders.size() / Entries + Random() % 3)];
@@ -84,9 +84,9 @@ inline TNameIndex GeneratedIndex(size_t Entries, unsigned Seed = 7) {
       Time += Random();
     else
       Time -= Random() % 100000;
-    Entry.LastWriteTime = Time;
-    Entry.CreationTime = Random() % 2 == 0 ? Time : Time - Random();
-    Entry.LastAccessTime = Random() % 3 == 0 ? Time : Time + uint64_t{Random()} * 1000;
+    Entry.LastWriteTime = FileTimeOfWinTicks(Time);
+    Entry.CreationTime = FileTimeOfWinTicks(Random() % 2 == 0 ? Time : Time - Random());
+    Entry.LastAccessTime = FileTimeOfWinTicks(Random() % 3 == 0 ? Time : Time + uint64_t{Random()} * 1000);
     Entry.Attributes = Random() % 2 == 0 ? 0x20 : static_cast<uint32_t>(Random() & 0x17FFF);
     Index.AddEntry(Entry);
   }
@@ -95,9 +95,9 @@ inline TNameIndex GeneratedIndex(size_t Entries, unsigned Seed = 7) {
   Edge.Folder = Deep;
   Edge.Name = "";
   Edge.Size = -1;
-  Edge.LastWriteTime = UINT64_MAX;
-  Edge.CreationTime = 0;
-  Edge.LastAccessTime = 1;
+  Edge.LastWriteTime = LastFileTime;
+  Edge.CreationTime = FirstFileTime;
+  Edge.LastAccessTime = FileTimeOfWinTicks(1);
   Edge.Attributes = UINT32_MAX;
   Index.AddEntry(Edge);
   return Index;

@@ -11,7 +11,7 @@ using namespace zelk;
 
 TEST(NameIndex, PathsAreRebuiltFromTheFolderChain) {
   TNameIndex Index;
-  const uint32_t Home = Index.RootFolder(Index.AddRoot("/home/u/", 5));
+  const uint32_t Home = Index.RootFolder(Index.AddRoot("/home/u/", FileTimeOfWinTicks(5)));
   const uint32_t Other = Index.RootFolder(Index.AddRoot("/srv"));
   const uint32_t Docs = Index.AddFolder(Home, "文档");
   const uint32_t Deep = Index.AddFolder(Docs,
@@ -26,7 +26,7 @@ TEST(NameIndex, PathsAreRebuiltFromTheFolderChain) {
   EXPECT_EQ(Index.FolderPath(Deep, '\\'),
             "/home/u/\\文档\\\xFF"
             "bad");
-  EXPECT_EQ(Index.Root(0).LastComplete, 5u);
+  EXPECT_EQ(WinTicksOf(Index.Root(0).LastComplete), 5u);
   EXPECT_EQ(Index.FolderParent(Home), NoFolder);
   EXPECT_EQ(Index.EntryFolder(Report), Deep);
 }
@@ -36,7 +36,7 @@ TEST(NameIndex, UnknownParentsAndFoldersAreRefused) {
   EXPECT_THROW(Index.AddFolder(0, "x"), std::invalid_argument);
   EXPECT_THROW(Index.AddEntry({.Folder = 0, .Name = "x"}), std::invalid_argument);
   EXPECT_THROW(Index.AddFolder(NoFolder, "x"), std::invalid_argument);
-  EXPECT_THROW(Index.SetRootComplete(0, 1), std::invalid_argument);
+  EXPECT_THROW(Index.SetRootComplete(0, FileTimeOfWinTicks(1)), std::invalid_argument);
   EXPECT_EQ(Index.FolderCount(), 0u);
   EXPECT_EQ(Index.EntryCount(), 0u);
 }
@@ -51,7 +51,7 @@ TEST(NameIndex, EncodingRoundTripsEveryField) {
     ASSERT_EQ(Loaded.EntryCount(), Index.EntryCount());
     const uint32_t Last = static_cast<uint32_t>(Index.EntryCount() - 1);
     EXPECT_EQ(Loaded.EntryPath(Last, '/'), Index.EntryPath(Last, '/'));
-    EXPECT_EQ(Loaded.Entry(Last).LastWriteTime, UINT64_MAX);
+    EXPECT_EQ(Loaded.Entry(Last).LastWriteTime, LastFileTime);
     EXPECT_EQ(Loaded.Entry(Last).Size, -1);
   }
 }
@@ -75,16 +75,18 @@ TEST(NameIndex, EnumerationRecordsBecomeEntries) {
         TCase{FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, TEntryType::Link},
         TCase{FILE_ATTRIBUTE_DEVICE, TEntryType::Other}}) {
     TFindData Data;
-    Data.dwFileAttributes = Case.Attributes;
-    Data.cFileName = "名\xFF";
-    Data.SetSize(int64_t{5} << 33);
-    Data.ftCreationTime = 1, Data.ftLastWriteTime = 2, Data.ftLastAccessTime = 3;
+    Data.Attributes = Case.Attributes;
+    Data.Name = "名\xFF";
+    Data.Size = int64_t{5} << 33;
+    Data.CreationTime = FileTimeOfWinTicks(1), Data.LastWriteTime = FileTimeOfWinTicks(2);
+    Data.LastAccessTime = FileTimeOfWinTicks(3);
     const TIndexEntry Entry = IndexEntryOf(7, Data);
     EXPECT_EQ(Entry.Type, Case.Expected) << Case.Attributes;
     EXPECT_EQ(Entry.Folder, 7u);
-    EXPECT_EQ(Entry.Name, Data.cFileName);
+    EXPECT_EQ(Entry.Name, Data.Name);
     EXPECT_EQ(Entry.Size, int64_t{5} << 33);
-    EXPECT_EQ(Entry.CreationTime + Entry.LastWriteTime * 10 + Entry.LastAccessTime * 100, 321u);
+    EXPECT_EQ(WinTicksOf(Entry.CreationTime) + WinTicksOf(Entry.LastWriteTime) * 10 + WinTicksOf(Entry.LastAccessTime) * 100,
+              321u);
     EXPECT_EQ(Entry.Attributes, Case.Attributes);
   }
 }

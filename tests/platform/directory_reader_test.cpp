@@ -81,7 +81,7 @@ TEST_F(DirectoryReader, ReadsEveryEntryOnceWithTypesAndNoDotEntries) {
       EXPECT_EQ(E.Attributes(TypeAndName) & TypeAndName, C.Bits) << C.Name;
       EXPECT_FALSE(E.StatDone()) << C.Name;
     }
-    EXPECT_EQ(E.FindData().dwFileAttributes & TypeAndName, C.Bits) << C.Name;
+    EXPECT_EQ(E.FindData().Attributes & TypeAndName, C.Bits) << C.Name;
     EXPECT_TRUE(E.StatDone());
   }
   EXPECT_EQ(Entries["file.txt"]->Size(), 5);
@@ -100,10 +100,10 @@ TEST_F(DirectoryReader, StatOnlyBitsNeedStatxAndTimesComeWithIt) {
   EXPECT_FALSE(E.NeedsStat(FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_VIRTUAL));
   EXPECT_EQ(E.Attributes(FILE_ATTRIBUTE_READONLY) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_TRUE(E.StatDone());
-  const FILETIME Written = E.LastWriteTime();
-  EXPECT_GE(Written, UnixTimeToFileTime(Before - 2, 0));
-  EXPECT_LE(Written, UnixTimeToFileTime(time(nullptr) + 2, 0));
-  EXPECT_GE(E.CreationTime(), UnixTimeToFileTime(Before - 2, 0));
+  const TFileTime Written = E.LastWriteTime();
+  EXPECT_GE(Written, FileTimeOfUnix(Before - 2, 0));
+  EXPECT_LE(Written, FileTimeOfUnix(time(nullptr) + 2, 0));
+  EXPECT_GE(E.CreationTime(), FileTimeOfUnix(Before - 2, 0));
 }
 
 TEST_F(DirectoryReader, SparseFileBit) {
@@ -155,7 +155,7 @@ TEST_F(DirectoryReader, EntryVanishedBeforeStatx) {
   EXPECT_FALSE(E.EnsureStat());
   EXPECT_TRUE(E.StatFailed());
   EXPECT_EQ(E.Size(), 0);
-  EXPECT_EQ(E.FindData().cFileName, "gone");
+  EXPECT_EQ(E.FindData().Name, "gone");
 }
 
 TEST_F(DirectoryReader, MovedListingKeepsItsEntriesUsable) {

@@ -30,51 +30,42 @@ private:
   bool FHadOld = false;
 };
 
+using namespace std::chrono;
+
+constexpr TLocalTime At(year_month_day Date, milliseconds OfDay = {}) { return local_days{Date} + OfDay; }
+
 TEST(FileTime, UnixEpochAndCalendar) {
   InTimeZone Utc("UTC");
-  EXPECT_EQ(UnixTimeToFileTime(0, 0), UnixEpochAsFileTime);
-  EXPECT_EQ(FileTimeToLocalDateTime(UnixEpochAsFileTime), 25569.0);
-  EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
-  EXPECT_EQ(EncodeDate(2000, 1, 1), 36526.0);
-  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(86400 + 43200, 500'000'000)),
-                   25570.0 + (43200.5 / 86400.0));
-  EXPECT_EQ(UnixTimeToFileTime(-20'000'000'000LL, 0), 0u);  // before 1601
+  EXPECT_EQ(FileTimeOfUnix(0, 0), TFileTime{});
+  EXPECT_EQ(WinTicksOf(FileTimeOfUnix(0, 0)), 116444736000000000ULL);
+  EXPECT_EQ(LocalTimeOf(TFileTime{}), At(1970y / 1 / 1));
+  EXPECT_EQ(LocalTimeOf(FileTimeOfUnix(86400 + 43200, 500'000'000)), At(1970y / 1 / 2, 43'200'500ms));
+  EXPECT_EQ(FileTimeOfUnix(-20'000'000'000LL, 0), FirstFileTime);  // before 1601
+  EXPECT_EQ(WinTicksOf(FirstFileTime), 0u);
   // Absurd time stamps from a file system clamp instead of overflowing.
-  EXPECT_LE(UnixTimeToFileTime(INT64_MAX, 999'999'999), static_cast<FILETIME>(INT64_MAX));
-  EXPECT_EQ(FileTimeToLocalDateTime(UINT64_MAX), FileTimeToLocalDateTime(static_cast<FILETIME>(INT64_MAX)));
+  EXPECT_LE(FileTimeOfUnix(INT64_MAX, 999'999'999), LastFileTime);
+  EXPECT_EQ(FileTimeOfWinTicks(UINT64_MAX), LastFileTime);
+  EXPECT_EQ(LocalTimeOf(FileTimeOfWinTicks(UINT64_MAX)), LocalTimeOf(FileTimeOfWinTicks(INT64_MAX)));
+  EXPECT_EQ(FileTimeOfWinTicks(WinTicksOf(FileTimeOfUnix(1704067200, 123'456'700))),
+            FileTimeOfUnix(1704067200, 123'456'700));
 }
 
 TEST(FileTime, LocalZoneAndDaylightSaving) {
   InTimeZone Shanghai("CST-8");  // POSIX rules: no time-zone database needed
   // 2024-01-01 00:00 UTC is 08:00 in Shanghai.
-  const FILETIME Midnight = UnixTimeToFileTime(1704067200, 0);
-  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(Midnight), EncodeDate(2024, 1, 1) + EncodeTime(8, 0, 0));
+  const TFileTime Midnight = FileTimeOfUnix(1704067200, 0);
+  EXPECT_EQ(LocalTimeOf(Midnight), At(2024y / 1 / 1, 8h));
+  EXPECT_EQ(LocalZoneOffset(sys_seconds{1704067200s}), 8h);
   InTimeZone Berlin("CET-1CEST,M3.5.0,M10.5.0/3");
   // Summer: UTC+2.
-  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1719792000, 0)),
-                   EncodeDate(2024, 7, 1) + EncodeTime(2, 0, 0));
+  EXPECT_EQ(LocalTimeOf(FileTimeOfUnix(1719792000, 0)), At(2024y / 7 / 1, 2h));
+  EXPECT_EQ(LocalZoneOffset(sys_seconds{1719792000s}), 2h);
 }
 
 TEST(FileTime, LocalRoundTripToTheMillisecond) {
   InTimeZone Berlin("CET-1CEST,M3.5.0,M10.5.0/3");
-  for (TDateTime Value : {EncodeDate(2023, 3, 15) + EncodeTime(23, 59, 0),
-                          EncodeDate(2024, 7, 1) + EncodeTime(12, 0, 0, 250), EncodeDate(1999, 12, 31)}) {
-    EXPECT_NEAR(FileTimeToLocalDateTime(LocalDateTimeToFileTime(Value)), Value, 1e-8);
-  }
-}
-
-TEST(FileTime, CivilDateOfDayInvertsEncodeDate) {
-  EXPECT_EQ(CivilDateOfDay(0).Year, 1899);
-  EXPECT_EQ(CivilDateOfDay(0).Month, 12u);
-  EXPECT_EQ(CivilDateOfDay(0).Day, 30u);
-  const struct {
-    int Year, Month, Day;
-  } Dates[] = {{1970, 1, 1}, {2000, 2, 29}, {2024, 12, 31}, {2100, 3, 1}, {1600, 2, 29}, {1, 1, 1}, {9999, 12, 31}};
-  for (const auto& D : Dates) {
-    const TCivilDate Back = CivilDateOfDay(static_cast<int64_t>(EncodeDate(D.Year, D.Month, D.Day)));
-    EXPECT_EQ(Back.Year, D.Year);
-    EXPECT_EQ(Back.Month, static_cast<unsigned>(D.Month));
-    EXPECT_EQ(Back.Day, static_cast<unsigned>(D.Day)) << D.Year << "-" << D.Month;
+  for (TLocalTime Value : {At(2023y / 3 / 15, 23h + 59min), At(2024y / 7 / 1, 12h + 250ms), At(1999y / 12 / 31)}) {
+    EXPECT_EQ(LocalTimeOf(FileTimeOfLocal(Value)), Value);
   }
 }
 

@@ -27,7 +27,7 @@ std::map<std::string, TFindData> Entries(const std::string& Folder, const std::s
                                          uint32_t* Error = nullptr) {
   std::map<std::string, TFindData> Result;
   const uint32_t Status = EnumerateFolder(Folder, Mask, [&](TFindData&& Data) {
-    Result[Data.cFileName] = std::move(Data);
+    Result[Data.Name] = std::move(Data);
     return true;
   });
   if (Error) *Error = Status;
@@ -61,11 +61,11 @@ TEST_F(FolderEnumerationTest, RealAttributesSizesAndNames) {
   const auto Found = Entries(Folder(), "*", &Error);
   EXPECT_EQ(Error, 0u);
   ASSERT_EQ(Found.size(), 4u);  // "." and ".." are left out
-  EXPECT_EQ(Found.at("中文名.txt").Size(), 5);
-  EXPECT_NE(Found.at("子目录").dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
-  EXPECT_NE(Found.at("hidden.dat").dwFileAttributes & FILE_ATTRIBUTE_HIDDEN, 0u);
-  EXPECT_NE(Found.at("readonly.txt").dwFileAttributes & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(Found.at("中文名.txt").dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
+  EXPECT_EQ(Found.at("中文名.txt").Size, 5);
+  EXPECT_NE(Found.at("子目录").Attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_NE(Found.at("hidden.dat").Attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_NE(Found.at("readonly.txt").Attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Found.at("中文名.txt").Attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
 }
 
 TEST_F(FolderEnumerationTest, TheThreeFileTimes) {
@@ -83,10 +83,10 @@ TEST_F(FolderEnumerationTest, TheThreeFileTimes) {
   ASSERT_TRUE(GetFileTime(File, &Reported, nullptr, nullptr));
   CloseHandle(File);
   const TFindData Data = Entries(Folder(), "*.txt").at("中文名.txt");
-  EXPECT_EQ(Data.ftCreationTime, (uint64_t{Reported.dwHighDateTime} << 32) | Reported.dwLowDateTime);
-  EXPECT_NE(Data.ftCreationTime, 0u);
-  EXPECT_EQ(Data.ftLastAccessTime, Accessed);
-  EXPECT_EQ(Data.ftLastWriteTime, Written);
+  EXPECT_EQ(WinTicksOf(Data.CreationTime), (uint64_t{Reported.dwHighDateTime} << 32) | Reported.dwLowDateTime);
+  EXPECT_NE(WinTicksOf(Data.CreationTime), 0u);
+  EXPECT_EQ(WinTicksOf(Data.LastAccessTime), Accessed);
+  EXPECT_EQ(WinTicksOf(Data.LastWriteTime), Written);
 }
 
 TEST_F(FolderEnumerationTest, MasksFollowTheSystemsWildcardRules) {
@@ -163,7 +163,7 @@ TEST_F(FolderEnumerationTest, FolderHandlesByPath) {
 
   TFindData Data;
   ASSERT_TRUE(ExamineEntry(Folder(), "中文名.txt", Data));
-  EXPECT_EQ(Data.Size(), 5);
+  EXPECT_EQ(Data.Size, 5);
   EXPECT_FALSE(ExamineEntry(Folder(), "missing", Data));
 }
 

@@ -46,15 +46,14 @@ TEST(WinFileTime, LocalTimeFollowsTheZoneAndItsDaylightSaving) {
   GetTimeZoneInformation(&Zone);
   ASSERT_EQ(Zone.Bias, -60) << "the test runs with TZ=Europe/Berlin";
   // 2024-01-01 00:00 UTC is 01:00 in Berlin; 2024-07-01 00:00 UTC is 02:00.
-  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1704067200, 0)),
-                   EncodeDate(2024, 1, 1) + EncodeTime(1, 0, 0));
-  EXPECT_DOUBLE_EQ(FileTimeToLocalDateTime(UnixTimeToFileTime(1719792000, 250'000'000)),
-                   EncodeDate(2024, 7, 1) + EncodeTime(2, 0, 0, 250));
-  for (TDateTime Value : {EncodeDate(2023, 3, 15) + EncodeTime(23, 59, 0),
-                          EncodeDate(2024, 7, 1) + EncodeTime(12, 0, 0, 250), EncodeDate(1999, 12, 31)}) {
-    EXPECT_NEAR(FileTimeToLocalDateTime(LocalDateTimeToFileTime(Value)), Value, 1e-8);
+  using namespace std::chrono;
+  const auto At = [](year_month_day Date, milliseconds OfDay = {}) { return TLocalTime{local_days{Date} + OfDay}; };
+  EXPECT_EQ(LocalTimeOf(FileTimeOfUnix(1704067200, 0)), At(2024y / 1 / 1, 1h));
+  EXPECT_EQ(LocalTimeOf(FileTimeOfUnix(1719792000, 250'000'000)), At(2024y / 7 / 1, 2h + 250ms));
+  for (TLocalTime Value : {At(2023y / 3 / 15, 23h + 59min), At(2024y / 7 / 1, 12h + 250ms), At(1999y / 12 / 31)}) {
+    EXPECT_EQ(LocalTimeOf(FileTimeOfLocal(Value)), Value);
   }
-  EXPECT_GT(FileTimeToLocalDateTime(UINT64_MAX), EncodeDate(30000, 1, 1));  // clamped, not wrapped
+  EXPECT_GT(LocalTimeOf(FileTimeOfWinTicks(UINT64_MAX)), At(year{30000} / 1 / 1));  // clamped, not wrapped
 }
 
 TEST(WinPathNames, FoldersAreAbsoluteWithOneBackslash) {

@@ -50,7 +50,7 @@ TEST(CsvTime, LocalTimeCarriesTheSystemZoneOffset) {
   for (const auto& Case : Cases) {
     TLocalTimeFormatter Formatter;
     std::string Out;
-    Formatter.Append(Out, Case.Time);
+    Formatter.Append(Out, std::chrono::sys_seconds{std::chrono::seconds{Case.Time}});
     EXPECT_EQ(Out, Case.Text) << Case.Time;
   }
 }
@@ -79,7 +79,7 @@ TEST(CsvTime, LocalTimeCarriesTheZoneOffset) {
     ::tzset();
     TLocalTimeFormatter Formatter;
     std::string Out;
-    Formatter.Append(Out, Case.Time);
+    Formatter.Append(Out, std::chrono::sys_seconds{std::chrono::seconds{Case.Time}});
     EXPECT_EQ(Out, Case.Text) << Case.Zone << " " << Case.Time;
   }
   if (Saved)
@@ -90,15 +90,16 @@ TEST(CsvTime, LocalTimeCarriesTheZoneOffset) {
 }
 #endif
 
-TEST(CsvTime, DayCountsSince1899) {
+TEST(CsvTime, LocalTimesWithoutZone) {
+  using namespace std::chrono;
   std::string Out;
-  AppendLocalDateTime(Out, 40200.87550997685);  // 2010-01-22 21:00:44
+  AppendLocalDateTime(Out, local_days{2010y / 1 / 22} + 21h + 44s);
   EXPECT_EQ(Out, "2010-01-22T21:00:44");
   Out.clear();
-  AppendLocalDateTime(Out, 0.5);
+  AppendLocalDateTime(Out, local_days{1899y / 12 / 30} + 12h);
   EXPECT_EQ(Out, "1899-12-30T12:00:00");
   Out.clear();
-  AppendLocalDateTime(Out, -1.25);  // the day before, at 06:00
+  AppendLocalDateTime(Out, local_days{1899y / 12 / 29} + 6h);  // before 1970 the time still counts from midnight
   EXPECT_EQ(Out, "1899-12-29T06:00:00");
 }
 

@@ -29,8 +29,8 @@ TSearchFields AllOptions() {
   F.Temporary = TTriState::Checked;
   F.TimeOn = true;
   F.TimeType = 2;
-  F.TimeBegin = 40200.875509259260;  // 2010-01-22 21:00:44.000
-  F.TimeEnd = -1.25;                 // 1899-12-29 06:00
+  F.TimeBegin = std::chrono::local_days{std::chrono::year{2010} / 1 / 22} + std::chrono::seconds{21 * 3600 + 44};
+  F.TimeEnd = std::chrono::local_days{std::chrono::year{1899} / 12 / 29} + std::chrono::hours{6};
   F.AdvanceOn = true;
   F.CaseSensitive = true;
   F.WholeWord = true;
@@ -63,8 +63,8 @@ void ExpectSameFields(const TSearchFields& A, const TSearchFields& B) {
   EXPECT_EQ(A.Temporary, B.Temporary);
   EXPECT_EQ(A.TimeOn, B.TimeOn);
   EXPECT_EQ(A.TimeType, B.TimeType);
-  EXPECT_DOUBLE_EQ(A.TimeBegin, B.TimeBegin);
-  EXPECT_DOUBLE_EQ(A.TimeEnd, B.TimeEnd);
+  EXPECT_TRUE(A.TimeBegin == B.TimeBegin);
+  EXPECT_TRUE(A.TimeEnd == B.TimeEnd);
   EXPECT_EQ(A.AdvanceOn, B.AdvanceOn);
   EXPECT_EQ(A.CaseSensitive, B.CaseSensitive);
   EXPECT_EQ(A.WholeWord, B.WholeWord);

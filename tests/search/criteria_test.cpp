@@ -210,7 +210,7 @@ TEST(SearchCriteria, AssignCopiesEveryPartAndClearResetsThem) {
   Source.Files().SetMinLevel(2);
   Source.Files().SetMaxLevel(5);
   Source.Attributes().SetArchive(fsSet);
-  Source.TimeStamp().SetModifiedAfter(45000.5);
+  Source.TimeStamp().SetModifiedAfter(std::chrono::local_days{std::chrono::year{2023} / 3 / 15} + std::chrono::hours{12});
   Source.Size().SetMax(100);
   Source.Content().SetPhrase("needle");
   Source.Content().SetOptions(csoWholeWord);
@@ -226,7 +226,8 @@ TEST(SearchCriteria, AssignCopiesEveryPartAndClearResetsThem) {
   EXPECT_EQ(Copy.Files().MaxLevel(), 5);
   EXPECT_EQ(Copy.Attributes().SetBits(), 0x20u);
   EXPECT_EQ(Copy.Attributes().UnsetBits(), 0x16u);
-  EXPECT_EQ(Copy.TimeStamp().ModifiedAfter(), 45000.5);
+  EXPECT_TRUE(Copy.TimeStamp().ModifiedAfter() ==
+              std::chrono::local_days{std::chrono::year{2023} / 3 / 15} + std::chrono::hours{12});
   EXPECT_EQ(Copy.Size().Max(), 100);
   EXPECT_EQ(Copy.Content().Phrase(), "needle");
   EXPECT_EQ(Copy.Content().Variants().Wide, u"needle");

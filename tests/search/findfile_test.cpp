@@ -398,7 +398,7 @@ TEST(FindFileEntries, MatchDetailsComeFromTheEntry) {
   EXPECT_EQ(Matches[0].Name, "data.bin");
   EXPECT_EQ(Matches[0].Size, 1234);
   EXPECT_NE(Matches[0].Attributes & FILE_ATTRIBUTE_ARCHIVE, 0u);
-  EXPECT_GT(Matches[0].ModifiedTime, 40000.0);  // some time after 2009
+  EXPECT_GT(Matches[0].ModifiedTime, TLocalTime{std::chrono::local_days{std::chrono::year{2009} / 7 / 6}});
 }
 
 TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt) {
@@ -413,7 +413,7 @@ TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt) {
   TFileDetails& File = Matches[0];
   EXPECT_FALSE(File.HasDetails);
   EXPECT_EQ(File.Size, 0);
-  EXPECT_EQ(File.ModifiedTime, 0);
+  EXPECT_EQ(File.ModifiedTime, UnknownLocalTime);
   // The type is known from the listing alone.
   EXPECT_EQ(File.Attributes & FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_EQ(Matches[1].Attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
@@ -421,7 +421,7 @@ TEST_F(FindFileTest, MatchesComeWithoutMetadataWhenNobodyWantsIt) {
   ASSERT_TRUE(File.Fetch());
   EXPECT_TRUE(File.HasDetails);
   EXPECT_EQ(File.Size, 5);
-  EXPECT_GT(File.ModifiedTime, 0);
+  EXPECT_GT(File.ModifiedTime, UnknownLocalTime);
 
   // A test that needed the metadata has it: the match carries it anyway.
   Matches.clear();

@@ -10,21 +10,29 @@ using namespace zelk;
 
 namespace {
 
-constexpr TDateTime D = 45000;  // 2023-03-15
+using namespace std::chrono;
 
-TDirEntry EntryModifiedAt(TDateTime Local) {
+constexpr TLocalTime D = local_days{2023y / 3 / 15};
+// A bound that is not set.
+constexpr TLocalTime Zero = LocalTimeZero;
+// A time-of-day bound: the time on the stored form's day zero.
+constexpr TLocalTime TimeOfDayAt(milliseconds Time) { return LocalTimeZero + Time; }
+// The file time of a pair that has no bounds.
+constexpr TFileTime AnyTime = FirstFileTime;
+
+TDirEntry EntryModifiedAt(TLocalTime Local) {
   TFindData Data;
-  Data.cFileName = "f.txt";
-  Data.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-  Data.ftCreationTime = Data.ftLastAccessTime = Data.ftLastWriteTime = LocalDateTimeToFileTime(Local);
+  Data.Name = "f.txt";
+  Data.Attributes = FILE_ATTRIBUTE_ARCHIVE;
+  Data.CreationTime = Data.LastAccessTime = Data.LastWriteTime = FileTimeOfLocal(Local);
   return TDirEntry::FromFindData(Data);
 }
 
 struct TTimeCase {
   const char* What;
-  TDateTime Before;
-  TDateTime After;
-  TDateTime Modified;
+  TLocalTime Before;
+  TLocalTime After;
+  TLocalTime Modified;
   bool Expected;
 };
 
@@ -44,14 +52,14 @@ TEST_P(TimeTable, ModifiedBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeTable,
-    testing::Values(TTimeCase{"whole day D includes 23:59", D, 0, D + EncodeTime(23, 59, 0), true},
-                    TTimeCase{"whole day D excludes the next midnight", D, 0, D + 1, false},
-                    TTimeCase{"after 12:00 rejects 11:59", 0, 0.5, D + EncodeTime(11, 59, 0), false},
-                    TTimeCase{"after 12:00 admits 12:00", 0, 0.5, D - 300 + EncodeTime(12, 0, 0), true},
-                    TTimeCase{"after D 12:00 rejects 11:59 on D", 0, D + 0.5, D + EncodeTime(11, 59, 0), false},
-                    TTimeCase{"after D 12:00 admits D 12:00:01", 0, D + 0.5, D + EncodeTime(12, 0, 1), true},
-                    TTimeCase{"before 08:00 any day", EncodeTime(8, 0, 0), 0, D + 3 + EncodeTime(7, 0, 0), true},
-                    TTimeCase{"no bounds", 0, 0, 1.5, true}));
+    testing::Values(TTimeCase{"whole day D includes 23:59", D, Zero, D + 23h + 59min, true},
+                    TTimeCase{"whole day D excludes the next midnight", D, Zero, D + days{1}, false},
+                    TTimeCase{"after 12:00 rejects 11:59", Zero, TimeOfDayAt(12h), D + 11h + 59min, false},
+                    TTimeCase{"after 12:00 admits 12:00", Zero, TimeOfDayAt(12h), D - days{300} + 12h, true},
+                    TTimeCase{"after D 12:00 rejects 11:59 on D", Zero, D + 12h, D + 11h + 59min, false},
+                    TTimeCase{"after D 12:00 admits D 12:00:01", Zero, D + 12h, D + 12h + 1s, true},
+                    TTimeCase{"before 08:00 any day", TimeOfDayAt(8h), Zero, D + days{3} + 7h, true},
+                    TTimeCase{"no bounds", Zero, Zero, Zero + days{1} + 12h, true}));
 
 // Entries at every minute of a day, and 0.7 s past it (the time a listing
 // shows is the same), meet the time of day of that minute as either bound,
@@ -59,31 +67,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TimeBounds, EveryMinuteOfTheDayHoldsAsItsOwnBound) {
   int Missed = 0;
   for (int Minute = 0; Minute < 24 * 60; ++Minute) {
-    const TDateTime Bound = EncodeTime(Minute / 60, Minute % 60, 0);
+    const TLocalTime Bound = TimeOfDayAt(minutes{Minute});
     TDateTimeCriteria Exact, Upto, From;
     Exact.SetModifiedAfter(Bound, TTimeBoundKind::TimeOfDay);
     Exact.SetModifiedBefore(Bound, TTimeBoundKind::TimeOfDay);
     Upto.SetModifiedBefore(Bound, TTimeBoundKind::TimeOfDay);
     From.SetModifiedAfter(Bound, TTimeBoundKind::TimeOfDay);
-    const FILETIME OnTheMinute = LocalDateTimeToFileTime(D + Bound);
-    const FILETIME Later = OnTheMinute + 7'000'000;  // 0.7 s
-    for (const FILETIME Time : {OnTheMinute, Later})
+    const TFileTime OnTheMinute = FileTimeOfLocal(D + minutes{Minute});
+    const TFileTime Later = OnTheMinute + 700ms;
+    for (const TFileTime Time : {OnTheMinute, Later})
       for (const TDateTimeCriteria* C : {&Exact, &Upto, &From})
-        if (!C->Matches(0, Time, 0)) ++Missed;
-    if (From.Matches(0, OnTheMinute - 10'000'000, 0) != (Minute == 0)) ++Missed;  // a second earlier
+        if (!C->Matches(AnyTime, Time, AnyTime)) ++Missed;
+    if (From.Matches(AnyTime, OnTheMinute - 1s, AnyTime) != (Minute == 0)) ++Missed;  // a second earlier
     // The value alone means the same where it can (00:00 alone is no bound).
-    if (Minute > 0 && !DateTimeInRange(FileTimeToLocalDateTime(Later), Bound, Bound)) ++Missed;
+    if (Minute > 0 && !DateTimeInRange(LocalTimeOf(Later), Bound, Bound)) ++Missed;
   }
   EXPECT_EQ(Missed, 0);
 }
 
 struct TKindCase {
   const char* What;
-  TDateTime BeforeValue;
+  TLocalTime BeforeValue;
   TTimeBoundKind BeforeKind;
-  TDateTime AfterValue;
+  TLocalTime AfterValue;
   TTimeBoundKind AfterKind;
-  TDateTime Modified;
+  TLocalTime Modified;
   bool Expected;
 };
 
@@ -97,56 +105,55 @@ TEST_P(TimeKindTable, ExplicitKinds) {
   Criteria.SetModifiedBefore(C.BeforeValue, C.BeforeKind);
   Criteria.SetModifiedAfter(C.AfterValue, C.AfterKind);
   EXPECT_TRUE(Criteria.IsActive());
-  EXPECT_EQ(Criteria.Matches(0, LocalDateTimeToFileTime(C.Modified), 0), C.Expected) << C.What;
+  EXPECT_EQ(Criteria.Matches(AnyTime, FileTimeOfLocal(C.Modified), AnyTime), C.Expected) << C.What;
 }
 
 constexpr auto None = TTimeBoundKind::None;
 constexpr auto Instant = TTimeBoundKind::Instant;
 constexpr auto TimeOfDay = TTimeBoundKind::TimeOfDay;
 constexpr auto WholeDay = TTimeBoundKind::WholeDay;
-constexpr TDateTime Second = 1.0 / 86400;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeKindTable,
     testing::Values(
-        TKindCase{"instant D 00:00 as Before rejects D 00:00:01", D, Instant, 0, None, D + Second, false},
-        TKindCase{"instant D 00:00 as Before admits D 00:00:00.9", D, Instant, 0, None, D + 0.9 * Second, true},
-        TKindCase{"instant D 00:00 as Before admits the day before", D, Instant, 0, None, D - Second, true},
-        TKindCase{"instant D 00:00 as After rejects the day before", 0, None, D, Instant, D - Second, false},
+        TKindCase{"instant D 00:00 as Before rejects D 00:00:01", D, Instant, Zero, None, D + 1s, false},
+        TKindCase{"instant D 00:00 as Before admits D 00:00:00.9", D, Instant, Zero, None, D + 900ms, true},
+        TKindCase{"instant D 00:00 as Before admits the day before", D, Instant, Zero, None, D - 1s, true},
+        TKindCase{"instant D 00:00 as After rejects the day before", Zero, None, D, Instant, D - 1s, false},
         TKindCase{"instant D 00:00 both ways admits that second", D, Instant, D, Instant, D, true},
-        TKindCase{"midnight as Before admits 00:00:00", 0, TimeOfDay, 0, None, D + 3, true},
-        TKindCase{"midnight as Before rejects 00:00:01", 0, TimeOfDay, 0, None, D + 3 + Second, false},
-        TKindCase{"midnight as After admits 23:59:59", 0, None, 0, TimeOfDay, D + 1 - Second, true},
-        TKindCase{"a day taken from a value with a time", D + 0.3, WholeDay, 0, None, D + 1 - Second / 1000, true},
-        TKindCase{"a day ends at the next midnight", D + 0.3, WholeDay, 0, None, D + 1, false},
-        TKindCase{"instant 06:30:00 admits 06:30:00.7", D + EncodeTime(6, 30, 0), Instant, 0, None,
-                  D + EncodeTime(6, 30, 0, 700), true}));
+        TKindCase{"midnight as Before admits 00:00:00", Zero, TimeOfDay, Zero, None, D + days{3}, true},
+        TKindCase{"midnight as Before rejects 00:00:01", Zero, TimeOfDay, Zero, None, D + days{3} + 1s, false},
+        TKindCase{"midnight as After admits 23:59:59", Zero, None, Zero, TimeOfDay, D + days{1} - 1s, true},
+        TKindCase{"a day taken from a value with a time", D + 7h, WholeDay, Zero, None, D + days{1} - 1ms, true},
+        TKindCase{"a day ends at the next midnight", D + 7h, WholeDay, Zero, None, D + days{1}, false},
+        TKindCase{"instant 06:30:00 admits 06:30:00.7", D + 6h + 30min, Instant, Zero, None, D + 6h + 30min + 700ms,
+                  true}));
 
 TEST(TimeBounds, WholeDaysCoverBothEndDays) {
-  const TDateTime HiddenTime = 0.87;  // what a date picker keeps besides its date
+  const milliseconds HiddenTime = 20h + 52min;  // what a date picker keeps besides its date
   TDateTimeCriteria Days;
-  Days.SetModifiedDays(D + HiddenTime, D + 2 + HiddenTime);
-  const auto Admits = [&Days](TDateTime Local) { return Days.Matches(0, LocalDateTimeToFileTime(Local), 0); };
+  Days.SetModifiedDays(D + HiddenTime, D + days{2} + HiddenTime);
+  const auto Admits = [&Days](TLocalTime Local) { return Days.Matches(AnyTime, FileTimeOfLocal(Local), AnyTime); };
   EXPECT_TRUE(Admits(D));
-  EXPECT_TRUE(Admits(D + 0.5));
-  EXPECT_TRUE(Admits(D + 3 - Second / 1000));  // the last day to 23:59:59.999
-  EXPECT_FALSE(Admits(D - Second / 1000));
-  EXPECT_FALSE(Admits(D + 3));
+  EXPECT_TRUE(Admits(D + 12h));
+  EXPECT_TRUE(Admits(D + days{3} - 1ms));  // the last day to 23:59:59.999
+  EXPECT_FALSE(Admits(D - 1ms));
+  EXPECT_FALSE(Admits(D + days{3}));
   EXPECT_EQ(Days.ModifiedAfterKind(), WholeDay);
   EXPECT_EQ(Days.ModifiedAfter(), D);
-  EXPECT_EQ(Days.ModifiedBefore(), D + 2);
+  EXPECT_EQ(Days.ModifiedBefore(), D + days{2});
 
   TDateTimeCriteria SameDay;  // the pickers' first state: today to today
-  SameDay.SetCreatedDays(D + 0.2, D + 0.1);
-  EXPECT_TRUE(SameDay.Matches(LocalDateTimeToFileTime(D + 0.5), 0, 0));
+  SameDay.SetCreatedDays(D + 4h + 48min, D + 2h + 24min);
+  EXPECT_TRUE(SameDay.Matches(FileTimeOfLocal(D + 12h), AnyTime, AnyTime));
   EXPECT_EQ(SameDay.RangeError(), "");
-  SameDay.SetAccessedDays(D + 1, D);
+  SameDay.SetAccessedDays(D + days{1}, D);
   EXPECT_EQ(SameDay.RangeError(), "时间范围无效: 文件最后访问时间的起始时间晚于结束时间.");
 
   TDateTimeCriteria Copy;
   Copy.Assign(&Days);
   EXPECT_EQ(Copy.ModifiedBeforeKind(), WholeDay);
-  Copy.SetCreatedBefore(0, TimeOfDay);  // midnight: a bound although its value is 0
+  Copy.SetCreatedBefore(Zero, TimeOfDay);  // midnight: a bound although its value is the unset one
   TDateTimeCriteria Again;
   Again.Assign(&Copy);
   EXPECT_EQ(Again.CreatedBeforeKind(), TimeOfDay);
@@ -156,9 +163,9 @@ TEST(TimeBounds, WholeDaysCoverBothEndDays) {
 
 struct TRangeCase {
   const char* What;
-  TDateTime BeforeValue;
+  TLocalTime BeforeValue;
   TTimeBoundKind BeforeKind;
-  TDateTime AfterValue;
+  TLocalTime AfterValue;
   TTimeBoundKind AfterKind;
   bool Reversed;
 };
@@ -177,30 +184,29 @@ TEST_P(RangeErrorTable, ReversedRangesAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeErrorTable,
-    testing::Values(TRangeCase{"days in order", D + 1, WholeDay, D, WholeDay, false},
+    testing::Values(TRangeCase{"days in order", D + days{1}, WholeDay, D, WholeDay, false},
                     TRangeCase{"one day", D, WholeDay, D, WholeDay, false},
-                    TRangeCase{"days reversed", D, WholeDay, D + 1, WholeDay, true},
-                    TRangeCase{"instants a second apart, reversed", D + 0.5, Instant, D + 0.5 + Second, Instant, true},
-                    TRangeCase{"an instant within the last day", D, WholeDay, D + 0.5, Instant, false},
-                    TRangeCase{"an instant after the last day", D, WholeDay, D + 1, Instant, true},
-                    TRangeCase{"times of day reversed", EncodeTime(6, 0, 0), TimeOfDay, EncodeTime(22, 0, 0), TimeOfDay,
-                               true},
-                    TRangeCase{"a time of day against a day", EncodeTime(6, 0, 0), TimeOfDay, D, WholeDay, false},
-                    TRangeCase{"one bound", 0, None, D, WholeDay, false}));
+                    TRangeCase{"days reversed", D, WholeDay, D + days{1}, WholeDay, true},
+                    TRangeCase{"instants a second apart, reversed", D + 12h, Instant, D + 12h + 1s, Instant, true},
+                    TRangeCase{"an instant within the last day", D, WholeDay, D + 12h, Instant, false},
+                    TRangeCase{"an instant after the last day", D, WholeDay, D + days{1}, Instant, true},
+                    TRangeCase{"times of day reversed", TimeOfDayAt(6h), TimeOfDay, TimeOfDayAt(22h), TimeOfDay, true},
+                    TRangeCase{"a time of day against a day", TimeOfDayAt(6h), TimeOfDay, D, WholeDay, false},
+                    TRangeCase{"one bound", Zero, None, D, WholeDay, false}));
 
 TEST(DateTimeInRange, BothBoundsInclusive) {
-  EXPECT_TRUE(DateTimeInRange(D + 0.25, D + 0.25, D + 0.25));
-  EXPECT_FALSE(DateTimeInRange(D + 0.25, D + 0.2, 0));
-  EXPECT_TRUE(DateTimeInRange(D + 0.75, 0.8, 0.7));  // time-of-day window
-  EXPECT_FALSE(DateTimeInRange(D + 0.75, 0.8, 0.76));
+  EXPECT_TRUE(DateTimeInRange(D + 6h, D + 6h, D + 6h));
+  EXPECT_FALSE(DateTimeInRange(D + 6h, D + 4h + 48min, Zero));
+  EXPECT_TRUE(DateTimeInRange(D + 18h, TimeOfDayAt(19h + 12min), TimeOfDayAt(16h + 48min)));  // time-of-day window
+  EXPECT_FALSE(DateTimeInRange(D + 18h, TimeOfDayAt(19h + 12min), TimeOfDayAt(18h + 14min + 24s)));
 }
 
 TEST(SearchCriteria, EachPartCanReject) {
   TFindData Data;
-  Data.cFileName = "report.txt";
-  Data.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-  Data.SetSize(5000);
-  Data.ftLastWriteTime = LocalDateTimeToFileTime(D + 0.5);
+  Data.Name = "report.txt";
+  Data.Attributes = FILE_ATTRIBUTE_ARCHIVE;
+  Data.Size = 5000;
+  Data.LastWriteTime = FileTimeOfLocal(D + 12h);
   const auto Accepts = [&Data](auto Setup) {
     TSearchCriteria Criteria;
     Criteria.Clear();
@@ -212,7 +218,7 @@ TEST(SearchCriteria, EachPartCanReject) {
   EXPECT_FALSE(Accepts([](TSearchCriteria& C) { C.Attributes().SetReadonly(fsSet); }));
   EXPECT_FALSE(Accepts([](TSearchCriteria& C) { C.Size().SetMax(4999); }));
   EXPECT_TRUE(Accepts([](TSearchCriteria& C) { C.Size().SetMin(5000); }));
-  EXPECT_FALSE(Accepts([](TSearchCriteria& C) { C.TimeStamp().SetModifiedBefore(D - 1); }));
+  EXPECT_FALSE(Accepts([](TSearchCriteria& C) { C.TimeStamp().SetModifiedBefore(D - days{1}); }));
   EXPECT_FALSE(Accepts([](TSearchCriteria& C) { C.Files().Filters().Add("*.txt"); }));
   // The content test comes last; a file that does not exist does not match.
   EXPECT_FALSE(Accepts([](TSearchCriteria& C) { C.Content().SetPhrase("x"); }));
@@ -260,7 +266,7 @@ TEST(SearchCriteria, StatxOnlyWhenATestNeedsIt) {
   EXPECT_TRUE(StatRan(
       "plain.txt", [](TSearchCriteria& C) { C.Size().SetMin(11); }, true));
   EXPECT_TRUE(StatRan(
-      "plain.txt", [](TSearchCriteria& C) { C.TimeStamp().SetModifiedAfter(1); }, true));
+      "plain.txt", [](TSearchCriteria& C) { C.TimeStamp().SetModifiedAfter(Zero + days{1}); }, true));
 }
 
 TEST(SearchCriteria, ReadonlyComesFromTheOwnerWriteBit) {
@@ -272,7 +278,7 @@ TEST(SearchCriteria, ReadonlyComesFromTheOwnerWriteBit) {
   TDirListing Listing = TDirListing::Open(Folder.Path());
   ASSERT_EQ(Listing.Entries().size(), 1u);
   EXPECT_TRUE(Criteria.Matches(Folder.Path(), Listing.Entries()[0]));
-  EXPECT_EQ(Listing.Entries()[0].FindData().dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+  EXPECT_EQ(Listing.Entries()[0].FindData().Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
             FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
 

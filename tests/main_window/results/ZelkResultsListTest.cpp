@@ -1004,7 +1004,7 @@ void TZelkResultsListTest::DetailsGiveTheSearchsAttributes() {
     const auto Entry = std::find_if(Listing.Entries().begin(), Listing.Entries().end(),
                                     [&](const TDirEntry& E) { return E.Name() == Case.Name; });
     QVERIFY2(Entry != Listing.Entries().end(), Case.Name.c_str());
-    const uint32_t SearchBits = Entry->FindData().dwFileAttributes;
+    const uint32_t SearchBits = Entry->FindData().Attributes;
     const TZelkFileDetails Details = ReadZelkFileDetails(QFile::encodeName(Case.Folder) + Case.Name.c_str());
     QVERIFY2(Details.Exists, Case.Name.c_str());
     QCOMPARE(Details.Attributes, SearchBits);

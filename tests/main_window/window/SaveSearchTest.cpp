@@ -191,8 +191,8 @@ private slots:
     QCOMPARE(Read.SizeKilobytes, qint64(123));
     QCOMPARE(Read.TimeOn, true);
     QCOMPARE(Read.TimeType, 2);
-    QCOMPARE(Read.TimeBegin, Saved.TimeBegin);
-    QCOMPARE(Read.TimeEnd, Saved.TimeEnd);
+    QVERIFY(Read.TimeBegin == Saved.TimeBegin);
+    QVERIFY(Read.TimeEnd == Saved.TimeEnd);
     QCOMPARE(Read.AttributesOn, true);
     QCOMPARE(Read.Archive, TTriState::Checked);
     QCOMPARE(Read.Hidden, TTriState::Unchecked);

@@ -60,15 +60,18 @@ private slots:
     TSearchFields Fields;
     Fields.TimeOn = true;
     Fields.TimeType = TimeType;
-    Fields.TimeBegin = 40200.87550997685;
-    Fields.TimeEnd = 40300.5;
+    using namespace std::chrono;
+    const TLocalTime Begin = local_days{2010y / 1 / 22} + 21h + 44s + 62ms;
+    const TLocalTime End = local_days{2010y / 5 / 2} + 12h;
+    Fields.TimeBegin = Begin;
+    Fields.TimeEnd = End;
     const auto Criteria = Mapped(Fields);
     const TDateTimeCriteria& T = Criteria->TimeStamp();
-    const QList<double> After{T.ModifiedAfter(), T.CreatedAfter(), T.AccessedAfter()};
-    const QList<double> Before{T.ModifiedBefore(), T.CreatedBefore(), T.AccessedBefore()};
+    const QList<TLocalTime> After{T.ModifiedAfter(), T.CreatedAfter(), T.AccessedAfter()};
+    const QList<TLocalTime> Before{T.ModifiedBefore(), T.CreatedBefore(), T.AccessedBefore()};
     for (int I = 0; I < 3; ++I) {
-      QCOMPARE(After[I], I == TimeType ? 40200.87550997685 : 0.0);
-      QCOMPARE(Before[I], I == TimeType ? 40300.5 : 0.0);
+      QVERIFY(After[I] == (I == TimeType ? Begin : LocalTimeZero));
+      QVERIFY(Before[I] == (I == TimeType ? End : LocalTimeZero));
     }
   }
 
@@ -93,8 +96,8 @@ private slots:
     Fields.SizeKilobytes = 5;
     Fields.Archive = TTriState::Checked;
     Fields.Hidden = TTriState::Checked;
-    Fields.TimeBegin = 1000;
-    Fields.TimeEnd = 2000;
+    Fields.TimeBegin = std::chrono::local_days{std::chrono::year{1902} / 9 / 26};
+    Fields.TimeEnd = std::chrono::local_days{std::chrono::year{1905} / 6 / 22};
     Fields.CaseSensitive = true;
     Fields.WholeWord = true;
     const auto Criteria = Mapped(Fields);
@@ -104,7 +107,7 @@ private slots:
     QCOMPARE(Criteria->Size().Max(), Cleared.Size().Max());
     QCOMPARE(Criteria->Attributes().SetBits(), Cleared.Attributes().SetBits());
     QCOMPARE(Criteria->Attributes().UnsetBits(), Cleared.Attributes().UnsetBits());
-    QCOMPARE(Criteria->TimeStamp().ModifiedAfter(), 0.0);
+    QVERIFY(Criteria->TimeStamp().ModifiedAfter() == LocalTimeZero);
     QCOMPARE(Criteria->Content().Options(), TContentSearchOptions(0));
   }
 
@@ -186,12 +189,15 @@ private slots:
     if (Converts) QTEST(int(*Value), "Value");
   }
 
-  void tDateTimeRoundTrip() {
-    const QDateTime Layout = FromTDateTime(40200.87550997685);
+  void localTimeRoundTrip() {
+    using namespace std::chrono;
+    const QDateTime Layout = FromLocalTime(local_days{2010y / 1 / 22} + 21h + 44s + 62ms);
     QCOMPARE(Layout.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QStringLiteral("2010-01-22 21:00:44"));
-    QCOMPARE(ToTDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
-    QCOMPARE(ToTDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-    QCOMPARE(FromTDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    QVERIFY(ToLocalTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0))) == LocalTimeZero);
+    const TLocalTime DayBefore = local_days{1899y / 12 / 29} + 6h;
+    QVERIFY(ToLocalTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))) == DayBefore);
+    QCOMPARE(FromLocalTime(DayBefore), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    QVERIFY(ToLocalTime(FromLocalTime(local_days{2024y / 7 / 1} + 12h + 250ms)) == local_days{2024y / 7 / 1} + 12h + 250ms);
   }
 
   void historyMerge() {

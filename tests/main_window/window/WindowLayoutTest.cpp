@@ -198,10 +198,10 @@ private slots:
     // The pickers show the laid-out date and keep no time of day: the
     // range covers whole days (a whole number is a date-only bound).
     QCOMPARE(Ui(Form).DateTime_Begin->date(), QDate::currentDate());
-    const double Today = ToTDateTime(QDate::currentDate().startOfDay());
-    QCOMPARE(Today, std::floor(Today));
-    QCOMPARE(Form->ReadSearchFields().TimeBegin, Today);
-    QCOMPARE(Form->ReadSearchFields().TimeEnd, Today);
+    const zelk::TLocalTime Today = ToLocalTime(QDate::currentDate().startOfDay());
+    QVERIFY(Today == std::chrono::floor<std::chrono::days>(Today));
+    QVERIFY(Form->ReadSearchFields().TimeBegin == Today);
+    QVERIFY(Form->ReadSearchFields().TimeEnd == Today);
     QVERIFY(!Ui(Form).Combox_SizeType->isEnabled());
     // The ad link sits in status panel 2 with its welcome text.
     const QRect Panel2 = Ui(Form).Status_Progress->PanelRect(2);
