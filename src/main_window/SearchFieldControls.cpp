@@ -41,8 +41,8 @@ TSearchFields TSearchFieldControls::Read() const {
   Fields.Temporary = TriStateOf(Temporary);
   Fields.TimeOn = TimeOn->isChecked();
   Fields.TimeType = TimeType->currentIndex();
-  Fields.TimeBegin = ToTDateTime(TimeBegin->dateTime());
-  Fields.TimeEnd = ToTDateTime(TimeEnd->dateTime());
+  Fields.TimeBegin = ToLocalTime(TimeBegin->dateTime());
+  Fields.TimeEnd = ToLocalTime(TimeEnd->dateTime());
   Fields.AdvanceOn = AdvanceOn->isChecked();
   Fields.CaseSensitive = CaseSensitive->isChecked();
   Fields.WholeWord = WholeWord->isChecked();
@@ -64,8 +64,8 @@ void TSearchFieldControls::Apply(const TSearchFields& F, const TGroupToggled& Gr
   SizeType->setCurrentIndex(F.SizeType);
   SizeKilobytes->setText(QString::number(F.SizeKilobytes));
   TimeType->setCurrentIndex(F.TimeType);
-  TimeBegin->setDateTime(FromTDateTime(F.TimeBegin));
-  TimeEnd->setDateTime(FromTDateTime(F.TimeEnd));
+  TimeBegin->setDateTime(FromLocalTime(F.TimeBegin));
+  TimeEnd->setDateTime(FromLocalTime(F.TimeEnd));
   Archive->setCheckState(CheckStateOf(F.Archive));
   Hidden->setCheckState(CheckStateOf(F.Hidden));
   System->setCheckState(CheckStateOf(F.System));

@@ -33,8 +33,9 @@ std::vector<std::string> Samples() {
   Full.Hidden = TTriState::Unchecked;
   Full.System = TTriState::Grayed;
   Full.TimeType = 2;
-  Full.TimeBegin = 40200.875509259260;
-  Full.TimeEnd = -1.25;
+  using namespace std::chrono;
+  Full.TimeBegin = local_days{2010y / 1 / 22} + 21h + 44s;
+  Full.TimeEnd = local_days{1899y / 12 / 29} + 6h;
   Full.CaseSensitive = Full.WholeWord = Full.Accurate = true;
   Full.Mask = QStringLiteral("报告*.txt;a\\b");
   Full.Location = ZelkDecodePath("/home/用户;/data/\xff\xfe;/tmp/x\ny");
