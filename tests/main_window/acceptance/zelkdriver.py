@@ -301,9 +301,17 @@ class Session:
                 raise DriverError("timed out waiting for " + what)
             time.sleep(0.02)
 
+    # Two clicks on one spot closer together than this are a double click to
+    # Qt (its default interval is 400 ms); separate clicks wait it out.
+    DOUBLE_CLICK_GAP = 0.6
+
     def click_at(self, x, y, button=1):
         self.move_pointer(x, y)
+        last = getattr(self, "_last_click", None)
+        if last and last[0] == (x, y, button):
+            time.sleep(max(0.0, last[1] + self.DOUBLE_CLICK_GAP - time.monotonic()))
         self.xdo("click", str(button))
+        self._last_click = ((x, y, button), time.monotonic())
         time.sleep(0.1)
 
     def click(self, name, button=1, dx=None):
