@@ -94,35 +94,6 @@ function(zelk_use_gtest_pch target)
   zelk_ccache_for_pch(${target})
 endfunction()
 
-# Likewise Qt's headers for the QtTest programs. QtTest's own headers stay
-# out: they test macros that differ from program to program
-# (QT_TESTCASE_BUILDDIR, the QT_*_LIB of the modules linked).
-function(zelk_use_qt_pch target)
-  if(NOT ZELK_PRECOMPILED_HEADERS)
-    return()
-  endif()
-  if(NOT TARGET zelk_qt_pch)
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zelk_qt_pch.cpp CONTENT "// Owner of the Qt tests' precompiled header.\n")
-    add_library(zelk_qt_pch OBJECT ${CMAKE_BINARY_DIR}/zelk_qt_pch.cpp)
-    set_target_properties(zelk_qt_pch PROPERTIES AUTOMOC OFF AUTORCC OFF)
-    zelk_warnings(zelk_qt_pch)
-    zelk_test_compile_options(zelk_qt_pch)
-    # A header compiled with a macro that a program lacks is refused, so the
-    # owner has only the macros every QtTest program has (Qt Core and Gui);
-    # the widget headers come by include path.
-    target_link_libraries(zelk_qt_pch PRIVATE Qt6::Gui)
-    target_include_directories(zelk_qt_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
-    # The classes most tests use; with them come Qt's core headers.
-    target_precompile_headers(zelk_qt_pch PRIVATE
-      <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QTemporaryDir> <QtCore/QTimer> <QtGui/QAction> <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
-      <QtWidgets/QDateTimeEdit> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMenu> <QtWidgets/QMessageBox>
-      <QtWidgets/QPushButton> <QtWidgets/QSplitter> <QtWidgets/QTableView> <QtWidgets/QVBoxLayout>)
-    zelk_ccache_for_pch(zelk_qt_pch)
-  endif()
-  target_precompile_headers(${target} REUSE_FROM zelk_qt_pch)
-  zelk_ccache_for_pch(${target})
-endfunction()
-
 # ccache caches units that use a precompiled header only when told that the
 # header's time stamps and predefined macros may be ignored.
 function(zelk_ccache_for_pch target)
@@ -178,7 +149,6 @@ function(zelk_add_qtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)  # support/
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
   zelk_test_compile_options(${name})
-  zelk_use_qt_pch(${name})
   zelk_group_test_target(${name} gui ${ARG_LABELS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

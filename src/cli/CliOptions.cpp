@@ -271,7 +271,9 @@ std::string TakeLongOption(TCliOptions& O, std::string_view Argument, int Code, 
 // Reads one short option as getopt_long gave it: Code is the option's
 // character, or ':' / '?' with the character in Char.
 std::string TakeShortOption(TCliOptions& O, int Code, char Char, const char* Value) {
-  const char Letter = Code == ':' || Code == '?' ? Char : static_cast<char>(Code);
+  // MinGW's getopt_long names no character for a "-" inside a group ("-0-").
+  const char Given = Code == ':' || Code == '?' ? Char : static_cast<char>(Code);
+  const char Letter = Given == '\0' ? '-' : Given;
   const std::string Shown = std::string("-") + Letter;
   // '-' and ':' never name an option, whatever getopt made of them.
   const auto Id = Letter == '-' || Letter == ':' ? std::nullopt : OptionOfCode(static_cast<unsigned char>(Letter));

@@ -10,6 +10,10 @@ namespace {
 constexpr std::size_t ChunkSize = 64;
 // Entries and reports that may wait for delivery, per thread.
 constexpr std::size_t WindowPerThread = 2048;
+// Folders whose waiting chunks hold a descriptor of their own, at most: a
+// tree of many small folders would otherwise keep one open per folder in the
+// window, thousands, past the process's limit.
+constexpr std::size_t MaxHeldFolders = 32;
 
 }  // namespace
 
@@ -51,8 +55,12 @@ TOrderedParallelSink::~TOrderedParallelSink() { StopAll(); }
 bool TOrderedParallelSink::Stopped() const { return FStop || FReport.Aborted(); }
 
 void TOrderedParallelSink::Wake() {
-  std::lock_guard Guard(FMutex);
-  FChanged.notify_all();
+  {
+    std::lock_guard Guard(FMutex);
+    FChanged.notify_all();
+  }
+  std::lock_guard Guard(FHeldMutex);
+  FHeldChanged.notify_all();
 }
 
 void TOrderedParallelSink::StopAll() {
@@ -60,6 +68,10 @@ void TOrderedParallelSink::StopAll() {
     std::lock_guard Guard(FMutex);
     FStop = true;
     FChanged.notify_all();
+  }
+  {
+    std::lock_guard Guard(FHeldMutex);
+    FHeldChanged.notify_all();
   }
   for (std::thread& Thread : FThreadsRunning)
     if (Thread.joinable()) Thread.join();
@@ -243,6 +255,22 @@ void TOrderedParallelSink::FolderError(const std::string& Folder, uint16_t Level
   Push(std::move(Item), false);
 }
 
+std::shared_ptr<TFolderHandle> TOrderedParallelSink::HoldFolder(const TFolderHandle& Folder) {
+  {
+    std::unique_lock Guard(FHeldMutex);
+    FHeldChanged.wait(Guard, [this] { return Stopped() || FHeldFolders < MaxHeldFolders; });
+    if (Stopped()) return nullptr;
+    ++FHeldFolders;
+  }
+  // The copy's last owner, a checker or the delivery, gives the place back.
+  return std::shared_ptr<TFolderHandle>(new TFolderHandle(Folder.Duplicate()), [this](TFolderHandle* Held) {
+    delete Held;
+    std::lock_guard Guard(FHeldMutex);
+    --FHeldFolders;
+    FHeldChanged.notify_all();
+  });
+}
+
 void TOrderedParallelSink::Entries(const TFolderEntries& Entries) {
   const std::string& Folder = Entries.Folder;
   if (!FFolder || *FFolder != Folder) FFolder = std::make_shared<const std::string>(Folder);
@@ -260,7 +288,8 @@ void TOrderedParallelSink::Entries(const TFolderEntries& Entries) {
     if (!Entries.Selects(Entry)) continue;
     if (!Handle) {
       // The checks may outlive the walker's hold on the folder.
-      Handle = std::make_shared<TFolderHandle>(Entries.Listing.Folder().Duplicate());
+      Handle = HoldFolder(Entries.Listing.Folder());
+      if (!Handle) return;  // stopped while waiting
     }
     if (!Chunk) {
       Chunk = std::make_shared<TItem>();

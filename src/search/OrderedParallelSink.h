@@ -68,12 +68,21 @@ private:
   void StopAll();
   void Deliver(TItem& Item);
   void DeliverChecked(const TItem& Item);
+  // A descriptor of its own on Folder for the checks of its chunks, once
+  // fewer than the most allowed are held (waits for that); null when stopped.
+  std::shared_ptr<TFolderHandle> HoldFolder(const TFolderHandle& Folder);
 
   TSearchReport& FReport;
   TEntryCheck& FCheck;
   const bool FWantDetails;
   const unsigned FThreads;
   const std::size_t FWindow;  // entries (and reports) waiting for delivery, at most
+
+  // Descriptors held by waiting chunks (HoldFolder). Declared before the
+  // queues, so that it outlives the chunks they still hold at destruction.
+  std::mutex FHeldMutex;
+  std::condition_variable FHeldChanged;
+  std::size_t FHeldFolders = 0;  // guarded by FHeldMutex
 
   std::mutex FMutex;
   std::condition_variable FChanged;  // any change of the queues or the state

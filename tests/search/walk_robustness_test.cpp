@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -267,6 +270,53 @@ int OpenDescriptors() {
 std::filesystem::path FastTemporaryFolder() {
   if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
   return std::filesystem::temp_directory_path();
+}
+
+// A search whose checks wait at a gate until the walker has gone as far as
+// it can without them (the count of open descriptors has stopped rising), and
+// that notes the most descriptors seen meanwhile.
+class TGatedChecksFindFile : public TZelkFindFile {
+public:
+  int MostDescriptors = 0;
+
+protected:
+  bool IsAcceptedFile(const std::string& Folder, TDirEntry& Entry) override {
+    std::call_once(FGate, [this] {
+      using namespace std::chrono;
+      const auto GiveUp = steady_clock::now() + seconds(10);
+      auto LastRise = steady_clock::now();
+      while (steady_clock::now() - LastRise < milliseconds(300) && steady_clock::now() < GiveUp) {
+        const int Now = OpenDescriptors();
+        if (Now > MostDescriptors) {
+          MostDescriptors = Now;
+          LastRise = steady_clock::now();
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+      }
+    });
+    return TZelkFindFile::IsAcceptedFile(Folder, Entry);
+  }
+
+private:
+  std::once_flag FGate;
+};
+
+TEST(WalkDescriptors, ChecksThatLagBehindAWalkOfManyFoldersHoldFewDescriptors) {
+  constexpr int FolderCount = 600;
+  const TTempTree Tree(FastTemporaryFolder());
+  for (int I = 0; I < FolderCount; ++I) Tree.File("d" + std::to_string(I) + "/f.txt");
+  TGatedChecksFindFile FindFile;
+  FindFile.Criteria().Clear();
+  FindFile.Criteria().Files().SetLocation(Tree.Root());
+  FindFile.SetThreads(4);
+  int Matches = 0;
+  FindFile.OnFileMatch = [&](TZelkFindFile*, const TFileDetails&) { ++Matches; };
+  const int DescriptorsBefore = OpenDescriptors();
+  FindFile.Execute();
+
+  EXPECT_EQ(Matches, 2 * FolderCount);
+  EXPECT_EQ(FindFile.UnreadableFolders(), 0);
+  EXPECT_LT(FindFile.MostDescriptors - DescriptorsBefore, 100);
 }
 
 TEST(WalkDepth, EveryEntryOfATreeTenThousandFoldersDeepIsFound) {
