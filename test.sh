@@ -15,18 +15,27 @@ summary=()
 
 run_ctest() {  # <build dir> <description> [ctest args...]
   local dir=$1 what=$2; shift 2
-  local log; log=$(mktemp)
+  local log; log=$(mktemp) start=$SECONDS
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)
   summary+=("$what: ${line:-no summary (rc $rc)}")
+  timings+=("tests $dir: $((SECONDS - start)) s")
   rm -f "$log"
   [ "$rc" -eq 0 ] || status=1
 }
 
-build() {  # <build dir> [cmake args...]
+timings=()  # each phase's wall time, printed after the summary
+
+build() {  # <build dir> [cmake args...] [-- targets...]
   local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && targets=(--target "$@")
+  local start=$SECONDS rc=0
+  cmake -S . -B "$dir" "${args[@]}" >/dev/null && cmake --build "$dir" -j"$jobs" "${targets[@]}" || rc=1
+  timings+=("build $dir: $((SECONDS - start)) s")
+  return $rc
 }
 
 # The Qt tests that run under ASan: everything but the window's, and the
@@ -48,8 +57,7 @@ else
   echo "BUILD FAILED: ASan build"; status=1
 fi
 
-if cmake -S . -B build-asan-qt -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=address >/dev/null &&
-   cmake --build build-asan-qt -j"$jobs" --target "${asan_qt_targets[@]}"; then
+if build build-asan-qt -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=address -- "${asan_qt_targets[@]}"; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest build-asan-qt "settings, ads, results list, ASan+UBSan" -L "$asan_qt_labels"
 else
@@ -57,8 +65,7 @@ else
 fi
 
 # Only the threaded tests run under ThreadSanitizer: only their programs are built.
-if cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread >/dev/null &&
-   cmake --build build-tsan -j"$jobs" --target zelk_tests_thread; then
+if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread -- zelk_tests_thread; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan "engine threads, TSan" -L thread
 else
   echo "BUILD FAILED: TSan build"; status=1
@@ -95,11 +102,13 @@ run_windows_tests() {
   mkdir -p "$WINEPREFIX"
   wineserver -p >/dev/null 2>&1 </dev/null
   # A new prefix is set up once here, before the tests run side by side.
+  local boot_start=$SECONDS
   if ! "${locale_env[@]}" timeout 300 wineboot -i >/dev/null 2>&1 ||
      [ "$("${locale_env[@]}" timeout 60 wine cmd /c echo zelk-wine-ok 2>/dev/null | tr -d '\r')" != "zelk-wine-ok" ]; then
     wineserver -k >/dev/null 2>&1
     skip_windows "wine cannot run programs on this machine"; return
   fi
+  timings+=("wine prefix: $((SECONDS - boot_start)) s")
   run_ctest "$dir" "Windows build under wine"
   wineserver -k >/dev/null 2>&1
   unset WINEPREFIX WINEDEBUG
@@ -107,6 +116,8 @@ run_windows_tests() {
 run_windows_tests
 
 echo
+echo "==== Time per phase ===="
+printf '%s\n' "${timings[@]}"
 echo "==== Summary ===="
 printf '%s\n' "${summary[@]}"
 total_pass=0; total_fail=0
