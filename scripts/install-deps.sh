@@ -5,13 +5,16 @@
 # Extra package names may be given as further arguments.
 set -euo pipefail
 
-# Building and running zelksearch and zelkfind.
+# Building and running zelksearch, zelkfind and the document extractor
+# zelkextract (poppler for PDF, libarchive for zip containers and archives,
+# pugixml for their XML, libseccomp for its sandbox, zstd for its text cache).
 program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libicu-dev libpugixml-dev
-                  fonts-wqy-microhei)
+                  libpoppler-cpp-dev libarchive-dev libseccomp-dev libzstd-dev fonts-wqy-microhei)
 # The tests (GoogleTest, the acceptance runs under Xvfb with openbox, the CSV
-# checks, the locales) and the benchmarks (ripgrep, the peer of bench/content).
+# checks, the locales, PDF fixtures with Chinese text) and the benchmarks
+# (ripgrep, the peer of bench/content).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool xclip python3 locales
-               ripgrep)
+               python3-reportlab ripgrep)
 # The Windows build and its tests under wine (./test.sh's Windows part): the
 # MinGW-w64 compiler with the posix thread model and wine.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
