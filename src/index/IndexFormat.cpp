@@ -43,12 +43,16 @@ uint64_t Unzigzag(uint64_t V) { return (V >> 1) ^ (0 - (V & 1)); }
 std::string EncodeFolders(const TNameIndex& Index) {
   std::string Out;
   PutVarint(Out, Index.FolderCount());
+  uint64_t PreviousWrite = 0;
   for (uint32_t F = 0; F < Index.FolderCount(); ++F) {
     const uint32_t Parent = Index.FolderParent(F);
     PutVarint(Out, Parent == NoFolder ? 0 : F - Parent);
     const std::string_view Name = Index.FolderName(F);
     PutVarint(Out, Name.size());
     Out.append(Name);
+    const uint64_t Write = WinTicksOf(Index.FolderWriteTime(F));
+    PutVarint(Out, Zigzag(Write - PreviousWrite));
+    PreviousWrite = Write;
   }
   return Out;
 }
@@ -148,19 +152,28 @@ TIndexStatus CorruptSection(const char* What) {
   return Failure(TIndexError::Corrupt, std::string("the index is damaged (") + What + ")");
 }
 
-bool DecodeFolders(std::string_view Bytes, size_t& RootFolders, std::vector<uint32_t>& Parents,
-                   std::vector<std::string_view>& Names) {
+struct TDecodedFolders {
+  std::vector<uint32_t> Parents;
+  std::vector<std::string_view> Names;
+  std::vector<TFileTime> WriteTimes;
+};
+
+bool DecodeFolders(std::string_view Bytes, size_t& RootFolders, TDecodedFolders& Out) {
   TReader R(Bytes);
-  const uint64_t Count = R.Count(2);
+  const uint64_t Count = R.Count(3);
   if (Count >= UINT32_MAX) return false;
-  Parents.reserve(Count);
-  Names.reserve(Count);
+  Out.Parents.reserve(Count);
+  Out.Names.reserve(Count);
+  Out.WriteTimes.reserve(Count);
+  uint64_t Write = 0;
   for (uint64_t F = 0; F < Count && !R.Failed(); ++F) {
     const uint64_t Back = R.Varint();
     const std::string_view Name = R.Bytes(R.Varint());
+    Write += Unzigzag(R.Varint());
     if (Back > F) return false;
-    Parents.push_back(Back == 0 ? NoFolder : static_cast<uint32_t>(F - Back));
-    Names.push_back(Name);
+    Out.Parents.push_back(Back == 0 ? NoFolder : static_cast<uint32_t>(F - Back));
+    Out.Names.push_back(Name);
+    Out.WriteTimes.push_back(FileTimeOfWinTicks(Write));
     if (Back == 0) ++RootFolders;
   }
   return !R.Failed() && R.AtEnd();
@@ -249,17 +262,17 @@ TIndexStatus DecodeChecked(std::string_view Bytes, TNameIndex& Out) {
   }
 
   size_t RootFolders = 0;
-  std::vector<uint32_t> Parents;
-  std::vector<std::string_view> Names;
+  TDecodedFolders Folders;
   std::vector<TFileTime> Completed;
-  if (!DecodeFolders(Section[FoldersSection], RootFolders, Parents, Names)) return CorruptSection("folders");
+  if (!DecodeFolders(Section[FoldersSection], RootFolders, Folders)) return CorruptSection("folders");
   if (!DecodeRoots(Section[RootsSection], RootFolders, Completed)) return CorruptSection("roots");
-  for (uint32_t F = 0; F < Parents.size(); ++F) {
-    if (Parents[F] == NoFolder) {
+  for (uint32_t F = 0; F < Folders.Parents.size(); ++F) {
+    if (Folders.Parents[F] == NoFolder) {
       const TFileTime LastComplete = Completed[Out.RootCount()];
-      Out.AddRoot(std::string(Names[F]), LastComplete);
+      Out.SetFolderWriteTime(Out.RootFolder(Out.AddRoot(std::string(Folders.Names[F]), LastComplete)),
+                             Folders.WriteTimes[F]);
     } else {
-      Out.AddFolder(Parents[F], Names[F]);
+      Out.AddFolder(Folders.Parents[F], Folders.Names[F], Folders.WriteTimes[F]);
     }
   }
   if (!DecodeEntries(Section[EntriesSection], Out)) return CorruptSection("entries");

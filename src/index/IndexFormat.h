@@ -10,7 +10,8 @@
 //   sections           1 folders, 2 roots, 3 entries (each exactly once)
 //
 // Folders: varint count, then per folder varint (id - parent id), 0 for a
-// root folder, varint name length, name bytes. Roots: varint count (the
+// root folder, varint name length, name bytes, zigzag varint write time
+// delta to the previous folder's (times in 100 ns ticks since 1601). Roots: varint count (the
 // number of root folders, in the same order), per root varint LastComplete.
 // Entries: varint count, then per entry zigzag varint folder delta to the
 // previous entry, varint (name length << 2 | type), name bytes, varint

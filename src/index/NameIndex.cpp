@@ -41,15 +41,16 @@ TIndexEntry IndexEntryOf(uint32_t Folder, const TFindData& Data) {
                      Data.Attributes};
 }
 
-uint32_t TNameIndex::AppendFolder(uint32_t Parent, std::string_view Name) {
+uint32_t TNameIndex::AppendFolder(uint32_t Parent, std::string_view Name, TFileTime WriteTime) {
   if (FFolderParents.size() >= MaxCount) throw std::length_error("name index: too many folders");
   AppendName(FFolderNames, FFolderNameOffsets, Name);
   FFolderParents.push_back(Parent);
+  FFolderWriteTimes.push_back(WriteTime);
   return static_cast<uint32_t>(FFolderParents.size() - 1);
 }
 
 uint32_t TNameIndex::AddRoot(std::string Path, TFileTime LastComplete) {
-  const uint32_t Folder = AppendFolder(NoFolder, Path);
+  const uint32_t Folder = AppendFolder(NoFolder, Path, FirstFileTime);
   FRoots.push_back(TIndexRoot{std::move(Path), Folder, LastComplete});
   return static_cast<uint32_t>(FRoots.size() - 1);
 }
@@ -59,9 +60,14 @@ void TNameIndex::SetRootComplete(uint32_t Root, TFileTime LastComplete) {
   FRoots[Root].LastComplete = LastComplete;
 }
 
-uint32_t TNameIndex::AddFolder(uint32_t Parent, std::string_view Name) {
+uint32_t TNameIndex::AddFolder(uint32_t Parent, std::string_view Name, TFileTime WriteTime) {
   if (Parent >= FFolderParents.size()) throw std::invalid_argument("name index: no such parent folder");
-  return AppendFolder(Parent, Name);
+  return AppendFolder(Parent, Name, WriteTime);
+}
+
+void TNameIndex::SetFolderWriteTime(uint32_t Folder, TFileTime WriteTime) {
+  if (Folder >= FFolderWriteTimes.size()) throw std::invalid_argument("name index: no such folder");
+  FFolderWriteTimes[Folder] = WriteTime;
 }
 
 uint32_t TNameIndex::AddEntry(const TIndexEntry& Entry) {

@@ -5,6 +5,9 @@
 // compact. Names are bytes as the file system holds them: not necessarily
 // valid UTF-8, never interpreted here.
 //
+// Each folder keeps the modification time it had when its listing was read,
+// so that a refresh re-reads only the folders whose time changed.
+//
 // Ids are dense and given in the order of adding: root ids, folder ids and
 // entry ids each count from 0. A folder's parent always has a smaller id, so
 // the folder chain of any entry ends at a root folder after at most
@@ -65,7 +68,10 @@ public:
   uint32_t AddRoot(std::string Path, TFileTime LastComplete = FirstFileTime);
   void SetRootComplete(uint32_t Root, TFileTime LastComplete);
   // Adds a folder under Parent (an existing folder); answers its id.
-  uint32_t AddFolder(uint32_t Parent, std::string_view Name);
+  uint32_t AddFolder(uint32_t Parent, std::string_view Name, TFileTime WriteTime = FirstFileTime);
+  // The modification time of Folder when its listing was read (FirstFileTime:
+  // not known); a root folder's is set here.
+  void SetFolderWriteTime(uint32_t Folder, TFileTime WriteTime);
   // Adds an entry of the existing folder Entry.Folder; answers its id.
   uint32_t AddEntry(const TIndexEntry& Entry);
   // Reserves room for about Entries entries with NameBytes bytes of names.
@@ -78,6 +84,7 @@ public:
   const TIndexRoot& Root(uint32_t Id) const { return FRoots[Id]; }
   uint32_t RootFolder(uint32_t Root) const { return FRoots[Root].Folder; }
   uint32_t FolderParent(uint32_t Folder) const { return FFolderParents[Folder]; }
+  TFileTime FolderWriteTime(uint32_t Folder) const { return FFolderWriteTimes[Folder]; }
   std::string_view FolderName(uint32_t Folder) const {
     return std::string_view(FFolderNames)
         .substr(FFolderNameOffsets[Folder], FFolderNameOffsets[Folder + 1] - FFolderNameOffsets[Folder]);
@@ -106,6 +113,7 @@ public:
 private:
   std::vector<TIndexRoot> FRoots;
   std::vector<uint32_t> FFolderParents;
+  std::vector<TFileTime> FFolderWriteTimes;
   std::string FFolderNames;
   std::vector<uint32_t> FFolderNameOffsets{0};
   std::vector<uint32_t> FEntryFolders;
@@ -118,7 +126,7 @@ private:
   std::vector<TFileTime> FLastAccessTimes;
   std::vector<uint32_t> FAttributes;
 
-  uint32_t AppendFolder(uint32_t Parent, std::string_view Name);
+  uint32_t AppendFolder(uint32_t Parent, std::string_view Name, TFileTime WriteTime);
 };
 
 }  // namespace zelk

@@ -67,11 +67,15 @@ inline TNameIndex GeneratedIndex(size_t Entries, unsigned Seed = 7) {
   for (const char* Root : {"/r0/", "/r1", "/数据/根"}) {
     const uint32_t RootId = Index.AddRoot(Root, FileTimeOfWinTicks(133000000000000000ULL + Random()));
     Folders.push_back(Index.RootFolder(RootId));
+    Index.SetFolderWriteTime(Folders.back(), FileTimeOfWinTicks(131000000000000000ULL + Random()));
   }
+  // Folder times go up and down, and one is unknown.
+  const auto FolderTime = [&Random] { return FileTimeOfWinTicks(131000000000000000ULL + uint64_t{Random()} * 1000); };
   uint32_t Deep = Folders.front();
-  for (int Depth = 0; Depth < 60; ++Depth) Folders.push_back(Deep = Index.AddFolder(Deep, RandomName(Random)));
+  for (int Depth = 0; Depth < 60; ++Depth)
+    Folders.push_back(Deep = Index.AddFolder(Deep, RandomName(Random), Depth == 7 ? FirstFileTime : FolderTime()));
   for (int I = 0; I < 40; ++I)
-    Folders.push_back(Index.AddFolder(Folders[Random() % Folders.size()], RandomName(Random)));
+    Folders.push_back(Index.AddFolder(Folders[Random() % Folders.size()], RandomName(Random), FolderTime()));
   uint64_t Time = 132000000000000000ULL;  // ticks since 1601, as the index file keeps them
   for (size_t E = 0; E < Entries; ++E) {
     TIndexEntry Entry;
