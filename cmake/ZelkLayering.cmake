@@ -1,7 +1,8 @@
 # Dependencies point down: what a library may reach through its link
 # libraries, checked when the build is configured.
 #
-#   engine (platform, search, index, zelk_csv, cli)  no Qt at all
+#   engine (platform, search, index, extract, zelk_csv, cli)  no Qt at all;
+#                                                   the format libraries only in the extractor
 #   result data, saved searches                     Qt Core, no GUI, nothing of the window
 #   ads                                             nothing of the widgets
 #   controls                                        of the ads only the display interface
@@ -64,7 +65,7 @@ function(zelk_forbid_links Target)
 endfunction()
 
 function(zelk_check_link_layering)
-  foreach(Engine zelk_platform zelk_search zelk_findfile zelk_index zelk_csv zelk_cli_support)
+  foreach(Engine zelk_platform zelk_search zelk_findfile zelk_index zelk_extract_types zelk_csv zelk_cli_support)
     zelk_forbid_links(${Engine} Qt6::Core)
   endforeach()
   foreach(CoreOnly zelk_resultdata zelk_savedsearch)
