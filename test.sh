@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the full build (warnings are errors), then the
-# engine's tests with AddressSanitizer + UndefinedBehaviorSanitizer, then the
-# settings, ads and results-list tests (Qt, no window) with the same
-# sanitizers, then the engine's threaded tests with ThreadSanitizer, then the
-# Windows build (MinGW-w64) with its tests under wine. Exits non-zero when
-# anything fails.
+# engine's tests and the settings, ads and results-list tests (Qt, no window)
+# with AddressSanitizer + UndefinedBehaviorSanitizer in one build, then the
+# engine's threaded tests with ThreadSanitizer, then the Windows build
+# (MinGW-w64) with its tests under wine. Exits non-zero when anything fails.
+# The builds carry no debug information (the full one) or line numbers only
+# (the sanitizers', for their stack traces): full debug information costs a
+# third of the compile time and most of the size of what is linked.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || exit 1
@@ -12,6 +14,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 summary=()
+timings=()  # each phase's wall time, printed after the summary
 
 run_ctest() {  # <build dir> <description> [ctest args...]
   local dir=$1 what=$2; shift 2
@@ -25,8 +28,6 @@ run_ctest() {  # <build dir> <description> [ctest args...]
   [ "$rc" -eq 0 ] || status=1
 }
 
-timings=()  # each phase's wall time, printed after the summary
-
 build() {  # <build dir> [cmake args...] [-- targets...]
   local dir=$1; shift
   local args=() targets=()
@@ -38,34 +39,32 @@ build() {  # <build dir> [cmake args...] [-- targets...]
   return $rc
 }
 
-# The Qt tests that run under ASan: everything but the window's, and the
-# generated-input tests of the parsers (label fuzz). Their ctest labels select
-# them in that build, and the target zelk_tests_<label> builds the programs of
-# a label (cmake/ZelkHelpers.cmake).
-asan_qt_targets=(zelk_tests_settings zelk_tests_ads zelk_tests_results zelk_tests_fuzz)
-asan_qt_labels='^(settings|ads|results|fuzz)$'
+# What runs under ASan: the engine's tests and the Qt tests but the window's
+# (label gui without one of these), with the generated-input tests of the
+# parsers (label fuzz). Their ctest labels select them, and the target
+# zelk_tests_<label> builds the programs of a label (cmake/ZelkHelpers.cmake);
+# zelkfind is what the command-line tests run.
+asan_labels=(engine thread unit settings ads results fuzz)
+asan_targets=(zelkfind "${asan_labels[@]/#/zelk_tests_}")
+asan_label_regex="^($(IFS='|'; echo "${asan_labels[*]}"))\$"
 
-if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON; then
+if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON -DZELK_DEBUG_INFO=none; then
   run_ctest build "full build"
 else
   echo "BUILD FAILED: full build"; status=1
 fi
 
-if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=address; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan "engine, ASan+UBSan"
+if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=OFF -DZELK_SANITIZE=address -DZELK_DEBUG_INFO=lines \
+     -- "${asan_targets[@]}"; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest build-asan "engine, settings, ads, results list, ASan+UBSan" -L "$asan_label_regex"
 else
   echo "BUILD FAILED: ASan build"; status=1
 fi
 
-if build build-asan-qt -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=address -- "${asan_qt_targets[@]}"; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_ctest build-asan-qt "settings, ads, results list, ASan+UBSan" -L "$asan_qt_labels"
-else
-  echo "BUILD FAILED: ASan build of the Qt tests"; status=1
-fi
-
 # Only the threaded tests run under ThreadSanitizer: only their programs are built.
-if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread -- zelk_tests_thread; then
+if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread -DZELK_DEBUG_INFO=lines \
+     -- zelk_tests_thread; then
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan "engine threads, TSan" -L thread
 else
   echo "BUILD FAILED: TSan build"; status=1

@@ -22,6 +22,25 @@ macro(zelk_apply_sanitizers which)
   endif()
 endmacro()
 
+# Replaces the -g of the build type's flags as ZELK_DEBUG_INFO asks.
+macro(zelk_apply_debug_info which)
+  if("${which}" STREQUAL "lines")
+    set(zelk_debug_flag "-g1")
+  elseif("${which}" STREQUAL "none")
+    set(zelk_debug_flag "")
+  elseif(NOT "${which}" STREQUAL "full")
+    message(FATAL_ERROR "ZELK_DEBUG_INFO must be full, lines or none")
+  endif()
+  if(NOT "${which}" STREQUAL "full")
+    foreach(lang C CXX)
+      foreach(config DEBUG RELWITHDEBINFO)
+        string(REGEX REPLACE "(^| )-g( |$)" "\\1${zelk_debug_flag}\\2" CMAKE_${lang}_FLAGS_${config}
+                             "${CMAKE_${lang}_FLAGS_${config}}")
+      endforeach()
+    endforeach()
+  endif()
+endmacro()
+
 # GoogleTest: the installed package, or for a cross build (no Windows package
 # exists) the sources that Debian's libgtest-dev ships, built with our compiler.
 set(ZELK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
