@@ -7,56 +7,111 @@
 
 namespace zelk {
 
+namespace {
+
+// The texts of the members read so far, by their place in the document.
+// Members arrive in the container's order, so a later one may come first;
+// texts that could only follow more than MaxText bytes of earlier ones are
+// dropped at once, which keeps the held text under MaxText plus one member.
+class TOrderedTexts {
+public:
+  TOrderedTexts(size_t Count, uint64_t MaxText)
+      : FTexts(Count), FRead(Count, false), FMaxText(MaxText), FCutAt(Count) {}
+
+  bool Read(size_t Position) const { return FRead[Position]; }
+
+  // The room for the member at Position: what the members before it that are
+  // already read leave.
+  uint64_t RoomAt(size_t Position) const {
+    uint64_t Before = 0;
+    for (size_t I = 0; I < Position; ++I) Before += FTexts[I].size();
+    return Before < FMaxText ? FMaxText - Before : 0;
+  }
+
+  void Keep(size_t Position, std::string Text, bool Cut) {
+    FRead[Position] = true;
+    FTexts[Position] = std::move(Text);
+    if (Cut) FCutAt = std::min(FCutAt, Position);
+    // Drop what lies past MaxText in the order of the document.
+    uint64_t Used = 0;
+    for (size_t I = 0; I < FTexts.size(); ++I) {
+      if (Used >= FMaxText && !FTexts[I].empty()) {
+        FTexts[I].clear();
+        FCutAt = std::min(FCutAt, I);
+      }
+      Used += FTexts[I].size();
+    }
+  }
+
+  // Whether the members up to some place are all read and already fill the
+  // limit: the rest cannot change the result.
+  bool Complete() const {
+    uint64_t Used = 0;
+    for (size_t I = 0; I < FTexts.size() && FRead[I]; ++I) {
+      Used += FTexts[I].size();
+      if (Used >= FMaxText) return true;
+    }
+    return false;
+  }
+
+  // The first member whose text was cut short or dropped (Count if none):
+  // the text ends with what it kept.
+  size_t CutAt() const { return FCutAt; }
+  bool Cut() const { return FCutAt < FTexts.size(); }
+  const std::vector<std::string>& Texts() const { return FTexts; }
+
+private:
+  std::vector<std::string> FTexts;
+  std::vector<bool> FRead;
+  uint64_t FMaxText;
+  size_t FCutAt;
+};
+
+}  // namespace
+
 TExtractResult ReadMembersInOrder(TZipContainer& Zip, const std::vector<std::string>& Order,
                                   const TMemberTextReader& ReadOne, const TExtractLimits& Limits,
                                   TMissingMembers Missing) {
   std::unordered_map<std::string_view, size_t> Positions;
   for (size_t I = 0; I < Order.size(); ++I) Positions.emplace(Order[I], I);
 
-  std::vector<std::string> Texts(Order.size());
-  std::vector<bool> Found(Order.size(), false);
-  uint64_t Used = 0;
-  bool Full = false;
+  TOrderedTexts Texts(Order.size(), Limits.MaxText);
   std::string Damage;
   const TZipOutcome Outcome = Zip.ForEachMember(
       [&](std::string_view Name) { return Positions.contains(Name); },
       [&](std::string_view Name, std::string& Bytes) {
         const size_t Position = Positions.at(Name);
-        if (Found[Position]) return true;  // a name stored twice: the first counts
-        Found[Position] = true;
-        // Each member gets the room the others left; the joined text is cut
-        // to the limit again below.
-        TDocumentText Text(Limits.MaxText > Used ? Limits.MaxText - Used : 0);
+        if (Texts.Read(Position)) return true;  // a name stored twice: the first counts
+        TDocumentText Text(Texts.RoomAt(Position));
         std::string Why;
         if (!ReadOne(Bytes, Text, Why)) {
           Damage = std::string(Name) + ": " + Why;
           return false;
         }
-        Full = Text.Full();
-        Texts[Position] = Text.Text();
-        Used += Texts[Position].size();
-        return !Full;
+        Texts.Keep(Position, Text.Text(), Text.Full());
+        return !Texts.Complete();
       },
       Limits.MaxMemberSize);
 
   if (!Damage.empty()) return FailedResult(TExtractStatus::Unreadable, std::move(Damage));
   if (Outcome.Status == TZipStatus::Unreadable) return FailedResult(TExtractStatus::Unreadable, Outcome.Why);
-  if (Outcome.Ok() && !Full && Missing == TMissingMembers::Refuse) {
+  if (Outcome.Ok() && !Texts.Complete() && Missing == TMissingMembers::Refuse) {
     for (size_t I = 0; I < Order.size(); ++I)
-      if (!Found[I]) return FailedResult(TExtractStatus::Unreadable, "no member " + Order[I]);
+      if (!Texts.Read(I)) return FailedResult(TExtractStatus::Unreadable, "no member " + Order[I]);
   }
 
+  // Each member's text ends its line, up to one cut at the limit.
   TDocumentText Joined(Limits.MaxText);
-  for (const std::string& Text : Texts) {
-    Joined.Append(Text);
+  for (size_t I = 0; I < Order.size(); ++I) {
+    Joined.Append(Texts.Texts()[I]);
+    if (I == Texts.CutAt()) break;
     Joined.EndBlock();
   }
-  const bool Cut = Full || Joined.Full();
   TExtractResult Result = std::move(Joined).Result();
   if (Outcome.Status == TZipStatus::TooLarge) {
     Result.Status = TExtractStatus::TooLarge;
     Result.Why = Outcome.Why;
-  } else if (Cut && Result.Status == TExtractStatus::Ok) {
+  } else if (Texts.Cut() && Result.Status == TExtractStatus::Ok) {
     Result.Status = TExtractStatus::TooLarge;
     Result.Why = "text over the limit of " + std::to_string(Limits.MaxText) + " bytes";
   }

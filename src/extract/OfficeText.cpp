@@ -2,6 +2,7 @@
 // the names that matter here (p, t, br, tc), so one set of rules serves all.
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -37,16 +38,17 @@ bool ReadOfficeXml(std::string& Bytes, TDocumentText& Out, std::string& Why) {
   return true;
 }
 
-// The text of each shared string (a workbook's xl/sharedStrings.xml), by index.
-bool ReadSharedStrings(std::string& Bytes, std::vector<std::string>& Strings, uint64_t MaxText, std::string& Why) {
+// The text of each shared string (a workbook's xl/sharedStrings.xml), by
+// index. Whole, whatever the limit of the document's text: a string cut
+// short would show words a cell does not hold. Their size is bounded by the
+// member's.
+bool ReadSharedStrings(std::string& Bytes, std::vector<std::string>& Strings, std::string& Why) {
   pugi::xml_document Document;
   if (!ParseXml(Bytes, Document, Why)) return false;
-  uint64_t Used = 0;
   ForEachChildNamed(Document.document_element(), "si", [&](pugi::xml_node Item) {
-    TDocumentText Text(MaxText > Used ? MaxText - Used : 0);
+    TDocumentText Text(std::numeric_limits<uint64_t>::max());
     AppendXmlText(Item, OfficeRules, Text);
     Strings.push_back(Text.Text());
-    Used += Strings.back().size();
   });
   return true;
 }
@@ -157,7 +159,7 @@ TExtractResult ReadOfficeOpenXml(TZipContainer& Zip, std::string_view Name, cons
     case TOfficeKind::Sheets: {
       std::vector<std::string> SharedStrings;
       std::string Why;
-      if (!SharedStringsXml.empty() && !ReadSharedStrings(SharedStringsXml, SharedStrings, Limits.MaxText, Why))
+      if (!SharedStringsXml.empty() && !ReadSharedStrings(SharedStringsXml, SharedStrings, Why))
         return FailedResult(TExtractStatus::Unreadable, "xl/sharedStrings.xml: " + Why);
       return ReadMembersInOrder(
           Zip, NumberedMembers(Names, "xl/worksheets/sheet", ".xml"),

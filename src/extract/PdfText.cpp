@@ -14,10 +14,9 @@
 namespace zelk {
 namespace {
 
-// Reading order as poppler's text analysis finds it: it joins the glyphs of
-// a line of Chinese without spaces between them and keeps columns apart,
-// where the physical layout pads lines with spaces to their place on the
-// page and the raw order follows the content stream however it was drawn.
+// Reading order as poppler's text analysis finds it: the columns of a page
+// come one after the other, where the physical layout and the raw order
+// both put the lines of two columns side by side on one line.
 constexpr poppler::page::text_layout_enum Layout = poppler::page::non_raw_non_physical_layout;
 
 // poppler keeps global state (its parameters, the error callback): one
@@ -49,6 +48,7 @@ TExtractResult ReadDocument(std::unique_ptr<poppler::document> Document, const s
     // Form feeds end pages in poppler's text; the page's line break stands for them.
     std::erase(Text, '\f');
     std::erase(Text, '\r');
+    while (Text.ends_with('\n')) Text.pop_back();
     Out.Append(Text);
     Out.EndBlock();
   }

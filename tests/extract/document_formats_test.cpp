@@ -78,6 +78,7 @@ struct TFormatCase {
   std::vector<std::string> InOrder;  // found in this order
   std::vector<std::string> Absent;   // nowhere in the text
   std::vector<std::string> Once;     // exactly once
+  std::vector<std::pair<std::string, std::string>> Apart = {};  // never on one line
 };
 
 const TFormatCase FormatCases[] = {
@@ -97,7 +98,13 @@ const TFormatCase FormatCases[] = {
      {"文件搜索测试", "上一段末尾", "单元格甲", "第二章正文"},
      {"书名不算正文", "脚本文字", "color"},
      {}},
-    {"report.pdf", {}, {"文件搜索测试", "上一段末尾", "下一段开头"}, {}, {}},
+    // Two columns drawn line by line across the page are read column by column.
+    {"report.pdf",
+     {"左栏的第一行文字比较长一些", "右栏的第四行文字比较长一些"},
+     {"文件搜索测试", "上一段末尾", "下一段开头", "左栏的第四行", "右栏的第一行"},
+     {},
+     {},
+     {{"左栏的第一行", "右栏的第一行"}}},
 };
 
 class DocumentFormats : public testing::TestWithParam<std::tuple<TFormatCase, TSource>> {};
@@ -116,7 +123,9 @@ TEST_P(DocumentFormats, PhrasesLinesAndOrder) {
 
   EXPECT_TRUE(Text.ends_with('\n'));
   for (const std::string& Phrase : CommonPhrases) EXPECT_TRUE(OnOneLine(Lines, Phrase)) << Phrase;
-  for (const auto& [First, Second] : CommonApart) {
+  std::vector<std::pair<std::string, std::string>> Apart = CommonApart;
+  Apart.insert(Apart.end(), Case.Apart.begin(), Case.Apart.end());
+  for (const auto& [First, Second] : Apart) {
     EXPECT_TRUE(OnOneLine(Lines, First)) << First;
     EXPECT_TRUE(OnOneLine(Lines, Second)) << Second;
     EXPECT_FALSE(OnOneLine(Lines, First, Second)) << First << " with " << Second;
@@ -156,6 +165,7 @@ const THostileCase HostileCases[] = {
     {"locked.pdf", TExtractStatus::Unreadable, "加密的 PDF", ""},
     {"garbage.pdf", TExtractStatus::Unreadable, "damaged PDF", ""},
     {"header-only.pdf", TExtractStatus::Unreadable, "damaged PDF", ""},
+    {"truncated.pdf", TExtractStatus::Unreadable, "damaged PDF", ""},
     {"truncated.docx", TExtractStatus::Unreadable, "damaged zip", ""},
     {"plain-text.docx", TExtractStatus::Unreadable, "damaged zip", ""},
     {"corrupt.docx", TExtractStatus::Unreadable, "damaged zip", ""},
@@ -212,6 +222,25 @@ TEST(DocumentLimits, TextOverTheLimitKeepsWhatFitsWholeCharacters) {
     EXPECT_TRUE(Bytes.starts_with(ByteOrderMark));
     EXPECT_NE(Bytes.find("第0段文字\n第1段文字\n"), std::string::npos);
     EXPECT_TRUE(IsValidUtf8(Bytes));
+  }
+}
+
+// Under a small limit every format gives the start of its whole text.
+TEST(DocumentLimits, TextOverTheLimitIsTheStartOfTheWholeText) {
+  for (const TFormatCase& Case : FormatCases) {
+    const TExtractResult Whole = Extract(Case.File, TSource::Bytes);
+    ASSERT_EQ(Whole.Parts.size(), 1u) << Case.File;
+    for (const uint64_t MaxText : {uint64_t{3}, uint64_t{13}, uint64_t{40}}) {
+      TExtractLimits Limits;
+      Limits.MaxText = MaxText;
+      const TExtractResult Cut = Extract(Case.File, TSource::Bytes, Limits);
+      EXPECT_EQ(Cut.Status, TExtractStatus::TooLarge) << Case.File << " " << MaxText;
+      ASSERT_EQ(Cut.Parts.size(), 1u) << Case.File;
+      const std::string& Bytes = Cut.Parts[0].Bytes;
+      EXPECT_LE(Bytes.size(), MaxText) << Case.File;
+      EXPECT_GT(Bytes.size() + 4, MaxText) << Case.File;  // a character of up to 4 bytes may not fit
+      EXPECT_TRUE(Whole.Parts[0].Bytes.starts_with(Bytes)) << Case.File << " " << MaxText << ": " << Bytes;
+    }
   }
 }
 

@@ -230,14 +230,20 @@ def epub_members():
 
 
 def write_pdf(path, pages, encrypt=None):
+    """Pages of lines; a line that is a pair is drawn as two columns, left then
+    right, so that the content stream has them side by side."""
     pdfmetrics.registerFont(TTFont("WenQuanYi", FONT_FILE, subfontIndex=0))
     document = canvas.Canvas(path, pagesize=A4, encrypt=encrypt, invariant=1)
     for lines in pages:
         y = 780
+        document.setFont("WenQuanYi", 12)
         for line in lines:
-            document.setFont("WenQuanYi", 14)
-            document.drawString(72, y, line)
-            y -= 24
+            if isinstance(line, tuple):
+                document.drawString(60, y, line[0])
+                document.drawString(330, y, line[1])
+            else:
+                document.drawString(72, y, line)
+            y -= 18
         document.showPage()
     document.save()
 
@@ -245,6 +251,7 @@ def write_pdf(path, pages, encrypt=None):
 PDF_PAGES = [
     [CHINESE, ASCII, SPLIT_CHINESE[0] + SPLIT_CHINESE[1] + " " + SPLIT_ASCII[0] + SPLIT_ASCII[1], "第一页：" + END_OF_FIRST],
     [START_OF_NEXT + "：第二页", CELL_A, CELL_B],
+    [(f"左栏的第{n}行文字比较长一些", f"右栏的第{n}行文字比较长一些") for n in "一二三四"],
 ]
 
 # ---------------------------------------------------------------- hostile
