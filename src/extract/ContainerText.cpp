@@ -77,21 +77,21 @@ TExtractResult ReadMembersInOrder(TZipContainer& Zip, const std::vector<std::str
 
   TOrderedTexts Texts(Order.size(), Limits.MaxText);
   std::string Damage;
-  const TZipOutcome Outcome = Zip.ForEachMember(
-      [&](std::string_view Name) { return Positions.contains(Name); },
-      [&](std::string_view Name, std::string& Bytes) {
-        const size_t Position = Positions.at(Name);
-        if (Texts.Read(Position)) return true;  // a name stored twice: the first counts
-        TDocumentText Text(Texts.RoomAt(Position));
-        std::string Why;
-        if (!ReadOne(Bytes, Text, Why)) {
-          Damage = std::string(Name) + ": " + Why;
-          return false;
-        }
-        Texts.Keep(Position, Text.Text(), Text.Full());
-        return !Texts.Complete();
-      },
-      Limits.MaxMemberSize);
+  const TZipOutcome Outcome = Zip.ForEachMember([&](std::string_view Name) { return Positions.contains(Name); },
+                                                [&](std::string_view Name, std::string& Bytes) {
+                                                  const size_t Position = Positions.at(Name);
+                                                  if (Texts.Read(Position))
+                                                    return true;  // a name stored twice: the first counts
+                                                  TDocumentText Text(Texts.RoomAt(Position));
+                                                  std::string Why;
+                                                  if (!ReadOne(Bytes, Text, Why)) {
+                                                    Damage = std::string(Name) + ": " + Why;
+                                                    return false;
+                                                  }
+                                                  Texts.Keep(Position, Text.Text(), Text.Full());
+                                                  return !Texts.Complete();
+                                                },
+                                                Limits.MaxMemberSize);
 
   if (!Damage.empty()) return FailedResult(TExtractStatus::Unreadable, std::move(Damage));
   if (Outcome.Status == TZipStatus::Unreadable) return FailedResult(TExtractStatus::Unreadable, Outcome.Why);
@@ -122,8 +122,7 @@ std::vector<std::string> NumberedMembers(const std::vector<std::string>& Names, 
                                          std::string_view Suffix) {
   std::vector<std::pair<uint64_t, std::string>> Numbered;
   for (const std::string& Name : Names) {
-    if (Name.size() <= Prefix.size() + Suffix.size() || !Name.starts_with(Prefix) || !Name.ends_with(Suffix))
-      continue;
+    if (Name.size() <= Prefix.size() + Suffix.size() || !Name.starts_with(Prefix) || !Name.ends_with(Suffix)) continue;
     const char* First = Name.data() + Prefix.size();
     const char* Last = Name.data() + Name.size() - Suffix.size();
     uint64_t Number = 0;

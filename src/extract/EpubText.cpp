@@ -18,10 +18,10 @@ TXmlRole XhtmlRole(std::string_view Name) {
   // would cut the words they annotate apart.
   for (const char* Skipped : {"head", "script", "style", "template", "rt", "rp"})
     if (Name == Skipped) return TXmlRole::Skip;
-  for (const char* Block : {"p",      "div",   "h1",      "h2",       "h3",     "h4",         "h5",   "h6",
-                            "li",     "dt",    "dd",      "blockquote", "pre",  "section",    "article", "aside",
-                            "header", "footer", "nav",    "figure",   "figcaption", "table", "tr",   "td",
-                            "th",     "caption", "hr",    "address",  "main",   "ul",         "ol",   "dl"})
+  for (const char* Block :
+       {"p",          "div", "h1",      "h2",      "h3",    "h4",      "h5",     "h6",  "li",     "dt",         "dd",
+        "blockquote", "pre", "section", "article", "aside", "header",  "footer", "nav", "figure", "figcaption", "table",
+        "tr",         "td",  "th",      "caption", "hr",    "address", "main",   "ul",  "ol",     "dl"})
     if (Name == Block) return TXmlRole::Block;
   return TXmlRole::Inline;
 }
@@ -56,8 +56,8 @@ std::string ResolveMember(std::string_view Base, std::string_view Reference) {
       Decoded += Reference[I];
     }
   }
-  std::string Joined = Decoded.starts_with('/') ? Decoded.substr(1)
-                                                : std::string(Base.substr(0, Base.rfind('/') + 1)) + Decoded;
+  std::string Joined =
+      Decoded.starts_with('/') ? Decoded.substr(1) : std::string(Base.substr(0, Base.rfind('/') + 1)) + Decoded;
   std::vector<std::string_view> Segments;
   std::string_view Rest = Joined;
   while (!Rest.empty()) {

@@ -15,8 +15,8 @@ TXmlRole OpenDocumentRole(std::string_view Name) {
   if (Name == "line-break") return TXmlRole::LineBreak;
   // Deleted text kept for change tracking, comments, speaker notes, and the
   // styles and scripts ahead of the body.
-  for (const char* Skipped : {"tracked-changes", "annotation", "notes", "automatic-styles", "font-face-decls",
-                              "scripts", "forms"})
+  for (const char* Skipped :
+       {"tracked-changes", "annotation", "notes", "automatic-styles", "font-face-decls", "scripts", "forms"})
     if (Name == Skipped) return TXmlRole::Skip;
   return TXmlRole::Inline;
 }

@@ -62,7 +62,9 @@ TExtractResult ReadPdf(const TLoad& Load, const TExtractLimits& Limits) {
   poppler::set_debug_error_function(KeepFirstComplaint, &Complaint);
   struct TSilence {
     // Later complaints (of no document) still go nowhere, never to stderr.
-    ~TSilence() { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); }
+    ~TSilence() {
+      poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+    }
   } Silence;
   std::unique_ptr<poppler::document> Document(Load());
   return ReadDocument(std::move(Document), Complaint, Limits);
@@ -77,8 +79,8 @@ TExtractResult ReadPdfFile(const std::string& Path, const TExtractLimits& Limits
 TExtractResult ReadPdfBytes(std::string_view Bytes, const TExtractLimits& Limits) {
   if (Bytes.size() > static_cast<size_t>(INT_MAX))
     return FailedResult(TExtractStatus::TooLarge, "PDF too large to read in memory");
-  return ReadPdf(
-      [&] { return poppler::document::load_from_raw_data(Bytes.data(), static_cast<int>(Bytes.size())); }, Limits);
+  return ReadPdf([&] { return poppler::document::load_from_raw_data(Bytes.data(), static_cast<int>(Bytes.size())); },
+                 Limits);
 }
 
 }  // namespace zelk

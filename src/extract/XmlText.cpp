@@ -15,10 +15,10 @@ constexpr unsigned MaxSpacesRun = 1024;
 // The named entities of HTML that books use most; pugixml keeps any other
 // "&name;" as written.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 22> HtmlEntities{{
-    {"nbsp", "\u00A0"},  {"ensp", "\u2002"},   {"emsp", "\u2003"},   {"thinsp", "\u2009"}, {"mdash", "\u2014"},
-    {"ndash", "\u2013"}, {"hellip", "\u2026"}, {"lsquo", "\u2018"},  {"rsquo", "\u2019"},  {"ldquo", "\u201C"},
-    {"rdquo", "\u201D"}, {"laquo", "\u00AB"},  {"raquo", "\u00BB"},  {"middot", "\u00B7"}, {"bull", "\u2022"},
-    {"copy", "\u00A9"},  {"reg", "\u00AE"},    {"trade", "\u2122"},  {"deg", "\u00B0"},    {"times", "\u00D7"},
+    {"nbsp", "\u00A0"},  {"ensp", "\u2002"},   {"emsp", "\u2003"},  {"thinsp", "\u2009"}, {"mdash", "\u2014"},
+    {"ndash", "\u2013"}, {"hellip", "\u2026"}, {"lsquo", "\u2018"}, {"rsquo", "\u2019"},  {"ldquo", "\u201C"},
+    {"rdquo", "\u201D"}, {"laquo", "\u00AB"},  {"raquo", "\u00BB"}, {"middot", "\u00B7"}, {"bull", "\u2022"},
+    {"copy", "\u00A9"},  {"reg", "\u00AE"},    {"trade", "\u2122"}, {"deg", "\u00B0"},    {"times", "\u00D7"},
     {"shy", "\u00AD"},   {"zwj", "\u200D"},
 }};
 

@@ -130,8 +130,7 @@ TZipOutcome TZipContainer::ForEachMember(const TWanted& Wanted, const TVisit& Vi
     if (!Name) Name = archive_entry_pathname(Entry);
     if (!Name || !Wanted(Name)) continue;
     const std::string MemberName(Name);
-    if (archive_entry_is_encrypted(Entry))
-      return Failed(TZipStatus::Unreadable, "encrypted member " + MemberName);
+    if (archive_entry_is_encrypted(Entry)) return Failed(TZipStatus::Unreadable, "encrypted member " + MemberName);
     if (archive_entry_size_is_set(Entry) && static_cast<uint64_t>(archive_entry_size(Entry)) > MaxMemberSize)
       return Failed(TZipStatus::TooLarge, "member " + MemberName + " is over the size limit");
 

@@ -51,7 +51,11 @@ size_t CountOf(std::string_view Text, std::string_view Phrase) {
 bool IsValidUtf8(std::string_view Text) {
   for (size_t I = 0; I < Text.size();) {
     const auto Lead = static_cast<unsigned char>(Text[I]);
-    const size_t Length = Lead < 0x80 ? 1 : (Lead >> 5) == 0x6 ? 2 : (Lead >> 4) == 0xE ? 3 : (Lead >> 3) == 0x1E ? 4 : 0;
+    const size_t Length = Lead < 0x80           ? 1
+                          : (Lead >> 5) == 0x6  ? 2
+                          : (Lead >> 4) == 0xE  ? 3
+                          : (Lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (Length == 0 || I + Length > Text.size()) return false;
     for (size_t K = 1; K < Length; ++K)
       if ((static_cast<unsigned char>(Text[I + K]) & 0xC0) != 0x80) return false;
@@ -74,15 +78,18 @@ const std::vector<std::pair<std::string, std::string>> CommonApart{{"上一段�
 
 struct TFormatCase {
   const char* File;
-  std::vector<std::string> Lines;    // each a whole line of the text
-  std::vector<std::string> InOrder;  // found in this order
-  std::vector<std::string> Absent;   // nowhere in the text
-  std::vector<std::string> Once;     // exactly once
+  std::vector<std::string> Lines;                               // each a whole line of the text
+  std::vector<std::string> InOrder;                             // found in this order
+  std::vector<std::string> Absent;                              // nowhere in the text
+  std::vector<std::string> Once;                                // exactly once
   std::vector<std::pair<std::string, std::string>> Apart = {};  // never on one line
 };
 
 const TFormatCase FormatCases[] = {
-    {"report.docx", {"Tab\tStop", "换行之后", "保留的字"}, {"文件搜索测试", "上一段末尾", "单元格甲"}, {"已删除的字"},
+    {"report.docx",
+     {"Tab\tStop", "换行之后", "保留的字"},
+     {"文件搜索测试", "上一段末尾", "单元格甲"},
+     {"已删除的字"},
      {"文本框内容"}},
     {"report.xlsx", {"4242", "第二张表", "第十张表"}, {"文件搜索测试", "第二张表", "第十张表"}, {"ふりがな"}, {}},
     {"report.pptx", {"第十张幻灯片"}, {"第一张幻灯片", "第二张幻灯片", "第十张幻灯片"}, {}, {}},
@@ -130,7 +137,8 @@ TEST_P(DocumentFormats, PhrasesLinesAndOrder) {
     EXPECT_TRUE(OnOneLine(Lines, Second)) << Second;
     EXPECT_FALSE(OnOneLine(Lines, First, Second)) << First << " with " << Second;
   }
-  for (const std::string& Line : Case.Lines) EXPECT_NE(std::find(Lines.begin(), Lines.end(), Line), Lines.end()) << Line;
+  for (const std::string& Line : Case.Lines)
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), Line), Lines.end()) << Line;
   size_t Previous = 0;
   for (const std::string& Phrase : Case.InOrder) {
     const size_t At = Text.find(Phrase);
@@ -150,15 +158,16 @@ std::string FormatCaseName(const testing::TestParamInfo<std::tuple<TFormatCase, 
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DocumentFormats,
-                         testing::Combine(testing::ValuesIn(FormatCases), testing::Values(TSource::File, TSource::Bytes)),
+                         testing::Combine(testing::ValuesIn(FormatCases),
+                                          testing::Values(TSource::File, TSource::Bytes)),
                          FormatCaseName);
 
 // Damaged, encrypted and hostile files: a clear answer, nothing on stderr.
 struct THostileCase {
   const char* File;
   TExtractStatus Status;
-  const char* WhyHas;     // part of Why ("" for Ok)
-  const char* TextHas;    // for Ok: text that must be read
+  const char* WhyHas;   // part of Why ("" for Ok)
+  const char* TextHas;  // for Ok: text that must be read
 };
 
 const THostileCase HostileCases[] = {
@@ -205,7 +214,8 @@ std::string HostileCaseName(const testing::TestParamInfo<std::tuple<THostileCase
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileDocuments,
-                         testing::Combine(testing::ValuesIn(HostileCases), testing::Values(TSource::File, TSource::Bytes)),
+                         testing::Combine(testing::ValuesIn(HostileCases),
+                                          testing::Values(TSource::File, TSource::Bytes)),
                          HostileCaseName);
 
 TEST(DocumentLimits, TextOverTheLimitKeepsWhatFitsWholeCharacters) {

@@ -39,12 +39,19 @@ TEST(DocumentText, CollapsedSpaceIsOneBetweenWordsAndNoneAtTheEdges) {
   Text.AppendCollapsing("  next");
   Text.Append("  kept  ");
   Text.EndBlock();
-  EXPECT_EQ(BytesOf(std::move(Text)), "\xEF\xBB\xBF" "first secondthird\nnext  kept  \n");
+  EXPECT_EQ(BytesOf(std::move(Text)),
+            "\xEF\xBB\xBF"
+            "first secondthird\nnext  kept  \n");
 }
 
 TEST(DocumentText, LimitCutsBeforeAPartialCharacterAndCountsTheByteOrderMark) {
-  for (const auto& [Limit, Expected] : {std::pair<uint64_t, std::string>{3 + 8, "ab文字"}, {3 + 7, "ab文"},
-                                       {3 + 5, "ab文"}, {3 + 4, "ab"}, {3 + 2, "ab"}, {3, ""}, {0, ""}}) {
+  for (const auto& [Limit, Expected] : {std::pair<uint64_t, std::string>{3 + 8, "ab文字"},
+                                        {3 + 7, "ab文"},
+                                        {3 + 5, "ab文"},
+                                        {3 + 4, "ab"},
+                                        {3 + 2, "ab"},
+                                        {3, ""},
+                                        {0, ""}}) {
     TDocumentText Text(Limit);
     Text.Append("ab");
     Text.Append("文字");

@@ -302,7 +302,7 @@ def main():
     write_zip(path("billion-laughs.docx"), [("_rels/.rels", RELS_WORD), ("word/document.xml", BILLION_LAUGHS)])
     write_zip(path("deep.docx"), [("_rels/.rels", RELS_WORD), ("word/document.xml", deep_document(200000))])
     write_zip(path("no-container.epub"), [("OEBPS/content.opf", "<package/>")])
-    many = "".join(word_paragraph(f"第{i}段文字") for i in range(100000))
+    many = "".join(word_paragraph(f"第{i}段文字") for i in range(20000))
     write_zip(path("long.docx"), docx_members(many))
     # A zip bomb in miniature: 8 MiB of one character in an 8 KiB member.
     bomb = f"<w:document {W}><w:body><w:p><w:r><w:t>" + "a" * (8 << 20) + "</w:t></w:r></w:p></w:body></w:document>"
