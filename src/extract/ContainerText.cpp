@@ -1,7 +1,9 @@
 #include "ContainerText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -9,50 +11,77 @@ namespace zelk {
 
 namespace {
 
+// Sums of the sizes before a place, kept as sizes change (a Fenwick tree):
+// each step costs the logarithm of the count, so that a book of many
+// chapters stored in any order costs no more than in order.
+class TPrefixSums {
+public:
+  explicit TPrefixSums(size_t Count) : FTree(Count + 1, 0) {}
+
+  // Sizes wrap as unsigned numbers: a negative Delta subtracts.
+  void Add(size_t Position, uint64_t Delta) {
+    for (size_t I = Position + 1; I < FTree.size(); I += I & (~I + 1)) FTree[I] += Delta;
+  }
+  // The sum of the sizes at the places before Position.
+  uint64_t Before(size_t Position) const {
+    uint64_t Sum = 0;
+    for (size_t I = Position; I > 0; I -= I & (~I + 1)) Sum += FTree[I];
+    return Sum;
+  }
+  // The first place whose sum, it included, reaches Target (the count if none).
+  size_t FirstReaching(uint64_t Target) const {
+    size_t Position = 0;
+    uint64_t Sum = 0;
+    for (size_t Step = std::bit_floor(FTree.size()); Step > 0; Step >>= 1) {
+      if (Position + Step < FTree.size() && Sum + FTree[Position + Step] < Target) {
+        Position += Step;
+        Sum += FTree[Position];
+      }
+    }
+    return Position;
+  }
+
+private:
+  std::vector<uint64_t> FTree;
+};
+
 // The texts of the members read so far, by their place in the document.
 // Members arrive in the container's order, so a later one may come first;
-// texts that could only follow more than MaxText bytes of earlier ones are
-// dropped at once, which keeps the held text under MaxText plus one member.
+// texts that could only follow MaxText bytes of earlier ones are dropped at
+// once, which keeps the held text under MaxText plus one member.
 class TOrderedTexts {
 public:
   TOrderedTexts(size_t Count, uint64_t MaxText)
-      : FTexts(Count), FRead(Count, false), FMaxText(MaxText), FCutAt(Count) {}
+      : FTexts(Count), FRead(Count, false), FSizes(Count), FMaxText(MaxText), FCutAt(Count) {}
 
   bool Read(size_t Position) const { return FRead[Position]; }
 
   // The room for the member at Position: what the members before it that are
   // already read leave.
-  uint64_t RoomAt(size_t Position) const {
-    uint64_t Before = 0;
-    for (size_t I = 0; I < Position; ++I) Before += FTexts[I].size();
-    return Before < FMaxText ? FMaxText - Before : 0;
-  }
+  uint64_t RoomAt(size_t Position) const { return FMaxText - std::min(FMaxText, FSizes.Before(Position)); }
 
   void Keep(size_t Position, std::string Text, bool Cut) {
     FRead[Position] = true;
-    FTexts[Position] = std::move(Text);
     if (Cut) FCutAt = std::min(FCutAt, Position);
+    if (!Text.empty()) {
+      FSizes.Add(Position, Text.size());
+      FTexts[Position] = std::move(Text);
+      FHeld.insert(Position);
+    }
+    while (FFirstUnread < FRead.size() && FRead[FFirstUnread]) ++FFirstUnread;
     // Drop what lies past MaxText in the order of the document.
-    uint64_t Used = 0;
-    for (size_t I = 0; I < FTexts.size(); ++I) {
-      if (Used >= FMaxText && !FTexts[I].empty()) {
-        FTexts[I].clear();
-        FCutAt = std::min(FCutAt, I);
-      }
-      Used += FTexts[I].size();
+    if (FSizes.Before(FTexts.size()) <= FMaxText) return;
+    const size_t Last = FSizes.FirstReaching(FMaxText);
+    for (auto Held = FHeld.upper_bound(Last); Held != FHeld.end(); Held = FHeld.erase(Held)) {
+      FSizes.Add(*Held, ~uint64_t{FTexts[*Held].size()} + 1);
+      std::string().swap(FTexts[*Held]);
+      FCutAt = std::min(FCutAt, *Held);
     }
   }
 
   // Whether the members up to some place are all read and already fill the
   // limit: the rest cannot change the result.
-  bool Complete() const {
-    uint64_t Used = 0;
-    for (size_t I = 0; I < FTexts.size() && FRead[I]; ++I) {
-      Used += FTexts[I].size();
-      if (Used >= FMaxText) return true;
-    }
-    return false;
-  }
+  bool Complete() const { return FSizes.Before(FFirstUnread) >= FMaxText; }
 
   // The first member whose text was cut short or dropped (Count if none):
   // the text ends with what it kept.
@@ -63,8 +92,11 @@ public:
 private:
   std::vector<std::string> FTexts;
   std::vector<bool> FRead;
+  TPrefixSums FSizes;
+  std::set<size_t> FHeld;  // the places of the texts that are not empty
   uint64_t FMaxText;
   size_t FCutAt;
+  size_t FFirstUnread = 0;
 };
 
 }  // namespace

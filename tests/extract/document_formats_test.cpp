@@ -235,23 +235,31 @@ TEST(DocumentLimits, TextOverTheLimitKeepsWhatFitsWholeCharacters) {
   }
 }
 
-// Under a small limit every format gives the start of its whole text.
+// Under a small limit every format gives the start of its whole text, also
+// when the container stores the parts in another order than the document's.
 TEST(DocumentLimits, TextOverTheLimitIsTheStartOfTheWholeText) {
-  for (const TFormatCase& Case : FormatCases) {
-    const TExtractResult Whole = Extract(Case.File, TSource::Bytes);
-    ASSERT_EQ(Whole.Parts.size(), 1u) << Case.File;
-    for (const uint64_t MaxText : {uint64_t{3}, uint64_t{13}, uint64_t{40}}) {
+  std::vector<std::string> Files{"chapters.epub"};
+  for (const TFormatCase& Case : FormatCases) Files.emplace_back(Case.File);
+  for (const std::string& File : Files) {
+    const TExtractResult Whole = Extract(File, TSource::Bytes);
+    ASSERT_EQ(Whole.Parts.size(), 1u) << File;
+    for (const uint64_t MaxText : {uint64_t{3}, uint64_t{13}, uint64_t{40}, uint64_t{1000}}) {
+      if (MaxText >= Whole.Parts[0].Bytes.size()) continue;
       TExtractLimits Limits;
       Limits.MaxText = MaxText;
-      const TExtractResult Cut = Extract(Case.File, TSource::Bytes, Limits);
-      EXPECT_EQ(Cut.Status, TExtractStatus::TooLarge) << Case.File << " " << MaxText;
-      ASSERT_EQ(Cut.Parts.size(), 1u) << Case.File;
+      const TExtractResult Cut = Extract(File, TSource::Bytes, Limits);
+      EXPECT_EQ(Cut.Status, TExtractStatus::TooLarge) << File << " " << MaxText;
+      ASSERT_EQ(Cut.Parts.size(), 1u) << File;
       const std::string& Bytes = Cut.Parts[0].Bytes;
-      EXPECT_LE(Bytes.size(), MaxText) << Case.File;
-      EXPECT_GT(Bytes.size() + 4, MaxText) << Case.File;  // a character of up to 4 bytes may not fit
-      EXPECT_TRUE(Whole.Parts[0].Bytes.starts_with(Bytes)) << Case.File << " " << MaxText << ": " << Bytes;
+      EXPECT_LE(Bytes.size(), MaxText) << File;
+      EXPECT_GT(Bytes.size() + 4, MaxText) << File;  // a character of up to 4 bytes may not fit
+      EXPECT_TRUE(Whole.Parts[0].Bytes.starts_with(Bytes)) << File << " " << MaxText << ": " << Bytes;
     }
   }
+  const TExtractResult Book = Extract("chapters.epub", TSource::File);
+  EXPECT_EQ(Book.Status, TExtractStatus::Ok);
+  EXPECT_TRUE(Book.Parts.at(0).Bytes.starts_with("\xEF\xBB\xBF第0章的文字\n第1章的文字\n")) << Book.Parts[0].Bytes;
+  EXPECT_TRUE(Book.Parts[0].Bytes.ends_with("\n第299章的文字\n"));
 }
 
 TEST(DocumentLimits, MemberOverTheLimitIsRefusedBeforeItIsUnpacked) {

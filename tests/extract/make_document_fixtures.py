@@ -226,6 +226,16 @@ def epub_members():
              ("OEBPS/style.css", "p { margin: 0 }")], ("mimetype", "application/epub+zip"))
 
 
+def chapters_epub_members(count):
+    """A book of many chapters stored last first."""
+    container = epub_members()[0][0]
+    items = "".join(f'<item id="c{n}" href="c{n}.xhtml" media-type="application/xhtml+xml"/>' for n in range(count))
+    spine = "".join(f'<itemref idref="c{n}"/>' for n in range(count))
+    package = f'<package xmlns="http://www.idpf.org/2007/opf"><manifest>{items}</manifest><spine>{spine}</spine></package>'
+    chapters = [(f"OEBPS/c{n}.xhtml", xhtml(f"{n}", f"<p>第{n}章的文字</p>")) for n in reversed(range(count))]
+    return [container, ("OEBPS/content.opf", package)] + chapters
+
+
 # ---------------------------------------------------------------- PDF
 
 
@@ -301,6 +311,7 @@ def main():
     write_zip(path("no-body.docx"), [("_rels/.rels", RELS_WORD)])
     write_zip(path("billion-laughs.docx"), [("_rels/.rels", RELS_WORD), ("word/document.xml", BILLION_LAUGHS)])
     write_zip(path("deep.docx"), [("_rels/.rels", RELS_WORD), ("word/document.xml", deep_document(200000))])
+    write_zip(path("chapters.epub"), chapters_epub_members(300))
     write_zip(path("no-container.epub"), [("OEBPS/content.opf", "<package/>")])
     many = "".join(word_paragraph(f"第{i}段文字") for i in range(20000))
     write_zip(path("long.docx"), docx_members(many))
