@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "extract/Extract.h"
@@ -273,6 +274,28 @@ TEST(DocumentLimits, MemberOverTheLimitIsRefusedBeforeItIsUnpacked) {
   // Within the default limits the same document is read whole.
   const TExtractResult Whole = Extract("bomb.docx", TSource::Bytes);
   EXPECT_EQ(Whole.Status, TExtractStatus::Ok) << Whole.Why;
+}
+
+// Several threads at once read what one thread reads.
+TEST(DocumentDispatch, ThreadsAtOnceReadTheSameText) {
+  const std::vector<std::string> Files{"report.pdf", "report.docx", "report.epub", "locked.pdf", "garbage.pdf"};
+  std::vector<TExtractResult> Expected[2];
+  for (const std::string& File : Files) {
+    Expected[0].push_back(Extract(File, TSource::File));
+    Expected[1].push_back(Extract(File, TSource::Bytes));
+  }
+  std::vector<int> Mismatches(4, 0);
+  {
+    std::vector<std::jthread> Threads;
+    for (size_t T = 0; T < Mismatches.size(); ++T) {
+      Threads.emplace_back([&, T] {
+        for (int Round = 0; Round < 5; ++Round)
+          for (size_t I = 0; I < Files.size(); ++I)
+            if (!(Extract(Files[I], T % 2 ? TSource::Bytes : TSource::File) == Expected[T % 2][I])) ++Mismatches[T];
+      });
+    }
+  }
+  EXPECT_EQ(Mismatches, std::vector<int>(4, 0));
 }
 
 TEST(DocumentDispatch, OtherFilesAreNoDocuments) {
