@@ -21,7 +21,7 @@ namespace zelk {
 TExtractResult ReadPdfFile(const std::string& Path, const TExtractLimits& Limits);
 TExtractResult ReadPdfBytes(std::string_view Bytes, const TExtractLimits& Limits);
 
-// Word (the body, then footnotes and endnotes), Excel (sheets by number, a
+// Word (the body, then footnotes, endnotes, headers and footers), Excel (sheets by number, a
 // line per cell; shared and inline strings, values as stored) and
 // PowerPoint (slides by number). Name's extension decides only when the
 // package does not say which it is.

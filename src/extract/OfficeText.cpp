@@ -151,6 +151,8 @@ TExtractResult ReadOfficeOpenXml(TZipContainer& Zip, std::string_view Name, cons
       std::vector<std::string> Order{Main};
       for (const char* Notes : {"word/footnotes.xml", "word/endnotes.xml"})
         if (Contains(Names, Notes)) Order.emplace_back(Notes);
+      for (const char* Margin : {"word/header", "word/footer"})
+        for (std::string& Part : NumberedMembers(Names, Margin, ".xml")) Order.push_back(std::move(Part));
       return ReadMembersInOrder(Zip, Order, ReadOfficeXml, Limits, TMissingMembers::Refuse);
     }
     case TOfficeKind::Slides:

@@ -285,7 +285,8 @@ def main():
     def path(name):
         return os.path.join(out, name)
 
-    write_zip(path("report.docx"), docx_members(docx_body()))
+    header = f'<w:hdr {W}><w:p><w:r><w:t>页眉文字</w:t></w:r></w:p></w:hdr>'
+    write_zip(path("report.docx"), [("word/header1.xml", header)] + docx_members(docx_body()))
     write_zip(path("report.xlsx"), xlsx_members())
     write_zip(path("report.pptx"), pptx_members())
     for name, mimetype, body in [("report.odt", "application/vnd.oasis.opendocument.text", odt_body()),
