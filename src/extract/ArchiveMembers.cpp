@@ -100,7 +100,7 @@ std::string MemberNameToUtf8(std::string_view Raw) {
 }
 
 std::optional<std::string> CompressedContentName(std::string_view FileName) {
-  static constexpr std::array<std::string_view, 8> TarSuffixes{".tar.gz", ".tgz",  ".tar.bz2", ".tbz2",
+  static constexpr std::array<std::string_view, 8> TarSuffixes{".tar.gz", ".tgz", ".tar.bz2", ".tbz2",
                                                                ".tar.xz", ".txz", ".tar.zst", ".tzst"};
   static constexpr std::array<std::string_view, 4> Suffixes{".gz", ".bz2", ".xz", ".zst"};
   const std::string_view Base = BaseName(FileName);

@@ -104,12 +104,12 @@ std::string SizeText(uint64_t Bytes) {
 // archive of the enabled formats do (tar has no mark at its start).
 bool LooksPacked(std::string_view Head) {
   static constexpr std::array<std::string_view, 6> Marks{
-      std::string_view("\x1F\x8B", 2),                  // gzip
-      std::string_view("BZh", 3),                        // bzip2
-      std::string_view("\xFD" "7zXZ\0", 6),              // xz
-      std::string_view("\x28\xB5\x2F\xFD", 4),          // zstd
-      std::string_view("PK\x03\x04", 4),                 // zip
-      std::string_view("7z\xBC\xAF\x27\x1C", 6),         // 7z
+      std::string_view("\x1F\x8B", 2),            // gzip
+      std::string_view("BZh", 3),                 // bzip2
+      std::string_view("\3757zXZ\0", 6),          // xz
+      std::string_view("\x28\xB5\x2F\xFD", 4),    // zstd
+      std::string_view("PK\x03\x04", 4),          // zip
+      std::string_view("7z\xBC\xAF\x27\x1C", 6),  // 7z
   };
   return std::any_of(Marks.begin(), Marks.end(), [&](std::string_view Mark) { return Head.starts_with(Mark); });
 }
@@ -265,8 +265,12 @@ private:
       // A sparse member's holes are zeros.
       if (Offset > 0 && static_cast<uint64_t>(Offset) > Bytes.size())
         Bytes.append(std::min(static_cast<uint64_t>(Offset), Stop) - Bytes.size(), '\0');
-      if (Bytes.size() < Stop)
-        Bytes.append(static_cast<const char*>(Block), std::min<uint64_t>(Size, Stop - Bytes.size()));
+      if (Bytes.size() >= Stop) return TData::OverLimit;
+      const uint64_t Take = std::min<uint64_t>(Size, Stop - Bytes.size());
+      // Growth never past the limit: a member cut at 64 MiB holds 64 MiB, not 128.
+      if (Bytes.capacity() < Bytes.size() + Take)
+        Bytes.reserve(std::min<uint64_t>(std::max<uint64_t>(Bytes.capacity() * 2, Bytes.size() + Take), Stop));
+      Bytes.append(static_cast<const char*>(Block), Take);
       if (Bytes.size() >= Stop) return TData::OverLimit;
     }
   }
@@ -346,7 +350,7 @@ private:
   uint64_t FUsed = 0;
   size_t FNotes = 0;
   size_t FOmittedNotes = 0;
-  size_t FEntries = 0;  // headers read, the current one included
+  size_t FEntries = 0;                                               // headers read, the current one included
   std::optional<std::optional<std::vector<TZipRawName>>> FZipNames;  // loaded when first needed
 };
 
@@ -384,7 +388,8 @@ TExtractResult ExtractArchiveFile(const std::string& Path, const TExtractLimits&
   const TUtf8NamesScope Utf8Names;
   try {
     TArchiveSource Source{{}, [Path] { return ZipDirectoryNamesOfFile(Path); }};
-    if (!ReadHead(Path, Source.Head)) return Unreadable("cannot read the file (" + std::string(std::strerror(errno)) + ")");
+    if (!ReadHead(Path, Source.Head))
+      return Unreadable("cannot read the file (" + std::string(std::strerror(errno)) + ")");
     std::optional<std::string> ContentName = CompressedContentName(Path);
     const TArchivePtr Reader = NewReader(ContentName.has_value());
     const int OpenRc = archive_read_open_filename(Reader.get(), Path.c_str(), FileBlockSize);

@@ -13,9 +13,9 @@ namespace {
 
 constexpr uint32_t EndSignature = 0x06054b50;
 constexpr uint32_t EntrySignature = 0x02014b50;
-constexpr size_t EndSize = 22;          // the end record without its comment
+constexpr size_t EndSize = 22;  // the end record without its comment
 constexpr size_t MaxEndSearch = EndSize + 0xFFFF;
-constexpr size_t EntrySize = 46;        // a directory entry without its name, extra field and comment
+constexpr size_t EntrySize = 46;  // a directory entry without its name, extra field and comment
 constexpr uint64_t MaxDirectorySize = uint64_t{64} << 20;
 
 uint32_t Le(std::string_view Bytes, size_t At, int Count) {
@@ -54,8 +54,9 @@ std::optional<std::vector<TZipRawName>> ParseDirectory(std::string_view Director
   }
   if (Entries.empty()) return std::nullopt;
   std::stable_sort(Entries.begin(), Entries.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-  Entries.erase(std::unique(Entries.begin(), Entries.end(), [](const auto& A, const auto& B) { return A.first == B.first; }),
-                Entries.end());
+  Entries.erase(
+      std::unique(Entries.begin(), Entries.end(), [](const auto& A, const auto& B) { return A.first == B.first; }),
+      Entries.end());
   std::vector<TZipRawName> Names;
   Names.reserve(Entries.size());
   for (auto& Entry : Entries) Names.push_back(std::move(Entry.second));

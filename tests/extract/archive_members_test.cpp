@@ -19,11 +19,11 @@ TEST(ArchiveMembersTest, ValidUtf8ReplacesEachInvalidByte) {
       {"plain.txt", "plain.txt"},
       {"报告 ☃ 𝄞.txt", "报告 ☃ 𝄞.txt"},
       {"\xFF.txt", "\uFFFD.txt"},
-      {"cut\xE6\x8A", "cut\uFFFD\uFFFD"},            // a sequence cut at the end
-      {"\xC0\xAF", "\uFFFD\uFFFD"},                   // overlong "/"
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},         // a surrogate
+      {"cut\xE6\x8A", "cut\uFFFD\uFFFD"},                // a sequence cut at the end
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong "/"
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-      {"a\x80z", "a\uFFFDz"},                         // a stray trail byte
+      {"a\x80z", "a\uFFFDz"},                            // a stray trail byte
   };
   for (const TCase& Case : Cases) EXPECT_EQ(ValidUtf8(Case.In), Case.Out) << Case.In;
 }
@@ -65,15 +65,15 @@ TEST(ArchiveMembersTest, LineEndPrefixKeepsWholeLinesAndCharacters) {
     size_t Prefix;
   };
   const TCase Cases[] = {
-      {"one\ntwo\nthree", 100, 13},          // all of it fits
-      {"one\ntwo\nthree", 10, 8},            // after "two\n"
-      {"one\ntwo\nthree", 8, 8},             // exactly at a line end
-      {"中文中文", 7, 6},                    // no line end: a cut "文" is dropped
-      {"abcdef", 4, 4},                      // no line end, whole characters
-      {"\xFF\xFE" "a\0\n\0b\0c\0"s, 9, 6},    // UTF-16LE: after "a\n"
-      {"\xFF\xFE" "a\0b\0c\0"s, 7, 6},        // UTF-16LE without a line end: even
-      {"\xFE\xFF" "\0a\0\n\0b"s, 7, 6},       // UTF-16BE: after "a\n"
-      {"\xFF\xFE" "A\n\0B"s, 6, 6},           // UTF-16LE: 0A 00 at an odd offset is no line end
+      {"one\ntwo\nthree", 100, 13},      // all of it fits
+      {"one\ntwo\nthree", 10, 8},        // after "two\n"
+      {"one\ntwo\nthree", 8, 8},         // exactly at a line end
+      {"中文中文", 7, 6},                // no line end: a cut "文" is dropped
+      {"abcdef", 4, 4},                  // no line end, whole characters
+      {"\377\376a\0\n\0b\0c\0"s, 9, 6},  // UTF-16LE: after "a\n"
+      {"\377\376a\0b\0c\0"s, 7, 6},      // UTF-16LE without a line end: even
+      {"\376\377\0a\0\n\0b"s, 7, 6},     // UTF-16BE: after "a\n"
+      {"\377\376A\n\0B"s, 6, 6},         // UTF-16LE: 0A 00 at an odd offset is no line end
   };
   for (const TCase& Case : Cases) EXPECT_EQ(LineEndPrefix(Case.Bytes, Case.MaxSize), Case.Prefix) << Case.Bytes;
 }

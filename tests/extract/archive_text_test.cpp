@@ -21,8 +21,10 @@ void PrintTo(const TExtractedPart& Part, std::ostream* Out) {
   for (const std::string& Member : Part.Members) *Out << Member << "|";
   *Out << " " << Part.Bytes.size() << " bytes \"";
   for (char C : Part.Bytes.substr(0, 40)) {
-    if (C >= 0x20 && C < 0x7F) *Out << C;
-    else *Out << "\\x" << std::hex << (static_cast<unsigned>(C) & 0xFF) << std::dec;
+    if (C >= 0x20 && C < 0x7F)
+      *Out << C;
+    else
+      *Out << "\\x" << std::hex << (static_cast<unsigned>(C) & 0xFF) << std::dec;
   }
   *Out << "\"}";
 }
@@ -56,7 +58,8 @@ public:
 private:
   TExtractResult Read(std::string_view Name, std::string_view Bytes, unsigned Depth) {
     FCalls.emplace_back(std::string(Name), Depth);
-    if (DocumentKindOf(Name) == TDocumentKind::Archive) return ExtractArchiveBytes(Name, Bytes, FLimits, Depth, FReader);
+    if (DocumentKindOf(Name) == TDocumentKind::Archive)
+      return ExtractArchiveBytes(Name, Bytes, FLimits, Depth, FReader);
     return {TExtractStatus::Ok, "", {{{}, "text of " + std::string(Name)}}};
   }
 
@@ -100,9 +103,11 @@ TEST(ArchiveTextTest, MembersKeepTheirBytesInEveryFormat) {
       {"utf16.tar.gz",
        WriteTar(TFilter::Gzip, {{"notes/", ""}, {"notes/utf16.txt", Utf16}, {"link->notes/utf16.txt", ""}}),
        {{{"notes/utf16.txt"}, Utf16}}},
-      {"utf8.7z", Write7z({{"文档/", ""}, {"文档/utf8.txt", ChineseLines}, {"empty.txt", ""}}),
+      {"utf8.7z",
+       Write7z({{"文档/", ""}, {"文档/utf8.txt", ChineseLines}, {"empty.txt", ""}}),
        {{{"文档/utf8.txt"}, ChineseLines}, {{"empty.txt"}, ""}}},
-      {"utf8.tar.xz", WriteTar(TFilter::Xz, {{"./a.txt", ChineseLines}, {"b.txt", "b\n"}}),
+      {"utf8.tar.xz",
+       WriteTar(TFilter::Xz, {{"./a.txt", ChineseLines}, {"b.txt", "b\n"}}),
        {{{"a.txt"}, ChineseLines}, {{"b.txt"}, "b\n"}}},
       {"utf8.tar.zst", WriteTar(TFilter::Zstd, {{"中文名.txt", ChineseLines}}), {{{"中文名.txt"}, ChineseLines}}},
       {"utf8.TAR.BZ2", WriteTar(TFilter::Bzip2, {{"a.txt", ChineseLines}}), {{{"a.txt"}, ChineseLines}}},
@@ -204,9 +209,13 @@ TEST(ArchiveTextTest, BombsStopAtTheLimits) {
       {"text limit", Bomb, {}, "zeros.txt: text of the archive beyond 64 MiB"},
       {"size that lies", WriteZip({Liar}), {}, "zeros.txt: text of the archive beyond 64 MiB"},
       {"nested", WriteZip({ZipMember("bomb.zip", Bomb)}), {}, "bomb.zip: zeros.txt: text of the archive beyond 64 MiB"},
-      {"member limit", WriteZip({Honest, ZipMember("after.txt", "after\n")}), {.MaxMemberSize = 1 * MiB},
+      {"member limit",
+       WriteZip({Honest, ZipMember("after.txt", "after\n")}),
+       {.MaxMemberSize = 1 * MiB},
        "zeros.txt: larger than 1 MiB unpacked"},
-      {"nested member limit", WriteZip({ZipMember("bomb.zip", Bomb)}), {.MaxMemberSize = 4 * MiB},
+      {"nested member limit",
+       WriteZip({ZipMember("bomb.zip", Bomb)}),
+       {.MaxMemberSize = 4 * MiB},
        "bomb.zip: zeros.txt: larger than 4 MiB unpacked"},
   };
   for (const TCase& Case : Cases) {
