@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -387,6 +388,10 @@ TExtractResult ExtractArchiveBytes(std::string_view Name, std::string_view Bytes
 TExtractResult ExtractArchiveFile(const std::string& Path, const TExtractLimits& Limits, const TNestedReader& Nested) {
   const TUtf8NamesScope Utf8Names;
   try {
+    // A FIFO or a device would block the reading or never end.
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(Path, Error))
+      return Unreadable(Error ? "cannot read the file (" + Error.message() + ")" : "not a regular file");
     TArchiveSource Source{{}, [Path] { return ZipDirectoryNamesOfFile(Path); }};
     if (!ReadHead(Path, Source.Head))
       return Unreadable("cannot read the file (" + std::string(std::strerror(errno)) + ")");

@@ -51,7 +51,9 @@ using TNestedReader = std::function<TExtractResult(std::string_view Name, std::s
 TExtractResult ExtractArchiveBytes(std::string_view Name, std::string_view Bytes, const TExtractLimits& Limits,
                                    unsigned Depth, const TNestedReader& Nested);
 
-// The archive file at Path (depth 0), read as a stream, not all at once.
+// The archive file at Path (depth 0), read as a stream, not all at once. A
+// path that is no regular file (a FIFO, a device, a folder) is Unreadable
+// without being opened.
 TExtractResult ExtractArchiveFile(const std::string& Path, const TExtractLimits& Limits, const TNestedReader& Nested);
 
 }  // namespace zelk

@@ -3,7 +3,9 @@
 // test time (ArchiveFixtures.h).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -287,11 +289,15 @@ TEST(ArchiveTextTest, FilesThatAreNoArchivesAreSearchedAsTheyAre) {
   EXPECT_EQ(ReadBothWays("empty.zip", "").Status, TExtractStatus::NotADocument);
 }
 
-TEST(ArchiveTextTest, MissingFileIsUnreadable) {
+TEST(ArchiveTextTest, WhatIsNoRegularFileIsUnreadable) {
   TTempFolder Folder;
-  const TExtractResult Result = ExtractArchiveFile(Folder.Path() + "missing.zip", {}, {});
-  EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
-  EXPECT_FALSE(Result.Why.empty());
+  ASSERT_EQ(mkfifo((Folder.Path() + "fifo.zip").c_str(), 0600), 0);  // opening it to read would block
+  std::filesystem::create_directory(Folder.Path() + "folder.zip");
+  for (const std::string Name : {"missing.zip", "fifo.zip", "folder.zip"}) {
+    const TExtractResult Result = ExtractArchiveFile(Folder.Path() + Name, {}, {});
+    EXPECT_EQ(Result.Status, TExtractStatus::Unreadable) << Name;
+    EXPECT_FALSE(Result.Why.empty()) << Name;
+  }
 }
 
 }  // namespace
