@@ -85,7 +85,9 @@ std::optional<std::vector<TZipRawName>> ZipDirectoryNames(std::string_view Archi
 std::optional<std::vector<TZipRawName>> ZipDirectoryNamesOfFile(const std::string& Path) {
   std::ifstream File(Path, std::ios::binary);
   if (!File.seekg(0, std::ios::end)) return std::nullopt;
-  const auto Size = static_cast<uint64_t>(File.tellg());
+  const std::streamoff FileEnd = File.tellg();
+  if (FileEnd < 0) return std::nullopt;
+  const auto Size = static_cast<uint64_t>(FileEnd);
   const uint64_t TailStart = Size > MaxEndSearch ? Size - MaxEndSearch : 0;
   std::string Tail(Size - TailStart, '\0');
   if (!ReadAt(File, TailStart, Tail)) return std::nullopt;

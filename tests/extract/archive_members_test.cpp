@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "ArchiveFixtures.h"
 #include "extract/ArchiveMembers.h"
+#include "extract/ZipDirectory.h"
 
 using namespace zelk;
 
@@ -76,6 +78,25 @@ TEST(ArchiveMembersTest, LineEndPrefixKeepsWholeLinesAndCharacters) {
       {"\377\376A\n\0B"s, 6, 6},         // UTF-16LE: 0A 00 at an odd offset is no line end
   };
   for (const TCase& Case : Cases) EXPECT_EQ(LineEndPrefix(Case.Bytes, Case.MaxSize), Case.Prefix) << Case.Bytes;
+}
+
+TEST(ArchiveMembersTest, ZipDirectoryGivesRawNamesInTheOrderOfTheArchive) {
+  using namespace zelk::test;
+  const std::string Zip = WriteZip({ZipMember("\xB1\xA8\xB8\xE6.txt", "a", false), ZipMember("数据.txt", "b"),
+                                    ZipMember("\x81\x20\xFF.txt", "c", false)});
+  // Data before the archive (a self-extractor's program) moves every offset.
+  const auto Names = ZipDirectoryNames("#!/bin/sh\nexit 0\n" + Zip);
+  ASSERT_TRUE(Names.has_value());
+  ASSERT_EQ(Names->size(), 3u);
+  EXPECT_EQ(ZipNameToUtf8((*Names)[0]), "报告.txt");
+  EXPECT_EQ(ZipNameToUtf8((*Names)[1]), "数据.txt");
+  EXPECT_TRUE((*Names)[1].Utf8);
+  EXPECT_EQ(ZipNameToUtf8((*Names)[2]), "\uFFFD \uFFFD.txt");
+  EXPECT_EQ(ZipNameToUtf8({"\xE6\x95\xB0\xE6\x8D\xAE", false}), "鏁版嵁");  // UTF-8 bytes, no flag: GBK
+  EXPECT_EQ(ZipNameToUtf8({"\xE6\x95", true}), "\uFFFD\uFFFD");
+
+  EXPECT_FALSE(ZipDirectoryNames(Zip.substr(0, Zip.size() - 5)).has_value());  // the end record cut
+  EXPECT_FALSE(ZipDirectoryNames("").has_value());
 }
 
 }  // namespace
