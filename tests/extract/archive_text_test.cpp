@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
+#include "extract/ArchiveMembers.h"
 #include "extract/ArchiveText.h"
 #include "search/TempFolder.h"
+#include "support/FuzzMutations.h"
 
 namespace zelk {
 
@@ -287,6 +289,38 @@ TEST(ArchiveTextTest, FilesThatAreNoArchivesAreSearchedAsTheyAre) {
     EXPECT_TRUE(Result.Parts.empty()) << Name;
   }
   EXPECT_EQ(ReadBothWays("empty.zip", "").Status, TExtractStatus::NotADocument);
+}
+
+// Damaged archives of every format, many times over: the reader must answer
+// within the limits, with member names that are valid UTF-8.
+TEST(ArchiveTextTest, MutatedArchivesAreReadSafely) {
+  const std::string Zip = WriteZip({ZipMember("说明.txt", Gb18030(ChineseLines)), ZipMember("\xB1\xA8.txt", "x", false),
+                                    ZipMember("inner.zip", WriteZip({ZipMember("a.txt", ChineseLines)}))});
+  const TMembers Members = {{"dir/", ""}, {"a.txt", ChineseLines}, {"b.docx", "PK not really"}, {"c.txt", "c\n"}};
+  const std::vector<std::pair<std::string, std::string>> Samples = {
+      {"m.zip", Zip},
+      {"m.tar.gz", WriteTar(TFilter::Gzip, Members)},
+      {"m.tar.xz", WriteTar(TFilter::Xz, Members)},
+      {"m.tar", WriteTar(TFilter::None, Members)},
+      {"m.7z", Write7z(Members)},
+      {"m.txt.zst", WriteCompressed(TFilter::Zstd, ChineseLines)},
+  };
+  const TExtractLimits Limits{.MaxText = 256 * 1024, .MaxMemberSize = 128 * 1024};
+  fuzz::TMutator Mutator(2512, {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "ustar", "7z\xBC\xAF\x27\x1C",
+                                std::string("\x1F\x8B\x08\0", 4), "\xFF\xFF\xFF\xFF"});
+  for (int Round = 0; Round < 150; ++Round) {
+    for (const auto& [Name, Sample] : Samples) {
+      const std::string Input = Mutator.Mutate(Sample);
+      TRecordingNested Nested(Limits);
+      const TExtractResult Result = ExtractArchiveBytes(Name, Input, Limits, 0, Nested.Reader());
+      ASSERT_LE(TextSize(Result), Limits.MaxText) << Name << " round " << Round;
+      EXPECT_EQ(Result.Status == TExtractStatus::Ok, Result.Why.empty()) << Name << " round " << Round;
+      for (const TExtractedPart& Part : Result.Parts) {
+        ASSERT_FALSE(Part.Members.empty()) << Name << " round " << Round;
+        for (const std::string& Member : Part.Members) EXPECT_EQ(ValidUtf8(Member), Member) << Name << " " << Round;
+      }
+    }
+  }
 }
 
 TEST(ArchiveTextTest, WhatIsNoRegularFileIsUnreadable) {
