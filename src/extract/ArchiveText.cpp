@@ -26,8 +26,9 @@ namespace zelk {
 namespace {
 
 constexpr size_t FileBlockSize = 64 * 1024;
-// Counted for each part besides its bytes and names: what holding it costs.
-constexpr uint64_t PartOverhead = 64;
+// Counted for each part besides its bytes and names: about what holding it
+// costs (the part, its list of names, the room a growing list keeps).
+constexpr uint64_t PartOverhead = 128;
 // Reserved at most ahead of a member's data on the word of its header.
 constexpr uint64_t MaxReserve = uint64_t{16} << 20;
 // Why names this many losses, then how many more there were.

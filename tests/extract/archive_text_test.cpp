@@ -233,6 +233,17 @@ TEST(ArchiveTextTest, BombsStopAtTheLimits) {
   }
 }
 
+TEST(ArchiveTextTest, CountlessEmptyMembersAreBounded) {
+  std::vector<TZipEntry> Entries;
+  for (int I = 0; I < 5000; ++I) Entries.push_back(ZipMember("e" + std::to_string(I), ""));
+  const TExtractLimits Limits{.MaxText = 64 * 1024};
+  TRecordingNested Nested(Limits);
+  const TExtractResult Result = ExtractArchiveBytes("empty.zip", WriteZip(Entries), Limits, 0, Nested.Reader());
+  EXPECT_EQ(Result.Status, TExtractStatus::TooLarge);
+  EXPECT_GT(Result.Parts.size(), 100u);
+  EXPECT_LT(Result.Parts.size(), 64u * 1024 / 128);
+}
+
 TEST(ArchiveTextTest, TextLimitCutsAtALineEnd) {
   std::string Lines;
   for (int I = 0; I < 200; ++I) Lines += "第 " + std::to_string(I) + " 行\n";
@@ -243,7 +254,7 @@ TEST(ArchiveTextTest, TextLimitCutsAtALineEnd) {
   ASSERT_EQ(Result.Parts.size(), 2u);
   const std::string& Cut = Result.Parts[1].Bytes;
   EXPECT_LE(TextSize(Result), 1000u);
-  EXPECT_GT(Cut.size(), 700u);
+  EXPECT_GT(Cut.size(), 600u);
   EXPECT_EQ(Cut, Lines.substr(0, Cut.size()));
   EXPECT_EQ(Cut.back(), '\n');
 }
