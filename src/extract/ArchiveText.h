@@ -18,15 +18,17 @@
 // Limits: a member is read up to Limits.MaxMemberSize unpacked bytes and all
 // parts together up to Limits.MaxText (each part also counts its names and a
 // small fixed amount, so countless empty members are bounded too), whatever
-// the headers claim. Reaching either stops the reading: TooLarge, with the
-// parts read before and the text cut at its last line end. So a bomb costs
-// at most the limits in memory and the time to unpack them.
+// the headers claim. Reaching either stops the reading of this archive
+// (TooLarge, with the parts read before and the text cut at its last line
+// end); a limit reached inside a nested archive stops only that one. So a
+// bomb costs at most the limits in memory and the time to unpack them.
 //
 // Never throws. A file that no enabled format recognises is NotADocument. A
 // damaged or truncated archive is Unreadable with the parts read before the
-// damage. A member that is encrypted, damaged or too deep is skipped, and the
-// result is then Unreadable with every part that could be read. Why names
-// each member lost and the reason ("b.zip: nested deeper than 3 levels").
+// damage. A member that is encrypted, damaged or too deep is skipped (the
+// result Unreadable) and the reading goes on. The status names the first
+// loss; Why names each member lost and the reason ("b.zip: nested deeper
+// than 3 levels"; the first eight, then how many more).
 //
 // Cost: one pass over the archive; memory: the parts, plus one member's bytes
 // for each level of nesting (at most MaxMemberSize each).
