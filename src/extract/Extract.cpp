@@ -3,10 +3,11 @@
 #include <exception>
 #include <new>
 
+#include "ArchiveText.h"
 #include "DocumentReaders.h"
-#include "platform/ContentFile.h"
 #include "DocumentText.h"
 #include "ZipContainer.h"
+#include "platform/ContentFile.h"
 
 namespace zelk {
 namespace {
@@ -22,6 +23,13 @@ TExtractResult ReadZipDocument(TDocumentKind Kind, TZipContainer& Zip, std::stri
     case TDocumentKind::Epub: return ReadEpub(Zip, Limits);
     default: return NotADocument();
   }
+}
+
+// Documents and archives inside an archive are read in turn, one level deeper.
+TNestedReader NestedReader(const TExtractLimits& Limits) {
+  return [&Limits](std::string_view Name, std::string_view Bytes, unsigned Depth) {
+    return ExtractBytes(Name, Bytes, Limits, Depth);
+  };
 }
 
 // The readers report what they can; what escapes them (memory running out,
@@ -43,10 +51,8 @@ TExtractResult ExtractFile(const std::string& Path, const TExtractLimits& Limits
   const TDocumentKind Kind = DocumentKindOf(Path);
   switch (Kind) {
     case TDocumentKind::None: return NotADocument();
-    // Archives belong to the archive reader (ArchiveText.h: ExtractArchiveFile
-    // here, ExtractArchiveBytes below, with ExtractBytes as the nested
-    // reader); until it is linked in, they are searched as they are.
-    case TDocumentKind::Archive: return NotADocument();
+    case TDocumentKind::Archive:
+      return Guarded([&] { return ExtractArchiveFile(Path, Limits, NestedReader(Limits)); });
     case TDocumentKind::Pdf:
       return Guarded([&] {
         // poppler opens the path itself: refuse what is no regular file first.
@@ -65,11 +71,11 @@ TExtractResult ExtractFile(const std::string& Path, const TExtractLimits& Limits
 
 TExtractResult ExtractBytes(std::string_view Name, std::string_view Bytes, const TExtractLimits& Limits,
                             unsigned Depth) {
-  (void)Depth;  // only archives nest; see ExtractFile
   const TDocumentKind Kind = DocumentKindOf(Name);
   switch (Kind) {
     case TDocumentKind::None: return NotADocument();
-    case TDocumentKind::Archive: return NotADocument();
+    case TDocumentKind::Archive:
+      return Guarded([&] { return ExtractArchiveBytes(Name, Bytes, Limits, Depth, NestedReader(Limits)); });
     case TDocumentKind::Pdf: return Guarded([&] { return ReadPdfBytes(Bytes, Limits); });
     default:
       return Guarded([&] {
