@@ -1,0 +1,239 @@
+// The client of the extractor program, against a stand-in program
+// (fake_extractor.cpp) that runs under the real sandbox: documents served in
+// turn; a child that hangs, spins, runs out of memory, crashes, quits or
+// garbles its answer is killed and reaped, the document is Unreadable with a
+// reason, and the next document is served by a new child; no zombie and no
+// descriptor is left behind; the sandbox refuses networking, program starts
+// and writes.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <linux/landlock.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "documents/ExtractorClient.h"
+
+namespace zelk {
+namespace {
+
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UnderSanitizer = true;
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+
+TExtractorOptions FakeOptions() {
+  TExtractorOptions Options;
+  Options.Program = ZELK_FAKE_EXTRACTOR;
+  Options.CpuLimit = 1000ms;
+  Options.WallLimit = 5000ms;
+  Options.PollInterval = 20ms;
+  return Options;
+}
+
+int OpenDescriptorCount() {
+  int Count = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)Entry;
+    ++Count;
+  }
+  return Count;
+}
+
+// True when this process has no child, running or a zombie.
+bool NoChildLeft() {
+  int Status = 0;
+  return ::waitpid(-1, &Status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+void ExpectEcho(TExtractorClient& Client, const std::string& Text) {
+  const TExtractResult Result = Client.Extract("echo:" + Text, {});
+  ASSERT_EQ(Result.Status, TExtractStatus::Ok) << Result.Why;
+  ASSERT_EQ(Result.Parts.size(), 2u);
+  EXPECT_EQ(Result.Parts[0].Bytes, Text);
+  EXPECT_EQ(Result.Parts[1].Members, (std::vector<std::string>{"inner.zip", "文档.txt"}));
+  EXPECT_EQ(Result.Parts[1].Bytes, "member of " + Text);
+}
+
+std::map<std::string, std::string> ParseProbe(const std::string& Report) {
+  std::map<std::string, std::string> Values;
+  std::istringstream Lines(Report);
+  std::string Line;
+  while (std::getline(Lines, Line)) {
+    const size_t Equals = Line.find('=');
+    if (Equals != std::string::npos) Values[Line.substr(0, Equals)] = Line.substr(Equals + 1);
+  }
+  return Values;
+}
+
+class TTempFolder {
+public:
+  TTempFolder() {
+    std::string Template = (std::filesystem::temp_directory_path() / "zelk-extractor-XXXXXX").string();
+    FPath = ::mkdtemp(Template.data());
+  }
+  ~TTempFolder() { std::filesystem::remove_all(FPath); }
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+};
+
+TEST(ExtractorClient, ServesDocumentsInTurnFromOneChild) {
+  const int FdsBefore = OpenDescriptorCount();
+  {
+    TExtractorClient Client(FakeOptions());
+    ExpectEcho(Client, "第一个");
+    ExpectEcho(Client, "second");
+    EXPECT_EQ(Client.Extract("notdoc", {}).Status, TExtractStatus::NotADocument);
+    // An answer far larger than a pipe's buffer arrives whole.
+    const TExtractResult Big = Client.Extract("big:5000000", {});
+    ASSERT_EQ(Big.Status, TExtractStatus::Ok) << Big.Why;
+    ASSERT_EQ(Big.Parts.size(), 1u);
+    EXPECT_EQ(Big.Parts[0].Bytes, std::string(5000000, 'x'));
+    EXPECT_FALSE(NoChildLeft());  // the child is kept for the next document
+  }
+  EXPECT_TRUE(NoChildLeft());
+  EXPECT_EQ(OpenDescriptorCount(), FdsBefore);
+}
+
+TEST(ExtractorClient, TextOverTheLimitIsCutInTheExtractor) {
+  TExtractorOptions Options = FakeOptions();
+  Options.Limits.MaxText = 1 << 20;
+  TExtractorClient Client(Options);
+  const TExtractResult Result = Client.Extract("big:3000000", {});
+  EXPECT_EQ(Result.Status, TExtractStatus::TooLarge);
+  ASSERT_EQ(Result.Parts.size(), 1u);
+  EXPECT_EQ(Result.Parts[0].Bytes.size(), size_t{1} << 20);
+}
+
+struct TFailure {
+  const char* Command;
+  const char* Reason;  // the beginning of Why
+};
+
+TEST(ExtractorClient, AFailingDocumentKillsTheChildAndTheNextIsServed) {
+  const std::vector<TFailure> Cases = {
+      {"hang", "timed out: no answer in 1.5 s"},
+      {"burn", "timed out after 0.3 s of CPU time"},
+      {"alloc", "memory limit exceeded"},
+      {"crash", "crashed ("},
+      {"exit", "the extractor quit without an answer"},
+      {"garbage", "garbled answer from the extractor: reason of 2147483647 bytes"},
+  };
+  const int FdsBefore = OpenDescriptorCount();
+  TExtractorOptions Options = FakeOptions();
+  Options.CpuLimit = 300ms;
+  Options.WallLimit = 1500ms;
+  TExtractorClient Client(Options);
+  for (const TFailure& Case : Cases) {
+    SCOPED_TRACE(Case.Command);
+    if (UnderSanitizer && std::string(Case.Command) == "alloc") continue;  // no address-space limit there
+    ExpectEcho(Client, "before");
+    const TExtractResult Result = Client.Extract(Case.Command, {});
+    EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
+    EXPECT_EQ(Result.Why.rfind(Case.Reason, 0), 0u) << Result.Why;
+    EXPECT_TRUE(Result.Parts.empty());
+    EXPECT_TRUE(NoChildLeft());  // killed and reaped, no new one yet
+    EXPECT_EQ(OpenDescriptorCount(), FdsBefore);
+    ExpectEcho(Client, "after");
+  }
+}
+
+TEST(ExtractorClient, AbortStopsAHangingDocumentPromptly) {
+  TExtractorOptions Options = FakeOptions();
+  Options.CpuLimit = 20000ms;
+  Options.WallLimit = 60000ms;
+  TExtractorClient Client(Options);
+  ExpectEcho(Client, "warm");
+  const auto Start = std::chrono::steady_clock::now();
+  const TAbortTest AbortSoon([Start] { return std::chrono::steady_clock::now() - Start > 200ms; });
+  const TExtractResult Result = Client.Extract("hang", AbortSoon);
+  EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
+  EXPECT_EQ(Result.Why, "");  // not to be reported
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, 20s);  // long before the wall-clock guard
+  EXPECT_TRUE(NoChildLeft());
+  ExpectEcho(Client, "after abort");
+}
+
+TEST(ExtractorClient, AMissingOrRefusingProgramIsAClearReason) {
+  TExtractorOptions Missing = FakeOptions();
+  Missing.Program = "/nonexistent/zelkextract";
+  TExtractorClient NotThere(Missing);
+  for (int I = 0; I < 2; ++I) {
+    const TExtractResult Result = NotThere.Extract("echo:x", {});
+    EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
+    EXPECT_EQ(Result.Why, "the document extractor was not found: /nonexistent/zelkextract");
+  }
+
+  TExtractorOptions Refusing = FakeOptions();
+  Refusing.Arguments = {"--refuse"};
+  TExtractorClient Refused(Refusing);
+  for (int I = 0; I < 2; ++I) {
+    const TExtractResult Result = Refused.Extract("echo:x", {});
+    EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
+    EXPECT_EQ(Result.Why, "the document extractor cannot run: sandbox: refused for the test");
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+TEST(ExtractorClient, TheSandboxRefusesNetworkProgramsAndWrites) {
+  TTempFolder Folder;
+  TExtractorClient Client(FakeOptions());
+  const TExtractResult Result = Client.Extract("probe:" + Folder.Path(), {});
+  ASSERT_EQ(Result.Status, TExtractStatus::Ok) << Result.Why;
+  ASSERT_EQ(Result.Parts.size(), 1u);
+  const auto Probe = ParseProbe(Result.Parts[0].Bytes);
+  SCOPED_TRACE(Result.Parts[0].Bytes);
+  EXPECT_EQ(Probe.at("socket"), "EPERM");
+  EXPECT_EQ(Probe.at("exec"), "EPERM");
+  EXPECT_EQ(Probe.at("fork"), "EPERM");
+  EXPECT_EQ(Probe.at("thread"), "allowed");
+  EXPECT_EQ(Probe.at("write"), "EPERM");
+  EXPECT_EQ(Probe.at("mkdir"), "EPERM");
+  EXPECT_EQ(Probe.at("read"), "allowed");
+  EXPECT_EQ(Probe.at("kill"), "EPERM");
+  EXPECT_EQ(Probe.at("core"), "0");
+  if (!UnderSanitizer) {
+    EXPECT_EQ(Probe.at("address_space"), std::to_string(512 << 20));
+  }
+  EXPECT_EQ(Probe.at("no_new_privs"), "1");
+  EXPECT_EQ(Probe.at("seccomp"), "2");
+  EXPECT_EQ(Probe.at("fds"), "0,1,2");  // nothing of the search leaks into the child
+  EXPECT_TRUE(std::filesystem::is_empty(Folder.Path()));
+}
+
+TEST(ExtractorClient, LandlockAloneMakesTheFileSystemReadOnly) {
+  if (::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+    GTEST_SKIP() << "the kernel has no Landlock";
+  TTempFolder Folder;
+  TExtractorOptions Options = FakeOptions();
+  Options.Arguments = {"--landlock-only"};
+  TExtractorClient Client(Options);
+  const TExtractResult Result = Client.Extract("probe:" + Folder.Path(), {});
+  ASSERT_EQ(Result.Status, TExtractStatus::Ok) << Result.Why;
+  const auto Probe = ParseProbe(Result.Parts.at(0).Bytes);
+  SCOPED_TRACE(Result.Parts[0].Bytes);
+  EXPECT_EQ(Probe.at("seccomp"), "0");
+  EXPECT_EQ(Probe.at("write"), "EACCES");
+  EXPECT_EQ(Probe.at("mkdir"), "EACCES");
+  EXPECT_EQ(Probe.at("exec"), "EACCES");
+  EXPECT_EQ(Probe.at("read"), "allowed");
+  EXPECT_TRUE(std::filesystem::is_empty(Folder.Path()));
+}
+
+}  // namespace
+}  // namespace zelk
