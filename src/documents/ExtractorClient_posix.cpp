@@ -387,8 +387,12 @@ private:
     }
     const int SpawnError = Spawn(ChildInput.Get(), ChildOutput.Get());
     if (SpawnError != 0) {
-      FBroken = "cannot start the document extractor " + FOptions.Program + ": " + ErrnoText(SpawnError);
-      return false;
+      const std::string Why = "cannot start the document extractor " + FOptions.Program + ": " + ErrnoText(SpawnError);
+      // A program that cannot be run stays so; a lack of processes or memory may pass.
+      const bool Lasting = SpawnError == ENOENT || SpawnError == EACCES || SpawnError == ENOEXEC ||
+                           SpawnError == ENOTDIR || SpawnError == ELOOP;
+      (Lasting ? FBroken : FLastStop) = Why;
+      return !Lasting;
     }
     ChildInput.Reset();
     ChildOutput.Reset();
