@@ -116,7 +116,8 @@ enum class TStop { None, Aborted, CpuTime, WallTime, Closed, Failed };
 // The running extractor: its process and our ends of its two pipes.
 class TChild {
 public:
-  TChild(pid_t Pid, TUniqueFd Input, TUniqueFd Output) : FPid(Pid), FInput(std::move(Input)), FOutput(std::move(Output)) {
+  TChild(pid_t Pid, TUniqueFd Input, TUniqueFd Output)
+      : FPid(Pid), FInput(std::move(Input)), FOutput(std::move(Output)) {
     FHasCpuClock = clock_getcpuclockid(FPid, &FCpuClock) == 0;
   }
   TChild(const TChild&) = delete;
@@ -201,8 +202,10 @@ public:
   // Checks the limits; false once one is reached.
   bool Check() {
     if (FStop != TStop::None) return false;
-    if (FAbort()) SetStop(TStop::Aborted);
-    else if (TClock::now() >= FDeadline) SetStop(TStop::WallTime);
+    if (FAbort())
+      SetStop(TStop::Aborted);
+    else if (TClock::now() >= FDeadline)
+      SetStop(TStop::WallTime);
     else if (const auto Cpu = FChild.CpuTime(); Cpu && FCpuStart && *Cpu - *FCpuStart > FOptions.CpuLimit)
       SetStop(TStop::CpuTime);
     return FStop == TStop::None;
@@ -344,8 +347,7 @@ class TExtractorClient::TImpl {
 public:
   explicit TImpl(TExtractorOptions Options) : FOptions(std::move(Options)) {
     if (FOptions.Program.empty()) FOptions.Program = ExtractorProgramPath();
-    if (FOptions.WallLimit.count() <= 0)
-      FOptions.WallLimit = std::max(milliseconds(10000), 3 * FOptions.CpuLimit);
+    if (FOptions.WallLimit.count() <= 0) FOptions.WallLimit = std::max(milliseconds(10000), 3 * FOptions.CpuLimit);
     if (FOptions.PollInterval.count() <= 0) FOptions.PollInterval = milliseconds(50);
   }
 
@@ -471,8 +473,7 @@ private:
   std::string FLastStop;  // why the last start failed
 };
 
-TExtractorClient::TExtractorClient(TExtractorOptions Options)
-    : FImpl(std::make_unique<TImpl>(std::move(Options))) {}
+TExtractorClient::TExtractorClient(TExtractorOptions Options) : FImpl(std::make_unique<TImpl>(std::move(Options))) {}
 TExtractorClient::~TExtractorClient() = default;
 
 TExtractResult TExtractorClient::Extract(const std::string& Path, const TAbortTest& Abort) {

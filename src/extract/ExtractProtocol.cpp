@@ -115,9 +115,7 @@ bool WriteReady(TByteSink& Sink, std::string_view Refusal) {
          PutText(Sink, Refusal);
 }
 
-bool WriteRequest(TByteSink& Sink, std::string_view Path) {
-  return Sink.Write(&RequestTag, 1) && PutText(Sink, Path);
-}
+bool WriteRequest(TByteSink& Sink, std::string_view Path) { return Sink.Write(&RequestTag, 1) && PutText(Sink, Path); }
 
 bool WriteResponse(TByteSink& Sink, const TExtractResult& Result) {
   if (!Sink.Write(&ResponseTag, 1) || !PutInt<uint8_t>(Sink, static_cast<uint8_t>(Result.Status)) ||
@@ -127,8 +125,7 @@ bool WriteResponse(TByteSink& Sink, const TExtractResult& Result) {
     if (!PutInt<uint32_t>(Sink, static_cast<uint32_t>(Part.Members.size()))) return false;
     for (const std::string& Member : Part.Members)
       if (!PutText(Sink, Member)) return false;
-    if (!PutInt<uint64_t>(Sink, Part.Bytes.size()) || !Sink.Write(Part.Bytes.data(), Part.Bytes.size()))
-      return false;
+    if (!PutInt<uint64_t>(Sink, Part.Bytes.size()) || !Sink.Write(Part.Bytes.data(), Part.Bytes.size())) return false;
   }
   return true;
 }
@@ -223,8 +220,9 @@ void ClampToLimits(TExtractResult& Result, const TExtractLimits& Limits, const T
       if (Member.size() > Caps.MaxMemberName) Member.resize(Caps.MaxMemberName);
       NameBytes += Member.size();
     }
-    if (P == Caps.MaxParts || Part.Members.size() > Caps.MaxMembersPerPart || NameBytes > NamesLeft)
-      return Cut(P, "more than " + std::to_string(P) + " parts");
+    if (P == Caps.MaxParts) return Cut(P, "more than " + std::to_string(P) + " parts");
+    if (Part.Members.size() > Caps.MaxMembersPerPart) return Cut(P, "members nested too deep");
+    if (NameBytes > NamesLeft) return Cut(P, "member names over " + std::to_string(Caps.MaxNameBytes >> 20) + " MiB");
     NamesLeft -= NameBytes;
     if (Part.Bytes.size() > TextLeft) {
       Part.Bytes.resize(static_cast<size_t>(TextLeft));

@@ -29,18 +29,18 @@ namespace zelk {
 inline constexpr uint32_t ExtractProtocolVersion = 1;
 
 // Exit codes of the extractor program beyond 0 (its input ended).
-inline constexpr int ExtractExitBadStream = 65;   // the search's stream broke the protocol
-inline constexpr int ExtractExitRefused = 71;     // the ready named why it cannot serve
+inline constexpr int ExtractExitBadStream = 65;    // the search's stream broke the protocol
+inline constexpr int ExtractExitRefused = 71;      // the ready named why it cannot serve
 inline constexpr int ExtractExitOutOfMemory = 72;  // a document exhausted its address space
 
 // What a reader accepts, besides the part bytes of a response (at most the
 // limits' MaxText together).
 struct TProtocolCaps {
-  uint32_t MaxPath = 64 << 10;           // bytes of a request's path
-  uint32_t MaxWhy = 4 << 10;             // bytes of a response's reason
-  uint32_t MaxMembersPerPart = 32;       // archive levels of one part
-  uint32_t MaxMemberName = 64 << 10;     // bytes of one member name
-  uint32_t MaxParts = 1 << 18;           // parts of one response
+  uint32_t MaxPath = 64 << 10;                 // bytes of a request's path
+  uint32_t MaxWhy = 4 << 10;                   // bytes of a response's reason
+  uint32_t MaxMembersPerPart = 32;             // archive levels of one part
+  uint32_t MaxMemberName = 64 << 10;           // bytes of one member name
+  uint32_t MaxParts = 1 << 18;                 // parts of one response
   uint64_t MaxNameBytes = uint64_t{16} << 20;  // member names of one response together
 };
 

@@ -27,7 +27,7 @@ struct TSandboxOptions {
 };
 
 struct TSandboxResult {
-  std::string Failure;          // empty when every rule asked for took effect
+  std::string Failure;  // empty when every rule asked for took effect
   bool AddressSpaceLimited = false;
   bool SeccompApplied = false;
   bool LandlockApplied = false;  // false also where the kernel has no Landlock

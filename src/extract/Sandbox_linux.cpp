@@ -46,19 +46,19 @@ constexpr const char* DeniedCalls[] = {
     "execve", "execveat", "fork", "vfork",
     // other processes
     "ptrace", "process_vm_readv", "process_vm_writev", "tkill", "pidfd_open", "pidfd_getfd", "pidfd_send_signal",
-    "kcmp",
+    "kcmp", "migrate_pages", "move_pages",
     // mounts, namespaces and the kernel
     "mount", "umount2", "pivot_root", "chroot", "unshare", "setns", "move_mount", "open_tree", "fsopen", "fsmount",
     "fspick", "mount_setattr", "kexec_load", "kexec_file_load", "init_module", "finit_module", "delete_module",
-    "reboot", "swapon", "swapoff", "acct", "bpf", "perf_event_open", "userfaultfd", "keyctl", "add_key",
-    "request_key", "syslog", "quotactl", "sethostname", "setdomainname", "settimeofday", "clock_settime",
-    "clock_adjtime", "adjtimex", "iopl", "ioperm", "open_by_handle_at", "name_to_handle_at", "fanotify_init",
-    "io_uring_setup", "io_uring_enter", "io_uring_register",
+    "reboot", "swapon", "swapoff", "acct", "bpf", "perf_event_open", "userfaultfd", "keyctl", "add_key", "request_key",
+    "syslog", "quotactl", "sethostname", "setdomainname", "settimeofday", "clock_settime", "clock_adjtime", "adjtimex",
+    "iopl", "ioperm", "open_by_handle_at", "name_to_handle_at", "fanotify_init", "io_uring_setup", "io_uring_enter",
+    "io_uring_register",
     // changes to the file system
     "creat", "unlink", "unlinkat", "rename", "renameat", "renameat2", "mkdir", "mkdirat", "rmdir", "link", "linkat",
     "symlink", "symlinkat", "chmod", "fchmod", "fchmodat", "fchmodat2", "chown", "fchown", "lchown", "fchownat",
-    "truncate", "mknod", "mknodat", "utime", "utimes", "utimensat", "futimesat", "setxattr", "lsetxattr",
-    "fsetxattr", "removexattr", "lremovexattr", "fremovexattr"};
+    "truncate", "mknod", "mknodat", "utime", "utimes", "utimensat", "futimesat", "setxattr", "lsetxattr", "fsetxattr",
+    "removexattr", "lremovexattr", "fremovexattr"};
 
 // Calls whose arguments cannot be inspected (they point to structures): they
 // answer "not implemented", and the C library falls back to the plain call
@@ -101,6 +101,12 @@ std::string ApplySeccomp() {
   const auto Self = static_cast<scmp_datum_t>(::getpid());
   for (const char* Name : {"kill", "tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"})
     if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A0(SCMP_CMP_NE, Self)});
+  // Limits, scheduling and priorities only of this process (0: the caller),
+  // so that the search's own cannot be lowered.
+  for (const char* Name : {"prlimit64", "sched_setaffinity", "sched_setscheduler", "sched_setparam", "sched_setattr"})
+    if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A0(SCMP_CMP_NE, 0)});
+  for (const char* Name : {"setpriority", "ioprio_set"})
+    if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A1(SCMP_CMP_NE, 0)});
   if (!Failure.empty()) return Failure;
   if (int Error = seccomp_load(F); Error != 0) return Describe("seccomp", -Error);
   return {};
@@ -109,7 +115,7 @@ std::string ApplySeccomp() {
 // Landlock's rights over the file system that change it or run programs; a
 // ruleset that handles them and grants them nowhere makes everything
 // read-only. Newer rights are added as the kernel's version has them.
-constexpr uint64_t LandlockTruncate = 1ULL << 14;  // version 3
+constexpr uint64_t LandlockTruncate = 1ULL << 14;      // version 3
 constexpr uint64_t LandlockNetBindTcp = 1ULL << 0;     // version 4
 constexpr uint64_t LandlockNetConnectTcp = 1ULL << 1;  // version 4
 
@@ -124,11 +130,10 @@ bool ApplyLandlock(std::string& Failure) {
   const long Version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
   if (Version < 1) return false;  // not built in, or turned off
   TLandlockRuleset Ruleset;
-  Ruleset.HandledAccessFs = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
-                            LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
-                            LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
-                            LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO |
-                            LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+  Ruleset.HandledAccessFs = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+                            LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+                            LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
+                            LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
   if (Version >= 2) Ruleset.HandledAccessFs |= LANDLOCK_ACCESS_FS_REFER;
   if (Version >= 3) Ruleset.HandledAccessFs |= LandlockTruncate;
   size_t Size = sizeof(Ruleset.HandledAccessFs);

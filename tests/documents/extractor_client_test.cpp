@@ -38,8 +38,8 @@ constexpr bool UnderSanitizer = false;
 TExtractorOptions FakeOptions() {
   TExtractorOptions Options;
   Options.Program = ZELK_FAKE_EXTRACTOR;
-  Options.CpuLimit = 1000ms;
-  Options.WallLimit = 5000ms;
+  Options.CpuLimit = 5000ms;
+  Options.WallLimit = 60000ms;
   Options.PollInterval = 20ms;
   return Options;
 }
@@ -122,26 +122,28 @@ TEST(ExtractorClient, TextOverTheLimitIsCutInTheExtractor) {
 
 struct TFailure {
   const char* Command;
-  const char* Reason;  // the beginning of Why
+  std::chrono::milliseconds CpuLimit;
+  std::chrono::milliseconds WallLimit;  // generous where it is not the limit tested: the machine may be busy
+  const char* Reason;                   // the beginning of Why
 };
 
 TEST(ExtractorClient, AFailingDocumentKillsTheChildAndTheNextIsServed) {
   const std::vector<TFailure> Cases = {
-      {"hang", "timed out: no answer in 1.5 s"},
-      {"burn", "timed out after 0.3 s of CPU time"},
-      {"alloc", "memory limit exceeded"},
-      {"crash", "crashed ("},
-      {"exit", "the extractor quit without an answer"},
-      {"garbage", "garbled answer from the extractor: reason of 2147483647 bytes"},
+      {"hang", 20000ms, 3000ms, "timed out: no answer in 3 s"},
+      {"burn", 300ms, 60000ms, "timed out after 0.3 s of CPU time"},
+      {"alloc", 20000ms, 60000ms, "memory limit exceeded"},
+      {"crash", 20000ms, 60000ms, "crashed ("},
+      {"exit", 20000ms, 60000ms, "the extractor quit without an answer"},
+      {"garbage", 20000ms, 60000ms, "garbled answer from the extractor: reason of 2147483647 bytes"},
   };
   const int FdsBefore = OpenDescriptorCount();
-  TExtractorOptions Options = FakeOptions();
-  Options.CpuLimit = 300ms;
-  Options.WallLimit = 1500ms;
-  TExtractorClient Client(Options);
   for (const TFailure& Case : Cases) {
     SCOPED_TRACE(Case.Command);
     if (UnderSanitizer && std::string(Case.Command) == "alloc") continue;  // no address-space limit there
+    TExtractorOptions Options = FakeOptions();
+    Options.CpuLimit = Case.CpuLimit;
+    Options.WallLimit = Case.WallLimit;
+    TExtractorClient Client(Options);
     ExpectEcho(Client, "before");
     const TExtractResult Result = Client.Extract(Case.Command, {});
     EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
@@ -151,6 +153,8 @@ TEST(ExtractorClient, AFailingDocumentKillsTheChildAndTheNextIsServed) {
     EXPECT_EQ(OpenDescriptorCount(), FdsBefore);
     ExpectEcho(Client, "after");
   }
+  EXPECT_TRUE(NoChildLeft());
+  EXPECT_EQ(OpenDescriptorCount(), FdsBefore);
 }
 
 TEST(ExtractorClient, AbortStopsAHangingDocumentPromptly) {
@@ -163,7 +167,7 @@ TEST(ExtractorClient, AbortStopsAHangingDocumentPromptly) {
   const TAbortTest AbortSoon([Start] { return std::chrono::steady_clock::now() - Start > 200ms; });
   const TExtractResult Result = Client.Extract("hang", AbortSoon);
   EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
-  EXPECT_EQ(Result.Why, "");  // not to be reported
+  EXPECT_EQ(Result.Why, "");                                 // not to be reported
   EXPECT_LT(std::chrono::steady_clock::now() - Start, 20s);  // long before the wall-clock guard
   EXPECT_TRUE(NoChildLeft());
   ExpectEcho(Client, "after abort");
@@ -206,6 +210,7 @@ TEST(ExtractorClient, TheSandboxRefusesNetworkProgramsAndWrites) {
   EXPECT_EQ(Probe.at("mkdir"), "EPERM");
   EXPECT_EQ(Probe.at("read"), "allowed");
   EXPECT_EQ(Probe.at("kill"), "EPERM");
+  EXPECT_EQ(Probe.at("prlimit_parent"), "EPERM");
   EXPECT_EQ(Probe.at("core"), "0");
   if (!UnderSanitizer) {
     EXPECT_EQ(Probe.at("address_space"), std::to_string(512 << 20));

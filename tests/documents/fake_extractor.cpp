@@ -75,7 +75,9 @@ std::string OpenDescriptors() {
 
 std::string Probe(const std::string& Folder) {
   std::string Report;
-  const auto Line = [&](const char* Name, const std::string& Value) { Report += std::string(Name) + "=" + Value + "\n"; };
+  const auto Line = [&](const char* Name, const std::string& Value) {
+    Report += std::string(Name) + "=" + Value + "\n";
+  };
 
   const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
   Line("socket", Outcome(Socket >= 0));
@@ -108,6 +110,8 @@ std::string Probe(const std::string& Folder) {
   if (Read >= 0) ::close(Read);
 
   Line("kill", Outcome(::kill(::getppid(), 0) == 0));
+  rlimit ParentFiles{};
+  Line("prlimit_parent", Outcome(::prlimit(::getppid(), RLIMIT_NOFILE, nullptr, &ParentFiles) == 0));
 
   rlimit Limit{};
   ::getrlimit(RLIMIT_AS, &Limit);
