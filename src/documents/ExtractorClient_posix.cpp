@@ -412,6 +412,7 @@ private:
     if (!WriteHello(Sink, FOptions.Limits) || !ReadReady(Source, Refusal, Error) || Source.HasLeftover()) {
       if (Error.empty()) Error = "more than one answer";
       FLastStop = EndChild(Guard, Error);
+      if (!FLastStop.empty()) FLastStop = "the document extractor did not start: " + FLastStop;
       return true;
     }
     if (!Refusal.empty()) {

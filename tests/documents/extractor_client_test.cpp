@@ -106,7 +106,7 @@ TEST(ExtractorClient, AbortStopsAHangingDocumentPromptly) {
   ExpectEcho(Client, "after abort");
 }
 
-TEST(ExtractorClient, AMissingOrRefusingProgramIsAClearReason) {
+TEST(ExtractorClient, AMissingRefusingOrStrangeProgramIsAClearReason) {
   TExtractorOptions Missing = FakeOptions();
   Missing.Program = "/nonexistent/zelkextract";
   TExtractorClient NotThere(Missing);
@@ -114,6 +114,21 @@ TEST(ExtractorClient, AMissingOrRefusingProgramIsAClearReason) {
     const TExtractResult Result = NotThere.Extract("echo:x", {});
     EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
     EXPECT_EQ(Result.Why, "the document extractor was not found: /nonexistent/zelkextract");
+  }
+
+  // Programs that are no extractor: one echoes the greeting, one quits.
+  const std::vector<std::pair<std::string, std::string>> Strangers = {
+      {"/bin/cat", "the document extractor did not start: garbled answer from the extractor: not a ready"},
+      {"/bin/true", "the document extractor did not start: the extractor quit without an answer"},
+  };
+  for (const auto& [Program, Why] : Strangers) {
+    TExtractorOptions Options = FakeOptions();
+    Options.Program = Program;
+    TExtractorClient Stranger(Options);
+    const TExtractResult Result = Stranger.Extract("echo:x", {});
+    EXPECT_EQ(Result.Status, TExtractStatus::Unreadable);
+    EXPECT_EQ(Result.Why, Why);
+    EXPECT_TRUE(NoChildLeft());
   }
 
   TExtractorOptions Refusing = FakeOptions();
