@@ -363,9 +363,9 @@ public:
     TGuardedSource Source(FChild->Output(), Guard);
     TExtractResult Result;
     std::string Error;
-    if (WriteRequest(Sink, Path) && ReadResponse(Source, FOptions.Limits, Result, Error) && !Source.HasLeftover())
-      return Result;
-    if (Error.empty()) Error = "more than one answer";
+    const bool Answered = WriteRequest(Sink, Path) && ReadResponse(Source, FOptions.Limits, Result, Error);
+    if (Answered && !Source.HasLeftover()) return Result;
+    if (Answered) Error = "more than one answer";
     return Unreadable(EndChild(Guard, Error));
   }
 
@@ -409,8 +409,9 @@ private:
     TGuardedSink Sink(FChild->Input(), Guard);
     TGuardedSource Source(FChild->Output(), Guard);
     std::string Refusal, Error;
-    if (!WriteHello(Sink, FOptions.Limits) || !ReadReady(Source, Refusal, Error) || Source.HasLeftover()) {
-      if (Error.empty()) Error = "more than one answer";
+    const bool Greeted = WriteHello(Sink, FOptions.Limits) && ReadReady(Source, Refusal, Error);
+    if (!Greeted || Source.HasLeftover()) {
+      if (Greeted) Error = "more than one answer";
       FLastStop = EndChild(Guard, Error);
       if (!FLastStop.empty()) FLastStop = "the document extractor did not start: " + FLastStop;
       return true;
