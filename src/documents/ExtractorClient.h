@@ -10,7 +10,8 @@
 // Abort is killed and reaped, the document is Unreadable with the reason in
 // Why ("timed out after 5 s of CPU time", "memory limit exceeded", "crashed
 // (Segmentation fault)", "garbled answer from the extractor: ..."), and the
-// next document starts a new child. A program that is missing or refuses to
+// next document starts a new child. A path the protocol cannot carry (a NUL
+// byte, over 64 KiB) is Unreadable at once. A program that is missing or refuses to
 // serve (its sandbox failed) makes every document Unreadable with that
 // reason. Waiting is poll with timeouts of at most PollInterval, never a busy
 // loop; Abort is asked after each.

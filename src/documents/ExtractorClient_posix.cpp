@@ -354,6 +354,8 @@ public:
   TExtractResult Extract(const std::string& Path, const TAbortTest& Abort) {
     if (!FBroken.empty()) return Unreadable(FBroken);
     if (Abort()) return Unreadable({});
+    if (Path.size() > TProtocolCaps{}.MaxPath || Path.find('\0') != std::string::npos)
+      return Unreadable("a path the document extractor does not take");
     const TSigpipeBlock NoSigpipe;
     if (!FChild && !Start(Abort)) return Unreadable(FBroken);
     if (!FChild) return Unreadable(FLastStop);

@@ -32,6 +32,12 @@ TEST(ExtractorClient, ServesDocumentsInTurnFromOneChild) {
     ExpectEcho(Client, "第一个");
     ExpectEcho(Client, "second");
     EXPECT_EQ(Client.Extract("notdoc", {}).Status, TExtractStatus::NotADocument);
+    // A path the program would not take is refused before it reaches the child.
+    for (const std::string& Path : {std::string("a\0b", 3), std::string(100000, 'p')}) {
+      const TExtractResult Refused = Client.Extract(Path, {});
+      EXPECT_EQ(Refused.Status, TExtractStatus::Unreadable);
+      EXPECT_EQ(Refused.Why, "a path the document extractor does not take");
+    }
     // An answer far larger than a pipe's buffer arrives whole.
     const TExtractResult Big = Client.Extract("big:5000000", {});
     ASSERT_EQ(Big.Status, TExtractStatus::Ok) << Big.Why;
