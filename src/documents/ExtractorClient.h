@@ -6,15 +6,15 @@
 // The child is started at the first document and kept for the next ones. Per
 // document it gets CpuLimit of processor time (its CPU clock, checked while
 // waiting for the answer) and WallLimit of real time; a child that exceeds
-// either, crashes, runs out of memory, garbles its answer or is stopped by
-// Abort is killed and reaped, the document is Unreadable with the reason in
-// Why ("timed out after 5 s of CPU time", "memory limit exceeded", "crashed
-// (Segmentation fault)", "garbled answer from the extractor: ..."), and the
-// next document starts a new child. A path the protocol cannot carry (a NUL
-// byte, over 64 KiB) is Unreadable at once. A program that is missing or refuses to
-// serve (its sandbox failed) makes every document Unreadable with that
-// reason. Waiting is poll with timeouts of at most PollInterval, never a busy
-// loop; Abort is asked after each.
+// either, crashes, runs out of memory or garbles its answer is killed and
+// reaped, the document is Unreadable with the reason in Why ("timed out after
+// 5 s of CPU time", "memory limit exceeded", "crashed (Segmentation fault)",
+// "garbled answer from the extractor: ..."), and the next document starts a
+// new child. Abort kills it the same way, with an empty Why. A path the
+// protocol cannot carry (a NUL byte, over 64 KiB) is Unreadable at once. A
+// program that is missing or refuses to serve (its sandbox failed) makes
+// every document Unreadable with that reason. Waiting is poll with timeouts
+// of at most PollInterval, never a busy loop; Abort is asked after each.
 //
 // The child gets only its two pipes and /dev/null as standard error (every
 // other descriptor is closed), its own process group (a Ctrl+C at the
