@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -65,6 +66,13 @@ constexpr const char* DeniedCalls[] = {
 // that the filter does inspect (clone3 to clone, openat2 is never needed).
 constexpr const char* UnimplementedCalls[] = {"clone3", "openat2"};
 
+// Above every call number the kernel has today.
+constexpr int MaxCallNumber = 1024;
+
+struct TFreeDeleter {
+  void operator()(char* Text) const { std::free(Text); }
+};
+
 struct TFilterDeleter {
   void operator()(void* Filter) const { seccomp_release(Filter); }
 };
@@ -107,6 +115,14 @@ std::string ApplySeccomp() {
     if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A0(SCMP_CMP_NE, 0)});
   for (const char* Name : {"setpriority", "ioprio_set"})
     if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A1(SCMP_CMP_NE, 0)});
+  // Calls newer than this libseccomp (setxattrat, for one) are "not
+  // implemented": the filter cannot tell what they would do.
+  for (int Call = 0; Call < MaxCallNumber && Failure.empty(); ++Call) {
+    std::unique_ptr<char, TFreeDeleter> Name(seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, Call));
+    if (Name) continue;
+    if (const int Error = seccomp_rule_add(F, SCMP_ACT_ERRNO(ENOSYS), Call, 0); Error != 0)
+      Failure = Describe(("seccomp rule for call " + std::to_string(Call)).c_str(), -Error);
+  }
   if (!Failure.empty()) return Failure;
   if (int Error = seccomp_load(F); Error != 0) return Describe("seccomp", -Error);
   return {};

@@ -165,6 +165,9 @@ TEST(ExtractorClient, TheSandboxRefusesNetworkProgramsAndWrites) {
   EXPECT_EQ(Probe.at("read"), "allowed");
   EXPECT_EQ(Probe.at("kill"), "EPERM");
   EXPECT_EQ(Probe.at("prlimit_parent"), "EPERM");
+  if (Probe.contains("newer_call")) {
+    EXPECT_EQ(Probe.at("newer_call"), "ENOSYS");
+  }
   EXPECT_EQ(Probe.at("core"), "0");
   if (!UnderSanitizer) {
     EXPECT_EQ(Probe.at("address_space"), std::to_string(512 << 20));

@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,11 @@ std::string Probe(const std::string& Folder) {
   Line("kill", Outcome(::kill(::getppid(), 0) == 0));
   rlimit ParentFiles{};
   Line("prlimit_parent", Outcome(::prlimit(::getppid(), RLIMIT_NOFILE, nullptr, &ParentFiles) == 0));
+
+#if defined(__x86_64__)
+  // setxattrat (463), newer than the libseccomp the filter is built with.
+  Line("newer_call", Outcome(::syscall(463, AT_FDCWD, Folder.c_str(), 0, nullptr, nullptr, 0) == 0));
+#endif
 
   rlimit Limit{};
   ::getrlimit(RLIMIT_AS, &Limit);
