@@ -6,11 +6,13 @@
 // whose shadow memory already takes terabytes of address space); no new
 // privileges; a seccomp filter (libseccomp) that answers EPERM to networking,
 // program starts (execve, fork, vfork, clone of a process; threads stay
-// allowed), signals to other processes, ptrace, mounts and namespaces, kernel
-// modules, io_uring, and every call that creates, changes or removes a file
-// or opens one for writing; and Landlock, where the kernel has it, making the
-// whole file system read-only once more. Descriptors already open (the pipes
-// to the search) stay usable. Windows: nothing is applied.
+// allowed), signals, limits and priorities of other processes, ptrace, mounts
+// and namespaces, kernel modules, io_uring, and every call that creates,
+// changes or removes a file or opens one for writing, and ENOSYS to calls
+// newer than libseccomp knows; and Landlock, where the kernel has it, making
+// the whole file system read-only once more (and TCP refused, from its
+// version 4). Descriptors already open (the pipes to the search) stay usable.
+// Windows: not built (the extractor program is Linux only).
 //
 // Threads: call before any thread is started (the filter is synchronised to
 // every thread, Landlock binds the caller and the threads it starts later).
