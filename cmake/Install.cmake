@@ -4,6 +4,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS zelkfind RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The document extractor, which the programs look for beside themselves.
+if(TARGET zelkextract)
+  install(TARGETS zelkextract RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(NOT ZELK_ENGINE_ONLY)
   install(TARGETS zelksearch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -65,12 +65,17 @@ function(zelk_forbid_links Target)
 endfunction()
 
 function(zelk_check_link_layering)
-  foreach(Engine zelk_platform zelk_search zelk_findfile zelk_index zelk_extract_types zelk_extract zelk_csv zelk_cli_support)
+  foreach(Engine zelk_platform zelk_search zelk_findfile zelk_index zelk_extract_types zelk_extract zelk_csv
+                 zelk_cli_support zelk_documents zelk_extract_server)
     zelk_forbid_links(${Engine} Qt6::Core)
   endforeach()
   foreach(CoreOnly zelk_resultdata zelk_savedsearch)
     zelk_forbid_links(${CoreOnly} Qt6::Gui Qt6::Widgets zelk_resultslist zelk_preview zelk_mainwindow
                       zelk_controls zelk_ads)
+  endforeach()
+  # The format libraries and the sandbox stay in the extractor program.
+  foreach(Searcher zelk_documents zelkfind zelksearch)
+    zelk_forbid_links(${Searcher} zelk_extract zelk_extract_server)
   endforeach()
   zelk_forbid_links(zelk_ads Qt6::Widgets zelk_controls zelk_mainwindow)
   zelk_forbid_links(zelk_controls zelk_ads zelk_mainwindow)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ArchiveFixtures.h"
 #include "extract/Extract.h"
 
 namespace zelk {
@@ -321,3 +322,27 @@ TEST(DocumentDispatch, MissingAndIrregularFilesAreUnreadableWithoutWaiting) {
 
 }  // namespace
 }  // namespace zelk
+
+// The real dispatch end to end: a DOCX inside a zip inside a tar.gz is read
+// as a document, its text behind the members that hold it; a plain member
+// keeps its own bytes.
+TEST(DocumentDispatch, DocumentsInsideArchivesAreReadInTurn) {
+  using namespace test;
+  const std::string Docx = ReadFixture("report.docx");
+  ASSERT_FALSE(Docx.empty());
+  const std::string Zip = WriteZip({ZipMember("内层/report.docx", Docx), ZipMember("note.txt", "plain words\n")});
+  const std::string Outer = WriteTar(TFilter::Gzip, {{"bundle.zip", Zip}});
+  const std::string Path = testing::TempDir() + "/bundle.tar.gz";
+  std::ofstream(Path, std::ios::binary) << Outer;
+
+  for (const TExtractResult& Result : {ExtractFile(Path), ExtractBytes("bundle.tar.gz", Outer, {}, 0)}) {
+    ASSERT_EQ(Result.Status, TExtractStatus::Ok) << Result.Why;
+    ASSERT_EQ(Result.Parts.size(), 2u);
+    EXPECT_EQ(Result.Parts[0].Members, (std::vector<std::string>{"bundle.zip", "内层/report.docx"}));
+    EXPECT_EQ(Result.Parts[0].Bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(Result.Parts[0].Bytes.find("文件搜索测试"), std::string::npos);
+    EXPECT_EQ(Result.Parts[1].Members, (std::vector<std::string>{"bundle.zip", "note.txt"}));
+    EXPECT_EQ(Result.Parts[1].Bytes, "plain words\n");
+  }
+  std::filesystem::remove(Path);
+}
