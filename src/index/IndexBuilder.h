@@ -6,8 +6,10 @@
 // index, one root after the other, each root complete on its own. What goes
 // in:
 //   - every folder the walk enters, with the write time it had before it was
-//     listed; folder ids in the walk's order (depth first, preorder), each
-//     root's folders after the root folder;
+//     listed (unknown when it lay within RacyWriteMargin of that moment, see
+//     SubfolderFacts.h, so the next refresh reads it again); folder ids in the
+//     walk's order (depth first, preorder), each root's folders after the
+//     root folder;
 //   - every entry, with type, size, the three times and the attribute bits
 //     (read by one statx each, on a pool of threads beside the walk), entry
 //     ids in the walk's order: a folder's entries in listing order, folders
