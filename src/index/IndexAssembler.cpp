@@ -118,8 +118,7 @@ void TIndexAssembler::AppendReady(bool WaitForFront) {
   std::vector<std::unique_ptr<TBatch>> Ready;
   {
     std::unique_lock Guard(FLock);
-    if (WaitForFront && !FWaiting.empty())
-      FBatchDone.wait(Guard, [&] { return FWaiting.front()->Done || FFailure; });
+    if (WaitForFront && !FWaiting.empty()) FBatchDone.wait(Guard, [&] { return FWaiting.front()->Done || FFailure; });
     if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
     while (!FWaiting.empty() && FWaiting.front()->Done) {
       Ready.push_back(std::move(FWaiting.front()));

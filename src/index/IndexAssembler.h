@@ -55,7 +55,9 @@ public:
   void Finish();
 
   TIndexProgress* Progress() const { return FProgress; }
-  bool StopRequested() const { return FProgress != nullptr && FProgress->StopRequested.load(std::memory_order_relaxed); }
+  bool StopRequested() const {
+    return FProgress != nullptr && FProgress->StopRequested.load(std::memory_order_relaxed);
+  }
 
 private:
   struct TBatch;

@@ -40,8 +40,10 @@ TDirEntry ListedFolder(std::string Name, const TFolderHandle& Folder) {
 class TOldLayout {
 public:
   explicit TOldLayout(const TNameIndex& Old) : FOld(Old) {
-    GroupBy(Old.EntryCount(), [&](uint32_t E) { return Old.EntryFolder(E); }, FEntryStarts, FEntries);
-    GroupBy(Old.FolderCount(), [&](uint32_t F) { return Old.FolderParent(F); }, FChildStarts, FChildren);
+    const auto FolderOfEntry = [&](uint32_t Entry) { return Old.EntryFolder(Entry); };
+    const auto ParentOfFolder = [&](uint32_t Folder) { return Old.FolderParent(Folder); };
+    GroupBy(Old.EntryCount(), FolderOfEntry, FEntryStarts, FEntries);
+    GroupBy(Old.FolderCount(), ParentOfFolder, FChildStarts, FChildren);
     FByName.reserve(Old.FolderCount());
     for (uint32_t F = 0; F < Old.FolderCount(); ++F)
       if (Old.FolderParent(F) != NoFolder) FByName.emplace(TKey{Old.FolderParent(F), Old.FolderName(F)}, F);
@@ -98,8 +100,8 @@ enum class TMode { Full, Named };
 
 class TRefresher {
 public:
-  TRefresher(const TNameIndex& Old, const TOldLayout& Layout, TNameIndex& New, TIndexAssembler& Assembler,
-             TMode Mode, const std::vector<bool>& Marked)
+  TRefresher(const TNameIndex& Old, const TOldLayout& Layout, TNameIndex& New, TIndexAssembler& Assembler, TMode Mode,
+             const std::vector<bool>& Marked)
       : FOld(Old), FLayout(Layout), FNew(New), FAssembler(Assembler), FMode(Mode), FMarked(Marked) {}
 
   // Adds Old's root OldRoot to the new index, refreshed.
@@ -171,8 +173,8 @@ void TRefresher::RefreshRoot(uint32_t OldRoot) {
     TChild& Child = Parent.Children[Parent.Next++];
     TFrame Frame;
     Frame.Name = Child.Facts.Name;
-    Frame.Folder = FNew.AddFolder(Parent.Folder, Child.Facts.Name,
-                                  Child.Facts.Examined ? Child.Facts.WriteTime : FirstFileTime);
+    Frame.Folder =
+        FNew.AddFolder(Parent.Folder, Child.Facts.Name, Child.Facts.Examined ? Child.Facts.WriteTime : FirstFileTime);
     Frame.OldFolder = Child.OldFolder;
     Frame.Facts = std::move(Child.Facts);
     Frame.Fresh = Child.Fresh;

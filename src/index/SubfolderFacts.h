@@ -15,7 +15,7 @@ namespace zelk {
 
 struct TSubfolderFacts {
   std::string Name;
-  bool Examined = false;  // its record could be read
+  bool Examined = false;                // its record could be read
   TFileTime WriteTime = FirstFileTime;  // TrustedWriteTime of it
   uint64_t Device = 0;
   bool LeftOut = false;  // on a file system the index leaves out

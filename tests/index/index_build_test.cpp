@@ -36,8 +36,8 @@ TEntryType TypeOfMode(mode_t Mode) {
 }
 
 std::string EntryLine(const std::string& Path, TEntryType Type, int64_t Size, TFileTime WriteTime) {
-  return Path + " | type " + std::to_string(static_cast<int>(Type)) + " | size " + std::to_string(Size) +
-         " | mtime " + std::to_string(WriteTime.time_since_epoch().count());
+  return Path + " | type " + std::to_string(static_cast<int>(Type)) + " | size " + std::to_string(Size) + " | mtime " +
+         std::to_string(WriteTime.time_since_epoch().count());
 }
 
 // What the reference walk and an index both tell: folders in preorder (a
@@ -95,8 +95,8 @@ std::vector<std::string> Snapshot(const TNameIndex& Index, bool FolderDetails) {
     std::string Line = "entry " + std::to_string(E) + " in " + std::to_string(Entry.Folder) + " " +
                        std::string(Entry.Name) + " type " + std::to_string(static_cast<int>(Entry.Type));
     if (Entry.Type != TEntryType::Folder || FolderDetails)
-      Line += " size " + std::to_string(Entry.Size) + " attributes " + std::to_string(Entry.Attributes) +
-              " times " + std::to_string(Entry.CreationTime.time_since_epoch().count()) + " " +
+      Line += " size " + std::to_string(Entry.Size) + " attributes " + std::to_string(Entry.Attributes) + " times " +
+              std::to_string(Entry.CreationTime.time_since_epoch().count()) + " " +
               std::to_string(Entry.LastWriteTime.time_since_epoch().count());
     Lines.push_back(Line);
   }
@@ -141,7 +141,9 @@ protected:
     const fs::path B = FBase;
     WriteFile(B / "readme.txt", "0123456789");
     WriteFile(B / "文件报告.doc", std::string(3000, 'x'));
-    WriteFile(B / "\xFF\xFE" "bad.bin", "bytes");
+    WriteFile(B / "\xFF\xFE"
+                  "bad.bin",
+              "bytes");
     WriteFile(B / ".hidden", "");
     fs::create_directories(B / ".hdir");
     WriteFile(B / ".hdir" / "inner.txt", "in");
