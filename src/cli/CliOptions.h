@@ -52,6 +52,8 @@ struct TCliOptions {
   TOutputFormat Format = TOutputFormat::Plain;
   bool Quiet = false;    // no warnings about missing folders
   unsigned Threads = 0;  // searching threads; 0: one per processor
+  bool UpdateIndex = false;  // --update-index: build or refresh the name index of the folders, then exit
+  std::string IndexFile;     // --index: the name index's file; empty: DefaultIndexPath()
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -98,11 +98,28 @@ Output:
   -h, --help              show this help and exit
       --version           show the version and exit
 
+Name index:
+      --update-index      build or refresh the name index of the -p folders
+                          (each an indexed root), then exit: folders the index
+                          already holds are refreshed (only folders whose
+                          modification time changed are read again), the others
+                          are added, and the index's other folders are kept;
+                          kernel and network file systems below a folder are
+                          left out; progress on stderr when it is a terminal
+      --index FILE        the index file (default:
+                          $XDG_CACHE_HOME/zelk/names.zelkidx, or
+                          ~/.cache/zelk/names.zelkidx); one that cannot be used
+                          (damaged, of another program or a newer version) is
+                          named on stderr and rebuilt by --update-index
+
 Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error,
 when the search failed, when a folder to search does not exist or is no
 folder, or when a folder or a file could not be read (each is named on stderr;
 the rest is still searched), 130 when stopped by Ctrl-C and 143 by SIGTERM
 (the matches found until then are printed).
+With --update-index: 0 when the index was written, 2 when it could not be
+written or a folder does not exist (the others are indexed), 130 and 143 when
+stopped (the index file stays as it was).
 )";
 }
 

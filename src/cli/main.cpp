@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "CsvPrinter.h"
 #include "CriteriaBuilder.h"
+#include "IndexUpdate.h"
 #include "InterruptWatcher.h"
 #include "LinePrinter.h"
 #include "MatchPrinter.h"
@@ -148,6 +149,10 @@ int main(int argc, char** argv) {
     return ExitError;
   }
   try {
+    if (Parsed.Options.UpdateIndex) {
+      TInterruptWatcher::BlockSignals();
+      return UpdateIndex(Parsed.Options);
+    }
     return Run(Parsed.Options);
   } catch (const std::exception& E) {
     WriteText(stderr, std::string("zelkfind: ") + E.what() + "\n");
