@@ -320,9 +320,6 @@ TEST(DocumentDispatch, MissingAndIrregularFilesAreUnreadableWithoutWaiting) {
   std::filesystem::remove_all(Folder);
 }
 
-}  // namespace
-}  // namespace zelk
-
 // The real dispatch end to end: a DOCX inside a zip inside a tar.gz is read
 // as a document, its text behind the members that hold it; a plain member
 // keeps its own bytes.
@@ -346,3 +343,6 @@ TEST(DocumentDispatch, DocumentsInsideArchivesAreReadInTurn) {
   }
   std::filesystem::remove(Path);
 }
+
+}  // namespace
+}  // namespace zelk
