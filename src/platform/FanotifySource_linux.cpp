@@ -1,0 +1,209 @@
+// Folder changes from fanotify: one filesystem mark per file system of the
+// roots; each event names the folder it happened in by file system id and file
+// handle. A batch keeps each folder's handle once and turns it into a path
+// when it is taken (open_by_handle_at through a root's descriptor, then the
+// descriptor's path in /proc/self/fd), so a busy folder costs one lookup per
+// batch. Folders outside the roots, and folders deleted meanwhile, drop out
+// there.
+
+#include <fcntl.h>
+#include <sys/fanotify.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <set>
+
+#include "FolderWatchSources_linux.h"
+
+namespace zelk::folderwatch {
+namespace {
+
+constexpr uint64_t EventMask =
+    FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_MODIFY | FAN_ATTRIB | FAN_ONDIR;
+
+// A root's descriptor, by which handles on its file system are opened.
+struct TMarkedRoot {
+  TUniqueFd Fd;
+  fsid_t FileSystem{};
+};
+
+bool SameFileSystem(const fsid_t& A, const fsid_t& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+std::string FdPath(int Fd) {
+  char Buffer[4096 + 1];
+  const std::string Link = "/proc/self/fd/" + std::to_string(Fd);
+  const ssize_t Length = ::readlink(Link.c_str(), Buffer, sizeof Buffer - 1);
+  if (Length <= 0 || Buffer[0] != '/') return {};
+  return std::string(Buffer, static_cast<size_t>(Length));
+}
+
+std::string ParentOf(const std::string& Path) {
+  const size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return {};
+  return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+class TFanotifySource final : public TChangeSource {
+public:
+  TFanotifySource(const TWatchScope& Scope, TUniqueFd Fd, std::vector<TMarkedRoot> Roots)
+      : FScope(Scope), FFd(std::move(Fd)), FRoots(std::move(Roots)) {}
+
+  TFolderChangeWatch::TKind Kind() const override { return TFolderChangeWatch::TKind::Fanotify; }
+  int Fd() const override { return FFd.Get(); }
+  bool HasPending() const override { return FOverflow || !FHandles.empty(); }
+
+  void Drain() override {
+    alignas(fanotify_event_metadata) char Buffer[64 * 1024];
+    for (;;) {
+      const ssize_t Length = ::read(FFd.Get(), Buffer, sizeof Buffer);
+      if (Length <= 0) return;  // EAGAIN: drained
+      const auto* Event = reinterpret_cast<const fanotify_event_metadata*>(Buffer);
+      ssize_t Left = Length;
+      for (; FAN_EVENT_OK(Event, Left); Event = FAN_EVENT_NEXT(Event, Left)) {
+        if (Event->vers != FANOTIFY_METADATA_VERSION) continue;
+        if (Event->fd >= 0) ::close(Event->fd);  // not expected with handles; never leak one
+        if ((Event->mask & FAN_Q_OVERFLOW) != 0) {
+          FOverflow = true;
+          continue;
+        }
+        AddEvent(*Event);
+      }
+    }
+  }
+
+  TFolderChanges TakeBatch() override {
+    TFolderChanges Changes;
+    if (FOverflow) {
+      Changes.Overflow = true;
+      Changes.Folders = FScope.GivenRoots();
+    } else {
+      std::set<std::string> Folders;
+      for (const std::string& Key : FHandles) {
+        std::string Folder = Resolve(Key);
+        if (!Folder.empty() && FScope.Reports(Folder)) Folders.insert(std::move(Folder));
+      }
+      Changes.Folders.assign(Folders.begin(), Folders.end());
+    }
+    FHandles.clear();
+    FOverflow = false;
+    return Changes;
+  }
+
+private:
+  // Key of a folder: a mark byte ('p': the event was about the folder itself,
+  // so its parent's listing holds the change), the file system id, the
+  // handle's type and bytes.
+  void AddEvent(const fanotify_event_metadata& Event) {
+    const char* Info = reinterpret_cast<const char*>(&Event) + Event.metadata_len;
+    const char* End = reinterpret_cast<const char*>(&Event) + Event.event_len;
+    while (Info + sizeof(fanotify_event_info_header) <= End) {
+      fanotify_event_info_header Header;
+      std::memcpy(&Header, Info, sizeof Header);
+      if (Header.len < sizeof Header || Info + Header.len > End) return;
+      if (Header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME || Header.info_type == FAN_EVENT_INFO_TYPE_DFID) {
+        const char* FsidAt = Info + offsetof(fanotify_event_info_fid, fsid);
+        const char* HandleAt = Info + offsetof(fanotify_event_info_fid, handle);
+        if (HandleAt + sizeof(file_handle) > Info + Header.len) return;
+        file_handle Handle;
+        std::memcpy(&Handle, HandleAt, sizeof Handle);
+        const char* Bytes = HandleAt + sizeof(file_handle);
+        if (Bytes + Handle.handle_bytes > Info + Header.len) return;
+        const char* Name = Bytes + Handle.handle_bytes;
+        const bool AboutFolderItself =
+            Header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME && Name < Info + Header.len && std::strcmp(Name, ".") == 0;
+        std::string Key(1, AboutFolderItself ? 'p' : 'f');
+        Key.append(FsidAt, sizeof(__kernel_fsid_t));
+        Key.append(reinterpret_cast<const char*>(&Handle.handle_type), sizeof Handle.handle_type);
+        Key.append(Bytes, Handle.handle_bytes);
+        FHandles.insert(std::move(Key));
+        return;
+      }
+      Info += Header.len;
+    }
+  }
+
+  std::string Resolve(const std::string& Key) const {
+    const size_t FsidSize = sizeof(__kernel_fsid_t);
+    const size_t TypeSize = sizeof(int);
+    fsid_t FileSystem;
+    std::memcpy(&FileSystem, Key.data() + 1, FsidSize);
+    int HandleType = 0;
+    std::memcpy(&HandleType, Key.data() + 1 + FsidSize, TypeSize);
+    const size_t HandleBytes = Key.size() - 1 - FsidSize - TypeSize;
+    // file_handle ends in a flexible array: room for it in aligned storage.
+    std::vector<std::max_align_t> Storage((sizeof(file_handle) + HandleBytes) / sizeof(std::max_align_t) + 1);
+    auto* Handle = reinterpret_cast<file_handle*>(Storage.data());
+    Handle->handle_bytes = static_cast<unsigned>(HandleBytes);
+    Handle->handle_type = HandleType;
+    std::memcpy(Handle->f_handle, Key.data() + 1 + FsidSize + TypeSize, HandleBytes);
+
+    for (const TMarkedRoot& Root : FRoots) {
+      if (!SameFileSystem(Root.FileSystem, FileSystem)) continue;
+      const TUniqueFd Folder(::open_by_handle_at(Root.Fd.Get(), Handle, O_PATH | O_CLOEXEC));
+      if (!Folder.Valid()) continue;  // ESTALE: deleted meanwhile
+      struct stat Status;
+      if (::fstat(Folder.Get(), &Status) != 0 || Status.st_nlink == 0) return {};
+      std::string Path = FScope.FromReal(FdPath(Folder.Get()));
+      if (Path.empty()) continue;  // perhaps reachable through another root's mount
+      return Key[0] == 'p' ? ParentOf(Path) : Path;
+    }
+    return {};
+  }
+
+  const TWatchScope& FScope;
+  TUniqueFd FFd;
+  std::vector<TMarkedRoot> FRoots;
+  std::set<std::string> FHandles;
+  bool FOverflow = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TChangeSource> OpenFanotifySource(const TWatchScope& Scope, TWatchState& /*State*/,
+                                                  std::string& Problem) {
+  TUniqueFd Fd(::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_DFID_NAME,
+                               O_RDONLY | O_CLOEXEC | O_LARGEFILE));
+  if (!Fd.Valid()) {
+    Problem = SystemError("fanotify_init", errno);
+    return nullptr;
+  }
+  std::vector<TMarkedRoot> Roots;
+  for (const TWatchRoot& Root : Scope.Roots) {
+    if (Root.Real.empty()) continue;  // missing: listed as unwatched
+    TMarkedRoot Marked;
+    // A plain descriptor, not O_PATH: open_by_handle_at refuses O_PATH ones.
+    Marked.Fd = TUniqueFd(::open(Root.Real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statfs FileSystem;
+    if (!Marked.Fd.Valid() || ::fstatfs(Marked.Fd.Get(), &FileSystem) != 0) {
+      Problem = SystemError(("fanotify: open " + Root.Given).c_str(), errno);
+      return nullptr;
+    }
+    Marked.FileSystem = FileSystem.f_fsid;
+    if (::fanotify_mark(Fd.Get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, EventMask, Marked.Fd.Get(), nullptr) != 0) {
+      Problem = SystemError(("fanotify_mark " + Root.Given).c_str(), errno);
+      return nullptr;
+    }
+    // Events are of no use unless their handles open again (CAP_DAC_READ_SEARCH).
+    std::vector<std::max_align_t> Storage((sizeof(file_handle) + MAX_HANDLE_SZ) / sizeof(std::max_align_t) + 1);
+    auto* Handle = reinterpret_cast<file_handle*>(Storage.data());
+    Handle->handle_bytes = MAX_HANDLE_SZ;
+    int MountId = 0;
+    if (::name_to_handle_at(Marked.Fd.Get(), "", Handle, &MountId, AT_EMPTY_PATH) != 0) {
+      Problem = SystemError(("fanotify: name_to_handle_at " + Root.Given).c_str(), errno);
+      return nullptr;
+    }
+    const TUniqueFd Again(::open_by_handle_at(Marked.Fd.Get(), Handle, O_PATH | O_CLOEXEC));
+    if (!Again.Valid()) {
+      Problem = SystemError(("fanotify: open_by_handle_at " + Root.Given).c_str(), errno);
+      return nullptr;
+    }
+    Roots.push_back(std::move(Marked));
+  }
+  return std::make_unique<TFanotifySource>(Scope, std::move(Fd), std::move(Roots));
+}
+
+}  // namespace zelk::folderwatch
