@@ -97,8 +97,8 @@ void TIndexKeeper::Run() {
       NextUnwatchedLook = TClock::now() + FUnwatchedInterval;
     }
     if (FPendingFolders.empty() && FPendingSubtrees.empty()) continue;
-    const TRefreshRequest Request = MergedRefreshRequest(std::exchange(FPendingFolders, {}),
-                                                         std::exchange(FPendingSubtrees, {}));
+    const TRefreshRequest Request =
+        MergedRefreshRequest(std::exchange(FPendingFolders, {}), std::exchange(FPendingSubtrees, {}));
     Lock.unlock();
     FRefresh(Request, TAbortTest(&FStoppingFlag));
     Lock.lock();

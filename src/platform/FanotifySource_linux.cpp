@@ -113,8 +113,8 @@ private:
         const char* Bytes = HandleAt + sizeof(file_handle);
         if (Bytes + Handle.handle_bytes > Info + Header.len) return;
         const char* Name = Bytes + Handle.handle_bytes;
-        const bool AboutFolderItself =
-            Header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME && Name < Info + Header.len && std::strcmp(Name, ".") == 0;
+        const bool AboutFolderItself = Header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME && Name < Info + Header.len &&
+                                       std::strcmp(Name, ".") == 0;
         std::string Key(1, AboutFolderItself ? 'p' : 'f');
         Key.append(FsidAt, sizeof(__kernel_fsid_t));
         Key.append(reinterpret_cast<const char*>(&Handle.handle_type), sizeof Handle.handle_type);

@@ -59,10 +59,10 @@ struct TFolderChanges {
 };
 
 struct TFolderWatchOptions {
-  bool ForceInotify = false;                     // skip fanotify even where it would work
-  size_t WatchBudget = 0;                        // most inotify watches; 0: half the user's limit
-  std::chrono::milliseconds BatchDelay{250};     // from a batch's first change to its report
-  std::vector<std::string> IgnoredFolders;       // changes in these folders and under them are not reported
+  bool ForceInotify = false;                  // skip fanotify even where it would work
+  size_t WatchBudget = 0;                     // most inotify watches; 0: half the user's limit
+  std::chrono::milliseconds BatchDelay{250};  // from a batch's first change to its report
+  std::vector<std::string> IgnoredFolders;    // changes in these folders and under them are not reported
 };
 
 class TFolderChangeWatch {

@@ -11,7 +11,8 @@ public:
   std::vector<std::string> FRoots;
 };
 
-TFolderChangeWatch::TFolderChangeWatch(std::vector<std::string> Roots, std::function<void(TFolderChanges)> /*OnChanges*/,
+TFolderChangeWatch::TFolderChangeWatch(std::vector<std::string> Roots,
+                                       std::function<void(TFolderChanges)> /*OnChanges*/,
                                        TFolderWatchOptions /*Options*/)
     : FImpl(std::make_unique<TImpl>(std::move(Roots))) {}
 

@@ -104,8 +104,7 @@ public:
 };
 
 // Null with the reason in Problem when fanotify cannot watch every root.
-std::unique_ptr<TChangeSource> OpenFanotifySource(const TWatchScope& Scope, TWatchState& State,
-                                                  std::string& Problem);
+std::unique_ptr<TChangeSource> OpenFanotifySource(const TWatchScope& Scope, TWatchState& State, std::string& Problem);
 // Null with the reason in Problem when inotify is not available.
 std::unique_ptr<TChangeSource> OpenInotifySource(const TWatchScope& Scope, TWatchState& State, size_t WatchBudget,
                                                  std::string& Problem);

@@ -1,5 +1,6 @@
-// Folder changes from inotify: a watch per folder, taken breadth first (so a
-// budget that runs out leaves the deepest folders unwatched), paths kept per
+// Folder changes from inotify: a watch per folder, taken breadth first and in
+// name order (so a budget that runs out leaves the deepest folders unwatched,
+// always the same ones), paths kept per
 // watch. A folder that appears (created or moved in) is walked and watched at
 // once; a folder moved away loses the watches of everything under it, which
 // it takes again if it reappears under a root (the kernel keeps a moved
@@ -10,6 +11,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -53,6 +55,8 @@ std::vector<std::string> Subfolders(const std::string& Folder) {
     }
     if (IsFolder) Result.push_back(Child(Folder, Entry->d_name));
   }
+  // In name order, so that a budget always picks the same folders.
+  std::sort(Result.begin(), Result.end());
   return Result;
 }
 
