@@ -25,10 +25,12 @@ namespace {
 constexpr uint64_t EventMask =
     FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_MODIFY | FAN_ATTRIB | FAN_ONDIR;
 
-// A root's descriptor, by which handles on its file system are opened.
-struct TMarkedRoot {
+// A descriptor of a root or a mount under one, by which handles on its file
+// system are opened (one per mount).
+struct TMarkedMount {
   TUniqueFd Fd;
   fsid_t FileSystem{};
+  int MountId = -1;
 };
 
 bool SameFileSystem(const fsid_t& A, const fsid_t& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
@@ -49,8 +51,8 @@ std::string ParentOf(const std::string& Path) {
 
 class TFanotifySource final : public TChangeSource {
 public:
-  TFanotifySource(const TWatchScope& Scope, TUniqueFd Fd, std::vector<TMarkedRoot> Roots)
-      : FScope(Scope), FFd(std::move(Fd)), FRoots(std::move(Roots)) {}
+  TFanotifySource(const TWatchScope& Scope, TUniqueFd Fd, std::vector<TMarkedMount> Mounts)
+      : FScope(Scope), FFd(std::move(Fd)), FMounts(std::move(Mounts)) {}
 
   TFolderChangeWatch::TKind Kind() const override { return TFolderChangeWatch::TKind::Fanotify; }
   int Fd() const override { return FFd.Get(); }
@@ -141,7 +143,7 @@ private:
     Handle->handle_type = HandleType;
     std::memcpy(Handle->f_handle, Key.data() + 1 + FsidSize + TypeSize, HandleBytes);
 
-    for (const TMarkedRoot& Root : FRoots) {
+    for (const TMarkedMount& Root : FMounts) {
       if (!SameFileSystem(Root.FileSystem, FileSystem)) continue;
       const TUniqueFd Folder(::open_by_handle_at(Root.Fd.Get(), Handle, O_PATH | O_CLOEXEC));
       if (!Folder.Valid()) continue;  // ESTALE: deleted meanwhile
@@ -156,54 +158,77 @@ private:
 
   const TWatchScope& FScope;
   TUniqueFd FFd;
-  std::vector<TMarkedRoot> FRoots;
+  std::vector<TMarkedMount> FMounts;
   std::set<std::string> FHandles;
   bool FOverflow = false;
 };
 
+// Opens the folder RealPath, marks its file system unless it is marked
+// already, checks that handles open again through it (CAP_DAC_READ_SEARCH)
+// and keeps it among Mounts unless a descriptor of its mount is there.
+bool MarkFileSystemOf(int Fanotify, const std::string& RealPath, std::vector<TMarkedMount>& Mounts,
+                      std::string& Problem) {
+  // A plain descriptor, not O_PATH: open_by_handle_at refuses O_PATH ones.
+  TMarkedMount Marked;
+  Marked.Fd = TUniqueFd(::open(RealPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct statfs FileSystem;
+  if (!Marked.Fd.Valid() || ::fstatfs(Marked.Fd.Get(), &FileSystem) != 0) {
+    Problem = SystemError(("fanotify: open " + RealPath).c_str(), errno);
+    return false;
+  }
+  Marked.FileSystem = FileSystem.f_fsid;
+  std::vector<std::max_align_t> Storage((sizeof(file_handle) + MAX_HANDLE_SZ) / sizeof(std::max_align_t) + 1);
+  auto* Handle = reinterpret_cast<file_handle*>(Storage.data());
+  Handle->handle_bytes = MAX_HANDLE_SZ;
+  if (::name_to_handle_at(Marked.Fd.Get(), "", Handle, &Marked.MountId, AT_EMPTY_PATH) != 0) {
+    Problem = SystemError(("fanotify: name_to_handle_at " + RealPath).c_str(), errno);
+    return false;
+  }
+  const bool Known = std::any_of(Mounts.begin(), Mounts.end(), [&](const TMarkedMount& Mount) {
+    return SameFileSystem(Mount.FileSystem, Marked.FileSystem);
+  });
+  if (!Known &&
+      ::fanotify_mark(Fanotify, FAN_MARK_ADD | FAN_MARK_FILESYSTEM, EventMask, Marked.Fd.Get(), nullptr) != 0) {
+    Problem = SystemError(("fanotify_mark " + RealPath).c_str(), errno);
+    return false;
+  }
+  // Events are of no use unless their handles open again.
+  const TUniqueFd Again(::open_by_handle_at(Marked.Fd.Get(), Handle, O_PATH | O_CLOEXEC));
+  if (!Again.Valid()) {
+    Problem = SystemError(("fanotify: open_by_handle_at " + RealPath).c_str(), errno);
+    return false;
+  }
+  const bool MountKnown = std::any_of(Mounts.begin(), Mounts.end(),
+                                      [&](const TMarkedMount& Mount) { return Mount.MountId == Marked.MountId; });
+  if (!MountKnown) Mounts.push_back(std::move(Marked));
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<TChangeSource> OpenFanotifySource(const TWatchScope& Scope, TWatchState& /*State*/,
-                                                  std::string& Problem) {
+std::unique_ptr<TChangeSource> OpenFanotifySource(const TWatchScope& Scope, TWatchState& State, std::string& Problem) {
   TUniqueFd Fd(::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_REPORT_DFID_NAME,
                                O_RDONLY | O_CLOEXEC | O_LARGEFILE));
   if (!Fd.Valid()) {
     Problem = SystemError("fanotify_init", errno);
     return nullptr;
   }
-  std::vector<TMarkedRoot> Roots;
+  std::vector<TMarkedMount> Mounts;
   for (const TWatchRoot& Root : Scope.Roots) {
     if (Root.Real.empty()) continue;  // missing: listed as unwatched
-    TMarkedRoot Marked;
-    // A plain descriptor, not O_PATH: open_by_handle_at refuses O_PATH ones.
-    Marked.Fd = TUniqueFd(::open(Root.Real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct statfs FileSystem;
-    if (!Marked.Fd.Valid() || ::fstatfs(Marked.Fd.Get(), &FileSystem) != 0) {
-      Problem = SystemError(("fanotify: open " + Root.Given).c_str(), errno);
-      return nullptr;
-    }
-    Marked.FileSystem = FileSystem.f_fsid;
-    if (::fanotify_mark(Fd.Get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, EventMask, Marked.Fd.Get(), nullptr) != 0) {
-      Problem = SystemError(("fanotify_mark " + Root.Given).c_str(), errno);
-      return nullptr;
-    }
-    // Events are of no use unless their handles open again (CAP_DAC_READ_SEARCH).
-    std::vector<std::max_align_t> Storage((sizeof(file_handle) + MAX_HANDLE_SZ) / sizeof(std::max_align_t) + 1);
-    auto* Handle = reinterpret_cast<file_handle*>(Storage.data());
-    Handle->handle_bytes = MAX_HANDLE_SZ;
-    int MountId = 0;
-    if (::name_to_handle_at(Marked.Fd.Get(), "", Handle, &MountId, AT_EMPTY_PATH) != 0) {
-      Problem = SystemError(("fanotify: name_to_handle_at " + Root.Given).c_str(), errno);
-      return nullptr;
-    }
-    const TUniqueFd Again(::open_by_handle_at(Marked.Fd.Get(), Handle, O_PATH | O_CLOEXEC));
-    if (!Again.Valid()) {
-      Problem = SystemError(("fanotify: open_by_handle_at " + Root.Given).c_str(), errno);
-      return nullptr;
-    }
-    Roots.push_back(std::move(Marked));
+    if (!MarkFileSystemOf(Fd.Get(), Root.Real, Mounts, Problem)) return nullptr;
   }
-  return std::make_unique<TFanotifySource>(Scope, std::move(Fd), std::move(Roots));
+  // Other file systems mounted under the roots: a file system that cannot be
+  // marked (no file handles, say) is left to the periodic refresh.
+  for (const TMountPoint& Mount : Scope.Mounts) {
+    if (Mount.LeftOut) continue;
+    std::string MountProblem;
+    if (!MarkFileSystemOf(Fd.Get(), Mount.RealPath, Mounts, MountProblem)) {
+      State.AddUnwatched(Scope.FromReal(Mount.RealPath));
+      State.AddProblem(MountProblem);
+    }
+  }
+  return std::make_unique<TFanotifySource>(Scope, std::move(Fd), std::move(Mounts));
 }
 
 }  // namespace zelk::folderwatch

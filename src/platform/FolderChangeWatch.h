@@ -5,12 +5,14 @@
 // whose content or details changed (written to, times, mode, owner).
 //
 // Linux, two ways, chosen when the watch starts:
-//   Fanotify  one filesystem mark per file system of the roots, with events
-//             naming the folder by its file handle (FAN_REPORT_DFID_NAME);
-//             needs CAP_SYS_ADMIN and CAP_DAC_READ_SEARCH (root). It sees the
-//             whole file system, so events outside the roots are dropped; it
-//             costs no watch per folder. Folders of other file systems
-//             mounted under a root are not seen.
+//   Fanotify  one filesystem mark per file system of the roots and of the
+//             file systems mounted under them, with events naming the folder
+//             by its file handle (FAN_REPORT_DFID_NAME); needs CAP_SYS_ADMIN
+//             and CAP_DAC_READ_SEARCH (root). It sees whole file systems, so
+//             events outside the roots are dropped; it costs no watch per
+//             folder. It is used when every root's file system takes a mark;
+//             a file system mounted under a root that does not (no file
+//             handles) is listed as unwatched.
 //   Inotify   one watch per folder under the roots, taken breadth first by a
 //             walk on the watch's thread after the constructor returns (new
 //             folders get their watches as they appear, and are reported with
@@ -23,6 +25,9 @@
 //             changes are found only by a periodic refresh. Symbolic links are
 //             not followed. The roots themselves must stay in place: a moved
 //             or deleted root is not followed.
+// Both leave out pseudo and network file systems mounted under a root (proc,
+// sysfs, nfs, cifs, ...), as the index does; a root that lies on one is
+// watched as any other.
 // Windows (and any other system): no watch; Kind() is None, Problem() says
 // so and every root is listed as unwatched.
 //

@@ -132,6 +132,12 @@ TFolderChangeWatch::TImpl::TImpl(std::vector<std::string> Roots, std::function<v
     FScope.Roots.push_back(std::move(WatchRoot));
   }
   for (std::string& Folder : Options.IgnoredFolders) FScope.Ignored.push_back(WithoutFinalDelimiter(std::move(Folder)));
+  std::vector<std::string> RealRoots;
+  for (const TWatchRoot& Root : FScope.Roots)
+    if (!Root.Real.empty()) RealRoots.push_back(Root.Real);
+  FScope.Mounts = MountPointsWithin(RealRoots);
+  for (const TMountPoint& Mount : FScope.Mounts)
+    if (Mount.LeftOut) FScope.LeftOut.insert(FScope.FromReal(Mount.RealPath));
 
   FWake = TUniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!FWake.Valid()) {

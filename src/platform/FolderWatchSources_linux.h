@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FolderChangeWatch.h"
@@ -55,11 +56,26 @@ struct TWatchRoot {
   std::string Real;  // empty when the root cannot be resolved (missing)
 };
 
-// The roots and the folders to leave out; both without a final delimiter
-// (except "/").
+// A file system mounted under a root, by the path the system names it.
+struct TMountPoint {
+  std::string RealPath;
+  bool LeftOut = false;  // a pseudo or network file system: not watched, not listed
+};
+
+// Pseudo file systems (proc, sysfs, ...) and network ones (nfs, cifs, ...),
+// by the type /proc/self/mountinfo names.
+bool IsLeftOutFileSystem(std::string_view Type);
+// The mount points strictly under the given real paths (stacked mounts
+// once each), from /proc/self/mountinfo; empty when it cannot be read.
+std::vector<TMountPoint> MountPointsWithin(const std::vector<std::string>& RealRoots);
+
+// The roots, the folders to leave out, and the other file systems mounted
+// under the roots; paths without a final delimiter (except "/").
 struct TWatchScope {
   std::vector<TWatchRoot> Roots;
   std::vector<std::string> Ignored;
+  std::vector<TMountPoint> Mounts;
+  std::set<std::string> LeftOut;  // the left-out mount points, as paths under the given roots
 
   // Path (under a given root) is to be reported.
   bool Reports(const std::string& Path) const;

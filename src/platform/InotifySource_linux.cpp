@@ -25,8 +25,8 @@
 namespace zelk::folderwatch {
 namespace {
 
-constexpr uint32_t EventMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
-                               IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+constexpr uint32_t EventMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 size_t UserWatchLimit() {
   std::ifstream Limit("/proc/sys/fs/inotify/max_user_watches");
@@ -69,12 +69,7 @@ public:
   int Fd() const override { return FFd.Get(); }
   bool HasPending() const override { return FOverflow || !FPending.empty(); }
 
-  void Start() override {
-    std::vector<std::string> Roots;
-    for (const TWatchRoot& Root : FScope.Roots)
-      if (!Root.Real.empty()) Roots.push_back(Root.Given);
-    WatchTrees(Roots, false);
-  }
+  void Start() override { WatchTrees(ExistingRoots(), false, true); }
 
   void Drain() override {
     alignas(inotify_event) char Buffer[64 * 1024];
@@ -96,7 +91,7 @@ public:
       }
     }
     // Creations were lost with the events: watch what is not watched yet.
-    if (Rescan) WatchTrees(FScope.GivenRoots(), false);
+    if (Rescan) WatchTrees(ExistingRoots(), false, true);
   }
 
   TFolderChanges TakeBatch() override {
@@ -126,30 +121,40 @@ private:
     const std::string Subfolder = Child(Folder, Name);
     if ((Event.mask & IN_MOVED_FROM) != 0) Unwatch(Subfolder);
     if ((Event.mask & IN_DELETE) != 0) FState.ForgetUnwatchedWithin(Subfolder);
-    if ((Event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) WatchTrees({Subfolder}, true);
+    if ((Event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) WatchTrees({Subfolder}, true, false);
   }
 
-  // Watches the folders under Tops, breadth first, within the budget. Report:
-  // the folders are new, so their contents changed too.
-  void WatchTrees(std::vector<std::string> Tops, bool Report) {
-    std::deque<std::string> Queue(Tops.begin(), Tops.end());
+  // Watches the folders under Tops, breadth first, within the budget, leaving
+  // out the mount points of pseudo and network file systems. Report: the
+  // folders are new, so their contents changed too. A root may be a symbolic
+  // link to its folder; no folder under it is followed as one.
+  void WatchTrees(const std::vector<std::string>& Tops, bool Report, bool TopsAreRoots) {
+    std::deque<std::pair<std::string, bool>> Queue;  // a folder, whether it is a root
+    for (const std::string& Top : Tops) Queue.emplace_back(Top, TopsAreRoots);
     while (!Queue.empty() && !FState.Stopping) {
-      std::string Folder = std::move(Queue.front());
+      const auto [Folder, IsRoot] = std::move(Queue.front());
       Queue.pop_front();
-      if (!Watch(Folder)) continue;
+      if (FScope.LeftOut.count(Folder) != 0 || !Watch(Folder, IsRoot)) continue;
       if (Report && FScope.Reports(Folder)) FPending.insert(Folder);
-      for (std::string& Subfolder : Subfolders(Folder)) Queue.push_back(std::move(Subfolder));
+      for (std::string& Subfolder : Subfolders(Folder)) Queue.emplace_back(std::move(Subfolder), false);
     }
   }
 
+  std::vector<std::string> ExistingRoots() const {
+    std::vector<std::string> Roots;
+    for (const TWatchRoot& Root : FScope.Roots)
+      if (!Root.Real.empty()) Roots.push_back(Root.Given);
+    return Roots;
+  }
+
   // False when Folder gets no watch (gone, or listed as unwatched).
-  bool Watch(const std::string& Folder) {
+  bool Watch(const std::string& Folder, bool FollowLink) {
     const bool Known = FWatchOfPath.count(Folder) != 0;
     if (!Known && FPathOfWatch.size() >= FBudget) {
       FState.AddUnwatched(Folder);
       return false;
     }
-    const int Wd = ::inotify_add_watch(FFd.Get(), Folder.c_str(), EventMask);
+    const int Wd = ::inotify_add_watch(FFd.Get(), Folder.c_str(), FollowLink ? EventMask : EventMask | IN_DONT_FOLLOW);
     if (Wd < 0) {
       const int Error = errno;
       if (Error == ENOENT || Error == ENOTDIR) return false;  // gone, or replaced by a file

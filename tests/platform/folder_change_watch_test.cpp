@@ -2,10 +2,14 @@
 // may use it (root) and with inotify forced.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -259,26 +263,60 @@ TEST(FolderChangeWatchBudget, ListsFoldersBeyondTheBudget) {
   EXPECT_EQ(Watch.UnwatchedFolders(), (std::vector<std::string>{Root + "/a/x", Root + "/b/x", Root + "/c"}));
 }
 
-// A root that does not exist is unwatched and named as a problem; the others
-// are watched.
-TEST(FolderChangeWatchRoots, MissingRootIsUnwatched) {
+// A root that does not exist is unwatched and named as a problem; a root
+// reached through a symbolic link is watched, and its folders reported under
+// the link's path.
+TEST(FolderChangeWatchRoots, MissingAndLinkedRoots) {
   TTempFolder Temp;
   const std::string Missing = Temp.Path() + "missing";
   const std::string Present = Temp.Path() + "present";
-  fs::create_directory(Present);
+  const std::string Link = Temp.Path() + "link";
+  fs::create_directories(Present + "/sub");
+  fs::create_directory_symlink(Present, Link);
   for (bool ForceInotify : {false, true}) {
     SCOPED_TRACE(ForceInotify ? "inotify" : "any");
     TReports Reports;
     TFolderWatchOptions Options;
     Options.ForceInotify = ForceInotify;
     Options.BatchDelay = 50ms;
-    TFolderChangeWatch Watch({Missing, Present}, Reports.Sink(), Options);
+    TFolderChangeWatch Watch({Missing, Link}, Reports.Sink(), Options);
     ASSERT_TRUE(Watch.WaitUntilWatching(Generous));
     EXPECT_EQ(Watch.UnwatchedFolders(), std::vector<std::string>{Missing});
     EXPECT_NE(Watch.Problem().find(Missing), std::string::npos) << Watch.Problem();
-    WriteFile(Present + "/f" + std::to_string(ForceInotify));
-    EXPECT_TRUE(Reports.WaitFor(Present));
+    WriteFile(Present + "/sub/f" + std::to_string(ForceInotify));
+    EXPECT_TRUE(Reports.WaitFor(Link + "/sub"));
+    EXPECT_FALSE(Reports.Reported(Present + "/sub"));
   }
+}
+
+// Other file systems mounted under a root are watched too; pseudo file
+// systems are left out (not walked, not listed). The mounts live in a mount
+// namespace of the test's own, gone when it ends.
+TEST(FolderChangeWatchMounts, WatchesMountedFileSystemsAndLeavesOutPseudoOnes) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace of our own here: " << std::strerror(errno);
+  TTempFolder Temp;
+  const std::string Root = Temp.Path() + "root";
+  fs::create_directories(Root + "/disk");
+  fs::create_directories(Root + "/proc");
+  ASSERT_EQ(::mount("zelk-test", (Root + "/disk").c_str(), "tmpfs", 0, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(::mount("proc", (Root + "/proc").c_str(), "proc", 0, nullptr), 0) << std::strerror(errno);
+  fs::create_directories(Root + "/disk/inner");
+  for (bool ForceInotify : {false, true}) {
+    SCOPED_TRACE(ForceInotify ? "inotify" : "any");
+    TReports Reports;
+    TFolderWatchOptions Options;
+    Options.ForceInotify = ForceInotify;
+    Options.WatchBudget = 3;  // the root, disk and inner; the process folders of proc would not fit
+    Options.BatchDelay = 50ms;
+    TFolderChangeWatch Watch({Root}, Reports.Sink(), Options);
+    ASSERT_TRUE(Watch.WaitUntilWatching(Generous));
+    EXPECT_EQ(Watch.UnwatchedFolders(), std::vector<std::string>{}) << Watch.Problem();
+    WriteFile(Root + "/disk/inner/f" + std::to_string(ForceInotify));
+    EXPECT_TRUE(Reports.WaitFor(Root + "/disk/inner"));
+  }
+  ::umount2((Root + "/proc").c_str(), MNT_DETACH);
+  ::umount2((Root + "/disk").c_str(), MNT_DETACH);
 }
 
 // When the system's queue overflows (the callback holds the thread while
