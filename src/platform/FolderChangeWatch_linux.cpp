@@ -109,6 +109,7 @@ public:
 
 private:
   void Run();
+  void GiveUp(const std::string& Why);
 
   TWatchScope FScope;
   std::function<void(TFolderChanges)> FOnChanges;
@@ -186,11 +187,10 @@ void TFolderChangeWatch::TImpl::Run() {
     }
     pollfd Fds[2] = {{FWake.Get(), POLLIN, 0}, {FSource->Fd(), POLLIN, 0}};
     const int Ready = ::poll(Fds, 2, Timeout);
-    if (Ready < 0 && errno != EINTR) {
-      FState.AddProblem(SystemError("poll", errno));
-      break;
-    }
+    if (Ready < 0 && errno != EINTR) return GiveUp(SystemError("poll", errno));
     if (FState.Stopping || (Ready > 0 && (Fds[0].revents & POLLIN) != 0)) break;
+    if (Ready > 0 && (Fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+      return GiveUp(std::string(FolderWatchKindName(Kind())) + ": the event descriptor failed");
     if (Ready > 0 && Fds[1].revents != 0) {
       FSource->Drain();
       if (FSource->HasPending() && !Due) Due = TClock::now() + FBatchDelay;
@@ -201,6 +201,12 @@ void TFolderChangeWatch::TImpl::Run() {
       if (!Changes.Folders.empty()) FOnChanges(std::move(Changes));
     }
   }
+}
+
+// Nothing more will come: the periodic refresh takes over every root.
+void TFolderChangeWatch::TImpl::GiveUp(const std::string& Why) {
+  FState.AddProblem(Why + "; watching stopped");
+  for (const std::string& Root : FScope.GivenRoots()) FState.AddUnwatched(Root);
 }
 
 TFolderChangeWatch::TFolderChangeWatch(std::vector<std::string> Roots, std::function<void(TFolderChanges)> OnChanges,
