@@ -94,9 +94,8 @@ public:
   // inotify, the end of the first walk), at most Timeout; true when so.
   bool WaitUntilWatching(std::chrono::milliseconds Timeout) const;
 
-  class TImpl;
-
 private:
+  class TImpl;
   std::unique_ptr<TImpl> FImpl;
 };
 
