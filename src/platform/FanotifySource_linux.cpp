@@ -33,6 +33,8 @@ struct TMarkedMount {
   int MountId = -1;
 };
 
+static_assert(sizeof(fsid_t) == sizeof(__kernel_fsid_t));
+
 bool SameFileSystem(const fsid_t& A, const fsid_t& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 std::string FdPath(int Fd) {
@@ -59,20 +61,24 @@ public:
   bool HasPending() const override { return FOverflow || !FHandles.empty(); }
 
   void Drain() override {
-    alignas(fanotify_event_metadata) char Buffer[64 * 1024];
+    char Buffer[64 * 1024];
     for (;;) {
       const ssize_t Length = ::read(FFd.Get(), Buffer, sizeof Buffer);
       if (Length <= 0) return;  // EAGAIN: drained
-      const auto* Event = reinterpret_cast<const fanotify_event_metadata*>(Buffer);
-      ssize_t Left = Length;
-      for (; FAN_EVENT_OK(Event, Left); Event = FAN_EVENT_NEXT(Event, Left)) {
-        if (Event->vers != FANOTIFY_METADATA_VERSION) continue;
-        if (Event->fd >= 0) ::close(Event->fd);  // not expected with handles; never leak one
-        if ((Event->mask & FAN_Q_OVERFLOW) != 0) {
+      // Events follow each other at any byte: each is copied out before use.
+      for (size_t At = 0; At + FAN_EVENT_METADATA_LEN <= static_cast<size_t>(Length);) {
+        fanotify_event_metadata Event;
+        std::memcpy(&Event, Buffer + At, sizeof Event);
+        if (Event.event_len < FAN_EVENT_METADATA_LEN || At + Event.event_len > static_cast<size_t>(Length)) break;
+        const char* Bytes = Buffer + At;
+        At += Event.event_len;
+        if (Event.vers != FANOTIFY_METADATA_VERSION) continue;
+        if (Event.fd >= 0) ::close(Event.fd);  // not expected with handles; never leak one
+        if ((Event.mask & FAN_Q_OVERFLOW) != 0) {
           FOverflow = true;
           continue;
         }
-        AddEvent(*Event);
+        AddEvent(Bytes + Event.metadata_len, Bytes + Event.event_len);
       }
     }
   }
@@ -99,9 +105,7 @@ private:
   // Key of a folder: a mark byte ('p': the event was about the folder itself,
   // so its parent's listing holds the change), the file system id, the
   // handle's type and bytes.
-  void AddEvent(const fanotify_event_metadata& Event) {
-    const char* Info = reinterpret_cast<const char*>(&Event) + Event.metadata_len;
-    const char* End = reinterpret_cast<const char*>(&Event) + Event.event_len;
+  void AddEvent(const char* Info, const char* End) {
     while (Info + sizeof(fanotify_event_info_header) <= End) {
       fanotify_event_info_header Header;
       std::memcpy(&Header, Info, sizeof Header);
@@ -115,8 +119,8 @@ private:
         const char* Bytes = HandleAt + sizeof(file_handle);
         if (Bytes + Handle.handle_bytes > Info + Header.len) return;
         const char* Name = Bytes + Handle.handle_bytes;
-        const bool AboutFolderItself = Header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME && Name < Info + Header.len &&
-                                       std::strcmp(Name, ".") == 0;
+        const bool AboutFolderItself = Header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME &&
+                                       Info + Header.len - Name >= 2 && Name[0] == '.' && Name[1] == '\0';
         std::string Key(1, AboutFolderItself ? 'p' : 'f');
         Key.append(FsidAt, sizeof(__kernel_fsid_t));
         Key.append(reinterpret_cast<const char*>(&Handle.handle_type), sizeof Handle.handle_type);
