@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "index/IndexKeeper.h"
+#ifdef __linux__
 #include "search/TempFolder.h"
+#endif
 
 using namespace zelk;
 using namespace std::chrono_literals;
@@ -80,6 +82,10 @@ private:
   bool FHolding;
 };
 
+// A root that is not there: its watch sees nothing, and with the periodic
+// look turned off nothing refreshes it by itself.
+std::string MissingRoot() { return (fs::temp_directory_path() / "zelk-keeper-test-no-such-folder").string(); }
+
 TIndexKeeperOptions QuietOptions() {
   TIndexKeeperOptions Options;
   Options.UnwatchedRefreshInterval = 0ms;
@@ -110,9 +116,8 @@ TEST(MergedRefreshRequest, EachPathOnceAndNothingWithinASubtree) {
 
 // Requests that arrive while a refresh runs make one refresh after it.
 TEST(IndexKeeper, MergesRequestsWhileARefreshRuns) {
-  TTempFolder Temp;
   TRefreshLog Log(/*HoldFirst=*/true);
-  TIndexKeeper Keeper({Temp.Path()}, Log.Function(), QuietOptions());
+  TIndexKeeper Keeper({MissingRoot()}, Log.Function(), QuietOptions());
   Keeper.RequestRefresh({{"/r/a"}, {}});
   ASSERT_TRUE(Log.WaitForCalls(1));
   Keeper.RequestRefresh({{"/r/c", "/r/b"}, {}});
@@ -127,6 +132,7 @@ TEST(IndexKeeper, MergesRequestsWhileARefreshRuns) {
   EXPECT_EQ(Requests[1].Subtrees, TPaths{"/r/s"});
 }
 
+#ifdef __linux__
 // A change under a root reaches the refresh function as its folder, by
 // either kind of watch; RefreshEverything asks for the roots.
 TEST(IndexKeeper, RefreshesTheFoldersOfChanges) {
@@ -163,18 +169,29 @@ TEST(IndexKeeper, RefreshesUnwatchedFoldersPeriodically) {
   ASSERT_TRUE(Log.WaitForCalls(2));
   EXPECT_EQ(Log.Requests()[1].Subtrees, (TPaths{Root + "/b", Root + "/c"}));
 }
+#else
+// Without a folder change watch every root is refreshed at each interval.
+TEST(IndexKeeper, RefreshesEveryRootPeriodicallyWithoutAWatch) {
+  const std::string Root = fs::temp_directory_path().string();
+  TRefreshLog Log;
+  TIndexKeeperOptions Options = QuietOptions();
+  Options.UnwatchedRefreshInterval = 100ms;
+  TIndexKeeper Keeper({Root}, Log.Function(), Options);
+  EXPECT_EQ(Keeper.Watch().Kind(), TFolderChangeWatch::TKind::None);
+  EXPECT_TRUE(Log.WaitForSubtrees({Root}));
+}
+#endif
 
 // Destroying the keeper while a refresh runs tells the refresh to stop and
 // waits for it; nothing queued starts afterwards.
 TEST(IndexKeeper, StopsARunningRefresh) {
-  TTempFolder Temp;
   std::mutex Mutex;
   std::condition_variable Changed;
   int Started = 0;
   bool SawStop = false;
   {
     TIndexKeeper Keeper(
-        {Temp.Path()},
+        {MissingRoot()},
         [&](const TRefreshRequest&, const TAbortTest& Stopping) {
           {
             std::lock_guard Lock(Mutex);
