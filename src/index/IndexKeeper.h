@@ -11,6 +11,10 @@
 // request already holds. The next refresh starts as soon as the last one
 // returns.
 //
+// A folder's listing changing also changes the folder's own times, which its
+// parent's listing holds: refreshing a folder should take the folder's own
+// details afresh too.
+//
 // Subtrees come from: a watch that lost events (the roots), the folders the
 // watch leaves unwatched (every UnwatchedRefreshInterval; all roots when no
 // watch is available), and RefreshEverything. The keeper does not refresh at

@@ -37,6 +37,11 @@
 // roots: everything under them may have changed. With inotify the walk then
 // also runs again, to watch folders whose creation was missed.
 //
+// Cost: fanotify turns each changed folder into a path once per batch (a
+// handle lookup and a readlink), also for folders outside the roots, which
+// busy file systems produce; inotify reads every folder under the roots
+// once at start and holds about 1 KiB of kernel memory per watch.
+//
 // Paths are reported under the roots as given (a root reached through a
 // symbolic link is reported under the link's path). A reported folder may be
 // gone by the time the report is read.
