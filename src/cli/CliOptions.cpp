@@ -98,6 +98,7 @@ enum class TOpt {
   Threads,
   UpdateIndex,
   IndexFile,
+  Watch,
 };
 
 // Applies one option; returns an error text or empty.
@@ -186,6 +187,7 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
       if (Value.empty()) return Bad("index file");
       O.IndexFile = Value;
       return {};
+    case TOpt::Watch: O.Watch = true; return {};
   }
   return {};
 }
@@ -228,6 +230,7 @@ const option kLongOptions[] = {
     {"threads", required_argument, nullptr, 'j'},
     {"update-index", no_argument, nullptr, LongOnly(TOpt::UpdateIndex)},
     {"index", required_argument, nullptr, LongOnly(TOpt::IndexFile)},
+    {"watch", no_argument, nullptr, LongOnly(TOpt::Watch)},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -245,7 +248,7 @@ std::optional<TOpt> OptionOfCode(int Code) {
     case 'h': return TOpt::Help;
     case 'j': return TOpt::Threads;
     default:
-      if (Code >= LongOnly(TOpt::Paths) && Code <= LongOnly(TOpt::IndexFile)) return static_cast<TOpt>(Code - 0x100);
+      if (Code >= LongOnly(TOpt::Paths) && Code <= LongOnly(TOpt::Watch)) return static_cast<TOpt>(Code - 0x100);
       return std::nullopt;
   }
 }

@@ -54,6 +54,7 @@ struct TCliOptions {
   unsigned Threads = 0;  // searching threads; 0: one per processor
   bool UpdateIndex = false;  // --update-index: build or refresh the name index of the folders, then exit
   std::string IndexFile;     // --index: the name index's file; empty: DefaultIndexPath()
+  bool Watch = false;        // --watch (with --update-index): then keep the index fresh until stopped
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -111,6 +111,11 @@ Name index:
                           ~/.cache/zelk/names.zelkidx); one that cannot be used
                           (damaged, of another program or a newer version) is
                           named on stderr and rebuilt by --update-index
+      --watch             with --update-index: then keep the index fresh until
+                          stopped: changes below its folders reach the file
+                          within seconds (fanotify where allowed, else inotify
+                          on at most half the user's watches, and a refresh
+                          every 10 minutes of the folders left unwatched)
 
 Exit status: 0 when something matched, 1 when nothing did, 2 on a usage error,
 when the search failed, when a folder to search does not exist or is no
@@ -119,7 +124,7 @@ the rest is still searched), 130 when stopped by Ctrl-C and 143 by SIGTERM
 (the matches found until then are printed).
 With --update-index: 0 when the index was written, 2 when it could not be
 written or a folder does not exist (the others are indexed), 130 and 143 when
-stopped (the index file stays as it was).
+stopped (the index file stays as it was; with --watch, as last written).
 )";
 }
 

@@ -1,11 +1,16 @@
 #include "IndexUpdate.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "CriteriaBuilder.h"
 #include "InterruptWatcher.h"
 #include "index/IndexFile.h"
+#include "index/IndexKeeper.h"
 #include "index/IndexRefresh.h"
 #include "platform/ConsoleText.h"
 #include "platform/PathNames.h"
@@ -39,11 +44,76 @@ std::vector<std::string> RootsOf(const TCliOptions& Options, int& Missing) {
   return Roots;
 }
 
+// The first Ctrl-C or SIGTERM, for a thread that waits for it.
+class TStopRequest {
+public:
+  void Request() {
+    std::lock_guard Lock(FMutex);
+    FRequested = true;
+    FChanged.notify_all();
+  }
+  void Wait() {
+    std::unique_lock Lock(FMutex);
+    FChanged.wait(Lock, [this] { return FRequested; });
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  bool FRequested = false;
+};
+
+// The index after a watch's request: subtrees take a refresh of every root
+// (one statx per unchanged folder), folders are read again. An incomplete
+// result (stopped) is not taken.
+TNameIndex Refreshed(const TNameIndex& Current, const TRefreshRequest& Request, const TIndexBuildOptions& Base,
+                     const TAbortTest& Stopping) {
+  TIndexProgress Progress;
+  Progress.OnProgress = [&Progress, &Stopping](const TIndexProgress&) {
+    if (Stopping()) Progress.StopRequested = true;
+  };
+  TIndexBuildOptions Options = Base;
+  Options.Roots.clear();  // every root of the index
+  TNameIndex Next = Request.Subtrees.empty() ? TNameIndex(Current) : RefreshIndex(Current, Options, &Progress);
+  if (!Request.Folders.empty() && !Progress.StopRequested)
+    Next = RefreshFolders(Next, Request.Folders, Options, &Progress);
+  return Progress.StopRequested ? TNameIndex(Current) : Next;
+}
+
+// Keeps the index at Path fresh until Stop is requested.
+void KeepFresh(TNameIndex Current, const std::vector<std::string>& Roots, const TIndexBuildOptions& Base,
+               const std::string& Path, TStopRequest& Stop) {
+  TIndexKeeperOptions KeeperOptions;
+  KeeperOptions.Watch.IgnoredFolders.push_back(std::filesystem::path(Path).parent_path().string());
+  TIndexKeeper Keeper(
+      Roots,
+      [&Current, &Base, &Path](const TRefreshRequest& Request, const TAbortTest& Stopping) {
+        TNameIndex Next = Refreshed(Current, Request, Base, Stopping);
+        if (Stopping()) return;
+        Current = std::move(Next);
+        if (const TIndexStatus Saved = SaveIndex(Current, Path); !Saved.Ok())
+          WriteText(stderr, "zelkfind: " + Saved.Message + "\n");
+      },
+      KeeperOptions);
+  // What changed while the index was built, before the watch began, is found
+  // by one refresh once the watch is in place (a statx per unchanged folder).
+  // (A signal meanwhile ends the program without waiting for this.)
+  Keeper.Watch().WaitUntilWatching(std::chrono::minutes(10));
+  Keeper.RefreshEverything();
+  Stop.Wait();
+}
+
 }  // namespace
 
 int UpdateIndex(const TCliOptions& Options) {
   TIndexProgress Progress;
-  TInterruptWatcher Interrupts([&] { Progress.StopRequested = true; }, [](TInterruptWatcher::TClock::time_point) {});
+  TStopRequest Stop;
+  TInterruptWatcher Interrupts(
+      [&] {
+        Progress.StopRequested = true;
+        Stop.Request();
+      },
+      [](TInterruptWatcher::TClock::time_point) {});
 
   int Missing = 0;
   TIndexBuildOptions BuildOptions;
@@ -76,6 +146,10 @@ int UpdateIndex(const TCliOptions& Options) {
   if (const uint64_t Unreadable = Progress.UnreadableFolders; Unreadable > 0 && !Options.Quiet)
     WriteText(stderr, "zelkfind: " + std::to_string(Unreadable) +
                           " folders could not be read; they are indexed without their entries\n");
+  if (Options.Watch) {
+    KeepFresh(New, BuildOptions.Roots, BuildOptions, Path, Stop);
+    return ExitSignalBase + Interrupts.Signal();
+  }
   return Missing > 0 ? ExitError : ExitDone;
 }
 

@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelkfind: --lines needs a phrase (-c)\nTry 'zelkfind --help' for more information.\n");
     return ExitError;
   }
+  if (Parsed.Options.Watch && !Parsed.Options.UpdateIndex) {
+    std::fprintf(stderr, "zelkfind: --watch needs --update-index\nTry 'zelkfind --help' for more information.\n");
+    return ExitError;
+  }
   try {
     if (Parsed.Options.UpdateIndex) {
       TInterruptWatcher::BlockSignals();

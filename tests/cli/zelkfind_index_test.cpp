@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,9 +32,17 @@ struct TIndexRun {
   std::string Err;
 };
 
-// Runs zelkfind with Args and the extra environment Env; stdout is dropped.
-TIndexRun RunIndexing(const std::vector<std::string>& Args, const std::vector<std::string>& Env = {}) {
-  const std::string ErrFile = fs::temp_directory_path() / ("zelkfind-index-err-" + std::to_string(::getpid()));
+struct TSpawned {
+  pid_t Pid = 0;  // 0: it could not start
+  std::string ErrFile;
+};
+
+// Starts zelkfind with Args and the extra environment Env; stdout is dropped,
+// stderr goes to a file that WaitIndexing reads.
+TSpawned SpawnIndexing(const std::vector<std::string>& Args, const std::vector<std::string>& Env = {}) {
+  static int Runs = 0;
+  const std::string ErrFile = fs::temp_directory_path() /
+                              ("zelkfind-index-err-" + std::to_string(::getpid()) + "-" + std::to_string(++Runs));
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
@@ -48,20 +57,30 @@ TIndexRun RunIndexing(const std::vector<std::string>& Args, const std::vector<st
   std::vector<char*> EnvPointers;
   for (std::string& E : Environment) EnvPointers.push_back(E.data());
   EnvPointers.push_back(nullptr);
+  TSpawned Spawned{0, ErrFile};
+  if (posix_spawn(&Spawned.Pid, ZELKFIND_PATH, &Actions, nullptr, ArgPointers.data(), EnvPointers.data()) != 0)
+    Spawned.Pid = 0;
+  posix_spawn_file_actions_destroy(&Actions);
+  return Spawned;
+}
+
+TIndexRun WaitIndexing(const TSpawned& Spawned) {
   TIndexRun Result;
-  pid_t Pid = 0;
-  if (posix_spawn(&Pid, ZELKFIND_PATH, &Actions, nullptr, ArgPointers.data(), EnvPointers.data()) == 0) {
+  if (Spawned.Pid != 0) {
     int Status = 0;
-    ::waitpid(Pid, &Status, 0);
+    ::waitpid(Spawned.Pid, &Status, 0);
     Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
   }
-  posix_spawn_file_actions_destroy(&Actions);
-  std::ifstream In(ErrFile, std::ios::binary);
+  std::ifstream In(Spawned.ErrFile, std::ios::binary);
   std::ostringstream Text;
   Text << In.rdbuf();
   Result.Err = Text.str();
-  fs::remove(ErrFile);
+  fs::remove(Spawned.ErrFile);
   return Result;
+}
+
+TIndexRun RunIndexing(const std::vector<std::string>& Args, const std::vector<std::string>& Env = {}) {
+  return WaitIndexing(SpawnIndexing(Args, Env));
 }
 
 // The entry paths of the index file at Path, in id order; fails the test when
@@ -181,6 +200,43 @@ TEST_F(ZelkfindIndex, FaultsExitWithStatus2) {
   // --index needs a file.
   EXPECT_EQ(RunIndexing({"--update-index", "--index"}).Status, 2);
   EXPECT_EQ(RunIndexing({"--update-index", "--index="}).Status, 2);
+}
+
+// --watch: the index file follows the tree within seconds until the program is
+// stopped; the index file may lie inside the watched tree without making each
+// write start the next refresh.
+TEST_F(ZelkfindIndex, WatchKeepsTheFileFreshUntilStopped) {
+  const std::string File = FBase + "/a/cache/names.zelkidx";
+  const TSpawned Watching = SpawnIndexing({"--update-index", "--watch", "--index", File, "-p", FBase + "/a"});
+  ASSERT_NE(Watching.Pid, 0);
+  const auto Holds = [&File](const std::string& Path) {
+    TNameIndex Index;
+    if (!LoadIndex(File, Index).Ok()) return false;
+    for (uint32_t E = 0; E < Index.EntryCount(); ++E)
+      if (Index.EntryPath(E, '/') == Path) return true;
+    return false;
+  };
+  const auto WaitFor = [&Holds](const std::string& Path) {
+    for (int Step = 0; Step < 600 && !Holds(Path); ++Step) ::usleep(100 * 1000);
+    return Holds(Path);
+  };
+  EXPECT_TRUE(WaitFor(FBase + "/a/文件夹/报告.txt"));
+  fs::create_directories(FBase + "/a/新文件夹");
+  std::ofstream(FBase + "/a/新文件夹/后来的.txt") << "z";
+  EXPECT_TRUE(WaitFor(FBase + "/a/新文件夹/后来的.txt"));
+  fs::remove(FBase + "/a/文件夹/报告.txt");
+  for (int Step = 0; Step < 600 && Holds(FBase + "/a/文件夹/报告.txt"); ++Step) ::usleep(100 * 1000);
+  EXPECT_FALSE(Holds(FBase + "/a/文件夹/报告.txt"));
+
+  ::kill(Watching.Pid, SIGTERM);
+  const TIndexRun Stopped = WaitIndexing(Watching);
+  EXPECT_EQ(Stopped.Status, 128 + SIGTERM) << Stopped.Err;
+}
+
+TEST(ZelkfindIndexOptions, WatchNeedsUpdateIndex) {
+  const TIndexRun Run = RunIndexing({"--watch", "x"});
+  EXPECT_EQ(Run.Status, 2);
+  EXPECT_NE(Run.Err.find("--watch needs --update-index"), std::string::npos) << Run.Err;
 }
 
 }  // namespace
