@@ -95,7 +95,9 @@ enum class TOpt {
   Version,
   Lines,
   Format,
-  Threads
+  Threads,
+  FromIndex,
+  IndexFile
 };
 
 // Applies one option; returns an error text or empty.
@@ -179,6 +181,11 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
       O.Threads = *Threads;
       return {};
     }
+    case TOpt::FromIndex: O.FromIndex = true; return {};
+    case TOpt::IndexFile:
+      if (Value.empty()) return Bad("index file");
+      O.IndexFile = Value;
+      return {};
   }
   return {};
 }
@@ -219,6 +226,8 @@ const option kLongOptions[] = {
     {"lines", no_argument, nullptr, LongOnly(TOpt::Lines)},
     {"format", required_argument, nullptr, LongOnly(TOpt::Format)},
     {"threads", required_argument, nullptr, 'j'},
+    {"from-index", no_argument, nullptr, LongOnly(TOpt::FromIndex)},
+    {"index", required_argument, nullptr, LongOnly(TOpt::IndexFile)},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -236,7 +245,7 @@ std::optional<TOpt> OptionOfCode(int Code) {
     case 'h': return TOpt::Help;
     case 'j': return TOpt::Threads;
     default:
-      if (Code >= LongOnly(TOpt::Paths) && Code <= LongOnly(TOpt::Threads)) return static_cast<TOpt>(Code - 0x100);
+      if (Code >= LongOnly(TOpt::Paths) && Code <= LongOnly(TOpt::IndexFile)) return static_cast<TOpt>(Code - 0x100);
       return std::nullopt;
   }
 }

@@ -52,6 +52,8 @@ struct TCliOptions {
   TOutputFormat Format = TOutputFormat::Plain;
   bool Quiet = false;    // no warnings about missing folders
   unsigned Threads = 0;  // searching threads; 0: one per processor
+  bool FromIndex = false;  // answer from the name index
+  std::string IndexFile;   // the index file; empty: DefaultIndexPath()
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

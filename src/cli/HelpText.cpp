@@ -68,6 +68,18 @@ Content:
       --case              match PHRASE with letter case
   -w, --word              match PHRASE as a whole word
 
+Name index:
+      --from-index        answer from the name index instead of walking the
+                          folders: the same matches, output and order as the
+                          walk with -j1 for the entries that were there when
+                          the index was last brought up to date; each one is
+                          checked on the disk before it is printed, so a file
+                          deleted since is never printed and a changed one is
+                          judged by what it is now. Every folder of -p must
+                          lie inside an indexed folder (else exit status 2)
+      --index FILE        the index file (default
+                          $XDG_CACHE_HOME/zelk/names.zelkidx)
+
 Output:
   -0, --null              end each path with a NUL byte instead of a line break
   -l, --details           print size, modified time and attributes before the
