@@ -64,9 +64,14 @@ std::shared_ptr<const TLoadedIndex> LoadAnsweringIndex(const TCliOptions& Option
   const TTargetPaths& Targets = Criteria.Files().GetTargetPaths();
   bool Covered = true;
   for (int I = 0; I < Targets.Count(); ++I) {
-    if (IndexRootHolds(Index->Index(), Targets[I].Path)) continue;
+    const std::string& Folder = Targets[I].Path;
+    if (IndexAnswersFor(Index->Index(), Folder)) continue;
     Covered = false;
-    WriteText(stderr, "zelkfind: --from-index: not inside an indexed folder: " + Targets[I].Path + "\n");
+    if (!IndexRootHolds(Index->Index(), Folder))
+      WriteText(stderr, "zelkfind: --from-index: not inside an indexed folder: " + Folder + "\n");
+    else
+      WriteText(stderr, "zelkfind: --from-index: the index does not know the folder " + Folder +
+                            " (made since it was brought up to date, or reached through a link)\n");
   }
   if (!Covered) {
     std::string Roots;

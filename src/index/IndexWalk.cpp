@@ -69,6 +69,11 @@ bool IndexRootHolds(const TNameIndex& Index, const std::string& FolderPath) {
   return false;
 }
 
+bool IndexAnswersFor(const TNameIndex& Index, const std::string& FolderPath) {
+  if (!IndexRootHolds(Index, FolderPath)) return false;
+  return IndexFolderOf(Index, FolderPath) != NoFolder || !IsExistingFolder(FolderPath);
+}
+
 // What one target needs from the index: the levels of its folders, its
 // candidates grouped by folder, and the folders on the way to them.
 struct TIndexWalk::TPlan {

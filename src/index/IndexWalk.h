@@ -49,6 +49,13 @@ class TWalkCoverage;
 uint32_t IndexFolderOf(const TNameIndex& Index, const std::string& FolderPath);
 // Whether FolderPath lies inside (or is) an indexed root. Cost: the roots.
 bool IndexRootHolds(const TNameIndex& Index, const std::string& FolderPath);
+// Whether the index can answer for the target folder FolderPath: it lies
+// inside a root, and the index knows it or it is not there at all (then
+// neither source finds anything in it). A folder made since the index was
+// brought up to date, or one reached through a symbolic link, is there but
+// unknown: only the disk can answer for it. Cost: IndexFolderOf, and one
+// stat of the folder when the index does not know it.
+bool IndexAnswersFor(const TNameIndex& Index, const std::string& FolderPath);
 
 class TIndexWalk final : public TWalkSource {
 public:

@@ -27,7 +27,7 @@ TFileTime TLoadedIndex::OldestComplete() const {
 bool TLoadedIndex::Covers(const TTargetPaths& Targets) const {
   if (Targets.Count() == 0) return false;
   for (int I = 0; I < Targets.Count(); ++I)
-    if (!IndexRootHolds(FIndex, Targets[I].Path)) return false;
+    if (!IndexAnswersFor(FIndex, Targets[I].Path)) return false;
   return true;
 }
 

@@ -38,6 +38,7 @@ public:
   // never was, or there are no roots): how old the index's answers may be.
   TFileTime OldestComplete() const;
 
+  // Whether IndexAnswersFor (IndexWalk.h) every target.
   bool Covers(const TTargetPaths& Targets) const override;
   std::unique_ptr<TWalkSource> MakeWalk(TSearchCriteria& Criteria, uint32_t FolderSkipMask,
                                         const std::atomic<uint16_t>& ProgressLevel) const override;

@@ -757,6 +757,12 @@ TEST_F(ZelkfindTest, FromTheIndexAFolderOutsideItOrNoIndexIsAnError) {
   EXPECT_THAT(R.Err, ::testing::HasSubstr("not inside an indexed folder: " + Outside + "\n"));
   EXPECT_THAT(R.Err, ::testing::Not(::testing::HasSubstr("indexed folder: " + Root + "docs")));
 
+  fs::create_directory(Root + "made-since");
+  R = RunZelkfind({"--from-index", "--index", Index.Path, "-p", Root + "made-since", "report"});
+  fs::remove(Root + "made-since");
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("the index does not know the folder " + Root + "made-since/"));
+
   R = RunZelkfind({"--from-index", "--index", Root + "no-such.zelkidx", "-p", Root, "report"});
   EXPECT_EQ(R.Status, 2);
   EXPECT_EQ(R.Out, "");

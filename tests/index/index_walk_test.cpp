@@ -259,19 +259,31 @@ TEST(IndexWalk, AnOutdatedIndexNeverReportsWhatIsGoneAndJudgesChangesLive) {
   }
 }
 
-TEST(IndexWalk, TheDiskAnswersWhenATargetLiesOutsideTheIndexedFolders) {
+TEST(IndexWalk, TheDiskAnswersForATargetTheIndexDoesNotHold) {
   const TMixedTree Tree;
-  const auto Index = IndexOf({Tree.Root() + "docs/"});
+  const auto DocsIndex = IndexOf({Tree.Root() + "docs/"});
+  const auto FullIndex = IndexOf({Tree.Root()});
   const std::vector<std::string> Outside = WithRoot({"-p", "@", "report"}, Tree.Root());
   const TAnswer Walk = Search(Outside, 1);
-  const TAnswer Answer = Search(Outside, 1, Index);
+  const TAnswer Answer = Search(Outside, 1, DocsIndex);
   EXPECT_EQ(Answer.Source, TSearchSource::Disk);
   EXPECT_EQ(Answer.Lines, Walk.Lines);
   const std::vector<std::string> Inside = WithRoot({"-p", "@docs/", "report"}, Tree.Root());
-  const TAnswer FromIndex = Search(Inside, 1, Index);
+  const TAnswer FromIndex = Search(Inside, 1, DocsIndex);
   EXPECT_EQ(FromIndex.Source, TSearchSource::Index);
   EXPECT_EQ(FromIndex.Lines, Search(Inside, 1).Lines);
   EXPECT_FALSE(FromIndex.Lines.empty());
+
+  // Inside the root, but not known to the index: a folder reached through a
+  // link, one made since; one that is not there at all the index may answer.
+  Tree.File("docs/made-since/report-new.txt", "new");
+  for (const char* Folder : {"@docs/made-since", "@links/to_docs", "@docs;@docs/made-since", "@docs/no-such"}) {
+    const std::vector<std::string> Args = WithRoot({"-p", Folder, "report"}, Tree.Root());
+    const TAnswer Unknown = Search(Args, 1, FullIndex);
+    EXPECT_EQ(Unknown.Source, std::string(Folder).ends_with("no-such") ? TSearchSource::Index : TSearchSource::Disk)
+        << Folder;
+    EXPECT_EQ(Unknown.Lines, Search(Args, 1).Lines) << Folder;
+  }
 }
 
 TEST(IndexWalk, FindsTheIndexFolderOfAPath) {
