@@ -97,6 +97,7 @@ enum class TOpt {
   Format,
   Threads,
   UpdateIndex,
+  FromIndex,
   IndexFile,
   Watch,
 };
@@ -183,6 +184,7 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
       return {};
     }
     case TOpt::UpdateIndex: O.UpdateIndex = true; return {};
+    case TOpt::FromIndex: O.FromIndex = true; return {};
     case TOpt::IndexFile:
       if (Value.empty()) return Bad("index file");
       O.IndexFile = Value;
@@ -229,6 +231,7 @@ const option kLongOptions[] = {
     {"format", required_argument, nullptr, LongOnly(TOpt::Format)},
     {"threads", required_argument, nullptr, 'j'},
     {"update-index", no_argument, nullptr, LongOnly(TOpt::UpdateIndex)},
+    {"from-index", no_argument, nullptr, LongOnly(TOpt::FromIndex)},
     {"index", required_argument, nullptr, LongOnly(TOpt::IndexFile)},
     {"watch", no_argument, nullptr, LongOnly(TOpt::Watch)},
     {nullptr, 0, nullptr, 0},

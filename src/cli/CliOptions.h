@@ -53,6 +53,7 @@ struct TCliOptions {
   bool Quiet = false;    // no warnings about missing folders
   unsigned Threads = 0;  // searching threads; 0: one per processor
   bool UpdateIndex = false;  // --update-index: build or refresh the name index of the folders, then exit
+  bool FromIndex = false;    // --from-index: answer from the name index
   std::string IndexFile;     // --index: the name index's file; empty: DefaultIndexPath()
   bool Watch = false;        // --watch (with --update-index): then keep the index fresh until stopped
   bool ShowHelp = false;

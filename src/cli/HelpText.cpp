@@ -106,6 +106,14 @@ Name index:
                           are added, and the index's other folders are kept;
                           kernel and network file systems below a folder are
                           left out; progress on stderr when it is a terminal
+      --from-index        answer from the name index instead of walking the
+                          folders: the same matches, output and order as the
+                          walk with -j1 for the entries that were there when
+                          the index was last brought up to date; each one is
+                          checked on the disk before it is printed, so a file
+                          deleted since is never printed and a changed one is
+                          judged by what it is now. Every folder of -p must
+                          lie inside an indexed folder (else exit status 2)
       --index FILE        the index file (default:
                           $XDG_CACHE_HOME/zelk/names.zelkidx, or
                           ~/.cache/zelk/names.zelkidx); one that cannot be used

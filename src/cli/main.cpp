@@ -16,6 +16,9 @@
 #include "platform/ConsoleText.h"
 #include "platform/PathNames.h"
 #include "OutputWriter.h"
+#include "index/IndexFile.h"
+#include "index/IndexWalk.h"
+#include "index/LoadedIndex.h"
 #include "search/CharTables.h"
 #include "search/ZelkFindFile.h"
 
@@ -48,6 +51,39 @@ int CheckTargetFolders(TSearchCriteria& Criteria, bool Quiet) {
   return Missing;
 }
 
+// The index that --from-index answers from: loaded from --index FILE or the
+// default place, and holding every folder to search. Null after naming on
+// stderr why it cannot answer (no usable file, a folder outside its roots).
+std::shared_ptr<const TLoadedIndex> LoadAnsweringIndex(const TCliOptions& Options, TSearchCriteria& Criteria) {
+  const std::string Path = Options.IndexFile.empty() ? DefaultIndexPath() : Options.IndexFile;
+  TIndexStatus Status;
+  std::shared_ptr<const TLoadedIndex> Index = TLoadedIndex::Load(Path, Status);
+  if (!Index) {
+    WriteText(stderr, "zelkfind: --from-index: no usable index: " + Status.Message + "\n");
+    return nullptr;
+  }
+  const TTargetPaths& Targets = Criteria.Files().GetTargetPaths();
+  bool Covered = true;
+  for (int I = 0; I < Targets.Count(); ++I) {
+    const std::string& Folder = Targets[I].Path;
+    if (IndexAnswersFor(Index->Index(), Folder)) continue;
+    Covered = false;
+    if (!IndexRootHolds(Index->Index(), Folder))
+      WriteText(stderr, "zelkfind: --from-index: not inside an indexed folder: " + Folder + "\n");
+    else
+      WriteText(stderr, "zelkfind: --from-index: the index does not know the folder " + Folder +
+                            " (made since it was brought up to date, or reached through a link)\n");
+  }
+  if (!Covered) {
+    std::string Roots;
+    for (uint32_t R = 0; R < Index->Index().RootCount(); ++R)
+      Roots += (R == 0 ? "" : ";") + Index->Index().Root(R).Path;
+    WriteText(stderr, "zelkfind: the index " + Path + " holds: " + (Roots.empty() ? "no folder" : Roots) + "\n");
+    return nullptr;
+  }
+  return Index;
+}
+
 // Writes a text the user asked for (--help, --version); a failure to write it
 // is an error too.
 int WriteRequested(const std::string& Text) {
@@ -76,6 +112,11 @@ int Run(const TCliOptions& Options) {
       [&](TInterruptWatcher::TClock::time_point Deadline) { Output.Drain(Deadline); });
 
   FillCriteria(Options, FindFile.Criteria());
+  if (Options.FromIndex) {
+    std::shared_ptr<const TLoadedIndex> Index = LoadAnsweringIndex(Options, FindFile.Criteria());
+    if (!Index) return ExitError;
+    FindFile.SetIndex(std::move(Index));
+  }
   const int MissingFolders = CheckTargetFolders(FindFile.Criteria(), Options.Quiet);
 
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);

@@ -176,6 +176,14 @@ public:
   static TDirListing OpenAt(const TFolderHandle& Parent, const std::string& Name);
   // Reads an open folder; the listing takes it over.
   static TDirListing Read(TFolderHandle Folder);
+  // The entries Names of an open folder, examined now one by one instead of
+  // reading the whole folder (for a few names known in advance): each costs
+  // one statx (POSIX, not following a link; its record is then complete) or
+  // one enumeration by its name (Windows). A name that is not there is left
+  // out; one that cannot be examined (no permission) is kept with its stat
+  // failed. The entries keep the order of Names; the listing takes the
+  // folder over. Error() is that of the folder only.
+  static TDirListing Examine(TFolderHandle Folder, const std::vector<std::string>& Names);
 
   bool IsOpen() const { return FFolder.IsOpen(); }
   // errno of the failed open or read (0 when all went well; on Windows the

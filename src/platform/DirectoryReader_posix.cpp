@@ -260,6 +260,24 @@ TDirListing TDirListing::Read(TFolderHandle Folder) {
   return Listing;
 }
 
+TDirListing TDirListing::Examine(TFolderHandle Folder, const std::vector<std::string>& Names) {
+  TDirListing Listing;
+  if (!Folder.IsOpen()) {
+    Listing.FError = Folder.Error();
+    return Listing;
+  }
+  const int Fd = Folder.Fd();
+  Listing.FFolder = std::move(Folder);
+  Listing.FFolderBits = FolderAttributesOfFd(Fd);
+  Listing.FEntries.reserve(Names.size());
+  for (const std::string& Name : Names) {
+    TDirEntry Entry(Name, DT_UNKNOWN, Fd, Listing.FFolderBits);
+    if (!Entry.EnsureStat() && EntryIsGone(EntryExamineError(Fd, {}, Name))) continue;
+    Listing.FEntries.push_back(std::move(Entry));
+  }
+  return Listing;
+}
+
 TFolderHandle TDirListing::TakeFolder() && {
   FEntries = {};
   return std::move(FFolder);

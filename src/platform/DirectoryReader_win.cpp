@@ -133,6 +133,29 @@ TDirListing TDirListing::Read(TFolderHandle Folder) {
   return Listing;
 }
 
+TDirListing TDirListing::Examine(TFolderHandle Folder, const std::vector<std::string>& Names) {
+  TDirListing Listing;
+  if (!Folder.IsOpen()) {
+    Listing.FError = Folder.Error();
+    return Listing;
+  }
+  Listing.FFolder = std::move(Folder);
+  const std::string& Path = Listing.FFolder.FPath;
+  for (const std::string& Name : Names) {
+    TFindData Data;
+    if (ExamineEntry(Path, Name, Data)) {
+      Listing.FEntries.push_back(TDirEntry::FromFindData(Data));
+      continue;
+    }
+    if (EntryIsGone(EntryExamineError(-1, Path, Name))) continue;
+    // There but not examinable: kept by its name, with no details.
+    Data = TFindData{};
+    Data.Name = Name;
+    Listing.FEntries.push_back(TDirEntry::FromFindData(Data));
+  }
+  return Listing;
+}
+
 TFolderHandle TDirListing::TakeFolder() && {
   FEntries = {};
   return std::move(FFolder);

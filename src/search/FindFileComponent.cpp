@@ -104,18 +104,29 @@ void TZelkFindFile::BeginSearch() {
   FActiveCriteria = std::make_unique<TSearchCriteria>();
   FActiveCriteria->Assign(FCriteria.get());
   FFolderSkipMask = FActiveCriteria->Attributes().UnsetBits() & FolderSkippableBits;
+  const bool FromIndex = FIndex && FIndex->Covers(FActiveCriteria->Files().GetTargetPaths());
+  FActiveIndex = FromIndex ? FIndex : nullptr;
+  FSource = FromIndex ? TSearchSource::Index : TSearchSource::Disk;
   FireSimple(OnSearchBegin);
 }
 
 void TZelkFindFile::EndSearch() {
   FActiveCriteria.reset();
+  FActiveIndex.reset();
   FSearching = false;
   FireSimple(OnSearchFinish);
 }
 
 void TZelkFindFile::RunSearch() {
   TReport Report(*this);
-  TFolderWalk Walk(*FActiveCriteria, FFolderSkipMask, FProgressLevel);
+  // The index, when it answers, outlives the walk that reads it.
+  const std::shared_ptr<const TIndexedSearch> Index = FActiveIndex;
+  std::unique_ptr<TWalkSource> Source;
+  if (Index)
+    Source = Index->MakeWalk(*FActiveCriteria, FFolderSkipMask, FProgressLevel);
+  else
+    Source = std::make_unique<TFolderWalk>(*FActiveCriteria, FFolderSkipMask, FProgressLevel);
+  TWalkSource& Walk = *Source;
   const unsigned Threads = EffectiveThreads();
   std::unique_ptr<TWalkSink> Sink;
   if (Threads > 1)
@@ -126,7 +137,7 @@ void TZelkFindFile::RunSearch() {
   // way out, an exception included, leaves the component as it was.
   struct TRegistration {
     TZelkFindFile& Owner;
-    TRegistration(TZelkFindFile& Self, const TFolderWalk& Walk, TWalkSink& Sink) : Owner(Self) {
+    TRegistration(TZelkFindFile& Self, const TWalkSource& Walk, TWalkSink& Sink) : Owner(Self) {
       Owner.FWalk = &Walk;
       const std::lock_guard Guard(Owner.FSinkMutex);
       Owner.FSink = &Sink;
@@ -141,6 +152,13 @@ void TZelkFindFile::RunSearch() {
     }
   } Registration(*this, Walk, *Sink);
   Sink->Run([&Walk, &Sink] { Walk.Run(*Sink); });
+}
+
+bool TZelkFindFile::IndexCovers() {
+  if (!FIndex) return false;
+  TSearchCriteria Copy;
+  Copy.Assign(FCriteria.get());
+  return FIndex->Covers(Copy.Files().GetTargetPaths());
 }
 
 const TTargetPath* TZelkFindFile::CurrentTarget() const { return FWalk != nullptr ? FWalk->CurrentTarget() : nullptr; }

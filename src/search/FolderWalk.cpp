@@ -33,7 +33,8 @@ namespace {
 // the process's descriptor limit.
 constexpr std::size_t MaxHeldFolders = 64;
 
-// Folder filters: ">pattern" must match the folder, "<pattern" must not.
+}  // namespace
+
 bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder) {
   for (const std::string& Pattern : Filters) {
     if (Pattern.empty()) continue;
@@ -44,11 +45,7 @@ bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder) 
   return true;
 }
 
-// Failures that mean the folder is not there any more (removed, or replaced
-// by a file or a link): nothing was left unread.
 bool FolderIsGone(int Error) { return Error == ENOENT || Error == ENOTDIR || Error == ELOOP; }
-
-}  // namespace
 
 // A folder on the walk's current path whose subfolders are still to be walked.
 struct TFolderWalk::TOpenFolder {

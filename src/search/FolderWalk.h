@@ -23,12 +23,19 @@
 #include "NameMask.h"
 #include "SearchCriteria.h"
 #include "WalkSink.h"
+#include "WalkSource.h"
 
 namespace zelk {
 
 class TWalkCoverage;
 
-class TFolderWalk {
+// The folder filters: ">pattern" must match Folder, "<pattern" must not.
+bool PassesFolderFilters(const TStringList& Filters, const std::string& Folder);
+// Whether the failure to open a folder (an errno) means it is not there any
+// more (removed, or replaced by a file or a link): nothing was left unread.
+bool FolderIsGone(int Error);
+
+class TFolderWalk final : public TWalkSource {
 public:
   // Criteria and ProgressLevel must outlive the walk; ProgressLevel is read
   // at every folder, so it may change while the walk runs.
@@ -36,9 +43,9 @@ public:
 
   // Walks every target, handing the records to Sink, until the end or until
   // Sink.Stopped(). Passes on an exception of the sink.
-  void Run(TWalkSink& Sink);
+  void Run(TWalkSink& Sink) override;
   // The target being walked; null outside Run. Walking thread only.
-  const TTargetPath* CurrentTarget() const { return FTarget; }
+  const TTargetPath* CurrentTarget() const override { return FTarget; }
 
 private:
   struct TOpenFolder;

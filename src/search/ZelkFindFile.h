@@ -18,8 +18,9 @@
 // and a folder that several targets reach ("d;d/sub"), are walked and
 // reported once, in the order of the walk (WalkCoverage.h).
 //
-// Structure. The component is a front over three parts: a TFolderWalk
-// (FolderWalk.h) produces the walk's records and hands them to one walk sink
+// Structure. The component is a front over three parts: a walk source
+// (WalkSource.h: the TFolderWalk of FolderWalk.h, or a walk from a name index
+// when one is set and covers every target) produces the walk's records and hands them to one walk sink
 // (WalkSink.h): a TSequentialSink for one thread, a TOrderedParallelSink for
 // more. The sink checks the selected entries through IsAcceptedFile and
 // delivers the checked records to the component (a TSearchReport,
@@ -64,6 +65,7 @@
 #include "Dispatcher.h"
 #include "SearchCriteria.h"
 #include "WalkSink.h"
+#include "WalkSource.h"
 #include "Wildcard.h"
 
 namespace zelk {
@@ -75,7 +77,6 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 
 class TZelkFindFile;
 class TSearchThread;
-class TFolderWalk;
 
 using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
@@ -151,6 +152,19 @@ public:
   void SetThreaded(bool Value) { FThreaded = Value; }
   TThreadPriority ThreadPriority() const { return FThreadPriority; }
   void SetThreadPriority(TThreadPriority Value) { FThreadPriority = Value; }
+  // A name index to answer from (null: none, the default). When it covers
+  // every target folder of the search (TIndexedSearch::Covers), the records
+  // come from the index, each candidate checked live, instead of from the
+  // disk walk; the events, their order and the criteria are the same. The
+  // search holds its own reference until it ends. Set while no search runs.
+  const std::shared_ptr<const TIndexedSearch>& Index() const { return FIndex; }
+  void SetIndex(std::shared_ptr<const TIndexedSearch> Value) { FIndex = std::move(Value); }
+  // Which source answers the running search, or answered the last one
+  // (TSearchSource::None before the first). Decided when the search begins
+  // (before OnSearchBegin fires); readable from any thread.
+  TSearchSource Source() const { return FSource.load(std::memory_order_relaxed); }
+  // Whether the current Index() would answer a search with Criteria() now.
+  bool IndexCovers();
   // Whether OnFileMatch gets each match's metadata (attributes, size, times;
   // one statx per match unless a test has already fetched it). True by
   // default. A consumer that shows only paths, or fetches the details later
@@ -252,7 +266,10 @@ private:
   std::atomic<int32_t> FUnreadableFiles{0};
   uint16_t FLevel = 0;  // the level of the folder of the event being fired
   std::unique_ptr<TSearchCriteria> FActiveCriteria;
-  const TFolderWalk* FWalk = nullptr;  // while a search runs (thread of the search)
+  std::shared_ptr<const TIndexedSearch> FIndex;
+  std::shared_ptr<const TIndexedSearch> FActiveIndex;  // while a search runs, when the index answers it
+  std::atomic<TSearchSource> FSource{TSearchSource::None};
+  const TWalkSource* FWalk = nullptr;  // while a search runs (thread of the search)
   std::mutex FSinkMutex;               // guards FSink for Abort
   TWalkSink* FSink = nullptr;          // while a search runs
   uint32_t FFolderSkipMask = 0;

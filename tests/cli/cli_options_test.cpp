@@ -111,6 +111,19 @@ TEST(CliOptions, FormsOfOptions) {
   EXPECT_EQ(O.Pattern, "-pattern");
 }
 
+TEST(CliOptions, AnswersFromTheIndex) {
+  const auto R = Parse({"--from-index", "--index", "/x/names.zelkidx", "-p", "/a"});
+  ASSERT_EQ(R.Error, "");
+  EXPECT_TRUE(R.Options.FromIndex);
+  EXPECT_EQ(R.Options.IndexFile, "/x/names.zelkidx");
+  EXPECT_FALSE(Parse({"-p", "/a"}).Options.FromIndex);
+  EXPECT_EQ(Parse({"-p", "/a"}).Options.IndexFile, "");
+  EXPECT_EQ(Parse({"--index"}).Error, "--index needs a value");
+  EXPECT_EQ(Parse({"--index="}).Error, "invalid index file for --index: ''");
+  EXPECT_EQ(Parse({"--from-index=yes"}).Error, "--from-index takes no value");
+  EXPECT_EQ(Parse({"--from"}).Error, "unknown option --from");
+}
+
 TEST(CliOptions, ErrorsNameTheProblem) {
   const std::pair<std::vector<std::string>, const char*> Cases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},

@@ -28,6 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "index/IndexFile.h"
+#include "index/ReferenceIndex.h"
+
 extern char** environ;
 
 namespace {
@@ -710,6 +713,67 @@ TEST_F(ZelkfindTest, AnyNumberOfThreadsPrintsTheSameLinesInTheSameOrder) {
     }
   }
   EXPECT_EQ(RunZelkfind({"--threads", "lots"}).Status, 2);
+}
+
+// An index file of the tree, beside it, removed at the end.
+struct TTreeIndexFile {
+  std::string Path;
+  explicit TTreeIndexFile(const std::string& Root) : Path(Root.substr(0, Root.size() - 1) + ".zelkidx") {
+    EXPECT_TRUE(zelk::SaveIndex(zelk::test::ReferenceIndexOf({Root}), Path).Ok());
+  }
+  ~TTreeIndexFile() { fs::remove(Path); }
+  TTreeIndexFile(const TTreeIndexFile&) = delete;
+  TTreeIndexFile& operator=(const TTreeIndexFile&) = delete;
+};
+
+TEST_F(ZelkfindTest, FromTheIndexTheOutputIsTheWalks) {
+  const TTreeIndexFile Index(Root);
+  for (const std::vector<std::string>& Criteria :
+       {std::vector<std::string>{"-p", Root, "report"}, std::vector<std::string>{"-p", Root, "-l", "--hidden", "any"},
+        std::vector<std::string>{"-p", "2>" + Root, "-0", "-e", "*.*"},
+        std::vector<std::string>{"-p", Root, "--format", "csv", "-c", "budget"},
+        std::vector<std::string>{"-p", Root, "--lines", "-c", "budget", "--path-filter", "<*skip*"},
+        std::vector<std::string>{"-p", Root + "docs", "--min-size", "20"}}) {
+    std::vector<std::string> Args = Criteria;
+    Args.insert(Args.end(), {"-j", "1"});
+    const TRunResult Walk = RunZelkfind(Args);
+    ASSERT_FALSE(Walk.Out.empty()) << Args[1];
+    Args.insert(Args.end(), {"--from-index", "--index", Index.Path});
+    for (const char* Threads : {"1", "3"}) {
+      Args[Criteria.size() + 1] = Threads;
+      const TRunResult FromIndex = RunZelkfind(Args);
+      EXPECT_EQ(FromIndex.Status, Walk.Status) << Args[1] << " " << FromIndex.Err;
+      EXPECT_EQ(FromIndex.Out, Walk.Out) << Args[1] << " on " << Threads << " threads";
+    }
+  }
+}
+
+TEST_F(ZelkfindTest, FromTheIndexAFolderOutsideItOrNoIndexIsAnError) {
+  const TTreeIndexFile Index(Root);
+  const std::string Outside = fs::path(Root).parent_path().parent_path().string() + "/";
+  TRunResult R = RunZelkfind({"--from-index", "--index", Index.Path, "-p", Root + "docs;" + Outside, "report"});
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("not inside an indexed folder: " + Outside + "\n"));
+  EXPECT_THAT(R.Err, ::testing::Not(::testing::HasSubstr("indexed folder: " + Root + "docs")));
+
+  fs::create_directory(Root + "made-since");
+  R = RunZelkfind({"--from-index", "--index", Index.Path, "-p", Root + "made-since", "report"});
+  fs::remove(Root + "made-since");
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("the index does not know the folder " + Root + "made-since/"));
+
+  R = RunZelkfind({"--from-index", "--index", Root + "no-such.zelkidx", "-p", Root, "report"});
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_THAT(R.Err, ::testing::HasSubstr("no usable index"));
+
+  const std::string Broken = Index.Path + ".broken";
+  std::ofstream(Broken, std::ios::binary) << "ZELKNIDX but not an index";
+  R = RunZelkfind({"--from-index", "--index", Broken, "-p", Root, "report"});
+  fs::remove(Broken);
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_THAT(R.Err, ::testing::HasSubstr(Broken));
 }
 
 // Runs zelkfind as RunZelkfind does, but in a child that has given up the

@@ -166,6 +166,31 @@ TEST_F(DirectoryReader, MovedListingKeepsItsEntriesUsable) {
   EXPECT_EQ(Second.Entries().at(0).Size(), 3);
 }
 
+TEST_F(DirectoryReader, ExamineTakesTheGivenNamesInTheirOrderAndLeavesOutWhatIsGone) {
+  Write("b.txt", "12345");
+  Write(std::string("bad\xff"), "");
+  std::filesystem::create_directory(FRoot + "dir");
+  std::filesystem::create_symlink("dir", FRoot + "link");
+  TDirListing Listing = TDirListing::Examine(TFolderHandle::Open(FRoot),
+                                             {"link", "gone", "b.txt", "dir", std::string("bad\xff"), "dir/x"});
+  ASSERT_TRUE(Listing.IsOpen());
+  EXPECT_EQ(Listing.Error(), 0);
+  std::vector<std::string> Names;
+  for (const TDirEntry& E : Listing.Entries()) Names.push_back(E.Name());
+  EXPECT_EQ(Names, (std::vector<std::string>{"link", "b.txt", "dir", std::string("bad\xff")}));
+  // Each is examined already, without following a link.
+  for (TDirEntry& E : Listing.Entries()) EXPECT_TRUE(E.StatDone() && !E.StatFailed()) << E.Name();
+  EXPECT_TRUE(Listing.Entries()[0].IsSymbolicLink());
+  EXPECT_FALSE(Listing.Entries()[0].IsDirectory());
+  EXPECT_EQ(Listing.Entries()[1].Size(), 5);
+  EXPECT_TRUE(Listing.Entries()[2].IsDirectory());
+
+  TDirListing Missing = TDirListing::Examine(TFolderHandle::Open(FRoot + "no-such/"), {"b.txt"});
+  EXPECT_FALSE(Missing.IsOpen());
+  EXPECT_EQ(Missing.Error(), ENOENT);
+  EXPECT_TRUE(Missing.Entries().empty());
+}
+
 TEST(FolderAttributes, KernelPseudoFileSystemsAreSystem) {
   struct statfs Facts {};
   if (statfs("/proc", &Facts) != 0 || Facts.f_type != 0x9fa0) GTEST_SKIP() << "no procfs";
