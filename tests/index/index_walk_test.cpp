@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "ReferenceIndex.h"
+#include "index/IndexBuilder.h"
+#include "index/IndexRefresh.h"
 #include "cli/CliOptions.h"
 #include "cli/CriteriaBuilder.h"
 #include "index/IndexWalk.h"
@@ -192,9 +194,8 @@ std::string Shown(const std::vector<std::string>& Args) {
   return Text;
 }
 
-TEST(IndexWalk, AnswersEveryCriterionExactlyAsTheWalk) {
-  const TMixedTree Tree;
-  const auto Index = IndexOf({Tree.Root()});
+// Every case of the table answered from Index equals the walk's answer.
+void ExpectWalkAnswers(const TMixedTree& Tree, const std::shared_ptr<const TLoadedIndex>& Index, const char* What) {
   for (const std::vector<std::string>& Case : CriteriaTable) {
     const std::vector<std::string> Args = WithRoot(Case, Tree.Root());
     const TAnswer Walk = Search(Args, 1);
@@ -202,9 +203,31 @@ TEST(IndexWalk, AnswersEveryCriterionExactlyAsTheWalk) {
     for (const unsigned Threads : {1u, 3u}) {
       const TAnswer FromIndex = Search(Args, Threads, Index);
       ASSERT_EQ(FromIndex.Source, TSearchSource::Index) << Shown(Args);
-      EXPECT_EQ(FromIndex.Lines, Walk.Lines) << Shown(Args) << " on " << Threads << " threads";
+      EXPECT_EQ(FromIndex.Lines, Walk.Lines) << What << ":" << Shown(Args) << " on " << Threads << " threads";
     }
   }
+}
+
+TEST(IndexWalk, AnswersEveryCriterionExactlyAsTheWalk) {
+  const TMixedTree Tree;
+  ExpectWalkAnswers(Tree, IndexOf({Tree.Root()}), "reference index");
+}
+
+// The same with the index the builder makes, and again after entries were
+// created, renamed and deleted and the index refreshed.
+TEST(IndexWalk, TheBuiltAndTheRefreshedIndexAnswerAsTheWalk) {
+  const TMixedTree Tree;
+  TIndexBuildOptions Options;
+  Options.Roots = {Tree.Root()};
+  const TNameIndex Built = BuildIndex(Options);
+  ExpectWalkAnswers(Tree, std::make_shared<const TLoadedIndex>(TNameIndex(Built)), "built index");
+
+  Tree.File("docs/new-report.txt", "needle");
+  Tree.File("新建/report-新.txt", "needle");
+  fs::rename(Tree.Root() + "docs/report-old.txt", Tree.Root() + "docs/report-renamed.txt");
+  fs::remove(Tree.Root() + "readme.txt");
+  fs::remove_all(Tree.Root() + "skip");
+  ExpectWalkAnswers(Tree, std::make_shared<const TLoadedIndex>(RefreshIndex(Built, Options)), "refreshed index");
 }
 
 // The table is only worth something if its cases find things: most find
