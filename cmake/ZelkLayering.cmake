@@ -65,7 +65,7 @@ function(zelk_forbid_links Target)
 endfunction()
 
 function(zelk_check_link_layering)
-  foreach(Engine zelk_platform zelk_search zelk_findfile zelk_index zelk_extract_types zelk_csv zelk_cli_support)
+  foreach(Engine zelk_platform zelk_search zelk_findfile zelk_index zelk_extract_types zelk_documents zelk_csv zelk_cli_support)
     zelk_forbid_links(${Engine} Qt6::Core)
   endforeach()
   foreach(CoreOnly zelk_resultdata zelk_savedsearch)

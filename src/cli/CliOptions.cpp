@@ -94,6 +94,7 @@ enum class TOpt {
   Help,
   Version,
   Lines,
+  Documents,
   Format,
   Threads
 };
@@ -165,6 +166,7 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     case TOpt::Help: O.ShowHelp = true; return {};
     case TOpt::Version: O.ShowVersion = true; return {};
     case TOpt::Lines: O.Lines = true; return {};
+    case TOpt::Documents: O.Documents = true; return {};
     case TOpt::Format:
       if (Lower(Value) == "csv")
         O.Format = TOutputFormat::Csv;
@@ -217,6 +219,7 @@ const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, LongOnly(TOpt::Version)},
     {"lines", no_argument, nullptr, LongOnly(TOpt::Lines)},
+    {"documents", no_argument, nullptr, LongOnly(TOpt::Documents)},
     {"format", required_argument, nullptr, LongOnly(TOpt::Format)},
     {"threads", required_argument, nullptr, 'j'},
     {nullptr, 0, nullptr, 0},

@@ -115,13 +115,15 @@ void TZelkFindFile::EndSearch() {
 
 void TZelkFindFile::RunSearch() {
   TReport Report(*this);
+  const std::unique_ptr<TEntryCheck> Wrapped = CheckWrapper ? CheckWrapper(Report, *FActiveCriteria) : nullptr;
+  TEntryCheck& Check = Wrapped ? *Wrapped : Report;
   TFolderWalk Walk(*FActiveCriteria, FFolderSkipMask, FProgressLevel);
   const unsigned Threads = EffectiveThreads();
   std::unique_ptr<TWalkSink> Sink;
   if (Threads > 1)
-    Sink = std::make_unique<TOrderedParallelSink>(Report, Report, FWantDetails, Threads);
+    Sink = std::make_unique<TOrderedParallelSink>(Report, Check, FWantDetails, Threads);
   else
-    Sink = std::make_unique<TSequentialSink>(Report, Report, FWantDetails);
+    Sink = std::make_unique<TSequentialSink>(Report, Check, FWantDetails);
   // Abort reaches the sink, and CurrentTarget the walk, while they run; every
   // way out, an exception included, leaves the component as it was.
   struct TRegistration {
