@@ -1,5 +1,6 @@
 #include "TextCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <zstd.h>
 
@@ -150,19 +151,13 @@ TTextCache::TTextCache(TTextCacheOptions Options) : FOptions(std::move(Options))
 std::optional<std::string> TTextCache::KeyOf(const std::string& Path, const std::string& ExtractorVersion) {
   struct stat Info {};
   if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) return std::nullopt;
-#ifdef _WIN32
-  const int64_t ModifiedNs = static_cast<int64_t>(Info.st_mtime) * 1000000000;
-#else
   const int64_t ModifiedNs = static_cast<int64_t>(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
-#endif
   std::string Key;
   PutNumber(Key, static_cast<uint64_t>(Info.st_dev));
   PutNumber(Key, static_cast<uint64_t>(Info.st_ino));
   PutNumber(Key, static_cast<uint64_t>(Info.st_size));
   PutNumber(Key, static_cast<uint64_t>(ModifiedNs));
   PutString(Key, ExtractorVersion);
-  // Without inode numbers (Windows) the path tells files apart.
-  if (Info.st_ino == 0) PutString(Key, Path);
   return Key;
 }
 
@@ -176,13 +171,14 @@ std::optional<TExtractResult> TTextCache::Find(const std::string& Key) {
   if (!ReadWholeFile(Path, Bytes).Ok()) return std::nullopt;
   std::optional<TExtractResult> Result;
   if (const std::optional<std::string> Text = Decompress(Bytes)) Result = DecodeEntry(*Text, Key);
-  std::error_code Ignored;
   if (!Result) {
     // Another key with the same hash is replaced by the next store anyway.
+    std::error_code Ignored;
     fs::remove(Path, Ignored);
     return std::nullopt;
   }
-  fs::last_write_time(Path, fs::file_time_type::clock::now(), Ignored);
+  // Stamped by the file system's own clock, as a new entry is.
+  ::utimensat(AT_FDCWD, Path.c_str(), nullptr, 0);
   return Result;
 }
 
