@@ -6,7 +6,7 @@
 //   NOTDOC              NotADocument
 //   TOOLARGE <why>      TooLarge, Why <why>; the parts follow as below
 //   anything else       the parts: the lines before the first "@@ " line are
-//                       the document's own text; "@@ a.zip/b.docx" begins the
+//                       the document's own text; "@@ a.zip|b.docx" begins the
 //                       part of member b.docx inside a.zip. A part's bytes are
 //                       its lines, each with its line feed, as they are.
 //
@@ -51,8 +51,8 @@ inline TExtractResult ParseDoubleDocument(const std::string& Text) {
     if (Line.starts_with("@@ ")) {
       TExtractedPart& Part = Result.Parts.emplace_back();
       std::string_view Members = Line.substr(3);
-      for (size_t Slash; (Slash = Members.find('/')) != std::string_view::npos; Members.remove_prefix(Slash + 1))
-        Part.Members.emplace_back(Members.substr(0, Slash));
+      for (size_t Bar; (Bar = Members.find('|')) != std::string_view::npos; Members.remove_prefix(Bar + 1))
+        Part.Members.emplace_back(Members.substr(0, Bar));
       Part.Members.emplace_back(Members);
       continue;
     }

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(TextCacheTest, ASecondReadIsAHitAndGivesTheSameText) {
-  const std::string Doc = Folder.Write("a.pdf", "own text\n@@ a.zip/b.docx\n中文\n");
+  const std::string Doc = Folder.Write("a.pdf", "own text\n@@ a.zip|b.docx\n中文\n");
   auto Cached = Source();
   const TExtractResult First = Cached->Extract(Doc, {});
   ASSERT_EQ(First.Parts.size(), 2u);
