@@ -14,7 +14,8 @@ TDocumentSourceFactory DocumentSources() {
 
 void SearchInsideDocuments(TZelkFindFile& FindFile, TDocumentSourceFactory Sources) {
   FindFile.CheckWrapper = [&FindFile, Sources = std::move(Sources)](
-                              TEntryCheck& CriteriaCheck, const TSearchCriteria& Active) -> std::unique_ptr<TEntryCheck> {
+                              TEntryCheck& CriteriaCheck,
+                              const TSearchCriteria& Active) -> std::unique_ptr<TEntryCheck> {
     return std::make_unique<TDocumentCheck>(CriteriaCheck, Active, Sources,
                                             TAbortTest([&FindFile] { return FindFile.Aborted(); }));
   };

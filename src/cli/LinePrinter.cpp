@@ -36,9 +36,8 @@ bool WriteLines(TOutputWriter& Out, std::string& Text, const std::string& Shown,
 
 bool TLinePrinter::PrintFile(const std::string& Path) {
   try {
-    return WriteLines(FOut, FText, Path, [&](const auto& OnLine) {
-      return ForEachMatchingLine(Path, FVariants, FOptions, OnLine);
-    });
+    return WriteLines(FOut, FText, Path,
+                      [&](const auto& OnLine) { return ForEachMatchingLine(Path, FVariants, FOptions, OnLine); });
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "zelkfind: %s\n", Error.what());
   }

@@ -42,8 +42,7 @@
 namespace zelk {
 
 // Whether the text of Result (Ok or TooLarge) holds the phrase of Content.
-bool ExtractedTextContains(const TExtractResult& Result, const TContentCriteria& Content,
-                           const TAbortTest& Abort = {});
+bool ExtractedTextContains(const TExtractResult& Result, const TContentCriteria& Content, const TAbortTest& Abort = {});
 
 class TDocumentCheck final : public TEntryCheck {
 public:

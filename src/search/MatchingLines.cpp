@@ -222,18 +222,27 @@ std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding, const st
 
 namespace {
 
+// What the occurrences alone tell: the encoding, whether the search was
+// complete, and whether the text is binary (only said when the phrase is there).
+TMatchingLines LinesHead(const TFileOccurrences& Found) {
+  TMatchingLines Result;
+  Result.Encoding = Found.Encoding;
+  Result.Complete = Found.Complete;
+  Result.Binary = !Found.Items.empty() && Found.HasNul;
+  return Result;
+}
+
+// Whether the occurrences give lines to read.
+bool HasLines(const TFileOccurrences& Found) { return !Found.Items.empty() && !Found.HasNul; }
+
 // The matching lines of the open file File (a TContentFile, or a
 // TMemoryContent for bytes in memory) whose occurrences Found holds.
 template <class TFile>
 TMatchingLines LinesOf(TFile& File, const TFileOccurrences& Found, const TStringVariants& Variants, size_t MaxLines,
                        const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes, size_t MaxLineBytes,
                        const TAbortTest& Abort) {
-  TMatchingLines Result;
-  Result.Encoding = Found.Encoding;
-  Result.Complete = Found.Complete;
-  if (Found.Items.empty()) return Result;
-  Result.Binary = Found.HasNul;
-  if (Result.Binary) return Result;
+  TMatchingLines Result = LinesHead(Found);
+  if (!HasLines(Found)) return Result;
 
   const uint64_t TextEnd = std::min<uint64_t>(File.Size(), MaxBytes);
   std::vector<TLineSpan> Spans = SpanLines(File, Found, TextEnd);
@@ -328,10 +337,7 @@ TMatchingLines WalkMatchingLines(const TLinesSource& Source, const TStringVarian
   }
   const std::string& FileName = *Source.FileName;
   const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort, Read);
-  if (Found.Items.empty() || Found.HasNul) {
-    TMemoryContent Nothing({});
-    return LinesOf(Nothing, Found, Variants, MaxLines, OnLine, MaxBytes, MaxLineBytes, Abort);
-  }
+  if (!HasLines(Found)) return LinesHead(Found);
   TContentFile File = TContentFile::Open(FileName);
   if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
   return LinesOf(File, Found, Variants, MaxLines, OnLine, MaxBytes, MaxLineBytes, Abort);

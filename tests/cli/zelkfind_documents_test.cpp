@@ -102,10 +102,9 @@ TEST_F(ZelkfindDocumentsTest, LinesOfDocumentsAndOfMembersByName) {
   const TRun Result = Run({"-c", "needle", "--documents", "--lines", "-j", "2"});
   EXPECT_EQ(Result.Status, 0) << Result.Err;
   EXPECT_EQ(Result.Err, "");
-  EXPECT_THAT(Lines(Result.Out), UnorderedElementsAre("tree/report.pdf:2:the 搜索 needle",
-                                                      "tree/bundle.zip{notes/gb.txt}:2:搜索 needle",
-                                                      "tree/bundle.zip{inner.zip}{deep.docx}:1:needle deep",
-                                                      "tree/plain.txt:1:a needle"));
+  EXPECT_THAT(Lines(Result.Out),
+              UnorderedElementsAre("tree/report.pdf:2:the 搜索 needle", "tree/bundle.zip{notes/gb.txt}:2:搜索 needle",
+                                   "tree/bundle.zip{inner.zip}{deep.docx}:1:needle deep", "tree/plain.txt:1:a needle"));
 
   // The paths alone, and the same again from the cache.
   for (int Pass = 0; Pass < 2; ++Pass) {

@@ -35,8 +35,9 @@ protected:
     FindFile.Criteria().Files().SetLocation(Tree.Root());
     FindFile.SetThreads(GetParam());
     FindFile.OnFileMatch = [this](TZelkFindFile*, const TFileDetails& Match) { Matches.push_back(Match.Name); };
-    FindFile.OnFileError = [this](TZelkFindFile*, const std::string&, const std::string& Name,
-                                  const std::string& Why) { Errors.push_back(Name + ": " + Why); };
+    FindFile.OnFileError = [this](TZelkFindFile*, const std::string&, const std::string& Name, const std::string& Why) {
+      Errors.push_back(Name + ": " + Why);
+    };
     FindFile.CheckWrapper = [this](TEntryCheck& Inner, const TSearchCriteria& Active) {
       auto Check = std::make_unique<TDocumentCheck>(Inner, Active, DoubleDocumentSources(Calls));
       Check->OnUnreadable = [this](const std::string& Path, const std::string& Why) {
@@ -92,7 +93,8 @@ TEST_P(DocumentCheckTest, AnUnreadableDocumentIsCountedAndReportedAndTheSearchGo
   Tree.File("c.zip", "TOOLARGE member over the size limit\nno match in what was read\n");
   Tree.File("d.zip", "TOOLARGE member over the size limit\nneedle before the limit\n");
   EXPECT_THAT(Run("needle"), UnorderedElementsAre("b.pdf", "d.zip"));
-  EXPECT_THAT(Errors, UnorderedElementsAre("a.pdf: damaged cross-reference table", "c.zip: member over the size limit"));
+  EXPECT_THAT(Errors,
+              UnorderedElementsAre("a.pdf: damaged cross-reference table", "c.zip: member over the size limit"));
   EXPECT_THAT(Unreadable,
               UnorderedElementsAre("a.pdf: damaged cross-reference table", "c.zip: member over the size limit"));
   EXPECT_EQ(FindFile.UnreadableFiles(), 2);

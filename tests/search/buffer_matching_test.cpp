@@ -40,7 +40,8 @@ TEST_P(BufferAsFile, SameAnswerAndSameLines) {
     EXPECT_EQ(InFile, C.Expected) << C.What;
     EXPECT_EQ(BufferContainsPhrase(C.Bytes, Variants, C.Options, {}, Read), InFile) << C.What;
 
-    const TMatchingLines FromFile = FindMatchingLines(File, Variants, C.Options, SIZE_MAX, UINT64_MAX, 1 << 20, {}, Read);
+    const TMatchingLines FromFile =
+        FindMatchingLines(File, Variants, C.Options, SIZE_MAX, UINT64_MAX, 1 << 20, {}, Read);
     const TMatchingLines FromBuffer =
         FindMatchingLinesInBuffer(C.Bytes, Variants, C.Options, SIZE_MAX, UINT64_MAX, 1 << 20, {}, Read);
     EXPECT_EQ(FromBuffer.Encoding, FromFile.Encoding) << C.What;
@@ -57,25 +58,34 @@ TEST_P(BufferAsFile, SameAnswerAndSameLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, BufferAsFile,
-    testing::Values(
-        TBufferCase{"UTF-8 with mark", "\xEF\xBB\xBF" "first\nsay 中文 here\n", "中文", 0, true},
-        TBufferCase{"UTF-8 without mark, folded", "one\nΣΊΣΥΦΟΣ\nthree", "σίσυφος", 0, true},
-        TBufferCase{"UTF-8, case kept", "one\nΣΊΣΥΦΟΣ\n", "σίσυφος", csoCaseSensitive, false},
-        TBufferCase{"UTF-16 LE", std::string("\xFF\xFEH\0i\0\n\0-N\x87\x65", 12), "中文", 0, true},
-        TBufferCase{"UTF-16 BE", std::string("\xFE\xFF\0H\0i\0\n N-\x65\x87", 12), "hi", 0, true},
-        // "这是中文搜索测试" in GB18030.
-        TBufferCase{"legacy text", "x\n\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7\xB2\xE2\xCA\xD4 end", "搜索",
-                    0, true},
-        TBufferCase{"legacy text, whole word", "\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7", "搜索",
-                    csoWholeWord, false},
-        TBufferCase{"UTF-8 at first, legacy at its end: read as legacy, found at the end",
-                    "中文 and more text\n\xD6\xD0\xCE\xC4", "中文", 0, true},
-        TBufferCase{"UTF-8 at first, legacy at its end: the UTF-8 form does not count",
-                    "中文 and more text\n\xB2\xE2", "中文", 0, false},
-        TBufferCase{"Latin-1 bytes", "caf\xE9" "cole\nthe end", "cole", 0, true},
-        TBufferCase{"whole word in raw bytes", "caf\xE9" "cole", "cole", csoWholeWord, true},
-        TBufferCase{"binary", std::string("ab\0cd phrase", 12), "phrase", 0, true},
-        TBufferCase{"empty", "", "a", 0, false}));
+    testing::Values(TBufferCase{"UTF-8 with mark",
+                                "\xEF\xBB\xBF"
+                                "first\nsay 中文 here\n",
+                                "中文", 0, true},
+                    TBufferCase{"UTF-8 without mark, folded", "one\nΣΊΣΥΦΟΣ\nthree", "σίσυφος", 0, true},
+                    TBufferCase{"UTF-8, case kept", "one\nΣΊΣΥΦΟΣ\n", "σίσυφος", csoCaseSensitive, false},
+                    TBufferCase{"UTF-16 LE", std::string("\xFF\xFEH\0i\0\n\0-N\x87\x65", 12), "中文", 0, true},
+                    TBufferCase{"UTF-16 BE", std::string("\xFE\xFF\0H\0i\0\nN-\x65\x87", 12), "中文", 0, true},
+                    // "这是中文搜索测试" in GB18030.
+                    TBufferCase{"legacy text",
+                                "x\n\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7\xB2\xE2\xCA\xD4 end", "搜索", 0,
+                                true},
+                    TBufferCase{"legacy text, whole word", "\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCB\xD1\xCB\xF7", "搜索",
+                                csoWholeWord, false},
+                    TBufferCase{"UTF-8 at first, legacy at its end: read as legacy, found at the end",
+                                "中文 and more text\n\xD6\xD0\xCE\xC4", "中文", 0, true},
+                    TBufferCase{"UTF-8 at first, legacy at its end: the UTF-8 form does not count",
+                                "中文 and more text\n\xB2\xE2", "中文", 0, false},
+                    TBufferCase{"Latin-1 bytes",
+                                "caf\xE9"
+                                "cole\nthe end",
+                                "cole", 0, true},
+                    TBufferCase{"whole word in raw bytes",
+                                "caf\xE9"
+                                "cole",
+                                "cole", csoWholeWord, true},
+                    TBufferCase{"binary", std::string("ab\0cd phrase", 12), "phrase", 0, true},
+                    TBufferCase{"empty", "", "a", 0, false}));
 
 TEST(BufferMatching, EachOccurrenceWithItsLineAndHits) {
   const std::string Text = "a needle\r\nno\nneedle and NEEDLE\n";
