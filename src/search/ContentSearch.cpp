@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -289,7 +290,7 @@ private:
 class TReadBuffer {
 public:
   TReadBuffer() {
-    if (std::exchange(Busy(), true)) FOwn.emplace();
+    if (std::exchange(Busy(), true)) FOwn = std::make_unique<std::vector<uint8_t>>();
   }
   ~TReadBuffer() {
     if (!FOwn) Busy() = false;
@@ -308,7 +309,7 @@ private:
     thread_local std::vector<uint8_t> Buffer;
     return Buffer;
   }
-  std::optional<std::vector<uint8_t>> FOwn;
+  std::unique_ptr<std::vector<uint8_t>> FOwn;
 };
 
 // Reads File from its current position into Buffer[Have, Want) and answers
