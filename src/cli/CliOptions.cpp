@@ -94,6 +94,7 @@ enum class TOpt {
   Help,
   Version,
   Lines,
+  Documents,
   Format,
   Threads,
   UpdateIndex,
@@ -169,6 +170,7 @@ std::string Apply(TCliOptions& O, TOpt Id, const std::string& Name, const std::s
     case TOpt::Help: O.ShowHelp = true; return {};
     case TOpt::Version: O.ShowVersion = true; return {};
     case TOpt::Lines: O.Lines = true; return {};
+    case TOpt::Documents: O.Documents = true; return {};
     case TOpt::Format:
       if (Lower(Value) == "csv")
         O.Format = TOutputFormat::Csv;
@@ -228,6 +230,7 @@ const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, LongOnly(TOpt::Version)},
     {"lines", no_argument, nullptr, LongOnly(TOpt::Lines)},
+    {"documents", no_argument, nullptr, LongOnly(TOpt::Documents)},
     {"format", required_argument, nullptr, LongOnly(TOpt::Format)},
     {"threads", required_argument, nullptr, 'j'},
     {"update-index", no_argument, nullptr, LongOnly(TOpt::UpdateIndex)},

@@ -49,6 +49,7 @@ struct TCliOptions {
   bool NulSeparated = false;
   bool Details = false;
   bool Lines = false;  // print the matching lines (needs a phrase)
+  bool Documents = false;  // look for the phrase in the text of documents and archives
   TOutputFormat Format = TOutputFormat::Plain;
   bool Quiet = false;    // no warnings about missing folders
   unsigned Threads = 0;  // searching threads; 0: one per processor

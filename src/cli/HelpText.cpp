@@ -67,6 +67,14 @@ Content:
                           as they are (ASCII is found as grep -F finds it)
       --case              match PHRASE with letter case
   -w, --word              match PHRASE as a whole word
+      --documents         with -c: also look inside documents, by their
+                          names: PDF, Word/Excel/PowerPoint (.docx .xlsx
+                          .pptx), OpenDocument (.odt .ods .odp), EPUB and
+                          archives (.zip .tar .tar.gz/.bz2/.xz/.zst .7z),
+                          archives' members searched like files (nested
+                          documents too); the text is kept in a cache under
+                          $XDG_CACHE_HOME/zelk/text; a document that cannot
+                          be read is named on stderr like an unreadable file
 
 Output:
   -0, --null              end each path with a NUL byte instead of a line break
@@ -85,6 +93,8 @@ Output:
                           "Binary file PATH matches"; of a line over 1 MiB,
                           1 MiB from its start or from a little before its
                           first match, marked with U+2026 where it was cut
+                          (with --documents: PATH{MEMBER}:LINE:TEXT for a
+                          member of an archive, PATH{A}{B}: for B inside A)
       --format FORMAT     plain (the default) or csv: a header row and one
                           row per match with path, size, modified
                           (YYYY-MM-DDTHH:MM:SS) and attributes, RFC 4180

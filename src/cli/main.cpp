@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliOptions.h"
 #include "CsvPrinter.h"
 #include "CriteriaBuilder.h"
+#include "DocumentSearch.h"
 #include "IndexUpdate.h"
 #include "InterruptWatcher.h"
 #include "LinePrinter.h"
@@ -122,6 +124,15 @@ int Run(const TCliOptions& Options) {
   TMatchPrinter Printer(Output, Options.NulSeparated, Options.Details);
   const TContentCriteria& Content = FindFile.Criteria().Content();
   TLinePrinter LinePrinter(Output, Content.Variants(), Content.Options());
+  if (Options.Documents) {
+    TDocumentSourceFactory Sources = DocumentSources();
+    if (!Sources) {
+      std::fprintf(stderr, "zelkfind: --documents is not available on this system\n");
+      return ExitError;
+    }
+    LinePrinter.SetDocumentSource(Sources());
+    SearchInsideDocuments(FindFile, std::move(Sources));
+  }
   TCsvPrinter CsvPrinter(Output);
   const bool Csv = Options.Format == TOutputFormat::Csv;
   bool Matched = false;

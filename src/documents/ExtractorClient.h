@@ -22,8 +22,8 @@
 // default signal dispositions. No zombie is left: every child is reaped, at
 // the latest by the destructor, which closes the child's input and kills it.
 //
-// Windows: there is no extractor; every document is Unreadable ("document
-// extraction is not available on this system").
+// Windows: not built (there is no extractor there; zelkfind.exe --documents
+// says so).
 //
 // Threads: one object per thread (a TDocumentSource); the factory may be
 // called from any thread. Writing to a child that died raises no SIGPIPE in

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ContentScanners.h"
+#include "MemoryContent.h"
 #include "TextReading.h"
 #include "platform/ContentFile.h"
 #include "platform/CodePage.h"
@@ -42,12 +43,29 @@ private:
   uint64_t FLeft;
 };
 
-void SeekTo(TContentFile& File, uint64_t Offset) {
+// An open file (TContentFile, TMemoryContent) from its current position.
+template <class TFile>
+class TOpenFileStream final : public TInputStream {
+public:
+  explicit TOpenFileStream(TFile& File) : FFile(File) {}
+  size_t Read(void* Buffer, size_t Count) override {
+    const int64_t Got = FFile.Read(Buffer, Count);
+    if (Got < 0) throw EReadError("Read error: " + FFile.Error());
+    return static_cast<size_t>(Got);
+  }
+
+private:
+  TFile& FFile;
+};
+
+template <class TFile>
+void SeekTo(TFile& File, uint64_t Offset) {
   if (!File.Seek(Offset)) throw EReadError("Cannot seek: " + File.Error());
 }
 
 // The check of the first Count bytes of a file without a mark.
-TTextCheck CheckText(TContentFile& File, uint64_t Count, bool LegacyOn) {
+template <class TFile>
+TTextCheck CheckText(TFile& File, uint64_t Count, bool LegacyOn) {
   TTextCheck Check(true, LegacyOn, true);
   std::vector<uint8_t> Block(size_t{1} << 16);
   for (uint64_t Pos = 0; Pos < Count;) {
@@ -95,16 +113,15 @@ bool FindOccurrencesInStream(TInputStream& Stream, TTextEncoding Encoding, const
   return true;
 }
 
-TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStringVariants& Variants,
-                                       TContentSearchOptions Options, size_t MaxCount, uint64_t MaxBytes,
-                                       const TAbortTest& Abort, const TContentReadOptions& Read) {
-  TFileOccurrences Result;
-  // Only a regular file is opened: opening a device can have effects of its own.
-  TContentFile File = TContentFile::Open(FileName);
-  if (File.NotRegular()) return Result;
-  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
+namespace {
 
-  TFileInputStream Raw(File);
+// The occurrences in the open file File (see FindOccurrencesInFile).
+template <class TFile>
+TFileOccurrences FindOccurrencesInOpenFile(TFile& File, const TStringVariants& Variants,
+                                           TContentSearchOptions Options, size_t MaxCount, uint64_t MaxBytes,
+                                           const TAbortTest& Abort, const TContentReadOptions& Read) {
+  TFileOccurrences Result;
+  TOpenFileStream<TFile> Raw(File);
   uint8_t Head[3] = {0, 0, 0};
   size_t Got = 0;
   while (Got < sizeof Head) {
@@ -140,6 +157,25 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
       Size <= MaxBytes;
   for (TOccurrence& Item : Result.Items) Item.Offset += Result.TextOffset;
   return Result;
+}
+
+}  // namespace
+
+TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStringVariants& Variants,
+                                       TContentSearchOptions Options, size_t MaxCount, uint64_t MaxBytes,
+                                       const TAbortTest& Abort, const TContentReadOptions& Read) {
+  // Only a regular file is opened: opening a device can have effects of its own.
+  TContentFile File = TContentFile::Open(FileName);
+  if (File.NotRegular()) return {};
+  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
+  return FindOccurrencesInOpenFile(File, Variants, Options, MaxCount, MaxBytes, Abort, Read);
+}
+
+TFileOccurrences FindOccurrencesInBuffer(std::string_view Bytes, const TStringVariants& Variants,
+                                         TContentSearchOptions Options, size_t MaxCount, uint64_t MaxBytes,
+                                         const TAbortTest& Abort, const TContentReadOptions& Read) {
+  TMemoryContent Content(Bytes);
+  return FindOccurrencesInOpenFile(Content, Variants, Options, MaxCount, MaxBytes, Abort, Read);
 }
 
 }  // namespace zelk

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AbortTest.h"
@@ -62,5 +63,13 @@ TFileOccurrences FindOccurrencesInFile(const std::string& FileName, const TStrin
                                        TContentSearchOptions Options, size_t MaxCount = SIZE_MAX,
                                        uint64_t MaxBytes = UINT64_MAX, const TAbortTest& Abort = {},
                                        const TContentReadOptions& Read = {});
+
+// The same for bytes in memory, read as a regular file holding them would be
+// (the text of a document, a member of an archive). Offsets count from the
+// first byte of Bytes. Never throws a stream error.
+TFileOccurrences FindOccurrencesInBuffer(std::string_view Bytes, const TStringVariants& Variants,
+                                         TContentSearchOptions Options, size_t MaxCount = SIZE_MAX,
+                                         uint64_t MaxBytes = UINT64_MAX, const TAbortTest& Abort = {},
+                                         const TContentReadOptions& Read = {});
 
 }  // namespace zelk

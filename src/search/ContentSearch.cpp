@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "ContentScanners.h"
+#include "MemoryContent.h"
 #include "TextReading.h"
 #include "platform/CodePage.h"
 #include "platform/ContentFile.h"
@@ -19,7 +21,8 @@ namespace {
 
 // --- Files --------------------------------------------------------------------
 
-void Rewind(TContentFile& File, uint64_t Offset) {
+template <class TFile>
+void Rewind(TFile& File, uint64_t Offset) {
   if (!File.Seek(Offset)) throw EReadError("Cannot seek: " + File.Error());
 }
 
@@ -287,7 +290,7 @@ private:
 class TReadBuffer {
 public:
   TReadBuffer() {
-    if (std::exchange(Busy(), true)) FOwn.emplace();
+    if (std::exchange(Busy(), true)) FOwn = std::make_unique<std::vector<uint8_t>>();
   }
   ~TReadBuffer() {
     if (!FOwn) Busy() = false;
@@ -306,14 +309,15 @@ private:
     thread_local std::vector<uint8_t> Buffer;
     return Buffer;
   }
-  std::optional<std::vector<uint8_t>> FOwn;
+  std::unique_ptr<std::vector<uint8_t>> FOwn;
 };
 
 // Reads File from its current position into Buffer[Have, Want) and answers
 // how many bytes Buffer then holds. Read counts the bytes read so far; End
 // is set at the end of the file. A short read that reaches the size the file
 // had when it was opened is taken as its end, so a small file costs one read.
-size_t Fill(TContentFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint64_t& Read, bool& End) {
+template <class TFile>
+size_t Fill(TFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint64_t& Read, bool& End) {
   while (Have < Want && !End) {
     const int64_t Got = File.Read(Buffer + Have, Want - Have);
     if (Got < 0) throw EReadError("Read error: " + File.Error());
@@ -328,8 +332,10 @@ size_t Fill(TContentFile& File, uint8_t* Buffer, size_t Have, size_t Want, uint6
 // into the thread's buffer, each window behind the bytes of the previous one
 // that a test may look back at or an occurrence may straddle, so the scanners
 // see the text as one stretch and carry their state across.
-// A file that fits in one window is read once, whatever the passes.
-bool SearchOpenFile(TContentFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
+// A file that fits in one window is read once, whatever the passes. TFile
+// is an open TContentFile, or a TMemoryContent for bytes in memory.
+template <class TFile>
+bool SearchOpenFile(TFile& File, const TStringVariants& Variants, TContentSearchOptions Options,
                     const TAbortTest& Abort, const TContentReadOptions& ReadOptions) {
   size_t Window = std::max<size_t>(ReadOptions.ReadWindow, 4);
   Window += Window % 2;  // windows begin on UTF-16 units
@@ -472,6 +478,12 @@ bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVa
                           TContentSearchOptions Options, const TAbortTest& Abort, bool KnownRegular,
                           const TContentReadOptions& Read) {
   return SearchRegularFile(TContentFile::OpenAt(FolderFd, Name, KnownRegular), Name, Variants, Options, Abort, Read);
+}
+
+bool BufferContainsPhrase(std::string_view Bytes, const TStringVariants& Variants, TContentSearchOptions Options,
+                          const TAbortTest& Abort, const TContentReadOptions& Read) {
+  TMemoryContent Content(Bytes);
+  return SearchOpenFile(Content, Variants, Options, Abort, Read);
 }
 
 }  // namespace zelk

@@ -111,6 +111,12 @@ bool FileContainsPhraseAt(int FolderFd, const std::string& Name, const TStringVa
                           TContentSearchOptions Options, const TAbortTest& Abort = {}, bool KnownRegular = false,
                           const TContentReadOptions& Read = {});
 
+// The same for bytes in memory, read as a regular file holding them would be
+// (the text of a document, a member of an archive): the same choice of
+// encoding, the same rules. Never throws a stream error.
+bool BufferContainsPhrase(std::string_view Bytes, const TStringVariants& Variants, TContentSearchOptions Options,
+                          const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
+
 // The matchers, on a stream positioned at the first byte to search, read in
 // blocks of Read.BlockSize. An empty phrase is found at once.
 bool SearchAnsiStream(TInputStream& Stream, std::string_view Phrase, TContentSearchOptions Options,

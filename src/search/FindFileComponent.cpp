@@ -127,12 +127,14 @@ void TZelkFindFile::RunSearch() {
   else
     Source = std::make_unique<TFolderWalk>(*FActiveCriteria, FFolderSkipMask, FProgressLevel);
   TWalkSource& Walk = *Source;
+  const std::unique_ptr<TEntryCheck> Wrapped = CheckWrapper ? CheckWrapper(Report, *FActiveCriteria) : nullptr;
+  TEntryCheck& Check = Wrapped ? *Wrapped : Report;
   const unsigned Threads = EffectiveThreads();
   std::unique_ptr<TWalkSink> Sink;
   if (Threads > 1)
-    Sink = std::make_unique<TOrderedParallelSink>(Report, Report, FWantDetails, Threads);
+    Sink = std::make_unique<TOrderedParallelSink>(Report, Check, FWantDetails, Threads);
   else
-    Sink = std::make_unique<TSequentialSink>(Report, Report, FWantDetails);
+    Sink = std::make_unique<TSequentialSink>(Report, Check, FWantDetails);
   // Abort reaches the sink, and CurrentTarget the walk, while they run; every
   // way out, an exception included, leaves the component as it was.
   struct TRegistration {

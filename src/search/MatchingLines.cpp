@@ -7,6 +7,7 @@
 #include "ContentScanners.h"
 #include "ContentSearch.h"
 #include "LegacyText.h"
+#include "MemoryContent.h"
 #include "platform/CodePage.h"
 #include "platform/ContentFile.h"
 
@@ -58,7 +59,8 @@ void DecodeUtf16Text(std::string_view Text, bool BigEndian, std::string& Out) {
 }
 
 // Up to Count bytes at Offset; fewer at the end of the file.
-size_t ReadAt(TContentFile& File, uint8_t* Buffer, size_t Count, uint64_t Offset) {
+template <class TFile>
+size_t ReadAt(TFile& File, uint8_t* Buffer, size_t Count, uint64_t Offset) {
   size_t Done = 0;
   while (Done < Count) {
     const int64_t Got = File.ReadAt(Buffer + Done, Count - Done, Offset + Done);
@@ -71,9 +73,10 @@ size_t ReadAt(TContentFile& File, uint8_t* Buffer, size_t Count, uint64_t Offset
 
 // Byte ranges of a file read in increasing order through one buffer, so
 // that many short lines cost few reads.
+template <class TFile>
 class TWindowReader {
 public:
-  explicit TWindowReader(TContentFile& File) : FFile(File), FBuffer(size_t{1} << 20) {}
+  explicit TWindowReader(TFile& File) : FFile(File), FBuffer(size_t{1} << 20) {}
   // Up to Length bytes at Start (fewer at the end of the file); valid until the next call.
   std::string_view Get(uint64_t Start, size_t Length) {
     if (Start < FStart || Start + Length > FStart + FLength) {
@@ -86,7 +89,7 @@ public:
   }
 
 private:
-  TContentFile& FFile;
+  TFile& FFile;
   std::vector<uint8_t> FBuffer;
   uint64_t FStart = 0;
   size_t FLength = 0;
@@ -105,7 +108,8 @@ bool IsWide(TTextEncoding Encoding) { return Encoding == TTextEncoding::Utf16LE 
 
 // Cuts the text [TextOffset, TextEnd) into lines up to the line of the last
 // occurrence and answers the lines that hold occurrences.
-std::vector<TLineSpan> SpanLines(TContentFile& File, const TFileOccurrences& Found, uint64_t TextEnd) {
+template <class TFile>
+std::vector<TLineSpan> SpanLines(TFile& File, const TFileOccurrences& Found, uint64_t TextEnd) {
   std::vector<TLineSpan> Lines;
   const std::vector<TOccurrence>& Items = Found.Items;
   const bool Wide = IsWide(Found.Encoding);
@@ -188,7 +192,8 @@ std::string_view DropCutCharacter(std::string_view Raw, TTextEncoding Encoding) 
 }
 
 // Whether the unit at Offset is a carriage return.
-bool EndsWithCrAt(TWindowReader& Reader, uint64_t Offset, TTextEncoding Encoding) {
+template <class TFile>
+bool EndsWithCrAt(TWindowReader<TFile>& Reader, uint64_t Offset, TTextEncoding Encoding) {
   const size_t Unit = IsWide(Encoding) ? 2 : 1;
   const std::string_view At = Reader.Get(Offset, Unit);
   if (At.size() < Unit) return false;
@@ -217,22 +222,28 @@ std::string DecodeToUtf8(std::string_view Text, TTextEncoding Encoding, const st
 
 namespace {
 
-// MaxCount: the occurrences looked for at most.
-TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVariants& Variants,
-                                 TContentSearchOptions Options, size_t MaxLines, size_t MaxCount,
-                                 const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes,
-                                 size_t MaxLineBytes, const TAbortTest& Abort, const TContentReadOptions& Read) {
+// What the occurrences alone tell: the encoding, whether the search was
+// complete, and whether the text is binary (only said when the phrase is there).
+TMatchingLines LinesHead(const TFileOccurrences& Found) {
   TMatchingLines Result;
-  if (MaxLines == 0) return Result;
-  const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort, Read);
   Result.Encoding = Found.Encoding;
   Result.Complete = Found.Complete;
-  if (Found.Items.empty()) return Result;
-  Result.Binary = Found.HasNul;
-  if (Result.Binary) return Result;
+  Result.Binary = !Found.Items.empty() && Found.HasNul;
+  return Result;
+}
 
-  TContentFile File = TContentFile::Open(FileName);
-  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
+// Whether the occurrences give lines to read.
+bool HasLines(const TFileOccurrences& Found) { return !Found.Items.empty() && !Found.HasNul; }
+
+// The matching lines of the open file File (a TContentFile, or a
+// TMemoryContent for bytes in memory) whose occurrences Found holds.
+template <class TFile>
+TMatchingLines LinesOf(TFile& File, const TFileOccurrences& Found, const TStringVariants& Variants, size_t MaxLines,
+                       const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes, size_t MaxLineBytes,
+                       const TAbortTest& Abort) {
+  TMatchingLines Result = LinesHead(Found);
+  if (!HasLines(Found)) return Result;
+
   const uint64_t TextEnd = std::min<uint64_t>(File.Size(), MaxBytes);
   std::vector<TLineSpan> Spans = SpanLines(File, Found, TextEnd);
   if (Spans.size() > MaxLines) {
@@ -241,7 +252,7 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
   }
 
   const size_t Unit = IsWide(Found.Encoding) ? 2 : 1;
-  TWindowReader Reader(File);
+  TWindowReader<TFile> Reader(File);
   for (const TLineSpan& Span : Spans) {
     if (Abort()) {
       Result.Complete = false;
@@ -306,17 +317,42 @@ TMatchingLines WalkMatchingLines(const std::string& FileName, const TStringVaria
   return Result;
 }
 
-}  // namespace
+// Where the lines come from: a file by its name, or bytes in memory.
+struct TLinesSource {
+  const std::string* FileName = nullptr;
+  std::string_view Bytes;
+};
 
-TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
-                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes, size_t MaxLineBytes,
-                                 const TAbortTest& Abort, const TContentReadOptions& Read) {
+// MaxCount: the occurrences looked for at most.
+TMatchingLines WalkMatchingLines(const TLinesSource& Source, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, size_t MaxCount,
+                                 const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes,
+                                 size_t MaxLineBytes, const TAbortTest& Abort, const TContentReadOptions& Read) {
+  if (MaxLines == 0) return {};
+  if (Source.FileName == nullptr) {
+    TMemoryContent Content(Source.Bytes);
+    const TFileOccurrences Found =
+        FindOccurrencesInBuffer(Source.Bytes, Variants, Options, MaxCount, MaxBytes, Abort, Read);
+    return LinesOf(Content, Found, Variants, MaxLines, OnLine, MaxBytes, MaxLineBytes, Abort);
+  }
+  const std::string& FileName = *Source.FileName;
+  const TFileOccurrences Found = FindOccurrencesInFile(FileName, Variants, Options, MaxCount, MaxBytes, Abort, Read);
+  if (!HasLines(Found)) return LinesHead(Found);
+  TContentFile File = TContentFile::Open(FileName);
+  if (!File.IsOpen()) throw EFOpenError("Cannot open file \"" + FileName + "\": " + File.Error());
+  return LinesOf(File, Found, Variants, MaxLines, OnLine, MaxBytes, MaxLineBytes, Abort);
+}
+
+// Every line kept in Result.Lines.
+TMatchingLines KeepMatchingLines(const TLinesSource& Source, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes,
+                                 size_t MaxLineBytes, const TAbortTest& Abort, const TContentReadOptions& Read) {
   // Enough occurrences for MaxLines lines of a few each; more lines than that
   // with many each end the list early (Complete is then false).
   const size_t MaxCount = MaxLines > SIZE_MAX / 64 ? SIZE_MAX : MaxLines * 64;
   std::vector<TMatchingLine> Lines;
   TMatchingLines Result = WalkMatchingLines(
-      FileName, Variants, Options, MaxLines, MaxCount,
+      Source, Variants, Options, MaxLines, MaxCount,
       [&Lines](TMatchingLine& Line) {
         Lines.push_back(std::move(Line));
         return true;
@@ -326,12 +362,36 @@ TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVaria
   return Result;
 }
 
+}  // namespace
+
+TMatchingLines FindMatchingLines(const std::string& FileName, const TStringVariants& Variants,
+                                 TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes, size_t MaxLineBytes,
+                                 const TAbortTest& Abort, const TContentReadOptions& Read) {
+  return KeepMatchingLines({&FileName, {}}, Variants, Options, MaxLines, MaxBytes, MaxLineBytes, Abort, Read);
+}
+
 TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVariants& Variants,
                                    TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
                                    uint64_t MaxBytes, size_t MaxLineBytes, const TAbortTest& Abort,
                                    const TContentReadOptions& Read) {
-  return WalkMatchingLines(FileName, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes, Abort,
-                           Read);
+  return WalkMatchingLines({&FileName, {}}, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes,
+                           Abort, Read);
+}
+
+TMatchingLines FindMatchingLinesInBuffer(std::string_view Bytes, const TStringVariants& Variants,
+                                         TContentSearchOptions Options, size_t MaxLines, uint64_t MaxBytes,
+                                         size_t MaxLineBytes, const TAbortTest& Abort,
+                                         const TContentReadOptions& Read) {
+  return KeepMatchingLines({nullptr, Bytes}, Variants, Options, MaxLines, MaxBytes, MaxLineBytes, Abort, Read);
+}
+
+TMatchingLines ForEachMatchingLineInBuffer(std::string_view Bytes, const TStringVariants& Variants,
+                                           TContentSearchOptions Options,
+                                           const std::function<bool(TMatchingLine&)>& OnLine, uint64_t MaxBytes,
+                                           size_t MaxLineBytes, const TAbortTest& Abort,
+                                           const TContentReadOptions& Read) {
+  return WalkMatchingLines({nullptr, Bytes}, Variants, Options, SIZE_MAX, SIZE_MAX, OnLine, MaxBytes, MaxLineBytes,
+                           Abort, Read);
 }
 
 }  // namespace zelk

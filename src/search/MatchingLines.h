@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,18 @@ TMatchingLines ForEachMatchingLine(const std::string& FileName, const TStringVar
                                    TContentSearchOptions Options, const std::function<bool(TMatchingLine&)>& OnLine,
                                    uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
                                    const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
+
+// The same for bytes in memory, read as a regular file holding them would be
+// (the text of a document, a member of an archive). Never throws a stream error.
+TMatchingLines FindMatchingLinesInBuffer(std::string_view Bytes, const TStringVariants& Variants,
+                                         TContentSearchOptions Options, size_t MaxLines = SIZE_MAX,
+                                         uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
+                                         const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
+TMatchingLines ForEachMatchingLineInBuffer(std::string_view Bytes, const TStringVariants& Variants,
+                                           TContentSearchOptions Options,
+                                           const std::function<bool(TMatchingLine&)>& OnLine,
+                                           uint64_t MaxBytes = UINT64_MAX, size_t MaxLineBytes = size_t{1} << 20,
+                                           const TAbortTest& Abort = {}, const TContentReadOptions& Read = {});
 
 // Text of Encoding decoded into UTF-8 (U+FFFD for what stands for no
 // character); legacy text is in LegacyCodePage.

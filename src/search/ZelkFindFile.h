@@ -77,6 +77,7 @@ enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, 
 
 class TZelkFindFile;
 class TSearchThread;
+class TEntryCheck;
 
 using TNotifyEvent = std::function<void(TZelkFindFile* Sender)>;
 using TSearchProgressEvent = std::function<void(TZelkFindFile* Sender, int32_t Total, int32_t Done)>;
@@ -95,6 +96,13 @@ using TFileErrorEvent = std::function<void(TZelkFindFile* Sender, const std::str
                                            const std::string& Why)>;
 // An exception that ended a threaded search, on the owning thread.
 using TExceptionEvent = std::function<void(TZelkFindFile* Sender, std::exception_ptr Error)>;
+// Makes the check a search runs in place of the criteria's own (EntryCheck.h):
+// a further content check that wraps CriteriaCheck, such as the one that reads
+// the text of documents. Called once per search, in the search's thread, with
+// the search's criteria; null keeps CriteriaCheck. The check it answers lives
+// until the search ends and may run on several threads at once.
+using TEntryCheckWrapper =
+    std::function<std::unique_ptr<TEntryCheck>(TEntryCheck& CriteriaCheck, const TSearchCriteria& Active)>;
 
 // A readable text of any exception ("unknown error" when it has none).
 std::string ExceptionMessage(std::exception_ptr Error);
@@ -131,6 +139,9 @@ public:
   // Shows an exception that escaped the worker, once, on the owning thread,
   // before OnSearchFinish. Unset: its message goes to stderr.
   TExceptionEvent OnShowException;
+  // Wraps the check of each search (see TEntryCheckWrapper); unset: the
+  // criteria's check alone. Set while no search runs.
+  TEntryCheckWrapper CheckWrapper;
 
   TSearchCriteria& Criteria() { return *FCriteria; }
   const TSearchCriteria& Criteria() const { return *FCriteria; }
