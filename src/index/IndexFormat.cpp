@@ -66,18 +66,20 @@ void PutEntries(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
     const auto End = static_cast<uint32_t>(std::min<size_t>(Count, Begin + EntriesPerBlock));
     DetailStarts.push_back(Out.size() - Places[Details].first);
     uint64_t Folder = 0, Write = 0;
+    uint32_t Attributes = 0;
     for (auto E = static_cast<uint32_t>(Begin); E < End; ++E) {
       const TIndexEntry Entry = Index.Entry(E);
       const uint64_t EntryWrite = WinTicksOf(Entry.LastWriteTime);
       const bool First = E == Begin;
       PutVarint(Out, First ? Entry.Folder : Zigzag(uint64_t{Entry.Folder} - Folder));
-      PutVarint(Out, uint64_t{Entry.Attributes} << 2 | static_cast<uint8_t>(Entry.Type));
+      PutVarint(Out, uint64_t{Entry.Attributes ^ Attributes} << 2 | static_cast<uint8_t>(Entry.Type));
       PutVarint(Out, static_cast<uint64_t>(Entry.Size));
       PutVarint(Out, First ? EntryWrite : Zigzag(EntryWrite - Write));
       PutVarint(Out, Zigzag(WinTicksOf(Entry.CreationTime) - EntryWrite));
       PutVarint(Out, Zigzag(WinTicksOf(Entry.LastAccessTime) - EntryWrite));
       Folder = Entry.Folder;
       Write = EntryWrite;
+      Attributes = Entry.Attributes;
     }
   }
   DetailStarts.push_back(Out.size() - Places[Details].first);
@@ -116,7 +118,7 @@ void ForEachBlockBucket(const TNameIndex& Index, unsigned Bits, std::vector<uint
 // list, pass two fills it in place.
 void PutTrigrams(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
   unsigned Bits = MinBucketBits;
-  while (Bits < MaxBucketBits && (size_t{1} << Bits) < Index.EntryCount() / 8) ++Bits;
+  while (Bits < MaxBucketBits && (size_t{1} << Bits) < Index.EntryCount() / 16) ++Bits;
   const size_t Buckets = size_t{1} << Bits;
   std::vector<uint32_t> LastPlusOne(Buckets);
   std::vector<uint64_t> Starts(Buckets + 1, 0);

@@ -29,7 +29,8 @@
 //                        names one after the other
 //   8 DetailBlockStarts  u64 per block, and the end
 //   9 Details            per block, per entry: folder (varint, then zigzag
-//                        varint delta), varint (attributes << 2 | type),
+//                        varint delta), varint (attributes xor the
+//                        previous entry's << 2 | type),
 //                        varint size, write time (varint ticks, then zigzag
 //                        delta), zigzag varint creation - write time, zigzag
 //                        varint access - write time

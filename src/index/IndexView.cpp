@@ -51,6 +51,51 @@ private:
   uint64_t FNext = 0;
 };
 
+// Finds Needle (not empty) in the names of a block, each name by itself
+// (Ends: where each ends in Blob); adds First + K for each name K that holds
+// it and that Accept(K) accepts, ascending.
+template <typename TAccept>
+void ScanNames(std::string_view Blob, const std::vector<uint32_t>& Ends, std::string_view Needle, uint32_t First,
+               TAccept&& Accept, std::vector<uint32_t>& Out) {
+  size_t Entry = 0, From = 0;
+  for (size_t At; (At = Blob.find(Needle, From)) != std::string_view::npos;) {
+    while (Ends[Entry] <= At) ++Entry;  // At lies inside the blob, so before its last end
+    if (At + Needle.size() <= Ends[Entry] && Accept(Entry)) {
+      Out.push_back(First + static_cast<uint32_t>(Entry));
+      if (++Entry == Ends.size()) break;
+      From = Ends[Entry - 1];
+    } else {
+      From = At + 1;
+    }
+  }
+}
+
+// The folded names of a block, one after the other: ASCII names (the most)
+// by a table, others character by character.
+void FoldBlock(std::string_view Names, const std::vector<uint32_t>& NameEnds, std::string& Blob,
+               std::vector<uint32_t>& Ends) {
+  Blob.resize(Names.size());
+  Ends.clear();
+  size_t Size = 0;
+  uint32_t Begin = 0;
+  for (const uint32_t End : NameEnds) {
+    const std::string_view Name = Names.substr(Begin, End - Begin);
+    Begin = End;
+    uint8_t High = 0;
+    for (const char C : Name) High |= static_cast<uint8_t>(C);
+    if (High < 0x80) {
+      if (Blob.size() < Size + Name.size()) Blob.resize(Size + Name.size());
+      for (const char C : Name) Blob[Size++] = C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C;
+    } else {
+      Blob.resize(Size);
+      AppendFoldedName(Name, Blob);
+      Size = Blob.size();
+    }
+    Ends.push_back(static_cast<uint32_t>(Size));
+  }
+  Blob.resize(Size);
+}
+
 }  // namespace
 
 TIndexView::TIndexView() = default;
@@ -230,33 +275,38 @@ size_t TIndexView::BlockSize(size_t Block) const {
   return std::min<size_t>(EntriesPerBlock, FEntryCount - Block * EntriesPerBlock);
 }
 
-void TIndexView::BlockNames(size_t Block, std::vector<std::string_view>& Names) const {
+void TIndexView::BlockNames(size_t Block, TBlockNames& Names) const {
   TVarintReader R(this->Block(NameBlockStarts, layout::Names, Block));
   const size_t Count = BlockSize(Block);
-  uint64_t Lengths[EntriesPerBlock];
-  for (size_t K = 0; K < Count; ++K) Lengths[K] = R.Varint();
-  Names.clear();
-  for (size_t K = 0; K < Count; ++K) Names.push_back(R.Bytes(Lengths[K]));
-  if (R.Failed() || !R.AtEnd()) Damaged("names");
+  Names.Ends.resize(Count);
+  uint64_t End = 0;
+  for (size_t K = 0; K < Count; ++K) {
+    End += R.Varint();
+    if (End > UINT32_MAX) R.Fail();
+    Names.Ends[K] = static_cast<uint32_t>(End);
+  }
+  if (R.Failed() || R.Left() != End) Damaged("names");
+  Names.Blob = R.Rest();
 }
 
 void TIndexView::BlockDetails(size_t Block, size_t Upto, std::vector<TIndexEntry>& Entries) const {
   TVarintReader R(this->Block(DetailBlockStarts, Details, Block));
   Entries.clear();
-  uint64_t Folder = 0, Write = 0;
+  uint64_t Folder = 0, Write = 0, Attributes = 0;
   for (size_t K = 0; K <= Upto; ++K) {
     TIndexEntry Entry;
     Folder = K == 0 ? R.Varint() : Folder + Unzigzag(R.Varint());
     const uint64_t AttributesAndType = R.Varint();
+    Attributes ^= AttributesAndType >> 2;
     Entry.Size = static_cast<int64_t>(R.Varint());
     Write = K == 0 ? R.Varint() : Write + Unzigzag(R.Varint());
     Entry.LastWriteTime = FileTimeOfWinTicks(Write);
     Entry.CreationTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
     Entry.LastAccessTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
-    if (R.Failed() || Folder >= FFolderCount || (AttributesAndType >> 2) > UINT32_MAX) Damaged("entry details");
+    if (R.Failed() || Folder >= FFolderCount || Attributes > UINT32_MAX) Damaged("entry details");
     Entry.Folder = static_cast<uint32_t>(Folder);
     Entry.Type = static_cast<TEntryType>(AttributesAndType & 3);
-    Entry.Attributes = static_cast<uint32_t>(AttributesAndType >> 2);
+    Entry.Attributes = static_cast<uint32_t>(Attributes);
     Entries.push_back(Entry);
   }
   if (Upto + 1 == BlockSize(Block) && !R.AtEnd()) Damaged("entry details");
@@ -271,9 +321,9 @@ TIndexEntry TIndexView::Entry(uint32_t Id) const {
 }
 
 std::string_view TIndexView::EntryName(uint32_t Id) const {
-  std::vector<std::string_view> Names;
+  TBlockNames Names;
   BlockNames(Id / EntriesPerBlock, Names);
-  return Names[Id % EntriesPerBlock];
+  return Names.Name(Id % EntriesPerBlock);
 }
 
 std::string TIndexView::FolderPath(uint32_t Folder, char Delimiter) const {
@@ -339,21 +389,22 @@ std::vector<uint32_t> TIndexView::Find(std::string_view Fragment, bool CaseSensi
   // Only a valid fragment is sure to stay whole in the folded names.
   const bool ByTrigrams = Folded.size() >= 3 && (Valid || !CaseSensitive);
 
-  std::vector<std::string_view> Names;
-  std::string FoldedText;
+  TBlockNames Names;
+  std::string FoldedBlob;
+  std::vector<uint32_t> FoldedEnds;
   const auto ScanBlock = [&](size_t Block) {
     BlockNames(Block, Names);
     const auto First = static_cast<uint32_t>(Block * EntriesPerBlock);
-    for (uint32_t K = 0; K < Names.size(); ++K) {
-      if (CaseSensitive) {
-        if (Names[K].find(Fragment) != std::string_view::npos) Out.push_back(First + K);
-        continue;
-      }
-      FoldedText.clear();
-      AppendFoldedName(Names[K], FoldedText);
-      if (FoldedText.find(Folded) != std::string::npos && (Valid || UnitsContain(FoldedText, Units)))
-        Out.push_back(First + K);
+    if (CaseSensitive) {
+      ScanNames(Names.Blob, Names.Ends, Fragment, First, [](size_t) { return true; }, Out);
+      return;
     }
+    FoldBlock(Names.Blob, Names.Ends, FoldedBlob, FoldedEnds);
+    ScanNames(FoldedBlob, FoldedEnds, Folded, First, [&](size_t K) {
+      if (Valid) return true;
+      const uint32_t Begin = K == 0 ? 0 : FoldedEnds[K - 1];
+      return UnitsContain(std::string_view(FoldedBlob).substr(Begin, FoldedEnds[K] - Begin), Units);
+    }, Out);
   };
   if (ByTrigrams) {
     for (const uint32_t Block : CandidateBlocks(Folded)) ScanBlock(Block);
@@ -366,6 +417,7 @@ std::vector<uint32_t> TIndexView::Find(std::string_view Fragment, bool CaseSensi
 TNameIndex TIndexView::ToNameIndex() const {
   TNameIndex Out;
   size_t NextRoot = 0;
+  TBlockNames Names;
   for (uint32_t F = 0; F < FFolderCount; ++F) {
     const uint32_t Parent = FolderParent(F);
     if (Parent == NoFolder) {
@@ -379,13 +431,12 @@ TNameIndex TIndexView::ToNameIndex() const {
   }
   if (NextRoot != FRoots.size()) Damaged("roots");
   Out.Reserve(FEntryCount, FSections[layout::Names].Bytes.size());
-  std::vector<std::string_view> Names;
   std::vector<TIndexEntry> Entries;
   for (size_t Block = 0; Block < FBlockCount; ++Block) {
     BlockNames(Block, Names);
-    BlockDetails(Block, Names.size() - 1, Entries);
-    for (size_t K = 0; K < Names.size(); ++K) {
-      Entries[K].Name = Names[K];
+    BlockDetails(Block, Names.Ends.size() - 1, Entries);
+    for (size_t K = 0; K < Names.Ends.size(); ++K) {
+      Entries[K].Name = Names.Name(K);
       Out.AddEntry(Entries[K]);
     }
   }

@@ -101,7 +101,14 @@ private:
   uint64_t U64At(uint32_t Kind, uint64_t Index) const;
   std::string_view Block(uint32_t StartsKind, uint32_t DataKind, size_t Block) const;
   size_t BlockSize(size_t Block) const;
-  void BlockNames(size_t Block, std::vector<std::string_view>& Names) const;
+  // The names of one block: one after the other in Blob, entry K's ending
+  // at Ends[K].
+  struct TBlockNames {
+    std::string_view Blob;
+    std::vector<uint32_t> Ends;
+    std::string_view Name(size_t K) const { return Blob.substr(K == 0 ? 0 : Ends[K - 1], Ends[K] - (K == 0 ? 0 : Ends[K - 1])); }
+  };
+  void BlockNames(size_t Block, TBlockNames& Names) const;
   void BlockDetails(size_t Block, size_t Upto, std::vector<TIndexEntry>& Entries) const;
   std::vector<uint32_t> PostingList(uint32_t Bucket) const;
   std::vector<uint32_t> CandidateBlocks(std::string_view Folded) const;
