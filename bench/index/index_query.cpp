@@ -56,15 +56,14 @@ int Query(const std::string& File, const std::string& Fragment, bool CaseSensiti
   const TIndexView& View = Mapped.View();
   std::string Out, FolderPath;
   uint32_t PathOf = NoFolder;  // the folder FolderPath holds the path of
-  for (const uint32_t Id : View.Find(Fragment, CaseSensitive)) {
-    const TIndexEntry Entry = View.Entry(Id);
+  View.VisitEntries(View.Find(Fragment, CaseSensitive), [&](uint32_t, const TIndexEntry& Entry) {
     if (Entry.Folder != PathOf) FolderPath = View.FolderPath(PathOf = Entry.Folder, PathDelimiter);
     Out += FolderPath;
     if (!FolderPath.empty() && FolderPath.back() != PathDelimiter) Out += PathDelimiter;
     Out.append(Entry.Name);
     Out += '\n';
     if (Out.size() >= (1u << 16)) std::fwrite(Out.data(), 1, Out.size(), stdout), Out.clear();
-  }
+  });
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   return 0;
 }

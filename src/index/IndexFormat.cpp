@@ -15,6 +15,7 @@ namespace zelk {
 namespace {
 
 using namespace layout;
+constexpr uint32_t EntriesPerBlock = TIndexView::EntriesPerBlock;
 
 using TPlaces = std::array<std::pair<size_t, size_t>, SectionCount + 1>;  // offset, length by kind
 

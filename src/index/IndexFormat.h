@@ -24,7 +24,7 @@
 //   3 FolderNameEnds     u32 per folder: end of its name in FolderNames
 //   4 FolderNames        the folder names one after the other
 //   5 FolderTimes        u64 per folder: write time, ticks since 1601
-//   6 NameBlockStarts    u64 per block of 32 entries, and the end
+//   6 NameBlockStarts    u64 per block of 64 entries, and the end
 //   7 Names              per block: varint name length per entry, then the
 //                        names one after the other
 //   8 DetailBlockStarts  u64 per block, and the end

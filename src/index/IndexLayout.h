@@ -15,7 +15,6 @@ inline constexpr size_t HeaderSize = 48;
 inline constexpr size_t HeaderChecked = 40;  // the header bytes its checksum covers
 inline constexpr size_t TableEntrySize = 32;
 inline constexpr size_t ChunkSize = 32768;   // the unit of the lazy checks
-inline constexpr uint32_t EntriesPerBlock = 64;
 inline constexpr unsigned MinBucketBits = 10;
 inline constexpr unsigned MaxBucketBits = 22;
 

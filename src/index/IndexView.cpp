@@ -13,6 +13,7 @@ namespace zelk {
 namespace {
 
 using namespace layout;
+constexpr uint32_t EntriesPerBlock = TIndexView::EntriesPerBlock;
 
 TIndexStatus Failure(TIndexError Error, std::string Message) { return TIndexStatus{Error, std::move(Message)}; }
 std::string DamageMessage(const char* What) { return std::string("the index is damaged (") + What + ")"; }
@@ -70,30 +71,61 @@ void ScanNames(std::string_view Blob, const std::vector<uint32_t>& Ends, std::st
   }
 }
 
-// The folded names of a block, one after the other: ASCII names (the most)
-// by a table, others character by character.
-void FoldBlock(std::string_view Names, const std::vector<uint32_t>& NameEnds, std::string& Blob,
-               std::vector<uint32_t>& Ends) {
-  Blob.resize(Names.size());
+// Copies N bytes from Source to Target with the ASCII capitals made small,
+// eight at a time; false (and Target unfinished) at the first byte beyond
+// ASCII.
+bool LowerAscii(const char* Source, size_t N, char* Target) {
+  constexpr uint64_t Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
+  size_t I = 0;
+  for (; I + 8 <= N; I += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, Source + I, 8);
+    if (Word & Highs) return false;
+    // The high bit of each byte: at least 'A' and not beyond 'Z'.
+    const uint64_t Capitals = (Word + (0x80 - 'A') * Ones) & ~(Word + (0x80 - 'Z' - 1) * Ones) & Highs;
+    Word |= Capitals >> 2;  // 0x80 >> 2: the bit of small letters
+    std::memcpy(Target + I, &Word, 8);
+  }
+  for (; I < N; ++I) {
+    const char C = Source[I];
+    if (static_cast<uint8_t>(C) >= 0x80) return false;
+    Target[I] = C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C;
+  }
+  return true;
+}
+
+// The folded names of a block, one after the other in Buffer (which only
+// grows, its first Size bytes the answer), each ending at Ends[K]: ASCII
+// names (the most) eight bytes at a time, others character by character.
+size_t FoldBlock(std::string_view Names, const std::vector<uint32_t>& NameEnds, std::string& Buffer,
+                 std::string& Scratch, std::vector<uint32_t>& Ends) {
+  const auto Room = [&Buffer](size_t Size) {
+    if (Buffer.size() < Size) Buffer.resize(std::max(Size, 2 * Buffer.size()));
+  };
+  Room(Names.size());
+  if (LowerAscii(Names.data(), Names.size(), Buffer.data())) {
+    Ends = NameEnds;
+    return Names.size();
+  }
   Ends.clear();
   size_t Size = 0;
   uint32_t Begin = 0;
   for (const uint32_t End : NameEnds) {
     const std::string_view Name = Names.substr(Begin, End - Begin);
     Begin = End;
-    uint8_t High = 0;
-    for (const char C : Name) High |= static_cast<uint8_t>(C);
-    if (High < 0x80) {
-      if (Blob.size() < Size + Name.size()) Blob.resize(Size + Name.size());
-      for (const char C : Name) Blob[Size++] = C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C;
+    Room(Size + Name.size());
+    if (LowerAscii(Name.data(), Name.size(), Buffer.data() + Size)) {
+      Size += Name.size();
     } else {
-      Blob.resize(Size);
-      AppendFoldedName(Name, Blob);
-      Size = Blob.size();
+      Scratch.clear();
+      AppendFoldedName(Name, Scratch);
+      Room(Size + Scratch.size());
+      std::memcpy(Buffer.data() + Size, Scratch.data(), Scratch.size());
+      Size += Scratch.size();
     }
     Ends.push_back(static_cast<uint32_t>(Size));
   }
-  Blob.resize(Size);
+  return Size;
 }
 
 }  // namespace
@@ -320,6 +352,12 @@ TIndexEntry TIndexView::Entry(uint32_t Id) const {
   return Entry;
 }
 
+uint32_t TIndexView::EntryFolder(uint32_t Id) const {
+  std::vector<TIndexEntry> Entries;
+  BlockDetails(Id / EntriesPerBlock, Id % EntriesPerBlock, Entries);
+  return Entries.back().Folder;
+}
+
 std::string_view TIndexView::EntryName(uint32_t Id) const {
   TBlockNames Names;
   BlockNames(Id / EntriesPerBlock, Names);
@@ -390,7 +428,7 @@ std::vector<uint32_t> TIndexView::Find(std::string_view Fragment, bool CaseSensi
   const bool ByTrigrams = Folded.size() >= 3 && (Valid || !CaseSensitive);
 
   TBlockNames Names;
-  std::string FoldedBlob;
+  std::string FoldBuffer, Scratch;
   std::vector<uint32_t> FoldedEnds;
   const auto ScanBlock = [&](size_t Block) {
     BlockNames(Block, Names);
@@ -399,11 +437,12 @@ std::vector<uint32_t> TIndexView::Find(std::string_view Fragment, bool CaseSensi
       ScanNames(Names.Blob, Names.Ends, Fragment, First, [](size_t) { return true; }, Out);
       return;
     }
-    FoldBlock(Names.Blob, Names.Ends, FoldedBlob, FoldedEnds);
+    const std::string_view FoldedBlob(FoldBuffer.data(),
+                                      FoldBlock(Names.Blob, Names.Ends, FoldBuffer, Scratch, FoldedEnds));
     ScanNames(FoldedBlob, FoldedEnds, Folded, First, [&](size_t K) {
       if (Valid) return true;
       const uint32_t Begin = K == 0 ? 0 : FoldedEnds[K - 1];
-      return UnitsContain(std::string_view(FoldedBlob).substr(Begin, FoldedEnds[K] - Begin), Units);
+      return UnitsContain(FoldedBlob.substr(Begin, FoldedEnds[K] - Begin), Units);
     }, Out);
   };
   if (ByTrigrams) {

@@ -18,7 +18,7 @@
 //
 // Cost: Open reads 48 bytes, the table and 8 bytes per 32 KiB of file. Find
 // with a fragment of 3 folded bytes or more reads the smallest trigram lists
-// and folds the names of the blocks (32 entries) they name; a shorter
+// and folds the names of the blocks (64 entries) they name; a shorter
 // fragment folds every name once. Entry(Id) reads its block's details,
 // EntryName(Id) its block's names.
 //
@@ -68,14 +68,21 @@ public:
   // The entry Id; its Name views the bytes.
   TIndexEntry Entry(uint32_t Id) const;
   std::string_view EntryName(uint32_t Id) const;
-  uint32_t EntryFolder(uint32_t Id) const { return Entry(Id).Folder; }
+  uint32_t EntryFolder(uint32_t Id) const;
   std::string FolderPath(uint32_t Folder, char Delimiter) const;
   std::string EntryPath(uint32_t Id, char Delimiter) const;
 
   std::vector<uint32_t> Find(std::string_view Fragment, bool CaseSensitive) const;
+  // Calls Visit(Id, Entry) for each id of Ids (ascending, as Find answers
+  // them), reading each block's names and details once rather than once per
+  // entry.
+  template <typename TVisit>
+  void VisitEntries(const std::vector<uint32_t>& Ids, TVisit&& Visit) const;
 
   // The whole index as a model (for a refresh that changes it).
   TNameIndex ToNameIndex() const;
+
+  static constexpr uint32_t EntriesPerBlock = 64;  // the entries that share a name block and a trigram posting
 
 private:
   struct TSectionPlace {
@@ -113,5 +120,22 @@ private:
   std::vector<uint32_t> PostingList(uint32_t Bucket) const;
   std::vector<uint32_t> CandidateBlocks(std::string_view Folded) const;
 };
+
+template <typename TVisit>
+void TIndexView::VisitEntries(const std::vector<uint32_t>& Ids, TVisit&& Visit) const {
+  TBlockNames Names;
+  std::vector<TIndexEntry> Entries;
+  size_t Block = SIZE_MAX;
+  for (const uint32_t Id : Ids) {
+    if (Id / EntriesPerBlock != Block) {
+      Block = Id / EntriesPerBlock;
+      BlockNames(Block, Names);
+      BlockDetails(Block, Names.Ends.size() - 1, Entries);
+    }
+    TIndexEntry Entry = Entries[Id % EntriesPerBlock];
+    Entry.Name = Names.Name(Id % EntriesPerBlock);
+    Visit(Id, Entry);
+  }
+}
 
 }  // namespace zelk
