@@ -43,7 +43,7 @@
 //
 // Names are kept once, as they are; the folded names (NameFolding.h) are made
 // afresh for the candidates of a query. Typical entries take their name plus
-// 15 to 25 bytes.
+// 18 to 25 bytes (a generated home folder: 35 to 39 bytes an entry).
 //
 // DecodeIndex checks everything before it trusts it: the magic, the version,
 // the sizes, every checksum, every count against the bytes left, every id,
