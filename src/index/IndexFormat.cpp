@@ -119,7 +119,7 @@ void ForEachBlockBucket(const TNameIndex& Index, unsigned Bits, std::vector<uint
 // list, pass two fills it in place.
 void PutTrigrams(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
   unsigned Bits = MinBucketBits;
-  while (Bits < MaxBucketBits && (size_t{1} << Bits) < Index.EntryCount() / 16) ++Bits;
+  while (Bits < MaxBucketBits && (size_t{1} << Bits) < Index.EntryCount() / 8) ++Bits;
   const size_t Buckets = size_t{1} << Bits;
   std::vector<uint32_t> LastPlusOne(Buckets);
   std::vector<uint64_t> Starts(Buckets + 1, 0);
