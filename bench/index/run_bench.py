@@ -14,6 +14,8 @@ times in turn with the others; the script prints each one's median wall time,
 its peak memory (GNU time's %M), how many paths it printed, and our time
 divided by plocate's (below 1: ours is faster).
 
+With --real, the same on a real tree of the machine (fragments that fit it).
+
 Then a generated index of BIG entries (names only, no files, zelk_index_bench):
 its build and save time, file size and memory, and whole query processes on it.
 The machine's load average is printed at the start and the end.
@@ -69,6 +71,28 @@ def timed(argv):
     return time.perf_counter() - start, proc.stdout
 
 
+def compare(query, root, stem, runs, fragments):
+    """Indexes root both ways, then times query processes for each fragment."""
+    ours_db, peer_db = stem + ".zelkidx", stem + ".plocate.db"
+    ours_build, printed = timed([query, "--build", root, ours_db])
+    entries = int(printed.split()[0])
+    peer_build, _ = timed(["updatedb", "-o", peer_db, "-U", root, "-l", "no"])
+    ours_size, peer_size = os.path.getsize(ours_db), os.path.getsize(peer_db)
+    print(f"\nindex of {root}: {entries} entries, load {load()}")
+    print(f"  build   ours (one-thread walk) {ours_build:7.2f} s   updatedb {peer_build:7.2f} s   "
+          f"ratio {ours_build / peer_build:.2f}")
+    print(f"  file    ours {ours_size / entries:6.1f} bytes/entry   plocate {peer_size / entries:6.1f} bytes/entry"
+          f"   ratio {ours_size / peer_size:.2f}")
+    for fragment in fragments:
+        for any_case in (False, True):
+            i = ["-i"] if any_case else []
+            ours, peer = f"ours {fragment}{' -i' if any_case else ''}", f"plocate -b {fragment}{' -i' if any_case else ''}"
+            report(f"whole query process, names holding '{fragment}'" + (" in any case" if any_case else ""),
+                   measure([(ours, [query, ours_db, fragment, *i]),
+                            (peer, ["plocate", "-b", *i, "-d", peer_db, fragment])], runs),
+                   goals=[(ours, peer)])
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--query", help="path of zelk_index_query (default: the build folders)")
@@ -77,6 +101,7 @@ def main():
     ap.add_argument("--entries", type=int, default=300_000)
     ap.add_argument("--out", default=os.path.join(REPO, "bench", "out", "index"), help="where the index files go")
     ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--real", help="a real tree of the machine to index and query as well (e.g. /usr)")
     ap.add_argument("--big", type=int, default=10_000_000, help="entries of the names-only index (0: none)")
     args = ap.parse_args()
 
@@ -89,26 +114,11 @@ def main():
     print(f"zelk_index_query: {query}; {os.cpu_count()} processors; load {load()}; "
           f"{args.runs} runs each after one warm-up")
 
-    ours_db = os.path.join(args.out, "tree.zelkidx")
-    peer_db = os.path.join(args.out, "tree.plocate.db")
-    ours_build, printed = timed([query, "--build", args.tree, ours_db])
-    entries = int(printed.split()[0])
-    peer_build, _ = timed(["updatedb", "-o", peer_db, "-U", args.tree, "-l", "no"])
-    ours_size, peer_size = os.path.getsize(ours_db), os.path.getsize(peer_db)
-    print(f"\nindex of {args.tree}: {entries} entries")
-    print(f"  build   ours (one-thread walk) {ours_build:7.2f} s   updatedb {peer_build:7.2f} s   "
-          f"ratio {ours_build / peer_build:.2f}")
-    print(f"  file    ours {ours_size / entries:6.1f} bytes/entry   plocate {peer_size / entries:6.1f} bytes/entry"
-          f"   ratio {ours_size / peer_size:.2f}")
-
-    for fragment in ("report", "数据", "Final_", "xyz", "photo_1", "项目.md"):
-        for any_case in (False, True):
-            i = ["-i"] if any_case else []
-            ours, peer = f"ours {fragment}{' -i' if any_case else ''}", f"plocate -b {fragment}{' -i' if any_case else ''}"
-            report(f"whole query process, names holding '{fragment}'" + (" in any case" if any_case else ""),
-                   measure([(ours, [query, ours_db, fragment, *i]),
-                            (peer, ["plocate", "-b", *i, "-d", peer_db, fragment])], args.runs),
-                   goals=[(ours, peer)])
+    compare(query, args.tree, os.path.join(args.out, "tree"), args.runs,
+            ("report", "数据", "Final_", "xyz", "photo_1", "项目.md"))
+    if args.real:
+        compare(query, args.real, os.path.join(args.out, "real"), args.runs,
+                ("readme", "config", "xyz", ".so.", "zh_CN", "中文"))
 
     if args.big > 0:
         big_db = os.path.join(args.out, "big.zelkidx")

@@ -66,20 +66,26 @@ void PutEntries(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
   for (size_t Begin = 0; Begin < Count; Begin += EntriesPerBlock) {
     const auto End = static_cast<uint32_t>(std::min<size_t>(Count, Begin + EntriesPerBlock));
     DetailStarts.push_back(Out.size() - Places[Details].first);
-    uint64_t Folder = 0, Write = 0;
+    uint64_t Folder = 0, Write = 0, Creation = 0, Access = 0;
     uint32_t Attributes = 0;
     for (auto E = static_cast<uint32_t>(Begin); E < End; ++E) {
       const TIndexEntry Entry = Index.Entry(E);
       const uint64_t EntryWrite = WinTicksOf(Entry.LastWriteTime);
+      const uint64_t EntryCreation = WinTicksOf(Entry.CreationTime), EntryAccess = WinTicksOf(Entry.LastAccessTime);
       const bool First = E == Begin;
+      if (First) Creation = Access = EntryWrite;
+      const bool CreatedAtWrite = EntryCreation == EntryWrite, AccessedAtWrite = EntryAccess == EntryWrite;
       PutVarint(Out, First ? Entry.Folder : Zigzag(uint64_t{Entry.Folder} - Folder));
-      PutVarint(Out, uint64_t{Entry.Attributes ^ Attributes} << 2 | static_cast<uint8_t>(Entry.Type));
+      PutVarint(Out, uint64_t{Entry.Attributes ^ Attributes} << 4 | uint64_t{CreatedAtWrite} << 3 |
+                         uint64_t{AccessedAtWrite} << 2 | static_cast<uint8_t>(Entry.Type));
       PutVarint(Out, static_cast<uint64_t>(Entry.Size));
       PutVarint(Out, First ? EntryWrite : Zigzag(EntryWrite - Write));
-      PutVarint(Out, Zigzag(WinTicksOf(Entry.CreationTime) - EntryWrite));
-      PutVarint(Out, Zigzag(WinTicksOf(Entry.LastAccessTime) - EntryWrite));
+      if (!CreatedAtWrite) PutVarint(Out, Zigzag(EntryCreation - Creation));
+      if (!AccessedAtWrite) PutVarint(Out, Zigzag(EntryAccess - Access));
       Folder = Entry.Folder;
       Write = EntryWrite;
+      Creation = EntryCreation;
+      Access = EntryAccess;
       Attributes = Entry.Attributes;
     }
   }

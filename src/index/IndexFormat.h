@@ -29,11 +29,13 @@
 //                        names one after the other
 //   8 DetailBlockStarts  u64 per block, and the end
 //   9 Details            per block, per entry: folder (varint, then zigzag
-//                        varint delta), varint (attributes xor the
-//                        previous entry's << 2 | type),
-//                        varint size, write time (varint ticks, then zigzag
-//                        delta), zigzag varint creation - write time, zigzag
-//                        varint access - write time
+//                        varint delta); varint flags: attributes xor the
+//                        previous entry's << 4, 8 when the creation time is
+//                        the write time, 4 when the access time is, | type;
+//                        varint size; write time (varint ticks, then zigzag
+//                        delta); unless flagged, the creation time and the
+//                        access time as zigzag varint deltas to the previous
+//                        entry's (the first entry's: to its write time)
 //  10 TrigramBuckets     u32 per bucket (a power of two, 2^10 to 2^22), and
 //                        the end: where its list begins in Postings
 //  11 Postings           per bucket, ascending ids of the blocks holding a

@@ -324,20 +324,23 @@ void TIndexView::BlockNames(size_t Block, TBlockNames& Names) const {
 void TIndexView::BlockDetails(size_t Block, size_t Upto, std::vector<TIndexEntry>& Entries) const {
   TVarintReader R(this->Block(DetailBlockStarts, Details, Block));
   Entries.clear();
-  uint64_t Folder = 0, Write = 0, Attributes = 0;
+  uint64_t Folder = 0, Write = 0, Creation = 0, Access = 0, Attributes = 0;
   for (size_t K = 0; K <= Upto; ++K) {
     TIndexEntry Entry;
     Folder = K == 0 ? R.Varint() : Folder + Unzigzag(R.Varint());
-    const uint64_t AttributesAndType = R.Varint();
-    Attributes ^= AttributesAndType >> 2;
+    const uint64_t Flags = R.Varint();
+    Attributes ^= Flags >> 4;
     Entry.Size = static_cast<int64_t>(R.Varint());
     Write = K == 0 ? R.Varint() : Write + Unzigzag(R.Varint());
+    if (K == 0) Creation = Access = Write;
+    Creation = Flags & 8 ? Write : Creation + Unzigzag(R.Varint());
+    Access = Flags & 4 ? Write : Access + Unzigzag(R.Varint());
     Entry.LastWriteTime = FileTimeOfWinTicks(Write);
-    Entry.CreationTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
-    Entry.LastAccessTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
+    Entry.CreationTime = FileTimeOfWinTicks(Creation);
+    Entry.LastAccessTime = FileTimeOfWinTicks(Access);
     if (R.Failed() || Folder >= FFolderCount || Attributes > UINT32_MAX) Damaged("entry details");
     Entry.Folder = static_cast<uint32_t>(Folder);
-    Entry.Type = static_cast<TEntryType>(AttributesAndType & 3);
+    Entry.Type = static_cast<TEntryType>(Flags & 3);
     Entry.Attributes = static_cast<uint32_t>(Attributes);
     Entries.push_back(Entry);
   }
