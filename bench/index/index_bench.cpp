@@ -1,9 +1,12 @@
-// Times the name index on a generated tree: building the model, saving,
-// loading, preparing the query structure and substring queries of 1, 2, 3+
-// bytes and Chinese characters; prints the file's bytes per entry.
+// Times the name index on generated names (no files): building the model,
+// saving it, and substring queries of 1, 2, 3+ bytes and Chinese characters
+// answered from the mapped file; prints the file's bytes per entry and the
+// peak memory. Up to 2 million entries it also times the whole decode and the
+// in-memory query structure, for comparison.
 //
 //   zelk_index_bench [ENTRIES [FILE]]   (300000 entries; a file in the
-//                                         temporary folder by default)
+//                                         temporary folder by default, removed
+//                                         at the end; a FILE given stays)
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include "index/IndexFile.h"
 #include "index/NameIndex.h"
@@ -94,6 +101,33 @@ TNameIndex Generate(size_t Entries) {
   return Index;
 }
 
+double PeakMiB() {
+#if !defined(_WIN32)
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return Usage.ru_maxrss / 1024.0;
+#else
+  return 0;
+#endif
+}
+
+const char* const Queries[] = {"e",      "Q",         "re",    "zq", "port", "readme",
+                               "final_log", "xyzzy", "数", "报告", "文件搜索"};
+
+template <typename TSearch>
+void TimeQueries(const TSearch& Search, const char* What) {
+  for (const char* Query : Queries) {
+    for (const bool CaseSensitive : {false, true}) {
+      size_t Hits = 0;
+      constexpr int Runs = 5;
+      const auto Start = TClock::now();
+      for (int Run = 0; Run < Runs; ++Run) Hits = Search.Find(Query, CaseSensitive).size();
+      std::printf("%s %-12s %s %8.2f ms  %zu hits\n", What, Query, CaseSensitive ? "case" : "fold",
+                  MillisecondsSince(Start) / Runs, Hits);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -115,26 +149,28 @@ int main(int Argc, char** Argv) {
   std::printf("file               %8.1f MiB, %.1f bytes per entry\n", FileSize / 1048576.0,
               double(FileSize) / std::max<size_t>(1, Index.EntryCount()));
 
-  TNameIndex Loaded;
+  std::printf("peak memory so far %8.1f MiB\n", PeakMiB());
+
+  TMappedIndex Mapped;
   Start = TClock::now();
-  Status = LoadIndex(Path, Loaded);
+  Status = OpenIndex(Path, Mapped);
   if (!Status.Ok()) return std::fprintf(stderr, "%s\n", Status.Message.c_str()), 1;
-  std::printf("load               %8.1f ms\n", MillisecondsSince(Start));
+  std::printf("open mapped        %8.3f ms\n", MillisecondsSince(Start));
+  TimeQueries(Mapped.View(), "mapped");
 
-  Start = TClock::now();
-  const TNameSearch Search(Loaded);
-  std::printf("query structure    %8.1f ms, %.1f MiB\n", MillisecondsSince(Start), Search.MemoryBytes() / 1048576.0);
-
-  for (const char* Query : {"e", "Q", "re", "zq", "port", "readme", "final_log", "xyzzy", "数", "报告", "文件搜索"}) {
-    for (const bool CaseSensitive : {false, true}) {
-      size_t Hits = 0;
-      constexpr int Runs = 5;
-      Start = TClock::now();
-      for (int Run = 0; Run < Runs; ++Run) Hits = Search.Find(Query, CaseSensitive).size();
-      std::printf("query %-12s %s %8.2f ms  %zu hits\n", Query, CaseSensitive ? "case" : "fold",
-                  MillisecondsSince(Start) / Runs, Hits);
-    }
+  if (Entries <= 2000000) {
+    TNameIndex Loaded;
+    Start = TClock::now();
+    Status = LoadIndex(Path, Loaded);
+    if (!Status.Ok()) return std::fprintf(stderr, "%s\n", Status.Message.c_str()), 1;
+    std::printf("decode whole file  %8.1f ms\n", MillisecondsSince(Start));
+    Start = TClock::now();
+    const TNameSearch Search(Loaded);
+    std::printf("query structure    %8.1f ms, %.1f MiB\n", MillisecondsSince(Start), Search.MemoryBytes() / 1048576.0);
+    TimeQueries(Search, "memory");
   }
+  std::printf("peak memory        %8.1f MiB\n", PeakMiB());
+  if (Argc > 2) return 0;
   std::filesystem::remove(Path);
   return 0;
 }

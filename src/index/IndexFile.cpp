@@ -32,4 +32,18 @@ TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out) {
   }
 }
 
+TIndexStatus OpenIndex(const std::string& Path, TMappedIndex& Out) {
+  Out.FView = TIndexView();
+  Out.FFile.Close();
+  const TWholeFileStatus Mapped = Out.FFile.Open(Path);
+  if (Mapped.Error == TWholeFileError::NotFound) return {TIndexError::NotFound, "no index at " + Path};
+  if (!Mapped.Ok()) return {TIndexError::Unreadable, "could not read the index " + Path + " (" + Mapped.Detail + ")"};
+  TIndexStatus Status = Out.FView.Open(Out.FFile.Bytes());
+  if (!Status.Ok()) {
+    Status.Message = Path + ": " + Status.Message;
+    Out.FFile.Close();
+  }
+  return Status;
+}
+
 }  // namespace zelk

@@ -13,6 +13,13 @@
 // has its TIndexError and a message that names the file, and leaves Out
 // empty; the caller then rebuilds the index.
 //
+// OpenIndex maps the file at Path read-only and opens a TIndexView on it
+// (IndexView.h): the way a query answers without reading the whole file.
+// Failures as with LoadIndex, and Out is then empty. The file is replaced by
+// SaveIndex, never changed in place, so a mapping stays valid and unchanged
+// while a refresh writes a new file. Damage found later, while the view
+// reads, is thrown as TIndexDamaged.
+//
 // DefaultIndexPath: $XDG_CACHE_HOME/zelk/names.zelkidx when that variable
 // holds an absolute path, else ~/.cache/zelk/names.zelkidx; on Windows
 // %LOCALAPPDATA%\zelk\names.zelkidx.
@@ -23,12 +30,27 @@
 #include <string>
 
 #include "IndexFormat.h"
+#include "IndexView.h"
 #include "NameIndex.h"
+#include "platform/MappedFile.h"
 
 namespace zelk {
 
 std::string DefaultIndexPath();
 TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path);
 TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out);
+
+// An index file mapped into memory and the view that answers from it.
+class TMappedIndex {
+public:
+  const TIndexView& View() const { return FView; }
+
+private:
+  friend TIndexStatus OpenIndex(const std::string& Path, TMappedIndex& Out);
+  TMappedFile FFile;  // declared first: the view reads it until the end
+  TIndexView FView;
+};
+
+TIndexStatus OpenIndex(const std::string& Path, TMappedIndex& Out);
 
 }  // namespace zelk

@@ -2,311 +2,198 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "Checksum.h"
+#include "IndexLayout.h"
+#include "IndexView.h"
+#include "NameFolding.h"
 
 namespace zelk {
 namespace {
 
-constexpr char Magic[8] = {'Z', 'E', 'L', 'K', 'N', 'I', 'D', 'X'};
-constexpr uint32_t ByteOrderMark = 0x0A0B0C0D;
-constexpr size_t HeaderSize = 48;
-constexpr size_t HeaderChecked = 40;  // the header bytes its checksum covers
-constexpr size_t TableEntrySize = 32;
-enum : uint32_t { FoldersSection = 1, RootsSection = 2, EntriesSection = 3, SectionCount = 3 };
+using namespace layout;
+constexpr uint32_t EntriesPerBlock = TIndexView::EntriesPerBlock;
 
-// --- writing -----------------------------------------------------------------
+using TPlaces = std::array<std::pair<size_t, size_t>, SectionCount + 1>;  // offset, length by kind
 
-void PutU32(std::string& Out, uint32_t V) {
-  for (int I = 0; I < 4; ++I) Out += static_cast<char>(V >> (8 * I));
-}
-void PutU64(std::string& Out, uint64_t V) {
-  for (int I = 0; I < 8; ++I) Out += static_cast<char>(V >> (8 * I));
-}
-void PutVarint(std::string& Out, uint64_t V) {
-  while (V >= 0x80) {
-    Out += static_cast<char>(V | 0x80);
-    V >>= 7;
-  }
-  Out += static_cast<char>(V);
-}
-uint64_t Zigzag(uint64_t Difference) {
-  const auto S = static_cast<int64_t>(Difference);
-  return (Difference << 1) ^ static_cast<uint64_t>(S >> 63);
-}
-uint64_t Unzigzag(uint64_t V) { return (V >> 1) ^ (0 - (V & 1)); }
-
-std::string EncodeFolders(const TNameIndex& Index) {
-  std::string Out;
-  PutVarint(Out, Index.FolderCount());
-  uint64_t PreviousWrite = 0;
-  for (uint32_t F = 0; F < Index.FolderCount(); ++F) {
-    const uint32_t Parent = Index.FolderParent(F);
-    PutVarint(Out, Parent == NoFolder ? 0 : F - Parent);
-    const std::string_view Name = Index.FolderName(F);
-    PutVarint(Out, Name.size());
-    Out.append(Name);
-    const uint64_t Write = WinTicksOf(Index.FolderWriteTime(F));
-    PutVarint(Out, Zigzag(Write - PreviousWrite));
-    PreviousWrite = Write;
-  }
-  return Out;
-}
-
-std::string EncodeRoots(const TNameIndex& Index) {
-  std::string Out;
-  PutVarint(Out, Index.RootCount());
-  for (uint32_t R = 0; R < Index.RootCount(); ++R) PutVarint(Out, WinTicksOf(Index.Root(R).LastComplete));
-  return Out;
-}
-
-std::string EncodeEntries(const TNameIndex& Index) {
-  std::string Out;
-  Out.reserve(Index.EntryNameBlob().size() + Index.EntryCount() * 16 + 16);
-  PutVarint(Out, Index.EntryCount());
-  uint32_t PreviousFolder = 0;
-  // Times as the file keeps them: ticks since 1601, the write time as the
-  // difference to the entry before, the others to the write time.
-  uint64_t PreviousWrite = 0;
-  for (uint32_t E = 0; E < Index.EntryCount(); ++E) {
-    const TIndexEntry Entry = Index.Entry(E);
-    PutVarint(Out, Zigzag(uint64_t{Entry.Folder} - PreviousFolder));
-    PutVarint(Out, (uint64_t{Entry.Name.size()} << 2) | static_cast<uint8_t>(Entry.Type));
-    Out.append(Entry.Name);
-    PutVarint(Out, Entry.Attributes);
-    PutVarint(Out, static_cast<uint64_t>(Entry.Size));
-    const uint64_t Write = WinTicksOf(Entry.LastWriteTime);
-    PutVarint(Out, Zigzag(Write - PreviousWrite));
-    PutVarint(Out, Zigzag(WinTicksOf(Entry.CreationTime) - Write));
-    PutVarint(Out, Zigzag(WinTicksOf(Entry.LastAccessTime) - Write));
-    PreviousFolder = Entry.Folder;
-    PreviousWrite = Write;
-  }
-  return Out;
-}
-
-// --- reading -----------------------------------------------------------------
-
-uint32_t GetU32(const char* P) {
-  uint32_t V = 0;
-  for (int I = 3; I >= 0; --I) V = (V << 8) | static_cast<uint8_t>(P[I]);
-  return V;
-}
-uint64_t GetU64(const char* P) {
-  uint64_t V = 0;
-  for (int I = 7; I >= 0; --I) V = (V << 8) | static_cast<uint8_t>(P[I]);
-  return V;
-}
-
-// Reads a section front to back; any read past its end or any malformed
-// number makes it fail (and every later read answer 0 / empty).
-class TReader {
-public:
-  explicit TReader(std::string_view Bytes) : FRest(Bytes) {}
-  bool Failed() const { return FFailed; }
-  bool AtEnd() const { return FRest.empty(); }
-  size_t Left() const { return FRest.size(); }
-  void Fail() { FFailed = true, FRest = {}; }
-
-  uint64_t Varint() {
-    uint64_t V = 0;
-    for (int Shift = 0; Shift < 64; Shift += 7) {
-      if (FRest.empty()) break;
-      const auto B = static_cast<uint8_t>(FRest.front());
-      FRest.remove_prefix(1);
-      if (Shift == 63 && B > 1) break;  // beyond 64 bits
-      V |= uint64_t{B & 0x7Fu} << Shift;
-      if (B < 0x80) return V;
+// Appends the sections of the folders and roots.
+void PutFolders(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
+  const auto Section = [&](TSection Kind, auto&& Write) {
+    Places[Kind].first = Out.size();
+    Write();
+    Places[Kind].second = Out.size() - Places[Kind].first;
+  };
+  Section(Roots, [&] {
+    PutVarint(Out, Index.RootCount());
+    for (uint32_t R = 0; R < Index.RootCount(); ++R) {
+      PutVarint(Out, Index.RootFolder(R));
+      PutVarint(Out, WinTicksOf(Index.Root(R).LastComplete));
     }
-    Fail();
-    return 0;
-  }
-  std::string_view Bytes(uint64_t Size) {
-    if (Size > FRest.size()) {
-      Fail();
-      return {};
-    }
-    const std::string_view Part = FRest.substr(0, Size);
-    FRest.remove_prefix(Size);
-    return Part;
-  }
-  // A count of records of at least MinRecord bytes each, checked against the
-  // bytes left so that a hostile count cannot make us allocate.
-  uint64_t Count(size_t MinRecord) {
-    const uint64_t N = Varint();
-    if (N > Left() / MinRecord) Fail();
-    return FFailed ? 0 : N;
-  }
-
-private:
-  std::string_view FRest;
-  bool FFailed = false;
-};
-
-TIndexStatus Failure(TIndexError Error, std::string Message) { return TIndexStatus{Error, std::move(Message)}; }
-TIndexStatus CorruptSection(const char* What) {
-  return Failure(TIndexError::Corrupt, std::string("the index is damaged (") + What + ")");
+  });
+  Section(FolderParents, [&] {
+    for (uint32_t F = 0; F < Index.FolderCount(); ++F) PutU32(Out, Index.FolderParent(F));
+  });
+  Section(FolderNameEnds, [&] {
+    uint32_t End = 0;  // the model keeps folder names below 4 GiB
+    for (uint32_t F = 0; F < Index.FolderCount(); ++F) PutU32(Out, End += static_cast<uint32_t>(Index.FolderName(F).size()));
+  });
+  Section(FolderNames, [&] {
+    for (uint32_t F = 0; F < Index.FolderCount(); ++F) Out.append(Index.FolderName(F));
+  });
+  Section(FolderTimes, [&] {
+    for (uint32_t F = 0; F < Index.FolderCount(); ++F) PutU64(Out, WinTicksOf(Index.FolderWriteTime(F)));
+  });
 }
 
-struct TDecodedFolders {
-  std::vector<uint32_t> Parents;
-  std::vector<std::string_view> Names;
-  std::vector<TFileTime> WriteTimes;
-};
-
-bool DecodeFolders(std::string_view Bytes, size_t& RootFolders, TDecodedFolders& Out) {
-  TReader R(Bytes);
-  const uint64_t Count = R.Count(3);
-  if (Count >= UINT32_MAX) return false;
-  Out.Parents.reserve(Count);
-  Out.Names.reserve(Count);
-  Out.WriteTimes.reserve(Count);
-  uint64_t Write = 0;
-  for (uint64_t F = 0; F < Count && !R.Failed(); ++F) {
-    const uint64_t Back = R.Varint();
-    const std::string_view Name = R.Bytes(R.Varint());
-    Write += Unzigzag(R.Varint());
-    if (Back > F) return false;
-    Out.Parents.push_back(Back == 0 ? NoFolder : static_cast<uint32_t>(F - Back));
-    Out.Names.push_back(Name);
-    Out.WriteTimes.push_back(FileTimeOfWinTicks(Write));
-    if (Back == 0) ++RootFolders;
+// Appends the names and the details, block by block, and their blocks' starts.
+void PutEntries(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
+  const size_t Count = Index.EntryCount();
+  std::vector<uint64_t> NameStarts, DetailStarts;
+  Places[Names].first = Out.size();
+  for (size_t Begin = 0; Begin < Count; Begin += EntriesPerBlock) {
+    const auto End = static_cast<uint32_t>(std::min<size_t>(Count, Begin + EntriesPerBlock));
+    NameStarts.push_back(Out.size() - Places[Names].first);
+    for (auto E = static_cast<uint32_t>(Begin); E < End; ++E) PutVarint(Out, Index.EntryName(E).size());
+    for (auto E = static_cast<uint32_t>(Begin); E < End; ++E) Out.append(Index.EntryName(E));
   }
-  return !R.Failed() && R.AtEnd();
-}
+  NameStarts.push_back(Out.size() - Places[Names].first);
+  Places[Names].second = NameStarts.back();
 
-bool DecodeRoots(std::string_view Bytes, size_t RootFolders, std::vector<TFileTime>& Completed) {
-  TReader R(Bytes);
-  const uint64_t Count = R.Count(1);
-  if (Count != RootFolders) return false;
-  for (uint64_t I = 0; I < Count && !R.Failed(); ++I) Completed.push_back(FileTimeOfWinTicks(R.Varint()));
-  return !R.Failed() && R.AtEnd();
-}
-
-bool DecodeEntries(std::string_view Bytes, TNameIndex& Out) {
-  TReader R(Bytes);
-  constexpr size_t MinEntry = 7;
-  const uint64_t Count = R.Count(MinEntry);
-  if (Count >= UINT32_MAX) return false;
-  // At most this many name bytes; more than 4 GiB of them stops AddEntry.
-  Out.Reserve(Count, std::min<uint64_t>(Bytes.size() - Count * MinEntry, UINT32_MAX));
-  uint64_t Folder = 0;
-  uint64_t Write = 0;
-  for (uint64_t E = 0; E < Count; ++E) {
-    TIndexEntry Entry;
-    Folder += Unzigzag(R.Varint());
-    const uint64_t LengthAndType = R.Varint();
-    Entry.Name = R.Bytes(LengthAndType >> 2);
-    Entry.Type = static_cast<TEntryType>(LengthAndType & 3);
-    const uint64_t Attributes = R.Varint();
-    Entry.Size = static_cast<int64_t>(R.Varint());
-    Write += Unzigzag(R.Varint());
-    Entry.LastWriteTime = FileTimeOfWinTicks(Write);
-    Entry.CreationTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
-    Entry.LastAccessTime = FileTimeOfWinTicks(Write + Unzigzag(R.Varint()));
-    if (R.Failed() || Folder >= Out.FolderCount() || Attributes > UINT32_MAX) return false;
-    Entry.Folder = static_cast<uint32_t>(Folder);
-    Entry.Attributes = static_cast<uint32_t>(Attributes);
-    Out.AddEntry(Entry);
-  }
-  return R.AtEnd();
-}
-
-TIndexStatus DecodeChecked(std::string_view Bytes, TNameIndex& Out) {
-  if (Bytes.size() < sizeof Magic)
-    return Bytes == std::string_view(Magic, Bytes.size())
-               ? Failure(TIndexError::Truncated, "the index is truncated (its header is incomplete)")
-               : Failure(TIndexError::Foreign, "not a name index of this program");
-  if (std::memcmp(Bytes.data(), Magic, sizeof Magic) != 0)
-    return Failure(TIndexError::Foreign, "not a name index of this program");
-  if (Bytes.size() < 12) return Failure(TIndexError::Truncated, "the index is truncated (its header is incomplete)");
-  const uint32_t Version = GetU32(Bytes.data() + 8);
-  if (Version > IndexFormatVersion)
-    return Failure(TIndexError::NewerVersion, "the index has format version " + std::to_string(Version) +
-                                                  ", newer than this program reads (" +
-                                                  std::to_string(IndexFormatVersion) + ")");
-  if (Bytes.size() < HeaderSize)
-    return Failure(TIndexError::Truncated, "the index is truncated (its header is incomplete)");
-  const char* H = Bytes.data();
-  if (GetU32(H + 12) != ByteOrderMark)
-    return Failure(TIndexError::Foreign, "the index has a byte order or layout this program does not know");
-  const uint32_t Sections = GetU32(H + 20);
-  if (Version == 0 || GetU32(H + 16) != HeaderSize || Sections != SectionCount) return CorruptSection("header");
-  const size_t TableEnd = HeaderSize + Sections * TableEntrySize;
-  if (Bytes.size() < TableEnd) return Failure(TIndexError::Truncated, "the index is truncated (in its section table)");
-  std::string Checked(Bytes.substr(0, HeaderChecked));
-  Checked.append(Bytes.substr(HeaderSize, TableEnd - HeaderSize));
-  if (Checksum64(Checked) != GetU64(H + 40)) return CorruptSection("header checksum");
-  const uint64_t FileSize = GetU64(H + 24);
-  if (FileSize > Bytes.size())
-    return Failure(TIndexError::Truncated, "the index is truncated (" + std::to_string(Bytes.size()) + " of " +
-                                               std::to_string(FileSize) + " bytes)");
-  if (FileSize < Bytes.size()) return CorruptSection("bytes after its end");
-
-  std::array<std::string_view, SectionCount + 1> Section{};
-  std::array<bool, SectionCount + 1> Seen{};
-  for (uint32_t I = 0; I < Sections; ++I) {
-    const char* T = H + HeaderSize + I * TableEntrySize;
-    const uint32_t Kind = GetU32(T);
-    const uint64_t Offset = GetU64(T + 8), Length = GetU64(T + 16);
-    if (Kind < 1 || Kind > SectionCount || Seen[Kind] || GetU32(T + 4) != 0 || Offset < TableEnd || Offset > FileSize ||
-        Length > FileSize - Offset)
-      return CorruptSection("section table");
-    Seen[Kind] = true;
-    Section[Kind] = Bytes.substr(Offset, Length);
-    if (Checksum64(Section[Kind]) != GetU64(T + 24)) return CorruptSection("section checksum");
-  }
-
-  size_t RootFolders = 0;
-  TDecodedFolders Folders;
-  std::vector<TFileTime> Completed;
-  if (!DecodeFolders(Section[FoldersSection], RootFolders, Folders)) return CorruptSection("folders");
-  if (!DecodeRoots(Section[RootsSection], RootFolders, Completed)) return CorruptSection("roots");
-  for (uint32_t F = 0; F < Folders.Parents.size(); ++F) {
-    if (Folders.Parents[F] == NoFolder) {
-      const TFileTime LastComplete = Completed[Out.RootCount()];
-      Out.SetFolderWriteTime(Out.RootFolder(Out.AddRoot(std::string(Folders.Names[F]), LastComplete)),
-                             Folders.WriteTimes[F]);
-    } else {
-      Out.AddFolder(Folders.Parents[F], Folders.Names[F], Folders.WriteTimes[F]);
+  Places[Details].first = Out.size();
+  for (size_t Begin = 0; Begin < Count; Begin += EntriesPerBlock) {
+    const auto End = static_cast<uint32_t>(std::min<size_t>(Count, Begin + EntriesPerBlock));
+    DetailStarts.push_back(Out.size() - Places[Details].first);
+    uint64_t Folder = 0, Write = 0, Creation = 0, Access = 0;
+    uint32_t Attributes = 0;
+    for (auto E = static_cast<uint32_t>(Begin); E < End; ++E) {
+      const TIndexEntry Entry = Index.Entry(E);
+      const uint64_t EntryWrite = WinTicksOf(Entry.LastWriteTime);
+      const uint64_t EntryCreation = WinTicksOf(Entry.CreationTime), EntryAccess = WinTicksOf(Entry.LastAccessTime);
+      const bool First = E == Begin;
+      if (First) Creation = Access = EntryWrite;
+      const bool CreatedAtWrite = EntryCreation == EntryWrite, AccessedAtWrite = EntryAccess == EntryWrite;
+      PutVarint(Out, First ? Entry.Folder : Zigzag(uint64_t{Entry.Folder} - Folder));
+      PutVarint(Out, uint64_t{Entry.Attributes ^ Attributes} << 4 | uint64_t{CreatedAtWrite} << 3 |
+                         uint64_t{AccessedAtWrite} << 2 | static_cast<uint8_t>(Entry.Type));
+      PutVarint(Out, static_cast<uint64_t>(Entry.Size));
+      PutVarint(Out, First ? EntryWrite : Zigzag(EntryWrite - Write));
+      if (!CreatedAtWrite) PutVarint(Out, Zigzag(EntryCreation - Creation));
+      if (!AccessedAtWrite) PutVarint(Out, Zigzag(EntryAccess - Access));
+      Folder = Entry.Folder;
+      Write = EntryWrite;
+      Creation = EntryCreation;
+      Access = EntryAccess;
+      Attributes = Entry.Attributes;
     }
   }
-  if (!DecodeEntries(Section[EntriesSection], Out)) return CorruptSection("entries");
-  if (GetU64(H + 32) != Out.EntryCount()) return CorruptSection("entry count");
-  return {};
+  DetailStarts.push_back(Out.size() - Places[Details].first);
+  Places[Details].second = DetailStarts.back();
+
+  for (const auto& [Kind, Starts] : {std::pair{NameBlockStarts, &NameStarts}, std::pair{DetailBlockStarts, &DetailStarts}}) {
+    Places[Kind].first = Out.size();
+    for (const uint64_t Start : *Starts) PutU64(Out, Start);
+    Places[Kind].second = Out.size() - Places[Kind].first;
+  }
+}
+
+// Calls Visit(Block, Bucket) once for each trigram bucket of each block (in
+// ascending block order) that a folded name of the block holds.
+template <typename TVisit>
+void ForEachBlockBucket(const TNameIndex& Index, unsigned Bits, std::vector<uint32_t>& LastPlusOne, TVisit&& Visit) {
+  std::fill(LastPlusOne.begin(), LastPlusOne.end(), 0);
+  std::string Folded;
+  const size_t Count = Index.EntryCount();
+  for (size_t Begin = 0, Block = 0; Begin < Count; Begin += EntriesPerBlock, ++Block) {
+    const auto End = static_cast<uint32_t>(std::min<size_t>(Count, Begin + EntriesPerBlock));
+    for (auto E = static_cast<uint32_t>(Begin); E < End; ++E) {
+      Folded.clear();
+      AppendFoldedName(Index.EntryName(E), Folded);
+      for (size_t I = 0; I + 3 <= Folded.size(); ++I) {
+        const uint32_t Bucket = TrigramBucket(Folded.data() + I, Bits);
+        if (LastPlusOne[Bucket] == Block + 1) continue;
+        Visit(static_cast<uint32_t>(Block), Bucket, LastPlusOne[Bucket]);
+        LastPlusOne[Bucket] = static_cast<uint32_t>(Block + 1);
+      }
+    }
+  }
+}
+
+// Appends the trigram table and its lists: pass one sizes each bucket's
+// list, pass two fills it in place.
+void PutTrigrams(const TNameIndex& Index, std::string& Out, TPlaces& Places) {
+  unsigned Bits = MinBucketBits;
+  while (Bits < MaxBucketBits && (size_t{1} << Bits) < Index.EntryCount() / 8) ++Bits;
+  const size_t Buckets = size_t{1} << Bits;
+  std::vector<uint32_t> LastPlusOne(Buckets);
+  std::vector<uint64_t> Starts(Buckets + 1, 0);
+  ForEachBlockBucket(Index, Bits, LastPlusOne, [&](uint32_t Block, uint32_t Bucket, uint32_t Previous) {
+    Starts[Bucket + 1] += VarintLength(Block - Previous);
+  });
+  for (size_t B = 0; B < Buckets; ++B) Starts[B + 1] += Starts[B];
+  if (Starts[Buckets] > UINT32_MAX) throw std::length_error("name index: trigram lists beyond 4 GiB");
+
+  Places[TrigramBuckets].first = Out.size();
+  for (const uint64_t Start : Starts) PutU32(Out, static_cast<uint32_t>(Start));
+  Places[TrigramBuckets].second = Out.size() - Places[TrigramBuckets].first;
+
+  Places[Postings].first = Out.size();
+  Out.resize(Out.size() + Starts[Buckets]);
+  std::vector<uint64_t> Cursor(Starts.begin(), Starts.end() - 1);
+  char* Lists = Out.data() + Places[Postings].first;
+  ForEachBlockBucket(Index, Bits, LastPlusOne, [&](uint32_t Block, uint32_t Bucket, uint32_t Previous) {
+    for (uint32_t V = Block - Previous;; V >>= 7) {
+      Lists[Cursor[Bucket]++] = static_cast<char>(V >= 0x80 ? (V & 0x7F) | 0x80 : V);
+      if (V < 0x80) break;
+    }
+  });
+  Places[Postings].second = Starts[Buckets];
 }
 
 }  // namespace
 
 std::string EncodeIndex(const TNameIndex& Index) {
-  const std::array<std::pair<uint32_t, std::string>, SectionCount> Sections = {
-      std::pair{uint32_t{FoldersSection}, EncodeFolders(Index)}, std::pair{uint32_t{RootsSection}, EncodeRoots(Index)},
-      std::pair{uint32_t{EntriesSection}, EncodeEntries(Index)}};
+  const size_t TableEnd = HeaderSize + SectionCount * TableEntrySize;
+  std::string Out(TableEnd, '\0');
+  Out.reserve(TableEnd + Index.EntryNameBlob().size() * 3 + Index.EntryCount() * 8 + 4096);
+  TPlaces Places{};
+  PutFolders(Index, Out, Places);
+  PutEntries(Index, Out, Places);
+  PutTrigrams(Index, Out, Places);
+
+  // The chunk checksums of every section, and of them each section's own.
+  std::array<uint64_t, SectionCount + 1> TableSums{};
+  Places[Checksums].first = Out.size();
+  for (uint32_t Kind = 1; Kind < SectionCount; ++Kind) {
+    const size_t First = Out.size();
+    for (size_t At = 0; At < Places[Kind].second; At += ChunkSize)
+      PutU64(Out, Checksum64(std::string_view(Out).substr(Places[Kind].first + At,
+                                                          std::min(ChunkSize, Places[Kind].second - At))));
+    TableSums[Kind] = Checksum64(std::string_view(Out).substr(First));
+  }
+  Places[Checksums].second = Out.size() - Places[Checksums].first;
+  TableSums[Checksums] = Checksum64(std::string_view(Out).substr(Places[Checksums].first));
+
+  std::string Head(Magic, sizeof Magic);
+  PutU32(Head, IndexFormatVersion);
+  PutU32(Head, ByteOrderMark);
+  PutU32(Head, HeaderSize);
+  PutU32(Head, SectionCount);
+  PutU64(Head, Out.size());  // the file size
+  PutU64(Head, Index.EntryCount());
   std::string Table;
-  uint64_t Offset = HeaderSize + SectionCount * TableEntrySize;
-  for (const auto& [Kind, Bytes] : Sections) {
+  for (uint32_t Kind = 1; Kind <= SectionCount; ++Kind) {
     PutU32(Table, Kind);
     PutU32(Table, 0);
-    PutU64(Table, Offset);
-    PutU64(Table, Bytes.size());
-    PutU64(Table, Checksum64(Bytes));
-    Offset += Bytes.size();
+    PutU64(Table, Places[Kind].first);
+    PutU64(Table, Places[Kind].second);
+    PutU64(Table, TableSums[Kind]);
   }
-  std::string Out(Magic, sizeof Magic);
-  PutU32(Out, IndexFormatVersion);
-  PutU32(Out, ByteOrderMark);
-  PutU32(Out, HeaderSize);
-  PutU32(Out, SectionCount);
-  PutU64(Out, Offset);  // the file size
-  PutU64(Out, Index.EntryCount());
-  PutU64(Out, Checksum64(Out + Table));
-  Out.reserve(Offset);
-  Out += Table;
-  for (const auto& Section : Sections) Out += Section.second;
+  PutU64(Head, Checksum64(Head + Table));
+  Out.replace(0, HeaderSize, Head);
+  Out.replace(HeaderSize, Table.size(), Table);
   return Out;
 }
 
@@ -314,11 +201,16 @@ TIndexStatus DecodeIndex(std::string_view Bytes, TNameIndex& Out) {
   Out = TNameIndex();
   TIndexStatus Status;
   try {
-    Status = DecodeChecked(Bytes, Out);
+    TIndexView View;
+    Status = View.Open(Bytes);
+    if (Status.Ok()) Status = View.CheckAll();
+    if (Status.Ok()) Out = View.ToNameIndex();
+  } catch (const TIndexDamaged& Error) {
+    Status = TIndexStatus{TIndexError::Corrupt, Error.what()};
   } catch (const std::length_error&) {
-    Status = CorruptSection("too large");
+    Status = TIndexStatus{TIndexError::Corrupt, "the index is damaged (too large)"};
   } catch (const std::bad_alloc&) {
-    Status = Failure(TIndexError::Corrupt, "the index is too large for the memory of this process");
+    Status = TIndexStatus{TIndexError::Corrupt, "the index is too large for the memory of this process"};
   }
   if (!Status.Ok()) Out = TNameIndex();
   return Status;

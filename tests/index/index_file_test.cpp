@@ -7,7 +7,7 @@
 #include <string>
 
 #include "GeneratedIndex.h"
-#include "index/Checksum.h"
+#include "IndexBytes.h"
 #include "index/IndexFile.h"
 #include "index/IndexFormat.h"
 
@@ -20,34 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint64_t Get64(const std::string& B, size_t At) {
-  uint64_t V = 0;
-  for (int I = 7; I >= 0; --I) V = (V << 8) | static_cast<uint8_t>(B[At + I]);
-  return V;
-}
-void Put64(std::string& B, size_t At, uint64_t V) {
-  for (int I = 0; I < 8; ++I) B[At + I] = static_cast<char>(V >> (8 * I));
-}
+using test::FixChecksums;
+using test::HeaderSize;
+using test::SectionOfKind;
+using test::TableEntry;
 
-constexpr size_t HeaderSize = 48, TableEntry = 32, Sections = 3;
-
-struct TSectionPlace {
-  size_t Offset, Length;
-};
-TSectionPlace SectionPlace(const std::string& File, size_t I) {
-  const size_t T = HeaderSize + I * TableEntry;
-  return {static_cast<size_t>(Get64(File, T + 8)), static_cast<size_t>(Get64(File, T + 16))};
-}
-
-// Makes every checksum of File right again, so that only the checks of the
-// content can refuse it.
-void FixChecksums(std::string& File) {
-  for (size_t I = 0; I < Sections; ++I) {
-    const auto [Offset, Length] = SectionPlace(File, I);
-    Put64(File, HeaderSize + I * TableEntry + 24, Checksum64(std::string_view(File).substr(Offset, Length)));
-  }
-  Put64(File, 40, Checksum64(File.substr(0, 40) + File.substr(HeaderSize, Sections * TableEntry)));
-}
+constexpr uint32_t FolderParentsKind = 2;
 
 class TTempFolder {
 public:
@@ -82,13 +60,14 @@ TEST(IndexFormat, DamageGivesItsErrorAndAnEmptyIndex) {
   std::vector<TCase> Cases;
   for (const size_t Cut : {size_t{0}, size_t{4}, size_t{20}, size_t{47}, size_t{100}, Good.size() / 2, Good.size() - 1})
     Cases.push_back({"cut at " + std::to_string(Cut), Good.substr(0, Cut), TIndexError::Truncated});
-  for (size_t I = 0; I < Sections; ++I) {
-    const auto [Offset, Length] = SectionPlace(Good, I);
+  for (uint32_t Kind = 1; Kind <= test::SectionCountOf(Good); ++Kind) {
+    const auto [TableAt, Offset, Length] = SectionOfKind(Good, Kind);
+    ASSERT_GT(Length, 0u) << "section " << Kind;
     for (const size_t At : {Offset, Offset + Length / 2, Offset + Length - 1}) {
       std::string Flipped = Good;
       Flipped[At] = static_cast<char>(Flipped[At] ^ 0x10);
       Cases.push_back(
-          {"bit flip in section " + std::to_string(I) + " at " + std::to_string(At), Flipped, TIndexError::Corrupt});
+          {"bit flip in section " + std::to_string(Kind) + " at " + std::to_string(At), Flipped, TIndexError::Corrupt});
     }
   }
   for (const size_t At : {size_t{16}, size_t{24}, size_t{32}, size_t{44}, HeaderSize + 9, HeaderSize + 70}) {
@@ -102,9 +81,13 @@ TEST(IndexFormat, DamageGivesItsErrorAndAnEmptyIndex) {
   Cases.push_back(
       {"byte order mark swapped", Good.substr(0, 12) + "\x0A\x0B\x0C\x0D" + Good.substr(16), TIndexError::Foreign});
   std::string Newer = Good;
-  Newer[8] = 2;
+  Newer[8] = static_cast<char>(IndexFormatVersion + 1);
   Cases.push_back({"newer version", Newer, TIndexError::NewerVersion});
   Cases.push_back({"newer version, cut", Newer.substr(0, 12), TIndexError::NewerVersion});
+  std::string Older = Good;
+  Older[8] = static_cast<char>(IndexFormatVersion - 1);
+  FixChecksums(Older);
+  Cases.push_back({"older version", Older, TIndexError::Foreign});
 
   for (const TCase& Case : Cases) {
     TNameIndex Out;
@@ -122,7 +105,7 @@ TEST(IndexFormat, HostileContentWithRightChecksumsIsRefusedOrHarmless) {
   const TNameIndex Index = test::GeneratedIndex(60);
   const std::string Good = EncodeIndex(Index);
   std::mt19937 Random(11);
-  const size_t DataStart = HeaderSize + Sections * TableEntry;
+  const size_t DataStart = HeaderSize + test::SectionCountOf(Good) * TableEntry;
   int Refused = 0;
   for (int Round = 0; Round < 3000; ++Round) {
     std::string Bad = Good;
@@ -142,14 +125,17 @@ TEST(IndexFormat, HostileContentWithRightChecksumsIsRefusedOrHarmless) {
     }
   }
   EXPECT_GT(Refused, 1000);
-  // A folder whose parent comes after it would make a loop of the chain.
-  std::string Loop = Good;
-  const size_t Folders = SectionPlace(Good, 0).Offset;
-  ASSERT_EQ(Loop[Folders + 1], '\0');  // the first folder is a root folder
-  Loop[Folders + 1] = 1;
-  FixChecksums(Loop);
-  TNameIndex Out;
-  EXPECT_EQ(DecodeIndex(Loop, Out).Error, TIndexError::Corrupt);
+  // A folder whose parent is itself or comes after it would make a loop of
+  // the chain.
+  const size_t Parents = SectionOfKind(Good, FolderParentsKind).Offset;
+  ASSERT_EQ(test::Get32(Good, Parents), NoFolder);  // the first folder is a root folder
+  for (const uint32_t Parent : {1u, 2u}) {
+    std::string Loop = Good;
+    test::Put32(Loop, Parents + 4, Parent);
+    FixChecksums(Loop);
+    TNameIndex Out;
+    EXPECT_EQ(DecodeIndex(Loop, Out).Error, TIndexError::Corrupt) << Parent;
+  }
 }
 
 TEST(IndexFile, SavesAndLoadsThroughATemporaryFileOnlyForItsOwner) {

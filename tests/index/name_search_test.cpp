@@ -6,6 +6,7 @@
 
 #include "GeneratedIndex.h"
 #include "index/IndexFormat.h"
+#include "index/IndexView.h"
 #include "index/NameSearch.h"
 #include "platform/CharClass.h"
 
@@ -147,6 +148,21 @@ TEST_P(NameSearchMatchesTheReference, ForEveryQuery) {
 
 INSTANTIATE_TEST_SUITE_P(InMemoryAndLoaded, NameSearchMatchesTheReference, testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "FromFile" : "InMemory"; });
+
+// The view answers from the file's bytes what the searcher answers from the
+// model; the entries span many blocks and chunks.
+TEST(IndexView, FindMatchesTheReferenceForEveryQuery) {
+  const TNameIndex Built = test::GeneratedIndex(6000);
+  const std::string Bytes = EncodeIndex(Built);
+  TIndexView View;
+  ASSERT_TRUE(View.Open(Bytes).Ok());
+  for (const std::string& Query : Queries) {
+    for (const bool CaseSensitive : {false, true}) {
+      EXPECT_EQ(View.Find(Query, CaseSensitive), Reference(Built, Query, CaseSensitive))
+          << "query \"" << Query << "\"" << (CaseSensitive ? " case-sensitive" : "");
+    }
+  }
+}
 
 TEST(NameSearch, FoldingFindsOtherCasesOfWholeCharacters) {
   TNameIndex Index;
