@@ -68,9 +68,9 @@ std::shared_ptr<const TLoadedIndex> LoadAnsweringIndex(const TCliOptions& Option
   bool Covered = true;
   for (int I = 0; I < Targets.Count(); ++I) {
     const std::string& Folder = Targets[I].Path;
-    if (IndexAnswersFor(Index->Index(), Folder)) continue;
+    if (IndexAnswersFor(Index->View(), Folder)) continue;
     Covered = false;
-    if (!IndexRootHolds(Index->Index(), Folder))
+    if (!IndexRootHolds(Index->View(), Folder))
       WriteText(stderr, "zelkfind: --from-index: not inside an indexed folder: " + Folder + "\n");
     else
       WriteText(stderr, "zelkfind: --from-index: the index does not know the folder " + Folder +
@@ -78,8 +78,8 @@ std::shared_ptr<const TLoadedIndex> LoadAnsweringIndex(const TCliOptions& Option
   }
   if (!Covered) {
     std::string Roots;
-    for (uint32_t R = 0; R < Index->Index().RootCount(); ++R)
-      Roots += (R == 0 ? "" : ";") + Index->Index().Root(R).Path;
+    for (uint32_t R = 0; R < Index->View().RootCount(); ++R)
+      Roots += (R == 0 ? "" : ";") + Index->View().Root(R).Path;
     WriteText(stderr, "zelkfind: the index " + Path + " holds: " + (Roots.empty() ? "no folder" : Roots) + "\n");
     return nullptr;
   }

@@ -30,7 +30,7 @@ std::string LongestMaskFragment(std::string_view Mask) {
   return std::string(Best);
 }
 
-std::optional<std::vector<uint32_t>> CandidateEntries(const TNameSearch& Search,
+std::optional<std::vector<uint32_t>> CandidateEntries(const TIndexView& Search,
                                                       const std::vector<std::string>& Masks) {
   std::vector<std::string> Fragments;
   for (const std::string& Mask : Masks) {

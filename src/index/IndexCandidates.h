@@ -1,7 +1,8 @@
 #pragma once
 // The entries of a name index that a target's name masks may select: a
-// superset found with substring queries (NameSearch.h), which the masks then
-// decide exactly, live, in the walk's own code.
+// superset found with substring queries (IndexView.h, which answers as
+// NameSearch.h does), which the masks then decide exactly, live, in the
+// walk's own code.
 //
 // Every literal character of a mask ("*" and "?" are the wildcards) meets a
 // character of the name, so each run of literal characters occurs in the
@@ -20,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "NameSearch.h"
+#include "IndexView.h"
 
 namespace zelk {
 
@@ -30,6 +31,6 @@ std::string LongestMaskFragment(std::string_view Mask);
 
 // The ids of the entries that one of Masks may select, ascending and each
 // once; nullopt when a mask has no usable fragment (every entry may match).
-std::optional<std::vector<uint32_t>> CandidateEntries(const TNameSearch& Search, const std::vector<std::string>& Masks);
+std::optional<std::vector<uint32_t>> CandidateEntries(const TIndexView& Search, const std::vector<std::string>& Masks);
 
 }  // namespace zelk

@@ -32,7 +32,7 @@ bool HoldsPath(const std::string& Root, const std::string& FolderPath) {
 
 }  // namespace
 
-uint32_t IndexFolderOf(const TNameIndex& Index, const std::string& FolderPath) {
+uint32_t IndexFolderOf(const TIndexView& Index, const std::string& FolderPath) {
   std::optional<uint32_t> BestRoot;
   size_t BestLength = 0;
   for (uint32_t R = 0; R < Index.RootCount(); ++R) {
@@ -63,13 +63,13 @@ uint32_t IndexFolderOf(const TNameIndex& Index, const std::string& FolderPath) {
   return Folder;
 }
 
-bool IndexRootHolds(const TNameIndex& Index, const std::string& FolderPath) {
+bool IndexRootHolds(const TIndexView& Index, const std::string& FolderPath) {
   for (uint32_t R = 0; R < Index.RootCount(); ++R)
     if (HoldsPath(AsFolderPath(Index.Root(R).Path), FolderPath)) return true;
   return false;
 }
 
-bool IndexAnswersFor(const TNameIndex& Index, const std::string& FolderPath) {
+bool IndexAnswersFor(const TIndexView& Index, const std::string& FolderPath) {
   if (!IndexRootHolds(Index, FolderPath)) return false;
   return IndexFolderOf(Index, FolderPath) != NoFolder || !IsExistingFolder(FolderPath);
 }
@@ -84,13 +84,13 @@ struct TIndexWalk::TPlan {
   std::vector<uint32_t> ChildStarts;      // per folder + 1: where its subfolders to walk begin in Children
   std::vector<uint32_t> Children;         // folders that hold candidates or lie above one, ascending
 
-  TPlan(const TNameIndex& Index, const TNameSearch& Search, const TTargetPath& Path);
+  TPlan(const TIndexView& Index, const TTargetPath& Path);
 
   bool HasCandidates(uint32_t Folder) const { return CandidateStarts[Folder + 1] > CandidateStarts[Folder]; }
   bool HasChildren(uint32_t Folder) const { return ChildStarts[Folder + 1] > ChildStarts[Folder]; }
 };
 
-TIndexWalk::TPlan::TPlan(const TNameIndex& Index, const TNameSearch& Search, const TTargetPath& Path)
+TIndexWalk::TPlan::TPlan(const TIndexView& Index, const TTargetPath& Path)
     : Target(IndexFolderOf(Index, Path.Path)) {
   if (Target == NoFolder) return;
   const uint32_t Folders = static_cast<uint32_t>(Index.FolderCount());
@@ -107,7 +107,7 @@ TIndexWalk::TPlan::TPlan(const TNameIndex& Index, const TNameSearch& Search, con
            (Path.Subfolders || Level == 1);
   };
 
-  const std::optional<std::vector<uint32_t>> Found = CandidateEntries(Search, Path.Masks);
+  const std::optional<std::vector<uint32_t>> Found = CandidateEntries(Index, Path.Masks);
   const auto ForEachCandidate = [&](auto&& Take) {
     if (Found) {
       for (const uint32_t Entry : *Found)
@@ -154,9 +154,9 @@ struct TIndexWalk::TOpenFolder {
   std::size_t Next = 0;
 };
 
-TIndexWalk::TIndexWalk(const TNameIndex& Index, const TNameSearch& Search, TSearchCriteria& Criteria,
+TIndexWalk::TIndexWalk(const TIndexView& Index, TSearchCriteria& Criteria,
                        uint32_t FolderSkipMask, const std::atomic<uint16_t>& ProgressLevel)
-    : FIndex(Index), FSearch(Search), FCriteria(Criteria), FFolderSkipMask(FolderSkipMask),
+    : FIndex(Index), FCriteria(Criteria), FFolderSkipMask(FolderSkipMask),
       FProgressLevel(ProgressLevel) {}
 
 TIndexWalk::~TIndexWalk() = default;
@@ -180,7 +180,7 @@ void TIndexWalk::Run(TWalkSink& Sink) {
   for (int Index = 0; Index < Targets.Count() && !Stopped(); ++Index) {
     FTarget = &Targets[Index];
     FMasks = PrepareMasks(FTarget->Masks);
-    TPlan Plan(FIndex, FSearch, *FTarget);
+    TPlan Plan(FIndex, *FTarget);
     FPlan = &Plan;
     WalkTarget();
     FPlan = nullptr;

@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "IndexView.h"
 #include "NameIndex.h"
-#include "NameSearch.h"
 #include "search/NameMask.h"
 #include "search/SearchCriteria.h"
 #include "search/WalkSource.h"
@@ -46,22 +46,22 @@ class TWalkCoverage;
 // delimiter, as target paths are): the folder chain from the root with the
 // longest path that holds it, name by name. NoFolder when no root holds it or
 // the index does not know the folder. Cost: the index's folders once per name.
-uint32_t IndexFolderOf(const TNameIndex& Index, const std::string& FolderPath);
+uint32_t IndexFolderOf(const TIndexView& Index, const std::string& FolderPath);
 // Whether FolderPath lies inside (or is) an indexed root. Cost: the roots.
-bool IndexRootHolds(const TNameIndex& Index, const std::string& FolderPath);
+bool IndexRootHolds(const TIndexView& Index, const std::string& FolderPath);
 // Whether the index can answer for the target folder FolderPath: it lies
 // inside a root, and the index knows it or it is not there at all (then
 // neither source finds anything in it). A folder made since the index was
 // brought up to date, or one reached through a symbolic link, is there but
 // unknown: only the disk can answer for it. Cost: IndexFolderOf, and one
 // stat of the folder when the index does not know it.
-bool IndexAnswersFor(const TNameIndex& Index, const std::string& FolderPath);
+bool IndexAnswersFor(const TIndexView& Index, const std::string& FolderPath);
 
 class TIndexWalk final : public TWalkSource {
 public:
-  // Index, Search (made from Index), Criteria and ProgressLevel must outlive
-  // the walk; ProgressLevel is read at every folder.
-  TIndexWalk(const TNameIndex& Index, const TNameSearch& Search, TSearchCriteria& Criteria, uint32_t FolderSkipMask,
+  // Index, Criteria and ProgressLevel must outlive the walk; ProgressLevel is
+  // read at every folder.
+  TIndexWalk(const TIndexView& Index, TSearchCriteria& Criteria, uint32_t FolderSkipMask,
              const std::atomic<uint16_t>& ProgressLevel);
   ~TIndexWalk() override;
 
@@ -78,8 +78,7 @@ private:
   void ReopenFolder(std::deque<TOpenFolder>& Open, std::size_t Index);
   bool Stopped() const { return FSink->Stopped(); }
 
-  const TNameIndex& FIndex;
-  const TNameSearch& FSearch;
+  const TIndexView& FIndex;
   TSearchCriteria& FCriteria;  // not const: its targets are resolved on first use
   const uint32_t FFolderSkipMask;
   const std::atomic<uint16_t>& FProgressLevel;

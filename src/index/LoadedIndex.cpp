@@ -1,6 +1,7 @@
 #include "LoadedIndex.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "IndexFile.h"
@@ -8,32 +9,37 @@
 
 namespace zelk {
 
-TLoadedIndex::TLoadedIndex(TNameIndex Index) : FIndex(std::move(Index)), FSearch(FIndex) {}
+TLoadedIndex::TLoadedIndex(const TNameIndex& Index) : FEncoded(EncodeIndex(Index)), FView(&FEncodedView) {
+  // What EncodeIndex wrote, the view opens; anything else is a fault here.
+  if (const TIndexStatus Opened = FEncodedView.Open(FEncoded); !Opened.Ok()) throw std::logic_error(Opened.Message);
+}
 
 std::shared_ptr<const TLoadedIndex> TLoadedIndex::Load(const std::string& Path, TIndexStatus& Status) {
-  TNameIndex Index;
-  Status = LoadIndex(Path, Index);
+  std::shared_ptr<TLoadedIndex> Loaded(new TLoadedIndex());
+  Status = OpenIndex(Path, Loaded->FMapped);
   if (!Status.Ok()) return nullptr;
-  return std::make_shared<const TLoadedIndex>(std::move(Index));
+  Loaded->FView = &Loaded->FMapped.View();
+  return Loaded;
 }
 
 TFileTime TLoadedIndex::OldestComplete() const {
-  if (FIndex.RootCount() == 0) return FirstFileTime;
-  TFileTime Oldest = FIndex.Root(0).LastComplete;
-  for (uint32_t R = 1; R < FIndex.RootCount(); ++R) Oldest = std::min(Oldest, FIndex.Root(R).LastComplete);
+  const TIndexView& Index = View();
+  if (Index.RootCount() == 0) return FirstFileTime;
+  TFileTime Oldest = Index.Root(0).LastComplete;
+  for (uint32_t R = 1; R < Index.RootCount(); ++R) Oldest = std::min(Oldest, Index.Root(R).LastComplete);
   return Oldest;
 }
 
 bool TLoadedIndex::Covers(const TTargetPaths& Targets) const {
   if (Targets.Count() == 0) return false;
   for (int I = 0; I < Targets.Count(); ++I)
-    if (!IndexAnswersFor(FIndex, Targets[I].Path)) return false;
+    if (!IndexAnswersFor(View(), Targets[I].Path)) return false;
   return true;
 }
 
 std::unique_ptr<TWalkSource> TLoadedIndex::MakeWalk(TSearchCriteria& Criteria, uint32_t FolderSkipMask,
                                                     const std::atomic<uint16_t>& ProgressLevel) const {
-  return std::make_unique<TIndexWalk>(FIndex, FSearch, Criteria, FolderSkipMask, ProgressLevel);
+  return std::make_unique<TIndexWalk>(View(), Criteria, FolderSkipMask, ProgressLevel);
 }
 
 }  // namespace zelk

@@ -220,7 +220,7 @@ TEST(IndexWalk, TheBuiltAndTheRefreshedIndexAnswerAsTheWalk) {
   TIndexBuildOptions Options;
   Options.Roots = {Tree.Root()};
   const TNameIndex Built = BuildIndex(Options);
-  ExpectWalkAnswers(Tree, std::make_shared<const TLoadedIndex>(TNameIndex(Built)), "built index");
+  ExpectWalkAnswers(Tree, std::make_shared<const TLoadedIndex>(Built), "built index");
 
   Tree.File("docs/new-report.txt", "needle");
   Tree.File("新建/report-新.txt", "needle");
@@ -311,7 +311,8 @@ TEST(IndexWalk, TheDiskAnswersForATargetTheIndexDoesNotHold) {
 
 TEST(IndexWalk, FindsTheIndexFolderOfAPath) {
   const TMixedTree Tree;
-  const TNameIndex Index = ReferenceIndexOf({Tree.Root(), Tree.Root() + "docs/"});
+  const TLoadedIndex Loaded(ReferenceIndexOf({Tree.Root(), Tree.Root() + "docs/"}));
+  const TIndexView& Index = Loaded.View();
   const uint32_t Docs = IndexFolderOf(Index, Tree.Root() + "docs/");
   ASSERT_NE(Docs, NoFolder);
   // The root that holds the path most closely answers.
