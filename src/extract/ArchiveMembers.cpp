@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ExtractTypes.h"
 #include "platform/CodePage.h"
 
 namespace zelk {
@@ -37,17 +38,6 @@ size_t ValidSequenceLength(std::string_view Text) {
 std::string_view BaseName(std::string_view Path) {
   const size_t Slash = Path.find_last_of("/\\");
   return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-}
-
-bool EndsWithNoCase(std::string_view Name, std::string_view Suffix) {
-  if (Name.size() < Suffix.size()) return false;
-  const std::string_view Tail = Name.substr(Name.size() - Suffix.size());
-  for (size_t I = 0; I < Suffix.size(); ++I) {
-    char C = Tail[I];
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-    if (C != Suffix[I]) return false;
-  }
-  return true;
 }
 
 // How many bytes at the end of Text form the start of a UTF-8 sequence that

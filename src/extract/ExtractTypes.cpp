@@ -6,17 +6,6 @@
 namespace zelk {
 namespace {
 
-bool EndsWithNoCase(std::string_view Name, std::string_view Suffix) {
-  if (Name.size() < Suffix.size()) return false;
-  const std::string_view Tail = Name.substr(Name.size() - Suffix.size());
-  for (size_t I = 0; I < Suffix.size(); ++I) {
-    char C = Tail[I];
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-    if (C != Suffix[I]) return false;
-  }
-  return true;
-}
-
 // Longer suffixes first where one ends another (".tar.gz" before ".gz").
 constexpr std::array<std::pair<std::string_view, TDocumentKind>, 26> Suffixes{{
     {".pdf", TDocumentKind::Pdf},
@@ -48,6 +37,17 @@ constexpr std::array<std::pair<std::string_view, TDocumentKind>, 26> Suffixes{{
 }};
 
 }  // namespace
+
+bool EndsWithNoCase(std::string_view Name, std::string_view Suffix) {
+  if (Name.size() < Suffix.size()) return false;
+  const std::string_view Tail = Name.substr(Name.size() - Suffix.size());
+  for (size_t I = 0; I < Suffix.size(); ++I) {
+    char C = Tail[I];
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    if (C != Suffix[I]) return false;
+  }
+  return true;
+}
 
 TDocumentKind DocumentKindOf(std::string_view Name) {
   for (const auto& [Suffix, Kind] : Suffixes)

@@ -63,5 +63,7 @@ enum class TDocumentKind : uint8_t {
 
 // The kind a file's name gives it (the extension, any letter case).
 TDocumentKind DocumentKindOf(std::string_view Name);
+// Whether Name ends in Suffix, ASCII letters in any case (Suffix in lower case).
+bool EndsWithNoCase(std::string_view Name, std::string_view Suffix);
 
 }  // namespace zelk

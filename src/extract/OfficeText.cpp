@@ -94,16 +94,6 @@ std::string MainPart(std::string& Relationships) {
   return Main;
 }
 
-bool EndsWithNoCase(std::string_view Text, std::string_view Suffix) {
-  if (Text.size() < Suffix.size()) return false;
-  for (size_t I = 0; I < Suffix.size(); ++I) {
-    char C = Text[Text.size() - Suffix.size() + I];
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-    if (C != Suffix[I]) return false;
-  }
-  return true;
-}
-
 TOfficeKind KindOf(std::string_view MainPart, std::string_view Name) {
   if (MainPart.starts_with("xl/")) return TOfficeKind::Sheets;
   if (MainPart.starts_with("ppt/")) return TOfficeKind::Slides;
