@@ -104,9 +104,17 @@ TEST(IndexView, OpensAMappedFileAndNamesItInEveryFailure) {
   EXPECT_TRUE(Ask(Mapped.View()) == Ask(FromBytes));
   EXPECT_FALSE(Mapped.View().Find("readme", false).empty());
 
-  // Replacing the file leaves the open mapping as it was.
-  ASSERT_TRUE(SaveIndex(test::GeneratedIndex(10), Path).Ok());
+  // Replacing the file leaves the open mapping as it was. Windows may refuse
+  // to replace a file while it is mapped (MappedFile.h); the old file and the
+  // mapping then stay.
+  const bool Replaced = SaveIndex(test::GeneratedIndex(10), Path).Ok();
+#ifndef _WIN32
+  EXPECT_TRUE(Replaced);
+#else
+  (void)Replaced;
+#endif
   EXPECT_TRUE(Ask(Mapped.View()) == Ask(FromBytes));
+  Mapped = TMappedIndex();  // the file is rewritten in place below
 
   for (const auto& [Name, Content, Expected] :
        {std::tuple{"empty", std::string(), TIndexError::Truncated},
