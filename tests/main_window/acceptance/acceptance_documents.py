@@ -105,6 +105,22 @@ class Documents(WindowCase):
         state = self.search(mask="", phrase=PHRASE)
         self.assertEqual(len(names(state)), 4)
 
+    def test_04_the_box_has_its_accelerator_and_its_place_in_the_tab_order(self):
+        w = self.w
+        self.open_options()
+        w.focus_field("Edit_Mask")
+        w.key("alt+q")
+        state = w.wait_for(lambda s: s["focus"]["name"] == "Check_Documents"
+                           and not w.widget("Check_Documents", s)["checked"], what="Alt+Q to untick the box")
+        # Right after the 高级 group (folded: its boxes take no Tab stop).
+        self.assertFalse(w.widget("Check_Advance", state)["checked"])
+        w.key("shift+Tab")
+        w.wait_for(lambda s: s["focus"]["name"] == "Check_Advance", what="Shift+Tab to 高级")
+        w.key("Tab")
+        w.wait_for(lambda s: s["focus"]["name"] == "Check_Documents", what="Tab back to the box")
+        w.key("space")
+        w.wait_for(lambda s: w.widget("Check_Documents", s)["checked"], what="Space to tick the box")
+
 
 if __name__ == "__main__":
     unittest.main()
