@@ -744,12 +744,12 @@ void TForm_SearchMain::UpdateLeftMinimumWidth() {
 }
 
 void TForm_SearchMain::SetOptionsTabOrder() {
-  const QList<QWidget*> Chain{
-      Btn_StopSearch,      Panel_Options,         Check_FileSize,    Combox_SizeType,     Edit_FileSize,
-      Check_Time,          Combox_TimeType,       DateTime_Begin,    DateTime_End,        Check_Properties,
-      Check_Prop_Archive,  Check_Prop_Hidden,     Check_Prop_System, Check_Prop_Temp,     Check_Advance,
-      Check_CaseSensitive, Check_WholeWord,       Check_Documents,   Panel_Settings,      Check_AccurateMatch,
-      Check_EmbedExplorer, Check_AddLocateItem,   Check_UseAnimateEffect};
+  const QList<QWidget*> Chain{Btn_StopSearch,      Panel_Options,       Check_FileSize,        Combox_SizeType,
+                              Edit_FileSize,       Check_Time,          Combox_TimeType,       DateTime_Begin,
+                              DateTime_End,        Check_Properties,    Check_Prop_Archive,    Check_Prop_Hidden,
+                              Check_Prop_System,   Check_Prop_Temp,     Check_Advance,         Check_CaseSensitive,
+                              Check_WholeWord,     Check_Documents,     Panel_Settings,        Check_AccurateMatch,
+                              Check_EmbedExplorer, Check_AddLocateItem, Check_UseAnimateEffect};
   for (qsizetype I = 1; I < Chain.size(); ++I) setTabOrder(Chain[I - 1], Chain[I]);
 }
 

@@ -17,8 +17,9 @@
 class TZelkAppModule;
 
 // The program's document sources: the text cache in front of the extractor
-// program; none where there is no extractor (Windows). Defined by the
-// program (main.cpp), which links the extractor's client.
+// program; none where there is no extractor (a Windows build, or zelkextract
+// not found beside the program). Defined by the program (main.cpp), which
+// links the extractor's client.
 zelk::TDocumentSourceFactory ProgramDocumentSources();
 
 struct TWindowServices {

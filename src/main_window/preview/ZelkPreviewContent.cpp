@@ -134,9 +134,8 @@ bool ReadDocumentLines(const QByteArray& Native, const TZelkPreviewQuery& Query,
       Content.Lines.append(std::move(Shown));
       return true;
     };
-    const zelk::TMatchingLines Lines =
-        zelk::ForEachMatchingLineInBuffer(Part.Bytes, Query.Variants, Query.Options, Keep,
-                                          TZelkPreviewContent::MaxReadBytes, MaxLineBytes, Abort);
+    const zelk::TMatchingLines Lines = zelk::ForEachMatchingLineInBuffer(
+        Part.Bytes, Query.Variants, Query.Options, Keep, TZelkPreviewContent::MaxReadBytes, MaxLineBytes, Abort);
     BinaryHit = BinaryHit || Lines.Binary;
     if (!Lines.Complete && !Abort()) Content.Truncated = true;
   }
@@ -226,9 +225,9 @@ TZelkPreviewContent ReadZelkPreview(const QString& Path, const TZelkPreviewQuery
   // Only regular files are read (never a FIFO or a device).
   if (!QFileInfo(Path).isFile()) return Content;
   if (Query.HasPhrase) {
-    const bool IsDocument = Query.Documents && Documents != nullptr &&
-                            zelk::DocumentKindOf(std::string_view(Native.constData(), size_t(Native.size()))) !=
-                                zelk::TDocumentKind::None;
+    const bool IsDocument =
+        Query.Documents && Documents != nullptr &&
+        zelk::DocumentKindOf(std::string_view(Native.constData(), size_t(Native.size()))) != zelk::TDocumentKind::None;
     if (!IsDocument || !ReadDocumentLines(Native, Query, *Documents, Abort, Content))
       ReadLines(Native, Query, Abort, Content);
   }

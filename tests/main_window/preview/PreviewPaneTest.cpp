@@ -239,7 +239,8 @@ private slots:
     ShowAndWait(Pane, Path, Query);
     const QString Text = Pane.PlainText();
     QVERIFY2(Text.contains(QStringLiteral("文档中提取的文字")), qPrintable(Text));
-    QVERIFY2(Text.contains(QStringLiteral("成员: docs/说明.txt\n2: 含有搜索的行\n成员: inner.zip › 深处.txt\n1: 又有搜索, 搜索")),
+    QVERIFY2(Text.contains(
+                 QStringLiteral("成员: docs/说明.txt\n2: 含有搜索的行\n成员: inner.zip › 深处.txt\n1: 又有搜索, 搜索")),
              qPrintable(Text));
     QVERIFY2(!Text.contains(QStringLiteral("other.txt")) && !Text.contains(QStringLiteral("第一行")), qPrintable(Text));
     // A line of extracted text has no place in the file to open at.
@@ -253,8 +254,8 @@ private slots:
     QTest::newRow("unreadable") << true << QByteArray("FAIL damaged zip archive\n")
                                 << QStringLiteral("无法读取该文档: damaged zip archive");
     QTest::newRow("no document") << true << QByteArray("NOTDOC\nthe phrase\n") << QStringLiteral("2: the phrase");
-    QTest::newRow("search of plain files") << false << QByteArray("@@ a.txt\nthe phrase\n")
-                                           << QStringLiteral("2: the phrase");
+    QTest::newRow("search of plain files")
+        << false << QByteArray("@@ a.txt\nthe phrase\n") << QStringLiteral("2: the phrase");
   }
 
   void documentsTheExtractorCannotReadOrDoesNotKnow() {

@@ -246,15 +246,15 @@ private slots:
     const QString OneUnreadable = QStringLiteral("搜索完成. 1 个文档无法读取.");
     QTest::newRow("any case") << true << QStringLiteral("needle") << false << false
                               << QStringList{"letters.zip", "notes.txt", "report.pdf"} << OneUnreadable;
-    QTest::newRow("case-sensitive") << true << QStringLiteral("Needle") << true << false
-                                    << QStringList{"report.pdf"} << OneUnreadable;
+    QTest::newRow("case-sensitive") << true << QStringLiteral("Needle") << true << false << QStringList{"report.pdf"}
+                                    << OneUnreadable;
     QTest::newRow("whole word") << true << QStringLiteral("needle") << false << true
                                 << QStringList{"notes.txt", "report.pdf"} << OneUnreadable;
     QTest::newRow("Chinese in a member") << true << QStringLiteral("到处") << false << false
                                          << QStringList{"letters.zip"} << OneUnreadable;
     // The box unticked: documents are files like any other.
-    QTest::newRow("documents off") << false << QStringLiteral("needle") << false << false
-                                   << QStringList{"notes.txt"} << QStringLiteral("搜索完成.");
+    QTest::newRow("documents off") << false << QStringLiteral("needle") << false << false << QStringList{"notes.txt"}
+                                   << QStringLiteral("搜索完成.");
   }
 
   void documentTextIsSearchedByTheRulesOfPlainText() {
