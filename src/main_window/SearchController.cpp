@@ -3,11 +3,13 @@
 
 #include "SearchController.h"
 
+#include "DocumentSearch.h"
 #include "QtDispatcher.h"
 #include "resultdata/SearchFields.h"
 #include "StatusTexts.h"
 #include "resultdata/ZelkNativePath.h"
 
+#include "extract/ExtractTypes.h"
 #include "search/ZelkFindFile.h"
 
 #include <QCoreApplication>
@@ -44,6 +46,11 @@ TSearchController::TSearchController(QObject* Parent)
   FFindFile->OnFolderChange = [this](zelk::TZelkFindFile*, const std::string& Folder, int32_t, zelk::TFolderIgnore&) {
     FindFileFolderChange(Folder);
   };
+  // Worker thread: a document named as unreadable is counted apart.
+  FFindFile->OnFileError = [this](zelk::TZelkFindFile*, const std::string&, const std::string& Name,
+                                  const std::string&) {
+    if (FReadingDocuments && zelk::DocumentKindOf(Name) != zelk::TDocumentKind::None) ++FUnreadableDocuments;
+  };
   FFindFile->OnSearchFinish = [this](zelk::TZelkFindFile*) { FindFileSearchFinish(); };
   FFindFile->OnSearchAbort = [this](zelk::TZelkFindFile*) { FFlushTimer->stop(); };
   FFindFile->OnShowException = [this](zelk::TZelkFindFile*, std::exception_ptr Error) {
@@ -61,6 +68,8 @@ TSearchController::~TSearchController() {
 
 bool TSearchController::Searching() const { return FFindFile->Searching(); }
 
+bool TSearchController::CanSearchDocuments() const { return FDocumentSources && DocumentSearchBuilt(); }
+
 qsizetype TSearchController::MatchCount() const {
   std::lock_guard Guard(FMatchLock);
   return FShownCount + FMatches.size();
@@ -73,6 +82,13 @@ void TSearchController::Start(const TSearchFields& Fields) {
   Criteria.Clear();
   Criteria.Content().SetLegacyCodePage(FLegacyCodePage);
   ApplySearchFields(Fields, Criteria);
+  {
+    // Documents: with a phrase, their text is searched instead of their bytes.
+    const bool ReadDocuments = FSearchDocuments && CanSearchDocuments() && !Criteria.Content().Phrase().empty();
+    FFindFile->CheckWrapper = ReadDocuments ? DocumentCheckWrapper(*FFindFile, FDocumentSources) : nullptr;
+    FReadingDocuments = ReadDocuments;
+    FUnreadableDocuments = 0;
+  }
   FFindFile->SetThreaded(true);
   FFindFile->SetThreads(FThreads);
   // The list reads each match's details itself, off the UI thread.
@@ -181,8 +197,10 @@ void TSearchController::FindFileSearchFinish() {
   const QStringList Missing = UnreadableFolders(FSearchedLocation);
   if (!Missing.isEmpty())
     State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
-  else
-    State += UnreadableNote(FFindFile->UnreadableFolders(), FFindFile->UnreadableFiles());
+  else {
+    const std::int64_t Documents = FUnreadableDocuments;
+    State += UnreadableNote(FFindFile->UnreadableFolders(), FFindFile->UnreadableFiles() - Documents, Documents);
+  }
   FEnding = TSearchEnding::Finished;
   emit Finished(State, Seconds);
 }

@@ -12,9 +12,16 @@
 // A search ends in one of three ways: on its own ("搜索完成."), stopped by
 // Stop ("搜索已停止.") or discarded by a new Start or by Discard, which
 // reports nothing (neither its last matches nor its counts).
+//
+// Documents: with document sources set and SearchDocuments() on, a search
+// for a phrase looks for it in the text of documents and archives
+// (DocumentSearch.h) instead of their bytes; documents it could not read
+// (damaged, encrypted, a limit of the extractor) are counted apart from
+// other files in the end state. Stop ends a document being read at once.
 
 #include "resultdata/ZelkResultTypes.h"
 
+#include "documents/DocumentSource.h"
 #include "platform/CodePage.h"
 
 #include <QObject>
@@ -65,6 +72,12 @@ public:
   // name; empty turns that search off), put into the criteria of the next searches.
   const std::string& LegacyCodePage() const { return FLegacyCodePage; }
   void SetLegacyCodePage(std::string CodePage) { FLegacyCodePage = std::move(CodePage); }
+  // Where the text of documents comes from (none: every file is searched as
+  // it is), and whether the next searches with a phrase read inside them.
+  void SetDocumentSources(zelk::TDocumentSourceFactory Sources) { FDocumentSources = std::move(Sources); }
+  bool CanSearchDocuments() const;
+  bool SearchDocuments() const { return FSearchDocuments; }
+  void SetSearchDocuments(bool Value) { FSearchDocuments = Value; }
 
   // Aborts the running search; its end reports it as stopped.
   void Stop();
@@ -136,6 +149,13 @@ private:
   std::uint32_t FStartTick = 0;
   unsigned FThreads = 0;
   std::string FLegacyCodePage = zelk::DefaultLegacyCodePage();
+  zelk::TDocumentSourceFactory FDocumentSources;
+  bool FSearchDocuments = true;
+  // Whether the running search reads inside documents, and the documents it
+  // could not read: written at the start, counted by the worker's file
+  // error handler.
+  std::atomic<bool> FReadingDocuments{false};
+  std::atomic<std::int64_t> FUnreadableDocuments{0};
   QTimer* FFlushTimer = nullptr;
   std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 };

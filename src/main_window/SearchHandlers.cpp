@@ -59,6 +59,18 @@ void TForm_SearchMain::CreateFindFile() {
   // count follows what is listed.
   connect(List_Files->Model(), &QAbstractItemModel::rowsRemoved, this, &TForm_SearchMain::RefreshCount);
   connect(List_Files->Model(), &QAbstractItemModel::modelReset, this, &TForm_SearchMain::RefreshCount);
+  // 搜索文档内容: the controller follows the box; without document sources
+  // the box cannot be ticked on.
+  FController->SetDocumentSources(FServices.DocumentSources);
+  FController->SetSearchDocuments(Check_Documents->isChecked());
+  connect(Check_Documents, &QCheckBox::toggled, FController.get(), &TSearchController::SetSearchDocuments);
+  // Without them the box shows unticked and disabled, and the remembered
+  // state is left as it is (WindowLayoutSettings.cpp).
+  if (!FController->CanSearchDocuments()) {
+    Check_Documents->setChecked(false);
+    Check_Documents->setEnabled(false);
+    Check_Documents->setToolTip(QStringLiteral("文档提取程序 zelkextract 不可用, 不能搜索文档内容."));
+  }
   CreateSaveSearchCommands();
 }
 
@@ -120,6 +132,7 @@ void TForm_SearchMain::SetListedSearch(const TSearchFields& Fields) {
   Criteria.Content().SetLegacyCodePage(FController->LegacyCodePage());
   ApplySearchFields(Fields, Criteria);
   FListedQuery = TZelkPreviewQuery::FromCriteria(Criteria.Content());
+  FListedQuery.Documents = FController->SearchDocuments() && FController->CanSearchDocuments();
 }
 
 QString TForm_SearchMain::DefaultFolder() const {

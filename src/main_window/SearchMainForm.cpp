@@ -261,6 +261,7 @@ void TForm_SearchMain::CreateControls() {
   CreateMenus();
   FPreview = new TZelkPreviewController(
       List_Files, MenuItem_MainView, [this] { return FListedQuery; }, this);
+  FPreview->SetDocumentSources(FServices.DocumentSources);
   NameControls();
 }
 
@@ -310,6 +311,7 @@ void TForm_SearchMain::NameControls() {
   NAME(Check_Advance);
   NAME(Check_CaseSensitive);
   NAME(Check_WholeWord);
+  NAME(Check_Documents);
   NAME(Check_AccurateMatch);
   NAME(Check_EmbedExplorer);
   NAME(Check_AddLocateItem);
@@ -625,10 +627,30 @@ void TForm_SearchMain::CreateOptionPanels() {
   Matching->addWidget(Check_CaseSensitive, 0, Qt::AlignLeft);
   Matching->addWidget(Check_WholeWord, 0, Qt::AlignLeft);
 
+  CreateDocumentsOption();
+
   for (QCheckBox* Header : {Check_FileSize, Check_Time, Check_Properties, Check_Advance}) {
     Header->setChecked(false);
     Check_PropertiesClick(Header);  // folded
   }
+}
+
+void TForm_SearchMain::CreateDocumentsOption() {
+  // A box of its own under the groups rather than inside 高级: it is on by
+  // default and applies to every search for a phrase, so it never hides in
+  // a folded group. Left-aligned with the groups' header boxes.
+  Panel_Documents = MakePlainPanel(Panel_OptionsContainer);
+  Panel_Documents->setObjectName(QStringLiteral("Panel_Documents"));
+  Panel_Documents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* Layout = MakeColumnLayout(Panel_Documents, QMargins(9, 4, 9, 4), 0);
+  Check_Documents = MakeCheck(Panel_Documents, QStringLiteral("搜索文档内容 (PDF、Office、压缩包)(&Q)"), 19);
+  Check_Documents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  Check_Documents->setChecked(true);
+  Check_Documents->setToolTip(
+      QStringLiteral("在 PDF、Word、Excel、PowerPoint、OpenDocument、EPUB 文档和压缩包 (zip、tar、7z 等) "
+                     "提取出的文字中查找包含的文字."));
+  Layout->addWidget(Check_Documents);
+  Panel_OptionsContainer->layout()->addWidget(Panel_Documents);
 }
 
 void TForm_SearchMain::CreateSettingsPanel() {
@@ -722,12 +744,12 @@ void TForm_SearchMain::UpdateLeftMinimumWidth() {
 }
 
 void TForm_SearchMain::SetOptionsTabOrder() {
-  const QList<QWidget*> Chain{
-      Btn_StopSearch,      Panel_Options,         Check_FileSize,    Combox_SizeType,     Edit_FileSize,
-      Check_Time,          Combox_TimeType,       DateTime_Begin,    DateTime_End,        Check_Properties,
-      Check_Prop_Archive,  Check_Prop_Hidden,     Check_Prop_System, Check_Prop_Temp,     Check_Advance,
-      Check_CaseSensitive, Check_WholeWord,       Panel_Settings,    Check_AccurateMatch, Check_EmbedExplorer,
-      Check_AddLocateItem, Check_UseAnimateEffect};
+  const QList<QWidget*> Chain{Btn_StopSearch,      Panel_Options,       Check_FileSize,        Combox_SizeType,
+                              Edit_FileSize,       Check_Time,          Combox_TimeType,       DateTime_Begin,
+                              DateTime_End,        Check_Properties,    Check_Prop_Archive,    Check_Prop_Hidden,
+                              Check_Prop_System,   Check_Prop_Temp,     Check_Advance,         Check_CaseSensitive,
+                              Check_WholeWord,     Check_Documents,     Panel_Settings,        Check_AccurateMatch,
+                              Check_EmbedExplorer, Check_AddLocateItem, Check_UseAnimateEffect};
   for (qsizetype I = 1; I < Chain.size(); ++I) setTabOrder(Chain[I - 1], Chain[I]);
 }
 

@@ -89,6 +89,8 @@ void TForm_SearchMain::LoadLayoutSettings() {
   Check_CaseSensitive->setChecked(
       Module->ReadBool(SettingsKeys::OptionsCaseSensitive, Check_CaseSensitive->isChecked()));
   Check_WholeWord->setChecked(Module->ReadBool(SettingsKeys::OptionsWholeWord, Check_WholeWord->isChecked()));
+  if (Check_Documents->isEnabled())
+    Check_Documents->setChecked(Module->ReadBool(SettingsKeys::OptionsDocuments, Check_Documents->isChecked()));
 }
 
 void TForm_SearchMain::SaveLayoutSettings() {
@@ -119,4 +121,5 @@ void TForm_SearchMain::SaveLayoutSettings() {
   Module->WriteBool(SettingsKeys::OptionsAdvanced, Check_Advance->isChecked());
   Module->WriteBool(SettingsKeys::OptionsCaseSensitive, Check_CaseSensitive->isChecked());
   Module->WriteBool(SettingsKeys::OptionsWholeWord, Check_WholeWord->isChecked());
+  if (Check_Documents->isEnabled()) Module->WriteBool(SettingsKeys::OptionsDocuments, Check_Documents->isChecked());
 }

@@ -196,6 +196,10 @@ private:
   QCheckBox* Check_Advance = nullptr;
   QCheckBox* Check_CaseSensitive = nullptr;
   QCheckBox* Check_WholeWord = nullptr;
+  // 搜索文档内容: under the groups, on by default; disabled where documents
+  // cannot be searched.
+  TTntPanel* Panel_Documents = nullptr;
+  QCheckBox* Check_Documents = nullptr;
 
   // Panel_Settings.
   QCheckBox* Check_AccurateMatch = nullptr;
@@ -240,6 +244,7 @@ private:
   void CreateLeftColumn();
   void CreateFoldersPanel();
   void CreateOptionPanels();
+  void CreateDocumentsOption();
   void CreateSettingsPanel();
   void CreateAdsPanel();
   void CreateMenus();

@@ -14,11 +14,34 @@
 #include "search/CharTables.h"
 #include "settings/GlobalFuncs.h"
 
+#if ZELK_DOCUMENTS
+#include "documents/ExtractorClient.h"
+#include "documents/ExtractorSources.h"
+#include "documents/TextCache.h"
+
+#include <unistd.h>
+#endif
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 
 #include <clocale>
+#include <memory>
+
+zelk::TDocumentSourceFactory ProgramDocumentSources() {
+#if ZELK_DOCUMENTS
+  // Without the extractor (a program copied without it) the window offers
+  // no document search rather than calling every document unreadable.
+  const std::string Extractor = zelk::ExtractorProgramPath();
+  if (Extractor.empty() || ::access(Extractor.c_str(), X_OK) != 0) return {};
+  // One cache for the searches and the preview pane.
+  return zelk::MakeCachedSourceFactory(std::make_shared<zelk::TTextCache>(), zelk::ExtractorVersion(),
+                                       zelk::MakeExtractorSourceFactory());
+#else
+  return {};
+#endif
+}
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");

@@ -52,13 +52,14 @@ inline constexpr TSettingsKey LayoutSortColumn{"Layout", "SortColumn"};
 inline constexpr TSettingsKey LayoutSortDescending{"Layout", "SortDescending"};
 
 // The option groups and boxes of 搜索选项 as the user left them: 大小, 时间,
-// 属性, 高级 (groups unfolded when on), 区分大小写, 全字匹配.
+// 属性, 高级 (groups unfolded when on), 区分大小写, 全字匹配, 搜索文档内容.
 inline constexpr TSettingsKey OptionsSize{"Options", "Size"};
 inline constexpr TSettingsKey OptionsTime{"Options", "Time"};
 inline constexpr TSettingsKey OptionsAttributes{"Options", "Attributes"};
 inline constexpr TSettingsKey OptionsAdvanced{"Options", "Advanced"};
 inline constexpr TSettingsKey OptionsCaseSensitive{"Options", "CaseSensitive"};
 inline constexpr TSettingsKey OptionsWholeWord{"Options", "WholeWord"};
+inline constexpr TSettingsKey OptionsDocuments{"Options", "Documents"};
 
 // The home page and the ad server.
 inline constexpr TSettingsKey HomePage{"Web", "HomePage"};

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -87,6 +89,58 @@ void ReadLines(const QByteArray& Native, const TZelkPreviewQuery& Query, const z
   } catch (const std::exception& Error) {
     Content.Problem = QStringLiteral("无法读取该文件: ") + QString::fromLocal8Bit(Error.what());
   }
+}
+
+// The names of the archive members Part lies in, outermost first.
+QString MemberText(const zelk::TExtractedPart& Part) {
+  QStringList Names;
+  for (const std::string& Name : Part.Members) Names.append(QString::fromUtf8(Name));
+  return Names.join(QStringLiteral(" › "));
+}
+
+// The matching lines of the text Documents gives for the document at Native,
+// part after part. False when the source finds it no document: the file is
+// then read as it is.
+bool ReadDocumentLines(const QByteArray& Native, const TZelkPreviewQuery& Query, zelk::TDocumentSource& Documents,
+                       const zelk::TAbortTest& Abort, TZelkPreviewContent& Content) {
+  zelk::TExtractResult Result;
+  try {
+    Result = Documents.Extract(Native.toStdString(), Abort);
+  } catch (const std::exception& Error) {
+    Result.Status = zelk::TExtractStatus::Unreadable;
+    Result.Why = Error.what();
+  }
+  if (Abort()) return true;
+  if (Result.Status == zelk::TExtractStatus::NotADocument) return false;
+  Content.Searched = true;
+  Content.Document = true;
+  if (Result.Status == zelk::TExtractStatus::Unreadable) {
+    Content.Problem = QStringLiteral("无法读取该文档: ") + QString::fromUtf8(Result.Why);
+    return true;
+  }
+  // A limit of the extractor: what was read before it is shown.
+  Content.Truncated = Result.Status == zelk::TExtractStatus::TooLarge;
+  bool BinaryHit = false;
+  for (const zelk::TExtractedPart& Part : Result.Parts) {
+    if (Abort()) break;
+    const QString Member = MemberText(Part);
+    const auto Keep = [&Content, &Member](zelk::TMatchingLine& Line) {
+      if (Content.Lines.size() >= TZelkPreviewContent::MaxShownLines) {
+        ++Content.MoreLines;
+        return true;
+      }
+      TZelkPreviewLine Shown = MakeZelkPreviewLine(Line.Number, Line.Text, Line.Hits);
+      Shown.Member = Member;
+      Content.Lines.append(std::move(Shown));
+      return true;
+    };
+    const zelk::TMatchingLines Lines = zelk::ForEachMatchingLineInBuffer(
+        Part.Bytes, Query.Variants, Query.Options, Keep, TZelkPreviewContent::MaxReadBytes, MaxLineBytes, Abort);
+    BinaryHit = BinaryHit || Lines.Binary;
+    if (!Lines.Complete && !Abort()) Content.Truncated = true;
+  }
+  Content.Binary = BinaryHit && Content.Lines.isEmpty();
+  return true;
 }
 
 void ReadPicture(const QString& Path, QSize Box, TZelkPreviewContent& Content) {
@@ -162,7 +216,7 @@ TZelkPreviewLine MakeZelkPreviewLine(quint64 Number, const std::string& Utf8Text
 }
 
 TZelkPreviewContent ReadZelkPreview(const QString& Path, const TZelkPreviewQuery& Query, QSize PictureBox,
-                                    const zelk::TAbortTest& Abort) {
+                                    const zelk::TAbortTest& Abort, zelk::TDocumentSource* Documents) {
   TZelkPreviewContent Content;
   Content.Path = Path;
   const QByteArray Native = ZelkEncodePath(Path);
@@ -170,7 +224,13 @@ TZelkPreviewContent ReadZelkPreview(const QString& Path, const TZelkPreviewQuery
   if (!Content.Exists || Content.IsFolder || Abort()) return Content;
   // Only regular files are read (never a FIFO or a device).
   if (!QFileInfo(Path).isFile()) return Content;
-  if (Query.HasPhrase) ReadLines(Native, Query, Abort, Content);
-  if (!Abort() && (!Query.HasPhrase || Content.Binary)) ReadPicture(Path, PictureBox, Content);
+  if (Query.HasPhrase) {
+    const bool IsDocument =
+        Query.Documents && Documents != nullptr &&
+        zelk::DocumentKindOf(std::string_view(Native.constData(), size_t(Native.size()))) != zelk::TDocumentKind::None;
+    if (!IsDocument || !ReadDocumentLines(Native, Query, *Documents, Abort, Content))
+      ReadLines(Native, Query, Abort, Content);
+  }
+  if (!Abort() && !Content.Document && (!Query.HasPhrase || Content.Binary)) ReadPicture(Path, PictureBox, Content);
   return Content;
 }

@@ -10,7 +10,16 @@
 //
 // Reads at most MaxReadBytes of a file. Every failure (a vanished file, an
 // unreadable one) is described in Problem; nothing throws.
+//
+// Documents: when the search read inside documents (Query.Documents) and a
+// document source is given, a file whose name is a document kind (PDF,
+// Office, OpenDocument, EPUB, an archive) shows the matching lines of the
+// text the source gives (the text cache first, else the extractor), each
+// archive member's lines under its name (Member); a document that cannot
+// be read says why in Problem. A file the source finds no document is
+// read as it is.
 
+#include "documents/DocumentSource.h"
 #include "search/AbortTest.h"
 #include "search/ContentCriteria.h"
 
@@ -29,7 +38,9 @@ struct TZelkPreviewQuery {
   bool HasPhrase = false;
   zelk::TStringVariants Variants;
   zelk::TContentSearchOptions Options = 0;
+  bool Documents = false;  // the search read the text of documents
 
+  // The query of a search for Content (Documents stays false).
   static TZelkPreviewQuery FromCriteria(const zelk::TContentCriteria& Content);
 };
 
@@ -39,6 +50,9 @@ struct TZelkPreviewLine {
   QList<QPair<int, int>> Hits;  // [start, end) in Text (UTF-16 units)
   bool CutBefore = false;       // text left out before Text
   bool CutAfter = false;        // and after it
+  // The archive member the line is in, outermost archive first
+  // ("a.zip › b.txt"); empty for a plain file and a document's own text.
+  QString Member;
 };
 
 struct TZelkPreviewContent {
@@ -63,6 +77,7 @@ struct TZelkPreviewContent {
 
   // Matching lines (after a phrase search of a text file).
   bool Searched = false;  // the phrase was looked for
+  bool Document = false;  // in the text extracted from a document (line numbers of that text)
   bool Binary = false;    // the file holds the phrase but is no text
   QString EncodingName;   // "UTF-8", "GB18030", "UTF-16 BE", ...
   QList<TZelkPreviewLine> Lines;
@@ -74,9 +89,10 @@ struct TZelkPreviewContent {
 
 // Reads the preview of the file at Path (its text as the list shows it).
 // PictureBox bounds the picture. Abort stops the read (the content is then
-// incomplete and is not to be shown).
+// incomplete and is not to be shown). Documents: where the text of documents
+// comes from (used when Query.Documents; null: files as they are).
 TZelkPreviewContent ReadZelkPreview(const QString& Path, const TZelkPreviewQuery& Query, QSize PictureBox,
-                                    const zelk::TAbortTest& Abort = {});
+                                    const zelk::TAbortTest& Abort = {}, zelk::TDocumentSource* Documents = nullptr);
 
 // A decoded line made ready for showing: its hits turned from UTF-8 bytes
 // into UTF-16 positions and a long line cut around its first hit.

@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -69,6 +70,10 @@ TZelkPreviewController::TZelkPreviewController(TZelkExplorerListView* List, QMen
   QAbstractItemModel* Model = List->DetailsView()->model();
   connect(Model, &QAbstractItemModel::modelReset, this, [this] { FollowCurrentItem(false); });
   connect(Model, &QAbstractItemModel::rowsRemoved, this, [this] { FollowCurrentItem(false); });
+}
+
+void TZelkPreviewController::SetDocumentSources(zelk::TDocumentSourceFactory Sources) {
+  FPane->SetDocumentSources(std::move(Sources));
 }
 
 void TZelkPreviewController::LoadSettings(const TZelkAppModule& Module) {

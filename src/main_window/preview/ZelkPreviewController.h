@@ -33,6 +33,8 @@ public:
   TZelkPreviewPane* Pane() const { return FPane; }
   QAction* ToggleAction() const { return FToggle; }
   QSplitter* Splitter() const { return FSplitter; }
+  // Where the pane gets the text of documents (ZelkPreviewReader.h).
+  void SetDocumentSources(zelk::TDocumentSourceFactory Sources);
   // Replaces how a double-clicked line is opened (tests).
   void SetLineOpener(TLineOpener Opener) { FOpenLine = std::move(Opener); }
 

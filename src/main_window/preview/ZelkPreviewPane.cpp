@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,8 +58,9 @@ public:
   void Muted(const QString& Line) { Text(Line, FMuted); }
   void Strong(const QString& Line) { Text(Line, FStrong); }
 
-  void MatchingLine(const TZelkPreviewLine& Line, int NumberWidth) {
-    NewBlock(Line.Number);
+  // OpenLine: the file line a double click opens at, 0 for the file itself.
+  void MatchingLine(const TZelkPreviewLine& Line, int NumberWidth, quint64 OpenLine) {
+    NewBlock(OpenLine);
     FCursor.insertText(QStringLiteral("%1: ").arg(Line.Number, NumberWidth), FNumber);
     if (Line.CutBefore) FCursor.insertText(QStringLiteral("…"), FMuted);
     int Done = 0;
@@ -101,11 +103,26 @@ void WriteLines(TBlockWriter& Writer, const TZelkPreviewContent& Content) {
     Writer.Strong(QStringLiteral("文件中已找不到该短语."));
     return;
   }
-  Writer.Muted(QStringLiteral("匹配的行 (编码 %1):").arg(Content.EncodingName));
-  const int NumberWidth = int(QString::number(Content.Lines.last().Number).size());
-  for (const TZelkPreviewLine& Line : Content.Lines) Writer.MatchingLine(Line, NumberWidth);
+  if (Content.Document)
+    Writer.Muted(QStringLiteral("匹配的行 (文档中提取的文字):"));
+  else
+    Writer.Muted(QStringLiteral("匹配的行 (编码 %1):").arg(Content.EncodingName));
+  quint64 Widest = 0;
+  for (const TZelkPreviewLine& Line : Content.Lines) Widest = std::max(Widest, Line.Number);
+  const int NumberWidth = int(QString::number(Widest).size());
+  // A document's lines are numbered in its extracted text: they open the file itself.
+  QString Member;
+  for (const TZelkPreviewLine& Line : Content.Lines) {
+    if (Line.Member != Member) {
+      Member = Line.Member;
+      if (!Member.isEmpty()) Writer.Strong(QStringLiteral("成员: ") + Member);
+    }
+    Writer.MatchingLine(Line, NumberWidth, Content.Document ? 0 : Line.Number);
+  }
   if (Content.MoreLines > 0) Writer.Muted(QStringLiteral("…还有 %1 处").arg(Content.MoreLines));
-  if (Content.Truncated)
+  if (Content.Truncated && Content.Document)
+    Writer.Muted(QStringLiteral("(文档超出了读取的限制, 只显示了读取的部分)"));
+  else if (Content.Truncated)
     Writer.Muted(QStringLiteral("(只读取了文件的前 %1)")
                      .arg(QLocale().formattedDataSize(qint64(TZelkPreviewContent::MaxReadBytes))));
 }
@@ -167,6 +184,10 @@ void TZelkPreviewPane::Clear() {
   FReader->Cancel();
   FPath.clear();
   ShowMessage(QString());
+}
+
+void TZelkPreviewPane::SetDocumentSources(zelk::TDocumentSourceFactory Sources) {
+  FReader->SetDocumentSources(std::move(Sources));
 }
 
 bool TZelkPreviewPane::Reading() const { return FReader->Busy() || FSettle->isActive(); }

@@ -9,7 +9,9 @@
 // returns at once and cancels the read of the item before; while the current
 // item moves quickly (a held arrow key) only the item it stays on is read. A
 // double click on a matching line asks for the file to be opened at that line
-// (LineActivated); on any other text, for the file itself (line 0).
+// (LineActivated); on any other text, or on a line of a document's extracted
+// text, for the file itself (line 0). A document's lines are shown under the
+// name of the archive member they lie in.
 //
 // Object name "Preview_Pane"; PlainText() is what it shows, for tests and the
 // acceptance runs' probe.
@@ -36,6 +38,8 @@ public:
   void ShowFile(const QString& Path, const TZelkPreviewQuery& Query);
   // Shows nothing and cancels a read.
   void Clear();
+  // Where the text of documents comes from (ZelkPreviewReader.h).
+  void SetDocumentSources(zelk::TDocumentSourceFactory Sources);
 
   QString Path() const { return FPath; }
   // True while the current item is being read.

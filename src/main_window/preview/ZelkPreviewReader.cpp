@@ -29,13 +29,19 @@ void TZelkPreviewReader::Request(const QString& Path, const TZelkPreviewQuery& Q
   const std::uint64_t Generation = FGeneration;
   FPool.start([this, Flag, Generation, Path, Query, PictureBox] {
     if (Flag->load(std::memory_order_relaxed)) return;
-    TZelkPreviewContent Content = ReadZelkPreview(Path, Query, PictureBox, zelk::TAbortTest(Flag.get()));
+    TZelkPreviewContent Content = ReadZelkPreview(Path, Query, PictureBox, zelk::TAbortTest(Flag.get()),
+                                                  Query.Documents ? DocumentSource() : nullptr);
     if (Flag->load(std::memory_order_relaxed)) return;
     // Queued: runs on the UI thread, or never once this object is gone
     // (the destructor waits for this task first).
     QMetaObject::invokeMethod(
         this, [this, Generation, Content = std::move(Content)] { Deliver(Generation, Content); }, Qt::QueuedConnection);
   });
+}
+
+zelk::TDocumentSource* TZelkPreviewReader::DocumentSource() {
+  if (!FDocumentSource && FDocumentSources) FDocumentSource = FDocumentSources();
+  return FDocumentSource.get();
 }
 
 void TZelkPreviewReader::Deliver(std::uint64_t Generation, const TZelkPreviewContent& Content) {

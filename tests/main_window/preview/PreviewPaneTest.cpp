@@ -1,7 +1,8 @@
 // The preview pane: the matching lines of files in each encoding the search
 // reads, with the phrase highlighted where the matchers find it; binary and
 // vanished files; a read superseded by the next item; long lines; opening a
-// line.
+// line; the lines of documents and archive members (with a stand-in for the
+// extractor).
 
 #include "main_window/results/ZelkExplorerListView.h"
 #include "main_window/results/ZelkResultsModel.h"
@@ -10,6 +11,7 @@
 #include "main_window/preview/ZelkPreviewContent.h"
 #include "main_window/preview/ZelkPreviewPane.h"
 
+#include "documents/DoubleDocumentSource.h"
 #include "search/ContentCriteria.h"
 #include "settings/ZelkAppSettings.h"
 
@@ -223,6 +225,52 @@ private slots:
     // The superseded read never showed up: reads run one after another, so
     // anything it delivered would have come before this last content.
     QCOMPARE(ShownNames, QStringList({QStringLiteral("small.txt"), QStringLiteral("big.txt")}));
+  }
+
+  void documentLinesShowTheirMember() {
+    // The stand-in reads a document that spells out its text (DoubleDocumentSource.h).
+    const QString Path = Write(QStringLiteral("letters.zip"),
+                               "@@ docs/说明.txt\n第一行\n含有搜索的行\n@@ inner.zip|深处.txt\n又有搜索, 搜索\n"
+                               "@@ other.txt\nnothing\n");
+    TZelkPreviewQuery Query = QueryFor(QStringLiteral("搜索"));
+    Query.Documents = true;
+    TZelkPreviewPane Pane;
+    Pane.SetDocumentSources(zelk::test::DoubleDocumentSources());
+    ShowAndWait(Pane, Path, Query);
+    const QString Text = Pane.PlainText();
+    QVERIFY2(Text.contains(QStringLiteral("文档中提取的文字")), qPrintable(Text));
+    QVERIFY2(Text.contains(
+                 QStringLiteral("成员: docs/说明.txt\n2: 含有搜索的行\n成员: inner.zip › 深处.txt\n1: 又有搜索, 搜索")),
+             qPrintable(Text));
+    QVERIFY2(!Text.contains(QStringLiteral("other.txt")) && !Text.contains(QStringLiteral("第一行")), qPrintable(Text));
+    // A line of extracted text has no place in the file to open at.
+    QCOMPARE(HighlightedRuns(Pane, 0), QStringList(3, QStringLiteral("搜索")));
+  }
+
+  void documentsTheExtractorCannotReadOrDoesNotKnow_data() {
+    QTest::addColumn<bool>("documents");  // the search read documents
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("unreadable") << true << QByteArray("FAIL damaged zip archive\n")
+                                << QStringLiteral("无法读取该文档: damaged zip archive");
+    QTest::newRow("no document") << true << QByteArray("NOTDOC\nthe phrase\n") << QStringLiteral("2: the phrase");
+    QTest::newRow("search of plain files")
+        << false << QByteArray("@@ a.txt\nthe phrase\n") << QStringLiteral("2: the phrase");
+  }
+
+  void documentsTheExtractorCannotReadOrDoesNotKnow() {
+    QFETCH(bool, documents);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString Path = Write(QStringLiteral("report.docx"), bytes);
+    TZelkPreviewQuery Query = QueryFor(QStringLiteral("phrase"));
+    Query.Documents = documents;
+    TZelkPreviewPane Pane;
+    Pane.SetDocumentSources(zelk::test::DoubleDocumentSources());
+    ShowAndWait(Pane, Path, Query);
+    QVERIFY2(Pane.PlainText().contains(shown), qPrintable(Pane.PlainText()));
+    // As it is, a file shows its encoding and opens at its lines.
+    QCOMPARE(Pane.PlainText().contains(QStringLiteral("编码 UTF-8")), shown.startsWith(QStringLiteral("2:")));
   }
 
   void longLineIsCutAroundTheHit() {

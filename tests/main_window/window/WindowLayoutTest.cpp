@@ -109,6 +109,11 @@ class WindowLayoutTest : public QObject {
     return {Ui(Form).Panel_Size, Ui(Form).Panel_Time, Ui(Form).Panel_Properties, Ui(Form).Panel_Advance};
   }
 
+  // The rows of the options' container: the groups, then the 搜索文档内容 box.
+  QList<QWidget*> OptionRows() const {
+    return OptionPanels() << Form->findChild<QWidget*>(QStringLiteral("Panel_Documents"));
+  }
+
   QList<QWidget*> ColumnPanels() const {
     return {Ui(Form).Panel_Folders, Ui(Form).Panel_Options, Ui(Form).Panel_Settings, Ui(Form).Panel_Ads};
   }
@@ -119,10 +124,10 @@ class WindowLayoutTest : public QObject {
   void VerifyOptionGroupsFit() {
     QCOMPARE(Ui(Form).Panel_Options->PanelStatus(), dtOpened);
     QWidget* Container = Ui(Form).Panel_OptionsContainer;
-    QCOMPARE(OptionPanels().first()->y(), 0);
-    VerifyStacked(OptionPanels(), Container, 0);
-    QCOMPARE(OptionPanels().last()->geometry().bottom(), Container->height() - 1);
-    for (QWidget* Panel : OptionPanels()) QCOMPARE(Panel->width(), Container->width());
+    QCOMPARE(OptionRows().first()->y(), 0);
+    VerifyStacked(OptionRows(), Container, 0);
+    QCOMPARE(OptionRows().last()->geometry().bottom(), Container->height() - 1);
+    for (QWidget* Panel : OptionRows()) QCOMPARE(Panel->width(), Container->width());
     TZelkWinPanel* Options = Ui(Form).Panel_Options;
     QCOMPARE(Options->height(), Options->TitleHeight() + Options->ContentHeight());
     const QRect Content = Options->ContentRect();
@@ -225,7 +230,7 @@ private slots:
     VerifyOptionGroupsFit();
     VerifyColumn();
     const int FoldedHeight = Ui(Form).Panel_Size->height();
-    for (QWidget* Panel : OptionPanels()) QCOMPARE(Panel->height(), FoldedHeight);
+    for (QWidget* Panel : OptionRows()) QCOMPARE(Panel->height(), FoldedHeight);
 
     for (QCheckBox* Header :
          {Ui(Form).Check_FileSize, Ui(Form).Check_Time, Ui(Form).Check_Properties, Ui(Form).Check_Advance}) {

@@ -10,6 +10,7 @@
 #include "main_window/results/ZelkExplorerListView.h"
 
 #include "controls/ZelkLinkLabel.h"
+#include "documents/DoubleDocumentSource.h"
 #include "controls/ZelkWinPanel.h"
 #include "search/ZelkFindFile.h"
 #include "settings/GlobalFuncs.h"
@@ -36,6 +37,10 @@ TZelkAppModule* General() { return WindowTestEnv::Settings(); }
 
 QString Read(const QString& Section, const QString& Key) {
   return General()->ReadString(Section, Key, QStringLiteral("<none>"));
+}
+
+QCheckBox* DocumentsBox(const TForm_SearchMain& Form) {
+  return Form.findChild<QCheckBox*>(QStringLiteral("Check_Documents"));
 }
 
 QStringList Items(const QComboBox* Combo) {
@@ -157,6 +162,35 @@ private slots:
     QVERIFY(!Ui(Form).Check_CaseSensitive->isChecked());
     QVERIFY(!Ui(Form).Check_FileSize->isChecked());
     QVERIFY(!Ui(Form).Edit_FileSize->isEnabled());
+  }
+
+  void documentsBoxIsOnByDefaultAndRemembered() {
+    TWindowServices Services = WindowTestEnv::Services();
+    Services.DocumentSources = zelk::test::DoubleDocumentSources();
+    {
+      TForm_SearchMain Form(Services);
+      QCheckBox* Box = DocumentsBox(Form);
+      QVERIFY(Box);
+      QVERIFY(Box->isEnabled());
+      QVERIFY(Box->isChecked());
+      QVERIFY(Form.findChild<QWidget*>(QStringLiteral("Panel_Options"))->isAncestorOf(Box));
+      Box->click();
+    }
+    QCOMPARE(Read("Options", "Documents"), QStringLiteral("0"));
+    {
+      TForm_SearchMain Form(Services);
+      QVERIFY(!DocumentsBox(Form)->isChecked());
+      DocumentsBox(Form)->click();
+    }
+    QCOMPARE(Read("Options", "Documents"), QStringLiteral("1"));
+    {
+      // Without document sources (no extractor) the box is off and cannot
+      // be ticked; the remembered state is kept for a program that has one.
+      TForm_SearchMain Form(WindowTestEnv::Services());
+      QVERIFY(!DocumentsBox(Form)->isEnabled());
+      QVERIFY(!DocumentsBox(Form)->isChecked());
+    }
+    QCOMPARE(Read("Options", "Documents"), QStringLiteral("1"));
   }
 
   void corruptLayoutValuesFallBackToTheDefault_data() {
