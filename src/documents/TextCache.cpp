@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zstd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +140,28 @@ std::string HashName(std::string_view Key) {
   return Name;
 }
 
+// Writes an entry: to a new file beside Path, renamed over it, so that a
+// reader sees the old entry or the new one. Unlike WriteWholeFileReplacing it
+// does not flush to the disk (two flushes cost more than reading most
+// documents anew): an entry lost or cut short by a crash of the system is a
+// miss, told by its checksum. Missing folders are made through
+// WriteWholeFileReplacing.
+bool WriteEntry(const std::string& Path, std::string_view Bytes) {
+  std::string Temporary = Path + ".tmp-XXXXXX";
+  const int Fd = ::mkostemp(Temporary.data(), O_CLOEXEC);
+  if (Fd < 0) return errno == ENOENT && WriteWholeFileReplacing(Path, Bytes).Ok();
+  bool Written = ::fchmod(Fd, 0600) == 0;
+  while (Written && !Bytes.empty()) {
+    const ssize_t Put = ::write(Fd, Bytes.data(), Bytes.size());
+    if (Put < 0 && errno == EINTR) continue;
+    Written = Put > 0;
+    if (Written) Bytes.remove_prefix(static_cast<size_t>(Put));
+  }
+  Written = ::close(Fd) == 0 && Written && ::rename(Temporary.c_str(), Path.c_str()) == 0;
+  if (!Written) ::unlink(Temporary.c_str());
+  return Written;
+}
+
 bool IsEntryName(const std::string& Name) {
   return Name.size() == 16 + EntrySuffix.size() && Name.ends_with(EntrySuffix);
 }
@@ -188,7 +212,7 @@ void TTextCache::Store(const std::string& Key, const TExtractResult& Result) {
   const std::string Path = EntryPath(Key);
   std::error_code Ignored;
   const uintmax_t Replaced = fs::file_size(Path, Ignored);
-  if (!WriteWholeFileReplacing(Path, *Bytes).Ok()) return;
+  if (!WriteEntry(Path, *Bytes)) return;
   const std::lock_guard Held(FLock);
   if (!FBytes) {
     FBytes = 0;
