@@ -12,6 +12,8 @@ the first argument (nothing when its stamp says they are there already):
   hostile/  bomb.zip (one member of 2 GiB of zeros), nested-bomb.zip (that
             zip inside a zip, beside a small text) and corrupt.pdf (a PDF
             with its middle overwritten, and its end cut).
+  apart/    the two bombs again (links), each in a folder of its own among
+            small texts, so that two searching threads read them at once.
 
 Run with Debian's /usr/bin/python3 (reportlab). The Office and OpenDocument
 containers reuse the writers of the extractor's test fixtures.
@@ -29,7 +31,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-STAMP_TEXT = "documents benchmark v1\n"
+STAMP_TEXT = "documents benchmark v2\n"
 
 PHRASE = "ZelkNeedle"  # the phrase the benchmark looks for (ASCII: every peer can look for it)
 PDF_COUNT = 200
@@ -213,6 +215,13 @@ def write_hostile(folder):
     data[middle:middle + 4096] = bytes(random.Random(7).randrange(256) for _ in range(4096))
     with open(os.path.join(folder, "corrupt.pdf"), "wb") as file:
         file.write(bytes(data[: len(data) * 2 // 3]))
+    for name in ("bomb.zip", "nested-bomb.zip"):
+        apart = os.path.join(os.path.dirname(folder), "apart", name.split(".")[0])
+        os.makedirs(apart)
+        os.link(os.path.join(folder, name), os.path.join(apart, name))
+        for number in range(40):
+            with open(os.path.join(apart, f"note{number}.txt"), "w") as file:
+                file.write("一段文字\n")
 
 
 def main():

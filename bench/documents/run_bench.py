@@ -13,6 +13,8 @@ On generated documents (gen_documents.py, made once under bench/out/documents):
 - hostile documents searched together, cache empty: a zip of one member of
   2 GiB of zeros, that zip inside another, and a corrupt PDF; goal: <= 10 s
   and <= 512 MiB for the search and its extractors together;
+- the two bombs again, each in a folder of its own, so that two threads read
+  them at once (the search then holds the text of both: 64 MiB each at most);
 - peak memory of the search process itself, extractors excluded (its VmHWM),
   over every search above; goal: <= 128 MiB.
 
@@ -188,7 +190,7 @@ def main():
     zelkfind = find_zelkfind(args.zelkfind)
     ensure_tools()
     subprocess.run([DEBIAN_PYTHON, os.path.join(HERE, "gen_documents.py"), args.out], check=True)
-    pdfs, mixed, hostile = (os.path.join(args.out, name) for name in ("pdfs", "mixed", "hostile"))
+    pdfs, mixed, hostile, apart = (os.path.join(args.out, name) for name in ("pdfs", "mixed", "hostile", "apart"))
     sevens = sum(name.endswith(".7z") for name in os.listdir(mixed))
 
     def ours(folder):
@@ -213,7 +215,10 @@ def main():
     _, hostile_search, hostile_together = memory_of_search("hostile documents", ours(hostile))
     print(f"  hostile: search and extractors together {hostile_together / 1024:.1f} MiB   "
           f"(goal <= 512 MiB{'' if hostile_together <= 512 * 1024 else ': MISSED'})")
-    searches = [hostile_search]
+    _, apart_search, apart_together = memory_of_search("the two bombs read at once", ours(apart))
+    print(f"  two bombs at once: search and extractors together {apart_together / 1024:.1f} MiB   "
+          f"(goal <= 512 MiB{'' if apart_together <= 512 * 1024 else ': MISSED'})")
+    searches = [hostile_search, apart_search]
     for label, folder in (("PDFs", pdfs), ("Office, OpenDocument and archives", mixed)):
         searches.append(memory_of_search(label, ours(folder))[1])
     peak = max(searches)
