@@ -55,7 +55,11 @@ public:
     TGuardedSource Source(FChild->Output(), Guard);
     TExtractResult Result;
     std::string Error;
-    const bool Answered = WriteRequest(Sink, Path) && ReadResponse(Source, FOptions.Limits, Result, Error);
+    // The request in one write: one wake-up of the child, not one per field.
+    TStringSink Request;
+    WriteRequest(Request, Path);
+    const bool Answered = Sink.Write(Request.Bytes().data(), Request.Bytes().size()) &&
+                          ReadResponse(Source, FOptions.Limits, Result, Error);
     if (Answered && !Source.HasLeftover()) {
       RetireWhenWorn();
       return Result;
