@@ -56,8 +56,8 @@ struct TExtractorOptions {
   std::chrono::milliseconds WallLimit{0};  // 0: three times CpuLimit, at least 10 s
   std::chrono::milliseconds PollInterval{50};
   TExtractLimits Limits;
-  bool ShowExtractorErrors = false;  // the child's standard error is the caller's instead of /dev/null
-  unsigned DocumentsPerChild = 1000;                // 0: no limit
+  bool ShowExtractorErrors = false;               // the child's standard error is the caller's instead of /dev/null
+  unsigned DocumentsPerChild = 1000;              // 0: no limit
   uint64_t MaxChildMemory = uint64_t{128} << 20;  // resident bytes after a document; 0: no limit
 };
 

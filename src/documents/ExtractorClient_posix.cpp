@@ -160,8 +160,8 @@ private:
   pid_t FSpawned = -1;
   pid_t FChildThread = -1;  // the thread that started the child
   unsigned FServed = 0;     // documents the child has answered
-  std::string FBroken;    // why no document can be read
-  std::string FLastStop;  // why the last start failed
+  std::string FBroken;      // why no document can be read
+  std::string FLastStop;    // why the last start failed
 };
 
 TExtractorClient::TExtractorClient(TExtractorOptions Options) : FImpl(std::make_unique<TImpl>(std::move(Options))) {}

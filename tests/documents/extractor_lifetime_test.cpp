@@ -42,7 +42,8 @@ std::string ReadLine(int Fd, std::chrono::milliseconds Limit) {
   std::string Line;
   const auto Deadline = std::chrono::steady_clock::now() + Limit;
   for (;;) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
     pollfd Poll{Fd, POLLIN, 0};
     if (Left.count() <= 0 || ::poll(&Poll, 1, static_cast<int>(Left.count())) <= 0) return {};
     char C;
@@ -134,8 +135,8 @@ TEST(ExtractorLifetime, AChildThatKeepsTooMuchMemoryIsReplaced) {
   Options.MaxChildMemory = uint64_t{96} << 20;
   TExtractorClient Client(Options);
   const std::string First = ChildPid(Client, "grow:4");
-  EXPECT_EQ(ChildPid(Client), First);                // below the limit: kept
-  EXPECT_EQ(ChildPid(Client, "grow:120"), First);    // answers, then goes
+  EXPECT_EQ(ChildPid(Client), First);              // below the limit: kept
+  EXPECT_EQ(ChildPid(Client, "grow:120"), First);  // answers, then goes
   const std::string Second = ChildPid(Client);
   EXPECT_NE(Second, First);
   ExpectEcho(Client, "after the replacement");
