@@ -39,8 +39,19 @@ void PutString(std::string& Out, std::string_view Text) {
   Out.append(Text);
 }
 
-using TZstdIn = std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)>;
-using TZstdOut = std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)>;
+// One decompression and one compression context per thread, kept: making
+// them anew for each entry costs more than most entries (their tables are
+// allocated and touched each time).
+ZSTD_DCtx* ThreadDecompressor() {
+  thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> Context(ZSTD_createDCtx(), ZSTD_freeDCtx);
+  if (Context) ZSTD_DCtx_reset(Context.get(), ZSTD_reset_session_only);
+  return Context.get();
+}
+ZSTD_CCtx* ThreadCompressor() {
+  thread_local const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> Context(ZSTD_createCCtx(), ZSTD_freeCCtx);
+  if (Context) ZSTD_CCtx_reset(Context.get(), ZSTD_reset_session_only);
+  return Context.get();
+}
 
 // Reads an entry's text as it is decompressed, straight into the strings of
 // the result (no copy of the whole text is made); every read fails once the
@@ -48,7 +59,7 @@ using TZstdOut = std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)>;
 class TEntryReader {
 public:
   explicit TEntryReader(std::string_view Compressed)
-      : FContext(ZSTD_createDCtx(), ZSTD_freeDCtx), FIn{Compressed.data(), Compressed.size(), 0} {
+      : FContext(ThreadDecompressor()), FIn{Compressed.data(), Compressed.size(), 0} {
     const unsigned long long Size = ZSTD_getFrameContentSize(Compressed.data(), Compressed.size());
     FGood = FContext && Size != ZSTD_CONTENTSIZE_ERROR && Size != ZSTD_CONTENTSIZE_UNKNOWN && Size <= MaxEntryText;
     if (FGood) FLeft = Size;
@@ -77,7 +88,7 @@ public:
     if (FHint != 0) {  // the frame's end (its checksum) is still to be read
       char Spare;
       ZSTD_outBuffer Out{&Spare, 1, 0};
-      FHint = ZSTD_decompressStream(FContext.get(), &Out, &FIn);
+      FHint = ZSTD_decompressStream(FContext, &Out, &FIn);
       if (ZSTD_isError(FHint) || Out.pos != 0) return false;
     }
     return FHint == 0 && FIn.pos == FIn.size;
@@ -89,14 +100,14 @@ private:
     ZSTD_outBuffer Out{Data, Size, 0};
     while (Out.pos < Out.size) {
       const size_t Before = Out.pos, Consumed = FIn.pos;
-      FHint = ZSTD_decompressStream(FContext.get(), &Out, &FIn);
+      FHint = ZSTD_decompressStream(FContext, &Out, &FIn);
       if (ZSTD_isError(FHint) || (Out.pos == Before && FIn.pos == Consumed)) return FGood = false;
     }
     FLeft -= Size;
     return true;
   }
 
-  TZstdIn FContext;
+  ZSTD_DCtx* FContext;  // the thread's
   ZSTD_inBuffer FIn;
   uint64_t FLeft = 0;
   size_t FHint = 1;  // what the last step answered: 0 once the frame has ended
@@ -157,18 +168,18 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 // checksum (so a damaged entry is told from a sound one), a block at a
 // time; adds the bytes written to Written.
 bool CompressTo(int Fd, const TEntryPieces& Entry, uint64_t& Written) {
-  const TZstdOut Context(ZSTD_createCCtx(), ZSTD_freeCCtx);
-  if (!Context) return false;
-  ZSTD_CCtx_setParameter(Context.get(), ZSTD_c_checksumFlag, 1);
-  ZSTD_CCtx_setParameter(Context.get(), ZSTD_c_compressionLevel, 3);
-  if (ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(Context.get(), Entry.Size()))) return false;
+  ZSTD_CCtx* const Context = ThreadCompressor();
+  if (Context == nullptr) return false;
+  ZSTD_CCtx_setParameter(Context, ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_setParameter(Context, ZSTD_c_compressionLevel, 3);
+  if (ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(Context, Entry.Size()))) return false;
   std::string Buffer(ZSTD_CStreamOutSize(), '\0');
   const auto Pump = [&](std::string_view Piece, ZSTD_EndDirective Mode) {
     ZSTD_inBuffer In{Piece.data(), Piece.size(), 0};
     size_t Left;
     do {
       ZSTD_outBuffer Out{Buffer.data(), Buffer.size(), 0};
-      Left = ZSTD_compressStream2(Context.get(), &Out, &In, Mode);
+      Left = ZSTD_compressStream2(Context, &Out, &In, Mode);
       if (ZSTD_isError(Left) || !WriteAll(Fd, std::string_view(Buffer.data(), Out.pos))) return false;
       Written += Out.pos;
     } while (Mode == ZSTD_e_end ? Left != 0 : In.pos < In.size);
