@@ -166,8 +166,8 @@ def compare(title, folder, ours, peer, runs, expected):
         print(f"  {label:<58} {statistics.median(times):>9.3f} {min(times):>7.3f} {count:>6}")
     ratio = statistics.median(first) / statistics.median(theirs)
     cached = statistics.median(second) / statistics.median(first)
-    print(f"  first / ugrep:  {ratio:.2f}   (goal <= 1.0{'' if ratio <= 1.0 else ': MISSED'})")
-    print(f"  second / first: {cached:.2f}   (goal <= 0.2{'' if cached <= 0.2 else ': MISSED'})")
+    print(f"  first / ugrep:  {ratio:.3f}   (goal <= 1.0{'' if ratio <= 1.0 else ': MISSED'})")
+    print(f"  second / first: {cached:.3f}   (goal <= 0.2{'' if cached <= 0.2 else ': MISSED'})")
 
 
 def memory_of_search(label, ours):
