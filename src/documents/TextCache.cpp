@@ -173,7 +173,8 @@ bool CompressTo(int Fd, const TEntryPieces& Entry, uint64_t& Written) {
   ZSTD_CCtx_setParameter(Context, ZSTD_c_checksumFlag, 1);
   ZSTD_CCtx_setParameter(Context, ZSTD_c_compressionLevel, 3);
   if (ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(Context, Entry.Size()))) return false;
-  std::string Buffer(ZSTD_CStreamOutSize(), '\0');
+  // Kept too: a block's worth of memory mapped, zeroed and unmapped for each entry costs more than the block.
+  thread_local std::string Buffer(ZSTD_CStreamOutSize(), '\0');
   const auto Pump = [&](std::string_view Piece, ZSTD_EndDirective Mode) {
     ZSTD_inBuffer In{Piece.data(), Piece.size(), 0};
     size_t Left;
