@@ -84,9 +84,11 @@ int SpawnProcess(const std::string& Program, const std::vector<std::string>& Arg
   std::vector<char*> Argv;
   for (std::string& Word : Words) Argv.push_back(Word.data());
   Argv.push_back(nullptr);
-  TUniqueFd DevNull;
+  TUniqueFd DevNull;  // above the standard descriptors, which the child's dup2 calls overwrite
   if (!ShowErrors) {
     DevNull.Reset(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (DevNull && DevNull.Get() <= STDERR_FILENO)
+      DevNull.Reset(::fcntl(DevNull.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     if (!DevNull) return errno;
   }
   TUniqueFd ReportRead, ReportWrite;  // the child's errno when it could not become Program

@@ -105,6 +105,26 @@ TEST(ExtractorLifetime, AKilledSearchTakesItsExtractorDown) {
   EXPECT_TRUE(NoChildLeft());
 }
 
+// A search started with its standard descriptors closed: the child still
+// gets its pipes as input and output and /dev/null as standard error.
+TEST(ExtractorLifetime, ASearchWithoutStandardDescriptorsStartsItsChildRight) {
+  const pid_t Search = ::fork();
+  ASSERT_GE(Search, 0);
+  if (Search == 0) {
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+    ::close(STDERR_FILENO);
+    TExtractorClient Client(FakeOptions());
+    const TExtractResult Result = Client.Extract("probe:/nonexistent", {});
+    if (Result.Status != TExtractStatus::Ok || Result.Parts.empty()) ::_exit(3);
+    const auto Probe = ParseProbe(Result.Parts[0].Bytes);
+    ::_exit(Probe.at("fds") == "0,1,2" && Probe.at("stderr") == "/dev/null" ? 0 : 4);
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Search, &Status, 0), Search);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "wait status " << Status;
+}
+
 TEST(ExtractorLifetime, AChildIsReplacedAfterItsNumberOfDocumentsWithTheSameAnswers) {
   // Nine documents; the third, sixth and ninth ask for the serving child's id.
   struct TCase {

@@ -130,6 +130,8 @@ std::string Probe(const std::string& Folder) {
   Line("no_new_privs", std::to_string(::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0)));
   Line("seccomp", ProcStatusField("Seccomp"));
   Line("fds", OpenDescriptors());
+  char Errors[256] = {};
+  Line("stderr", ::readlink("/proc/self/fd/2", Errors, sizeof Errors - 1) > 0 ? Errors : "?");
   return Report;
 }
 
