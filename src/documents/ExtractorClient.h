@@ -21,6 +21,15 @@
 // terminal reaches the search, which then stops it, not the child) and the
 // default signal dispositions. No zombie is left: every child is reaped, at
 // the latest by the destructor, which closes the child's input and kills it.
+// The child also dies with the thread that started it (and so with the
+// process, however that ends); a client called on another thread than the
+// one that started its child first replaces the child.
+//
+// Recycling: a child is replaced (killed, reaped, and a new one started at
+// the next document) after DocumentsPerChild documents, or after a document
+// that leaves it with more than MaxChildMemory resident, so that a format
+// whose reader leaks cannot grow one child without bound. The answers are
+// the same whichever child gives them.
 //
 // Windows: not built (there is no extractor there; zelkfind.exe --documents
 // says so).
@@ -30,6 +39,7 @@
 // the process (the signal is blocked on the calling thread for the write).
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +56,9 @@ struct TExtractorOptions {
   std::chrono::milliseconds WallLimit{0};  // 0: three times CpuLimit, at least 10 s
   std::chrono::milliseconds PollInterval{50};
   TExtractLimits Limits;
-  bool ShowExtractorErrors = false;  // the child's standard error is the caller's instead of /dev/null
+  bool ShowExtractorErrors = false;               // the child's standard error is the caller's instead of /dev/null
+  unsigned DocumentsPerChild = 1000;              // 0: no limit
+  uint64_t MaxChildMemory = uint64_t{128} << 20;  // resident bytes after a document; 0: no limit
 };
 
 class TExtractorClient final : public TDocumentSource {

@@ -45,6 +45,8 @@ public:
     if (Path.size() > TProtocolCaps{}.MaxPath || Path.find('\0') != std::string::npos)
       return Unreadable("a path the document extractor does not take");
     const TSigpipeBlock NoSigpipe;
+    // The child dies with the thread that started it: another thread starts its own.
+    if (FChild && FChildThread != ::gettid()) FChild.reset();
     if (!FChild && !Start(Abort)) return Unreadable(FBroken);
     if (!FChild) return Unreadable(FLastStop);
 
@@ -53,13 +55,32 @@ public:
     TGuardedSource Source(FChild->Output(), Guard);
     TExtractResult Result;
     std::string Error;
-    const bool Answered = WriteRequest(Sink, Path) && ReadResponse(Source, FOptions.Limits, Result, Error);
-    if (Answered && !Source.HasLeftover()) return Result;
+    // The request in one write: one wake-up of the child, not one per field.
+    TStringSink Request;
+    WriteRequest(Request, Path);
+    const bool Answered = Sink.Write(Request.Bytes().data(), Request.Bytes().size()) &&
+                          ReadResponse(Source, FOptions.Limits, Result, Error);
+    if (Answered && !Source.HasLeftover()) {
+      RetireWhenWorn();
+      return Result;
+    }
     if (Answered) Error = "more than one answer";
     return Unreadable(EndChild(Guard, Error));
   }
 
 private:
+  // Replaces the child (at the next document) once it has served its number
+  // of documents or holds more memory than it may keep.
+  void RetireWhenWorn() {
+    ++FServed;
+    const bool Tired = FOptions.DocumentsPerChild != 0 && FServed >= FOptions.DocumentsPerChild;
+    const auto Grown = [this] {
+      const std::optional<uint64_t> Resident = FChild->ResidentBytes();
+      return Resident && *Resident > FOptions.MaxChildMemory;
+    };
+    if (Tired || (FOptions.MaxChildMemory != 0 && Grown())) FChild.reset();
+  }
+
   TGuardLimits GuardLimits() const { return {FOptions.CpuLimit, FOptions.WallLimit, FOptions.PollInterval}; }
 
   // Starts the child and greets it. False when the program cannot serve at
@@ -97,6 +118,8 @@ private:
       return true;
     }
     FChild.emplace(FSpawned, std::move(Input), std::move(Output));
+    FChildThread = ::gettid();
+    FServed = 0;
 
     TGuard Guard(*FChild, GuardLimits(), Abort);
     TGuardedSink Sink(FChild->Input(), Guard);
@@ -135,8 +158,10 @@ private:
   TExtractorOptions FOptions;
   std::optional<TChild> FChild;
   pid_t FSpawned = -1;
-  std::string FBroken;    // why no document can be read
-  std::string FLastStop;  // why the last start failed
+  pid_t FChildThread = -1;  // the thread that started the child
+  unsigned FServed = 0;     // documents the child has answered
+  std::string FBroken;      // why no document can be read
+  std::string FLastStop;    // why the last start failed
 };
 
 TExtractorClient::TExtractorClient(TExtractorOptions Options) : FImpl(std::make_unique<TImpl>(std::move(Options))) {}

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "extract/ExtractProtocol.h"
@@ -37,33 +39,86 @@ bool SetNonBlocking(int Fd) {
   return Flags >= 0 && ::fcntl(Fd, F_SETFL, Flags | O_NONBLOCK) == 0;
 }
 
+namespace {
+
+// Writes errno to Report and ends the child.
+[[noreturn]] void ReportAndQuit(int Report) {
+  const int Error = errno;
+  [[maybe_unused]] const ssize_t Ignored = ::write(Report, &Error, sizeof Error);
+  ::_exit(127);
+}
+
+// The child's side of SpawnProcess, between fork and exec: only calls that are
+// safe after a fork of a process with threads (no allocation, no locks).
+// Tells the parent why it failed by writing errno to Report.
+[[noreturn]] void BecomeProgram(const char* Program, char* const* Argv, pid_t Parent, int ChildInput, int ChildOutput,
+                                int Errors, int Report) {
+  const auto Fail = [Report] { ReportAndQuit(Report); };
+  if (::setpgid(0, 0) != 0) Fail();
+  // Dies with the thread that started it; when that already happened (the
+  // parent changed), no one would ever stop it.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) Fail();
+  if (::getppid() != Parent) ::_exit(127);
+  if (::dup2(ChildInput, STDIN_FILENO) < 0 || ::dup2(ChildOutput, STDOUT_FILENO) < 0) Fail();
+  if (Errors >= 0 && ::dup2(Errors, STDERR_FILENO) < 0) Fail();
+  // Every other descriptor goes, but the report (closed by the exec).
+  if (Report > STDERR_FILENO + 1) ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(Report) - 1, 0);
+  ::close_range(static_cast<unsigned>(Report) + 1, ~0U, 0);
+  struct sigaction Default {};
+  Default.sa_handler = SIG_DFL;
+  for (int Signal = 1; Signal < NSIG; ++Signal) ::sigaction(Signal, &Default, nullptr);  // some refuse: no matter
+  sigset_t NoSignals;
+  sigemptyset(&NoSignals);
+  ::sigprocmask(SIG_SETMASK, &NoSignals, nullptr);
+  ::execve(Program, Argv, environ);
+  ReportAndQuit(Report);
+}
+
+}  // namespace
+
 int SpawnProcess(const std::string& Program, const std::vector<std::string>& Arguments, int ChildInput, int ChildOutput,
                  bool ShowErrors, pid_t& Pid) {
-  posix_spawn_file_actions_t Actions;
-  posix_spawnattr_t Attributes;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawnattr_init(&Attributes);
-  posix_spawn_file_actions_adddup2(&Actions, ChildInput, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&Actions, ChildOutput, STDOUT_FILENO);
-  if (!ShowErrors) posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&Actions, STDERR_FILENO + 1);
-  sigset_t NoSignals, AllSignals;
-  sigemptyset(&NoSignals);
-  sigfillset(&AllSignals);
-  posix_spawnattr_setsigmask(&Attributes, &NoSignals);
-  posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
-  posix_spawnattr_setpgroup(&Attributes, 0);
-  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
+  // Everything the child needs is made before the fork.
   std::vector<std::string> Words{Program};
   Words.insert(Words.end(), Arguments.begin(), Arguments.end());
   std::vector<char*> Argv;
   for (std::string& Word : Words) Argv.push_back(Word.data());
   Argv.push_back(nullptr);
-  const int Error = posix_spawn(&Pid, Program.c_str(), &Actions, &Attributes, Argv.data(), environ);
-  posix_spawnattr_destroy(&Attributes);
-  posix_spawn_file_actions_destroy(&Actions);
-  return Error;
+  TUniqueFd DevNull;  // above the standard descriptors, which the child's dup2 calls overwrite
+  if (!ShowErrors) {
+    DevNull.Reset(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (DevNull && DevNull.Get() <= STDERR_FILENO)
+      DevNull.Reset(::fcntl(DevNull.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!DevNull) return errno;
+  }
+  TUniqueFd ReportRead, ReportWrite;  // the child's errno when it could not become Program
+  if (!MakePipe(ReportRead, ReportWrite)) return errno;
+
+  // No handler of ours may run in the child before the exec.
+  sigset_t AllSignals, Old;
+  sigfillset(&AllSignals);
+  pthread_sigmask(SIG_SETMASK, &AllSignals, &Old);
+  const pid_t Parent = ::getpid();
+  const pid_t Child = ::fork();
+  if (Child == 0)
+    BecomeProgram(Program.c_str(), Argv.data(), Parent, ChildInput, ChildOutput, ShowErrors ? -1 : DevNull.Get(),
+                  ReportWrite.Get());
+  const int ForkError = errno;
+  pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+  if (Child < 0) return ForkError;
+
+  ReportWrite.Reset();
+  int Error = 0;
+  ssize_t Got;
+  do Got = ::read(ReportRead.Get(), &Error, sizeof Error);
+  while (Got < 0 && errno == EINTR);
+  if (Got <= 0) {  // closed by the exec
+    Pid = Child;
+    return 0;
+  }
+  while (::waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return Got == sizeof Error && Error != 0 ? Error : ECHILD;
 }
 
 TChild::TChild(pid_t Pid, TUniqueFd Input, TUniqueFd Output)
@@ -75,6 +130,19 @@ std::optional<milliseconds> TChild::CpuTime() const {
   timespec Time{};
   if (!FHasCpuClock || clock_gettime(FCpuClock, &Time) != 0) return std::nullopt;
   return milliseconds(Time.tv_sec * 1000 + Time.tv_nsec / 1000000);
+}
+
+std::optional<uint64_t> TChild::ResidentBytes() const {
+  const std::string Path = "/proc/" + std::to_string(FPid) + "/statm";
+  const TUniqueFd Statm(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!Statm) return std::nullopt;
+  char Text[128];
+  const ssize_t Got = ::read(Statm.Get(), Text, sizeof Text - 1);
+  if (Got <= 0) return std::nullopt;
+  Text[Got] = '\0';
+  unsigned long long Size = 0, Resident = 0;  // in pages
+  if (std::sscanf(Text, "%llu %llu", &Size, &Resident) != 2) return std::nullopt;
+  return Resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
 void TChild::Kill() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,8 +51,13 @@ bool SetNonBlocking(int Fd);
 // Starts Program with Arguments, ChildInput and ChildOutput as its standard
 // input and output, /dev/null (or, with ShowErrors, the caller's) as its
 // standard error, no other descriptor, the default signal dispositions, an
-// empty signal mask and a process group of its own. Answers 0 with the child
-// in Pid, or an errno.
+// empty signal mask and a process group of its own. The child is killed
+// (SIGKILL) when the calling thread ends, the process's end included, so an
+// extractor never outlives the search that started it, however that ends;
+// a child whose parent is already gone when it would start quits at once.
+// Answers 0 with the child in Pid, or an errno (also when Program cannot be
+// run: ENOENT, EACCES, ENOEXEC, ...). Cost: a fork of the calling process
+// and an exec.
 int SpawnProcess(const std::string& Program, const std::vector<std::string>& Arguments, int ChildInput, int ChildOutput,
                  bool ShowErrors, pid_t& Pid);
 
@@ -67,8 +73,11 @@ public:
   int Input() const { return FInput.Get(); }
   int Output() const { return FOutput.Get(); }
 
+  pid_t Pid() const { return FPid; }
   // The processor time the child has used, when it can be read.
   std::optional<std::chrono::milliseconds> CpuTime() const;
+  // The child's resident memory in bytes, when it can be read (/proc).
+  std::optional<uint64_t> ResidentBytes() const;
   // Ends the child at once and reaps it.
   void Kill();
   // How a child that closed its output ended: its wait status once it has

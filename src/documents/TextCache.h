@@ -5,7 +5,8 @@
 //
 // An entry is one file in the cache folder (by default
 // UserCacheFolder()/zelk/text, made for its owner only, mode 0700; entries
-// mode 0600, written to a temporary name and renamed). It is found by the
+// mode 0600, written to a temporary name and renamed, not flushed to the disk:
+// an entry a crash of the system cuts short fails its checksum and is a miss). It is found by the
 // document's device, inode, size and modification time and the extractor's
 // version (its name is a hash of them; the entry holds them too and a
 // different key is a miss), so a changed or replaced document, or a new

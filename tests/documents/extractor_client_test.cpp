@@ -175,6 +175,7 @@ TEST(ExtractorClient, TheSandboxRefusesNetworkProgramsAndWrites) {
   EXPECT_EQ(Probe.at("no_new_privs"), "1");
   EXPECT_EQ(Probe.at("seccomp"), "2");
   EXPECT_EQ(Probe.at("fds"), "0,1,2");  // nothing of the search leaks into the child
+  EXPECT_EQ(Probe.at("stderr"), "/dev/null");
   EXPECT_TRUE(std::filesystem::is_empty(Folder.Path()));
 }
 

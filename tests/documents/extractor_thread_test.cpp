@@ -50,5 +50,24 @@ TEST(ExtractorThreads, EachThreadIsServedByItsOwnChild) {
   EXPECT_EQ(OpenDescriptorCount(), FdsBefore);
 }
 
+// A child dies with the thread that started it; a source used on another
+// thread afterwards starts a child of its own instead of losing a document
+// to the dead one.
+TEST(ExtractorThreads, ASourceOutlivingItsThreadStartsANewChild) {
+  TExtractorClient Client(FakeOptions());
+  std::string FirstChild;
+  std::jthread([&] {
+    const TExtractResult Result = Client.Extract("pid", {});
+    if (!Result.Parts.empty()) FirstChild = Result.Parts[0].Bytes;
+  }).join();
+  ASSERT_FALSE(FirstChild.empty());
+  for (int Document = 0; Document < 2; ++Document) {
+    const TExtractResult Result = Client.Extract("pid", {});
+    ASSERT_EQ(Result.Status, TExtractStatus::Ok) << Result.Why;
+    EXPECT_NE(Result.Parts.at(0).Bytes, FirstChild);
+  }
+  ExpectEcho(Client, "on the new thread");
+}
+
 }  // namespace
 }  // namespace zelk

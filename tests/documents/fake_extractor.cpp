@@ -11,6 +11,9 @@
 //   garbage       writes an answer with an impossible length, then sleeps
 //   probe:FOLDER  tries what the sandbox forbids and answers what happened,
 //                 one "name=outcome" line each (FOLDER: where to try to write)
+//   pid           answers its process id
+//   grow:N        keeps N MiB more, filled, for ever (a leak), and answers its process id
+//   tell-and-hang writes its process id and a line break to standard error, then sleeps for ever
 //
 // Arguments: --landlock-only (no seccomp filter), --refuse (sends a refusal
 // in the ready, as a program whose sandbox failed does).
@@ -127,6 +130,8 @@ std::string Probe(const std::string& Folder) {
   Line("no_new_privs", std::to_string(::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0)));
   Line("seccomp", ProcStatusField("Seccomp"));
   Line("fds", OpenDescriptors());
+  char Errors[256] = {};
+  Line("stderr", ::readlink("/proc/self/fd/2", Errors, sizeof Errors - 1) > 0 ? Errors : "?");
   return Report;
 }
 
@@ -140,6 +145,17 @@ TExtractResult Handle(const std::string& Command, const zelk::TExtractLimits&) {
   if (auto Size = Argument("big:")) return {TExtractStatus::Ok, {}, {{{}, std::string(std::stoull(*Size), 'x')}}};
   if (Command == "notdoc") return {TExtractStatus::NotADocument, {}, {}};
   if (auto Folder = Argument("probe:")) return {TExtractStatus::Ok, {}, {{{}, Probe(*Folder)}}};
+  if (Command == "pid") return {TExtractStatus::Ok, {}, {{{}, std::to_string(::getpid())}}};
+  if (auto Size = Argument("grow:")) {
+    static std::vector<std::vector<char>> Leaked;
+    Leaked.emplace_back(std::stoull(*Size) << 20, '\1');
+    return {TExtractStatus::Ok, {}, {{{}, std::to_string(::getpid())}}};
+  }
+  if (Command == "tell-and-hang") {
+    const std::string Line = std::to_string(::getpid()) + "\n";
+    if (::write(STDERR_FILENO, Line.data(), Line.size()) < 0) std::_Exit(1);
+    for (;;) ::pause();
+  }
   if (Command == "hang")
     for (;;) ::pause();
   if (Command == "burn") {

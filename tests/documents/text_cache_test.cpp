@@ -100,6 +100,27 @@ std::string Noise(size_t Size, unsigned Seed) {
   return Text;
 }
 
+// Entries are written and read a block at a time: texts far larger than a
+// block, many parts and none, empty ones, and a failure read back whole.
+TEST_F(TextCacheTest, LargeAndManyPartedTextsReadBackAsStored) {
+  TTextCache Cache(TTextCacheOptions{CacheFolder, uint64_t{1} << 30});
+  std::vector<TExtractedPart> Many;
+  for (unsigned I = 0; I < 300; ++I) Many.push_back({{"a.zip", "成员" + std::to_string(I)}, Noise(I * 7, I)});
+  const std::vector<TExtractResult> Results = {
+      {TExtractStatus::Ok, "", {TExtractedPart{{}, Noise(5 << 20, 1)}, TExtractedPart{{"b.txt"}, Noise(3, 2)}}},
+      {TExtractStatus::TooLarge, "text beyond 64 MiB", {TExtractedPart{{}, std::string(9 << 20, '\0')}}},
+      {TExtractStatus::Ok, "", Many},
+      {TExtractStatus::Ok, "", {}},
+      {TExtractStatus::Unreadable, "加密的 PDF", {}},
+  };
+  for (size_t I = 0; I < Results.size(); ++I) {
+    SCOPED_TRACE(I);
+    const std::string Key = "key " + std::to_string(I);
+    Cache.Store(Key, Results[I]);
+    EXPECT_EQ(Cache.Find(Key), Results[I]);
+  }
+}
+
 TEST_F(TextCacheTest, AFullCacheDropsTheLeastRecentlyUsed) {
   TTextCache Small(TTextCacheOptions{CacheFolder, 2500});
   const auto Text = [](unsigned Seed) {
