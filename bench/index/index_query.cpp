@@ -6,6 +6,7 @@
 //
 //   zelk_index_query INDEX FRAGMENT [-i]   paths of the matches (-i: any case)
 //   zelk_index_query --build ROOT INDEX    index the tree under ROOT
+//   zelk_index_query --count INDEX         its entries and folders
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,14 @@ int Build(const std::string& Root, const std::string& File) {
   return 0;
 }
 
+int Count(const std::string& File) {
+  TMappedIndex Mapped;
+  const TIndexStatus Status = OpenIndex(File, Mapped);
+  if (!Status.Ok()) return std::fprintf(stderr, "%s\n", Status.Message.c_str()), 2;
+  std::printf("%zu entries, %zu folders\n", Mapped.View().EntryCount(), Mapped.View().FolderCount());
+  return 0;
+}
+
 int Query(const std::string& File, const std::string& Fragment, bool CaseSensitive) {
   TMappedIndex Mapped;
   const TIndexStatus Status = OpenIndex(File, Mapped);
@@ -73,10 +82,11 @@ int Query(const std::string& File, const std::string& Fragment, bool CaseSensiti
 int main(int Argc, char** Argv) {
   try {
     if (Argc == 4 && std::strcmp(Argv[1], "--build") == 0) return Build(Argv[2], Argv[3]);
+    if (Argc == 3 && std::strcmp(Argv[1], "--count") == 0) return Count(Argv[2]);
     if (Argc == 3 || (Argc == 4 && std::strcmp(Argv[3], "-i") == 0)) return Query(Argv[1], Argv[2], Argc == 3);
   } catch (const std::exception& Error) {  // TIndexDamaged, or no memory
     return std::fprintf(stderr, "%s\n", Error.what()), 2;
   }
-  std::fprintf(stderr, "usage: zelk_index_query INDEX FRAGMENT [-i] | --build ROOT INDEX\n");
+  std::fprintf(stderr, "usage: zelk_index_query INDEX FRAGMENT [-i] | --build ROOT INDEX | --count INDEX\n");
   return 2;
 }
