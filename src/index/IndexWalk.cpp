@@ -108,22 +108,19 @@ TIndexWalk::TPlan::TPlan(const TIndexView& Index, const TTargetPath& Path)
   };
 
   const std::optional<std::vector<uint32_t>> Found = CandidateEntries(Index, Path.Masks);
+  // Each block's details are read once, not once per candidate.
+  const std::vector<uint32_t> FolderOf = Index.EntryFolders(Found ? &*Found : nullptr);
   const auto ForEachCandidate = [&](auto&& Take) {
-    if (Found) {
-      for (const uint32_t Entry : *Found)
-        if (EntriesWanted(Levels[Index.EntryFolder(Entry)])) Take(Entry);
-      return;
-    }
-    for (uint32_t Entry = 0; Entry < Index.EntryCount(); ++Entry)
-      if (EntriesWanted(Levels[Index.EntryFolder(Entry)])) Take(Entry);
+    for (size_t I = 0; I < FolderOf.size(); ++I)
+      if (EntriesWanted(Levels[FolderOf[I]])) Take(Found ? (*Found)[I] : static_cast<uint32_t>(I), FolderOf[I]);
   };
   CandidateStarts.assign(size_t{Folders} + 1, 0);
-  ForEachCandidate([&](uint32_t Entry) { ++CandidateStarts[Index.EntryFolder(Entry) + 1]; });
+  ForEachCandidate([&](uint32_t, uint32_t Folder) { ++CandidateStarts[Folder + 1]; });
   for (uint32_t F = 0; F < Folders; ++F) CandidateStarts[F + 1] += CandidateStarts[F];
   Candidates.resize(CandidateStarts[Folders]);
   {
     std::vector<uint32_t> Cursor(CandidateStarts.begin(), CandidateStarts.end() - 1);
-    ForEachCandidate([&](uint32_t Entry) { Candidates[Cursor[Index.EntryFolder(Entry)]++] = Entry; });
+    ForEachCandidate([&](uint32_t Entry, uint32_t Folder) { Candidates[Cursor[Folder]++] = Entry; });
   }
 
   // Children before parents: a folder is on the way when it holds candidates
