@@ -154,6 +154,8 @@ int main(int Argc, char** Argv) {
   } catch (const std::exception& Error) {  // TIndexDamaged, or no memory
     return std::fprintf(stderr, "%s\n", Error.what()), 2;
   }
-  std::fprintf(stderr, "usage: zelk_index_query INDEX FRAGMENT [-i] | --build ROOT INDEX | --count INDEX | --build-list LIST INDEX\n");
+  std::fprintf(stderr,
+               "usage: zelk_index_query INDEX FRAGMENT [-i] | --build ROOT INDEX | --count INDEX |"
+               " --build-list LIST INDEX\n");
   return 2;
 }
