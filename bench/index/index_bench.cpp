@@ -4,15 +4,18 @@
 // peak memory. Up to 2 million entries it also times the whole decode and the
 // in-memory query structure, for comparison.
 //
-//   zelk_index_bench [ENTRIES [FILE]]   (300000 entries; a file in the
-//                                         temporary folder by default, removed
-//                                         at the end; a FILE given stays)
+//   zelk_index_bench [ENTRIES [FILE [LIST]]]
+//       300000 entries by default; FILE: the index file (one in the temporary
+//       folder by default, removed at the end; a FILE given stays); LIST: also
+//       write every entry's full path there, one a line, so that a peer's
+//       database can be built from the same names.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +104,22 @@ TNameIndex Generate(size_t Entries) {
   return Index;
 }
 
+// Every entry's full path, one a line, in entry order.
+void WriteList(const TNameIndex& Index, const std::string& Path) {
+  std::ofstream List(Path, std::ios::binary | std::ios::trunc);
+  std::string Line;
+  uint32_t PathOf = NoFolder;
+  std::string FolderPath;
+  for (uint32_t Id = 0; Id < Index.EntryCount(); ++Id) {
+    if (Index.EntryFolder(Id) != PathOf) FolderPath = Index.FolderPath(PathOf = Index.EntryFolder(Id), '/');
+    Line.assign(FolderPath);
+    if (Line.empty() || Line.back() != '/') Line += '/';
+    Line.append(Index.EntryName(Id));
+    Line += '\n';
+    List.write(Line.data(), static_cast<std::streamsize>(Line.size()));
+  }
+}
+
 double PeakMiB() {
 #if !defined(_WIN32)
   rusage Usage{};
@@ -150,6 +169,7 @@ int main(int Argc, char** Argv) {
               double(FileSize) / std::max<size_t>(1, Index.EntryCount()));
 
   std::printf("peak memory so far %8.1f MiB\n", PeakMiB());
+  if (Argc > 3) WriteList(Index, Argv[3]);
 
   TMappedIndex Mapped;
   Start = TClock::now();

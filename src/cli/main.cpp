@@ -165,7 +165,11 @@ int Run(const TCliOptions& Options) {
   FindFile.SetThreaded(true);
   // Paths alone need no statx; -l and the CSV columns do.
   FindFile.SetWantDetails(Options.Details || Options.Format == TOutputFormat::Csv);
-  FindFile.SetThreads(Options.Threads);
+  // Answered from the index without a phrase, a folder costs a few statx of
+  // its candidates: handing it to another thread costs more than that, so
+  // such a search runs on one thread unless -j names a number.
+  const bool NamesFromIndex = Options.FromIndex && Options.Phrase.empty() && !Options.Documents;
+  FindFile.SetThreads(NamesFromIndex && Options.Threads == 0 ? 1 : Options.Threads);
   FindFile.Execute();
   while (FindFile.Searching()) Dispatcher->WaitAndProcess();
 

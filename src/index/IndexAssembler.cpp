@@ -11,6 +11,11 @@ namespace {
 // A folder's entries are examined in batches of at most this many, so that a
 // large folder spreads over the pool.
 constexpr size_t BatchEntries = 256;
+// A folder of at most this many entries is examined on the caller's thread
+// while every thread of the pool has a batch waiting: handing it over (a
+// duplicate of its descriptor, a wake-up) would cost about as much as its
+// statx calls, and the pool gains nothing from more work.
+constexpr size_t InlineEntries = 32;
 constexpr size_t MaxWaitingEntries = 64 * 1024;
 constexpr size_t MaxWaitingBatches = 128;
 
@@ -62,6 +67,20 @@ void TIndexAssembler::AddListed(uint32_t Folder, const TFolderHandle& Source, ui
     return;
   }
   if (Entries.empty()) return;
+  if (Entries.size() <= InlineEntries && PoolBusy()) {
+    auto Batch = std::make_unique<TBatch>();
+    Batch->Folder = Folder;
+    Batch->FolderBits = FolderBits;
+    Batch->Entries = std::move(Entries);
+    Batch->Count = Batch->Entries.size();
+    Examine(*Batch, Source);
+    Batch->Done = true;
+    FWaitingEntries += Batch->Count;
+    FWaiting.push_back(std::move(Batch));
+    AppendReady(false);
+    while (FWaitingEntries > MaxWaitingEntries || FWaiting.size() > MaxWaitingBatches) AppendReady(true);
+    return;
+  }
   // The caller may close Source at once: the batches hold a duplicate.
   auto Shared = std::make_shared<const TFolderHandle>(Source.Duplicate());
   for (size_t Start = 0; Start < Entries.size(); Start += BatchEntries) {
@@ -104,6 +123,11 @@ void TIndexAssembler::Enqueue(std::unique_ptr<TBatch> Batch) {
   FWorkReady.notify_one();
   AppendReady(false);
   while (FWaitingEntries > MaxWaitingEntries || FWaiting.size() > MaxWaitingBatches) AppendReady(true);
+}
+
+bool TIndexAssembler::PoolBusy() {
+  std::lock_guard Guard(FLock);
+  return FJobs.size() >= FPool.size();
 }
 
 void TIndexAssembler::Finish() {

@@ -17,6 +17,9 @@
 // MaxWaitingBatches batches (each holding a duplicate of its folder's
 // descriptor) wait at once; the caller then waits for the front batch.
 //
+// A small folder is examined on the caller's thread instead while the pool
+// has work waiting for every thread.
+//
 // Threads: AddListed, AddKept and Finish on one thread (the caller's); the
 // pool's threads only examine the entries of the batches they take. An
 // exception on the pool is passed on to the caller by the next call.
@@ -63,6 +66,8 @@ private:
   struct TBatch;
 
   void Enqueue(std::unique_ptr<TBatch> Batch);
+  // Whether every thread of the pool has a batch waiting for it.
+  bool PoolBusy();
   void AppendReady(bool WaitForFront);
   void Append(TBatch& Batch);
   void Work();

@@ -18,11 +18,12 @@ TIndexStatus SaveIndex(const TNameIndex& Index, const std::string& Path) {
 TIndexStatus LoadIndex(const std::string& Path, TNameIndex& Out) {
   Out = TNameIndex();
   try {
-    std::string Bytes;
-    const TWholeFileStatus Read = ReadWholeFile(Path, Bytes);
-    if (Read.Error == TWholeFileError::NotFound) return {TIndexError::NotFound, "no index at " + Path};
-    if (!Read.Ok()) return {TIndexError::Unreadable, "could not read the index " + Path + " (" + Read.Detail + ")"};
-    TIndexStatus Status = DecodeIndex(Bytes, Out);
+    // Decoded straight from a mapping: no copy of the file in memory.
+    TMappedFile File;
+    const TWholeFileStatus Mapped = File.Open(Path);
+    if (Mapped.Error == TWholeFileError::NotFound) return {TIndexError::NotFound, "no index at " + Path};
+    if (!Mapped.Ok()) return {TIndexError::Unreadable, "could not read the index " + Path + " (" + Mapped.Detail + ")"};
+    TIndexStatus Status = DecodeIndex(File.Bytes(), Out);
     if (!Status.Ok()) Status.Message = Path + ": " + Status.Message;
     return Status;
   } catch (const std::bad_alloc&) {

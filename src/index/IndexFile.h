@@ -9,9 +9,10 @@
 // 0700). The file is only for its owner (mode 0600 on POSIX): it reveals
 // file names. Cost: the encoded size in memory once more.
 //
-// LoadIndex reads and checks the file at Path (IndexFormat.h); every failure
-// has its TIndexError and a message that names the file, and leaves Out
-// empty; the caller then rebuilds the index.
+// LoadIndex checks and decodes the file at Path (IndexFormat.h), read through
+// a mapping that is let go before it returns (no copy of the file in
+// memory); every failure has its TIndexError and a message that names the
+// file, and leaves Out empty; the caller then rebuilds the index.
 //
 // OpenIndex maps the file at Path read-only and opens a TIndexView on it
 // (IndexView.h): the way a query answers without reading the whole file.

@@ -368,6 +368,8 @@ TNameIndex RefreshIndex(const TNameIndex& Old, const TIndexBuildOptions& Options
   const TOldLayout Layout(Old);
   const std::vector<bool> NoneMarked(Old.FolderCount(), false);
   TNameIndex New;
+  // Mostly the old entries again: room for them at once rather than by doubling.
+  New.Reserve(Old.EntryCount(), Old.EntryNameBlob().size());
   {
     TIndexAssembler Assembler(New, ThreadsOf(Options), Progress);
     for (uint32_t Root = 0; Root < Old.RootCount() && !Assembler.StopRequested(); ++Root) {
@@ -391,6 +393,7 @@ TNameIndex RefreshFolders(const TNameIndex& Old, const std::vector<std::string>&
   const TOldLayout Layout(Old);
   const std::vector<bool> Marked = MarkChanged(Old, Layout, ChangedFolders);
   TNameIndex New;
+  New.Reserve(Old.EntryCount(), Old.EntryNameBlob().size());
   {
     TIndexAssembler Assembler(New, ThreadsOf(Options), Progress);
     for (uint32_t Root = 0; Root < Old.RootCount() && !Assembler.StopRequested(); ++Root)

@@ -361,6 +361,29 @@ uint32_t TIndexView::EntryFolder(uint32_t Id) const {
   return Entries.back().Folder;
 }
 
+std::vector<uint32_t> TIndexView::EntryFolders(const std::vector<uint32_t>* Ids) const {
+  std::vector<uint32_t> Folders;
+  std::vector<TIndexEntry> Entries;
+  if (Ids == nullptr) {
+    Folders.reserve(FEntryCount);
+    for (size_t Block = 0; Block < FBlockCount; ++Block) {
+      BlockDetails(Block, BlockSize(Block) - 1, Entries);
+      for (const TIndexEntry& Entry : Entries) Folders.push_back(Entry.Folder);
+    }
+    return Folders;
+  }
+  Folders.reserve(Ids->size());
+  size_t Block = SIZE_MAX;
+  for (const uint32_t Id : *Ids) {
+    if (Id / EntriesPerBlock != Block) {
+      Block = Id / EntriesPerBlock;
+      BlockDetails(Block, BlockSize(Block) - 1, Entries);
+    }
+    Folders.push_back(Entries[Id % EntriesPerBlock].Folder);
+  }
+  return Folders;
+}
+
 std::string_view TIndexView::EntryName(uint32_t Id) const {
   TBlockNames Names;
   BlockNames(Id / EntriesPerBlock, Names);

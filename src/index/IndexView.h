@@ -78,6 +78,9 @@ public:
   // entry.
   template <typename TVisit>
   void VisitEntries(const std::vector<uint32_t>& Ids, TVisit&& Visit) const;
+  // The folder of each entry of Ids (ascending), or of every entry when Ids
+  // is null, in that order: each block's details are read once.
+  std::vector<uint32_t> EntryFolders(const std::vector<uint32_t>* Ids) const;
 
   // The whole index as a model (for a refresh that changes it).
   TNameIndex ToNameIndex() const;

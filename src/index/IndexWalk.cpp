@@ -16,6 +16,15 @@ namespace {
 // Open folders per walk, as for the disk walk: the deepest ones stay open,
 // shallower ones are opened again by name when the walk comes back to them.
 constexpr std::size_t MaxHeldFolders = 64;
+// Without a folder skip mask a subfolder is not examined in its parent's
+// walk but opened first when it is entered: opening it without following a
+// link (POSIX: O_NOFOLLOW | O_DIRECTORY) fails, as gone, for one that became a
+// link or a file, which is the examination's whole answer then.
+#if defined(_WIN32)
+constexpr bool OpenTellsFolders = false;
+#else
+constexpr bool OpenTellsFolders = true;
+#endif
 constexpr uint16_t MaxLevel = std::numeric_limits<uint16_t>::max();
 
 bool SamePathPart(std::string_view A, std::string_view B) { return PathsCaseSensitive ? A == B : SameText(A, B); }
@@ -86,13 +95,19 @@ struct TIndexWalk::TPlan {
 
   TPlan(const TIndexView& Index, const TTargetPath& Path);
 
-  bool HasCandidates(uint32_t Folder) const { return CandidateStarts[Folder + 1] > CandidateStarts[Folder]; }
-  bool HasChildren(uint32_t Folder) const { return ChildStarts[Folder + 1] > ChildStarts[Folder]; }
+  bool HasCandidates(uint32_t Folder) const {
+    return !Candidates.empty() && CandidateStarts[Folder + 1] > CandidateStarts[Folder];
+  }
+  bool HasChildren(uint32_t Folder) const { return !Children.empty() && ChildStarts[Folder + 1] > ChildStarts[Folder]; }
 };
 
 TIndexWalk::TPlan::TPlan(const TIndexView& Index, const TTargetPath& Path)
     : Target(IndexFolderOf(Index, Path.Path)) {
   if (Target == NoFolder) return;
+  // No candidate at all: no folder to walk below the target, whose own
+  // record the walk still reports.
+  const std::optional<std::vector<uint32_t>> Found = CandidateEntries(Index, Path.Masks);
+  if (Found && Found->empty()) return;
   const uint32_t Folders = static_cast<uint32_t>(Index.FolderCount());
   Levels.assign(Folders, 0);
   Levels[Target] = 1;
@@ -107,23 +122,19 @@ TIndexWalk::TPlan::TPlan(const TIndexView& Index, const TTargetPath& Path)
            (Path.Subfolders || Level == 1);
   };
 
-  const std::optional<std::vector<uint32_t>> Found = CandidateEntries(Index, Path.Masks);
+  // Each block's details are read once, not once per candidate.
+  const std::vector<uint32_t> FolderOf = Index.EntryFolders(Found ? &*Found : nullptr);
   const auto ForEachCandidate = [&](auto&& Take) {
-    if (Found) {
-      for (const uint32_t Entry : *Found)
-        if (EntriesWanted(Levels[Index.EntryFolder(Entry)])) Take(Entry);
-      return;
-    }
-    for (uint32_t Entry = 0; Entry < Index.EntryCount(); ++Entry)
-      if (EntriesWanted(Levels[Index.EntryFolder(Entry)])) Take(Entry);
+    for (size_t I = 0; I < FolderOf.size(); ++I)
+      if (EntriesWanted(Levels[FolderOf[I]])) Take(Found ? (*Found)[I] : static_cast<uint32_t>(I), FolderOf[I]);
   };
   CandidateStarts.assign(size_t{Folders} + 1, 0);
-  ForEachCandidate([&](uint32_t Entry) { ++CandidateStarts[Index.EntryFolder(Entry) + 1]; });
+  ForEachCandidate([&](uint32_t, uint32_t Folder) { ++CandidateStarts[Folder + 1]; });
   for (uint32_t F = 0; F < Folders; ++F) CandidateStarts[F + 1] += CandidateStarts[F];
   Candidates.resize(CandidateStarts[Folders]);
   {
     std::vector<uint32_t> Cursor(CandidateStarts.begin(), CandidateStarts.end() - 1);
-    ForEachCandidate([&](uint32_t Entry) { Candidates[Cursor[Index.EntryFolder(Entry)]++] = Entry; });
+    ForEachCandidate([&](uint32_t Entry, uint32_t Folder) { Candidates[Cursor[Folder]++] = Entry; });
   }
 
   // Children before parents: a folder is on the way when it holds candidates
@@ -209,6 +220,8 @@ void TIndexWalk::WalkTarget() {
   }
 }
 
+bool TIndexWalk::OpensFirst() const { return OpenTellsFolders && FFolderSkipMask == 0; }
+
 // Opens Open[Index] again, name by name from the nearest open folder above it
 // (or the target). A folder that cannot be opened again is reported unless it
 // is gone, and its remaining subfolders are left out.
@@ -233,6 +246,12 @@ void TIndexWalk::ReopenFolder(std::deque<TOpenFolder>& Open, std::size_t Index) 
 void TIndexWalk::EnterFolder(uint32_t Folder, std::string Path, const TFolderHandle* Parent, const std::string& Name,
                              uint16_t Level, std::deque<TOpenFolder>& Open) {
   if (Stopped()) return;
+  const bool OpenedFirst = Parent != nullptr && OpensFirst();
+  TFolderHandle Handle;
+  if (OpenedFirst) {
+    Handle = TFolderHandle::OpenAt(*Parent, Name);
+    if (!Handle.IsOpen() && FolderIsGone(Handle.Error())) return;  // gone, or no folder any more
+  }
   if (Level - 1 <= FProgressLevel.load(std::memory_order_relaxed)) FSink->Progress(Level);
   const TWalkCoverage::TReach Reach = TWalkCoverage::ReachOf(*FTarget, Level);
   if (FCoverage->Covered(Path, Reach)) return;
@@ -249,7 +268,7 @@ void TIndexWalk::EnterFolder(uint32_t Folder, std::string Path, const TFolderHan
                               FPlan->HasChildren(Folder);
   if (!WantEntries && !WantSubfolders) return;
 
-  TFolderHandle Handle = Parent != nullptr ? TFolderHandle::OpenAt(*Parent, Name) : TFolderHandle::Open(Path);
+  if (!OpenedFirst) Handle = Parent != nullptr ? TFolderHandle::OpenAt(*Parent, Name) : TFolderHandle::Open(Path);
   if (!Handle.IsOpen()) {
     if (!FolderIsGone(Handle.Error())) FSink->FolderError(Path, Level, Handle.Error());
     return;
@@ -265,11 +284,21 @@ void TIndexWalk::EnterFolder(uint32_t Folder, std::string Path, const TFolderHan
   }
   if (!WantSubfolders) return;
 
+  TOpenFolder Next;
+  if (OpensFirst()) {
+    for (uint32_t I = FPlan->ChildStarts[Folder]; I < FPlan->ChildStarts[Folder + 1]; ++I)
+      Next.Subfolders.emplace_back(FPlan->Children[I], FIndex.FolderName(FPlan->Children[I]));
+    Next.Path = std::move(Path);
+    Next.Name = Name;
+    Next.Level = Level;
+    Next.Folder = std::move(Handle);
+    Open.push_back(std::move(Next));
+    return;
+  }
   std::vector<std::string> Names;
   for (uint32_t I = FPlan->ChildStarts[Folder]; I < FPlan->ChildStarts[Folder + 1]; ++I)
     Names.emplace_back(FIndex.FolderName(FPlan->Children[I]));
   TDirListing Subfolders = TDirListing::Examine(std::move(Handle), Names);
-  TOpenFolder Next;
   // Examine keeps the order of the names and leaves out those that are gone.
   uint32_t Child = FPlan->ChildStarts[Folder];
   const uint32_t ChildEnd = FPlan->ChildStarts[Folder + 1];

@@ -14,8 +14,11 @@
 // examined live by name (TDirListing::Examine) and handed over as its entries:
 // one that is gone is left out, a changed one is judged by what it is now,
 // and every criterion is applied by the sink's check as for the disk walk.
-// Subfolders are examined live too, so a folder that became a link or a file,
-// or that the attribute criteria rule out, is not entered. The index's stored
+// Subfolders are checked live too, so a folder that became a link or a file,
+// or that the attribute criteria rule out, is not entered: examined in their
+// parent (one statx each) when attribute criteria skip folders (or on
+// Windows), else opened without following a link before anything else is
+// done with them. The index's stored
 // details are never trusted.
 //
 // What differs from the disk walk: entries and folders created since the index
@@ -77,6 +80,8 @@ private:
                    uint16_t Level, std::deque<TOpenFolder>& Open);
   void ReopenFolder(std::deque<TOpenFolder>& Open, std::size_t Index);
   bool Stopped() const { return FSink->Stopped(); }
+  // Whether subfolders are opened first instead of examined in their parent.
+  bool OpensFirst() const;
 
   const TIndexView& FIndex;
   TSearchCriteria& FCriteria;  // not const: its targets are resolved on first use

@@ -72,6 +72,17 @@ TEST(IndexView, AnswersEveryAccessorAsTheModel) {
     EXPECT_EQ(View.EntryFolder(E), Index.EntryFolder(E));
     EXPECT_EQ(View.EntryPath(E, '\\'), Index.EntryPath(E, '\\'));
   }
+  // The folders in bulk: of every entry, and of ascending ids that share
+  // blocks, skip blocks and end at the last entry.
+  std::vector<uint32_t> Every(Index.EntryCount()), Some, OfSome;
+  for (uint32_t E = 0; E < Index.EntryCount(); ++E) Every[E] = Index.EntryFolder(E);
+  EXPECT_EQ(View.EntryFolders(nullptr), Every);
+  for (uint32_t E = 0; E < Index.EntryCount(); E += 1 + E % 150) Some.push_back(E);
+  if (Some.back() + 1 != Index.EntryCount()) Some.push_back(static_cast<uint32_t>(Index.EntryCount() - 1));
+  for (const uint32_t E : Some) OfSome.push_back(Index.EntryFolder(E));
+  EXPECT_EQ(View.EntryFolders(&Some), OfSome);
+  const std::vector<uint32_t> None;
+  EXPECT_TRUE(View.EntryFolders(&None).empty());
   EXPECT_TRUE(View.ToNameIndex() == Index);
   EXPECT_TRUE(View.CheckAll().Ok());
 }
