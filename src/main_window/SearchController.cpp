@@ -3,6 +3,7 @@
 
 #include "SearchController.h"
 
+#include "IndexTexts.h"
 #include "QtDispatcher.h"
 #include "resultdata/SearchFields.h"
 #include "StatusTexts.h"
@@ -77,6 +78,9 @@ void TSearchController::Start(const TSearchFields& Fields) {
   FFindFile->SetThreads(FThreads);
   // The list reads each match's details itself, off the UI thread.
   FFindFile->SetWantDetails(false);
+  // The component answers from the index when it holds every folder.
+  FFindFile->SetIndex(FIndexSnapshot.Index);
+  FSearchedIndexTime = FIndexSnapshot.UpdatedAt;
   FSearchedLocation = Fields.Location;
   {
     std::lock_guard Guard(FMatchLock);
@@ -183,6 +187,8 @@ void TSearchController::FindFileSearchFinish() {
     State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
   else
     State += UnreadableNote(FFindFile->UnreadableFolders(), FFindFile->UnreadableFiles());
+  if (FFindFile->Source() == zelk::TSearchSource::Index)
+    State += FromIndexNote(FSearchedIndexTime, QDateTime::currentDateTimeUtc());
   FEnding = TSearchEnding::Finished;
   emit Finished(State, Seconds);
 }

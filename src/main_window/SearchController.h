@@ -13,6 +13,7 @@
 // Stop ("搜索已停止.") or discarded by a new Start or by Discard, which
 // reports nothing (neither its last matches nor its counts).
 
+#include "IndexSnapshot.h"
 #include "resultdata/ZelkResultTypes.h"
 
 #include "platform/CodePage.h"
@@ -65,6 +66,11 @@ public:
   // name; empty turns that search off), put into the criteria of the next searches.
   const std::string& LegacyCodePage() const { return FLegacyCodePage; }
   void SetLegacyCodePage(std::string CodePage) { FLegacyCodePage = std::move(CodePage); }
+
+  // The name index the next searches answer from when it holds every folder
+  // of the search (else they walk); a null index: always walk. A search
+  // answered from it ends with FromIndexNote (IndexTexts.h) after its state.
+  void SetIndexSnapshot(TIndexSnapshot Snapshot) { FIndexSnapshot = std::move(Snapshot); }
 
   // Aborts the running search; its end reports it as stopped.
   void Stop();
@@ -136,6 +142,9 @@ private:
   std::uint32_t FStartTick = 0;
   unsigned FThreads = 0;
   std::string FLegacyCodePage = zelk::DefaultLegacyCodePage();
+  // The index of the next search, and when the running one's was updated.
+  TIndexSnapshot FIndexSnapshot;
+  QDateTime FSearchedIndexTime;
   QTimer* FFlushTimer = nullptr;
   std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 };

@@ -24,6 +24,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QGroupBox;
+class QTimer;
+class QVBoxLayout;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -53,6 +57,8 @@ class TSaveSearchCommands;
 class TSearchController;
 class TTntPanel;
 class TZelkPreviewController;
+class TIndexService;
+struct TIndexSnapshot;
 
 namespace zelk {
 class TZelkFindFile;
@@ -283,6 +289,31 @@ private:
   bool ValidatePathsField();
 
   void OpenUrl(const QString& Url);
+
+  // The name index (IndexControls.cpp): the "索引" group at the end of
+  // 系统设置, the first start's offer above the list, and the service that
+  // keeps the index (IndexService.h). Made in FormCreate after the settings,
+  // freed in FormDestroy before the controller.
+  QGroupBox* Group_Index = nullptr;
+  QCheckBox* Check_UseIndex = nullptr;
+  QLabel* Label_IndexFolders = nullptr;
+  QLineEdit* Edit_IndexFolders = nullptr;
+  QPushButton* Btn_UpdateIndex = nullptr;
+  QWidget* Panel_IndexOffer = nullptr;
+  QPushButton* Btn_IndexOfferBuild = nullptr;
+  QPushButton* Btn_IndexOfferDecline = nullptr;
+  std::unique_ptr<TIndexService> FIndexService;
+  QTimer* FIndexProgressTimer = nullptr;
+  bool FUseIndexChosen = false;  // the user (or the settings) chose 使用索引; else it follows the index file
+  void CreateIndexGroup(QVBoxLayout* SettingsLayout);
+  void StartIndexService();
+  void CloseIndexService();
+  void UpdateIndexNow();
+  void AnswerIndexOffer(bool Build);
+  void ShowIndexStatus(const QString& Text);
+  QStringList IndexFolders() const;
+  // The index the next search may answer from: none while 使用索引 is off.
+  TIndexSnapshot IndexSnapshotForSearch() const;
 
   TWindowServices FServices;
 
