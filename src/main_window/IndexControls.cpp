@@ -6,7 +6,7 @@
 // Settings (section "Index"): "UseIndex" (written once the user chose; when
 // missing, 使用索引 is on exactly when an index file exists), "Folders" (the
 // indexed folders separated by ";", default the home folder), "Offered" (the
-// first start's offer was answered), "File" (another index file; empty:
+// first start's offer was shown), "File" (another index file; empty:
 // zelkfind's default).
 
 #include "ZelkSearchMain.h"
@@ -212,6 +212,7 @@ void TForm_SearchMain::CloseIndexService() {
     try {
       TZelkSettingsBatch Batch(*Module);
       if (FUseIndexChosen) Module->WriteBool(IndexUse, Check_UseIndex->isChecked());
+      if (Panel_IndexOffer) Module->WriteBool(IndexOffered, true);  // shown and left unanswered: asked once
       Module->WriteString(IndexFoldersKey, Edit_IndexFolders->text().trimmed());
       Batch.Save();
     } catch (const std::exception&) {

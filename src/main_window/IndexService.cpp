@@ -154,7 +154,7 @@ void TIndexService::RunOpen(const std::vector<std::string>& Folders) {
     FSnapshot = {Mapped, DateTimeOf(Mapped->OldestComplete())};
   }
   FState = TIndexState::Ready;
-  QMetaObject::invokeMethod(this, [this] { emit SnapshotChanged(); }, Qt::QueuedConnection);
+  PostToUi([this] { emit SnapshotChanged(); });
   if (FKeepFresh) StartKeeper();
 }
 
@@ -183,7 +183,7 @@ void TIndexService::RunUpdate(const std::vector<std::string>& Folders) {
     FProgress = Progress;
   }
   const TIndexState Before = FState.exchange(TIndexState::Building);
-  QMetaObject::invokeMethod(this, [this] { emit BuildStarted(); }, Qt::QueuedConnection);
+  PostToUi([this] { emit BuildStarted(); });
 
   const QDateTime Begin = QDateTime::currentDateTimeUtc();
   bool Done = false;
@@ -238,7 +238,7 @@ void TIndexService::Publish(const QDateTime& UpdatedAt) {
     std::lock_guard Guard(FSnapshotMutex);
     FSnapshot = {std::move(Loaded), UpdatedAt};
   }
-  QMetaObject::invokeMethod(this, [this] { emit SnapshotChanged(); }, Qt::QueuedConnection);
+  PostToUi([this] { emit SnapshotChanged(); });
 }
 
 void TIndexService::StartKeeper() {
@@ -293,12 +293,16 @@ void TIndexService::KeeperRefresh(const zelk::TRefreshRequest& Request, const ze
   }
 }
 
+void TIndexService::PostToUi(std::function<void()> Call) {
+  QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection);
+}
+
 void TIndexService::PostStatus(const QString& Text) {
   if (Stopping()) return;
-  QMetaObject::invokeMethod(this, [this, Text] { emit StatusText(Text); }, Qt::QueuedConnection);
+  PostToUi([this, Text] { emit StatusText(Text); });
 }
 
 void TIndexService::PostBuildEnded(bool Ok) {
   if (Stopping()) return;
-  QMetaObject::invokeMethod(this, [this, Ok] { emit BuildEnded(Ok); }, Qt::QueuedConnection);
+  PostToUi([this, Ok] { emit BuildEnded(Ok); });
 }

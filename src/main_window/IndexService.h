@@ -120,7 +120,10 @@ private:
   // Writes FCurrent to the file and publishes it as the snapshot. Under FWorkMutex.
   void Publish(const QDateTime& UpdatedAt);
   bool Stopping() const { return FStopping.load(); }
-  // Emits a signal on the UI thread, unless the service is being destroyed.
+  // Runs Call on the UI thread (a queued call, dropped if the service is
+  // destroyed first).
+  void PostToUi(std::function<void()> Call);
+  // Emit their signals on the UI thread, unless the service is being destroyed.
   void PostStatus(const QString& Text);
   void PostBuildEnded(bool Ok);
 
@@ -139,8 +142,8 @@ private:
   bool FKeepFresh = false;                     // worker only
 
   mutable std::mutex FSnapshotMutex;
-  TIndexSnapshot FSnapshot;                          // under FSnapshotMutex
-  std::shared_ptr<zelk::TIndexProgress> FProgress;   // the build the user sees; under FSnapshotMutex
+  TIndexSnapshot FSnapshot;                         // under FSnapshotMutex
+  std::shared_ptr<zelk::TIndexProgress> FProgress;  // the build the user sees; under FSnapshotMutex
 
   std::atomic<TIndexState> FState{TIndexState::Idle};
   std::unique_ptr<zelk::TIndexKeeper> FKeeper;  // worker only

@@ -54,8 +54,8 @@ class IndexServiceTest : public QObject {
         QObject::connect(&Controller, &TSearchController::MatchesFound, [&Matches](const TZelkResultBatch& Batch) {
           for (const TZelkResultPath& Match : Batch) Matches << Match.Folder + Match.Name;
         });
-    const QMetaObject::Connection Finished = QObject::connect(
-        &Controller, &TSearchController::Finished, [&State](const QString& Text, quint32) { State = Text; });
+    const QMetaObject::Connection Finished = QObject::connect(&Controller, &TSearchController::Finished,
+                                                              [&State](const QString& Text, quint32) { State = Text; });
     Controller.Start(Fields);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!Controller.Searching() && !State.isEmpty(), 10000); }();
     QObject::disconnect(Found);
@@ -160,8 +160,7 @@ private slots:
     const QString Path = Fixture.path() + QStringLiteral("/cache/closing.zelkidx");
     const QString Big = Fixture.path() + QStringLiteral("/big/");
     for (int Folder = 0; Folder < 200; ++Folder)
-      for (int File = 0; File < 20; ++File)
-        WriteFile(Big + QStringLiteral("d%1/f%2.txt").arg(Folder).arg(File), "x");
+      for (int File = 0; File < 20; ++File) WriteFile(Big + QStringLiteral("d%1/f%2.txt").arg(Folder).arg(File), "x");
     QByteArray Before;
     {
       TIndexService Service(Path);
