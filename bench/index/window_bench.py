@@ -57,6 +57,7 @@ def main():
         index = os.path.join(work, "names.zelkidx")
         subprocess.run([gen, tree, index, str(args.entries), str(NEEDLES)], check=True)
         made = os.stat(index).st_mtime_ns
+        made_size = os.stat(index).st_size
         ini = "[Index]\nUseIndex=1\nOffered=1\nFolders=%s\nFile=%s\n" % (tree, index)
         with zelkdriver.Session(program, work, ini_text=ini) as w:
             # The window opens the index, watches its folders and refreshes it
@@ -65,6 +66,10 @@ def main():
             while os.stat(index).st_mtime_ns == made and time.monotonic() < deadline:
                 time.sleep(0.2)
             time.sleep(1.0)
+            # The refresh kept the generated entries (their folders did not change).
+            if os.stat(index).st_size < made_size * 0.9:
+                sys.exit("the window's refresh dropped the generated entries: %d bytes, was %d"
+                         % (os.stat(index).st_size, made_size))
             w.replace_text("Edit_Paths", tree)
             w.replace_text("Edit_Mask", "needle")
             times = []

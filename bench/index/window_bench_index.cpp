@@ -2,13 +2,14 @@
 // FOLDERS folders under ROOT holding NEEDLES files "needle_N.txt", indexed
 // by the ordinary build, to which generated names (no files) are added in
 // those folders until the index holds ENTRIES entries. The folders keep
-// their recorded write times, so the window's refresh at start keeps every
+// their recorded write times (set an hour back), so the window's refresh at start keeps every
 // generated entry; a query for "needle" has only the real files as
 // candidates that exist.
 //
 //   zelk_window_bench_index ROOT FILE [ENTRIES [NEEDLES [FOLDERS]]]
 //   (1000000 entries, 100 needles, 1000 folders)
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,13 @@ int main(int Argc, char** Argv) {
   for (size_t F = 0; F < Folders; ++F) std::filesystem::create_directories(Root / ("d" + std::to_string(F)));
   for (size_t N = 0; N < Needles; ++N)
     std::ofstream(Root / ("d" + std::to_string(N % Folders)) / ("needle_" + std::to_string(N) + ".txt")) << "x";
+
+  // Folders written a moment ago get no recorded write time (a change in the
+  // same instant could be missed), and a refresh would list them again:
+  // their times are set an hour back.
+  const auto HourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (size_t F = 0; F < Folders; ++F) std::filesystem::last_write_time(Root / ("d" + std::to_string(F)), HourAgo);
+  std::filesystem::last_write_time(Root, HourAgo);
 
   TIndexBuildOptions Options;
   Options.Roots = {Root.string()};
