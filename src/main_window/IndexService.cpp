@@ -216,10 +216,7 @@ void TIndexService::RunUpdate(const std::vector<std::string>& Folders) {
   if (Stopping()) return;
   if (Done) PostStatus(IndexUpdatedText(Progress->Entries, Progress->UnreadableFolders, Missing));
   PostBuildEnded(Done);
-  if (Done && FKeepFresh) {
-    StopKeeper();  // the roots may have changed
-    StartKeeper();
-  }
+  if (Done && FKeepFresh) StartKeeper();  // on the roots as they are now
 }
 
 void TIndexService::Publish(const QDateTime& UpdatedAt) {
@@ -242,6 +239,7 @@ void TIndexService::Publish(const QDateTime& UpdatedAt) {
 }
 
 void TIndexService::StartKeeper() {
+  StopKeeper();  // one watch at a time, on the index's present roots
   std::vector<std::string> Roots;
   {
     std::lock_guard Work(FWorkMutex);

@@ -16,6 +16,7 @@
 //   SearchHandlers.cpp    StartSearch, StopSearch, field checks, status texts
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
 //   WindowLayoutSettings.cpp  the remembered layout and option states
+//   IndexControls.cpp     the name index: the 索引 group, the first start's offer
 
 #include "SearchFieldControls.h"
 #include "WindowServices.h"
@@ -34,17 +35,17 @@ class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QGroupBox;
-class QTimer;
-class QVBoxLayout;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
 class QShortcut;
 class QSplitter;
+class QTimer;
+class QVBoxLayout;
 
 class TClickableImage;
 class TStatusProgress;
