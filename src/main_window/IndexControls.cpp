@@ -104,6 +104,10 @@ void TForm_SearchMain::StartIndexService() {
     if (const QString Text = FIndexService->ProgressText(); !Text.isEmpty()) ShowIndexStatus(Text);
   });
   connect(FIndexService.get(), &TIndexService::StatusText, this, &TForm_SearchMain::ShowIndexStatus);
+  // Damage a search found in the index file: the end state says so, and the
+  // index is written anew.
+  connect(FController.get(), &TSearchController::IndexDamaged, this,
+          [this] { FIndexService->Repair(IndexFolders()); });
   connect(FIndexService.get(), &TIndexService::BuildStarted, this, [this] {
     Btn_UpdateIndex->setEnabled(false);
     ShowIndexStatus(IndexProgressText(0, 0));

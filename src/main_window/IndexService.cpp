@@ -74,6 +74,14 @@ void TIndexService::Open(const QStringList& Folders) { Post({TJobKind::Open, Fol
 
 void TIndexService::Update(const QStringList& Folders) { Post({TJobKind::Update, FolderBytes(Folders)}); }
 
+void TIndexService::Repair(const QStringList& Folders) {
+  {
+    std::lock_guard Guard(FSnapshotMutex);
+    FSnapshot = {};
+  }
+  Update(Folders);
+}
+
 void TIndexService::SetKeepFresh(bool On) { Post({On ? TJobKind::KeepFresh : TJobKind::StopKeeping, {}}); }
 
 TIndexSnapshot TIndexService::Snapshot() const {

@@ -84,6 +84,9 @@ public:
   // whose roots are not all among Folders is built anew. Then watches them
   // when KeepFresh is on.
   void Update(const QStringList& Folders);
+  // The published index turned out damaged: searches walk from now on, and
+  // the index is written anew (as Update does) and published again.
+  void Repair(const QStringList& Folders);
   // Watches the index's roots and keeps it fresh (on), or ends the watch.
   void SetKeepFresh(bool On);
 

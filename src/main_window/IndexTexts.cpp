@@ -24,6 +24,10 @@ QString IndexUnwritableText(const QString& Reason) {
   return QStringLiteral("索引文件无法写入 (%1), 索引只保留在内存中.").arg(Reason);
 }
 
+QString IndexDamagedText(const QString& Reason) {
+  return QStringLiteral("索引文件已损坏 (%1), 正在重新建立索引; 请在更新后重新搜索.").arg(Reason);
+}
+
 QString IndexRefreshFailedText(const QString& Reason) {
   return QStringLiteral("更新索引失败 (%1), 索引保持原样.").arg(Reason);
 }

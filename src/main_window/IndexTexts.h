@@ -20,6 +20,8 @@ QString IndexNoFolderText(const QStringList& Missing);
 QString IndexUnusableText(const QString& Reason);
 // The index file could not be written; searches use the index in memory.
 QString IndexUnwritableText(const QString& Reason);
+// A search found the index file damaged (Reason); it is rebuilt.
+QString IndexDamagedText(const QString& Reason);
 // A build or refresh failed; the index stays as it was.
 QString IndexRefreshFailedText(const QString& Reason);
 // Whole minutes from UpdatedAt to Now (0 for a time in the future).

@@ -9,6 +9,7 @@
 #include "StatusTexts.h"
 #include "resultdata/ZelkNativePath.h"
 
+#include "index/IndexView.h"
 #include "search/ZelkFindFile.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,17 @@ const QEvent::Type SearchFolderEvent = static_cast<QEvent::Type>(QEvent::User + 
 
 constexpr int FlushIntervalMs = 1000;
 
+// Whether Error is damage found in the index file while a search read it.
+bool IsIndexDamage(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const zelk::TIndexDamaged&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TSearchController::TSearchController(QObject* Parent)
@@ -48,7 +60,13 @@ TSearchController::TSearchController(QObject* Parent)
   FFindFile->OnSearchFinish = [this](zelk::TZelkFindFile*) { FindFileSearchFinish(); };
   FFindFile->OnSearchAbort = [this](zelk::TZelkFindFile*) { FFlushTimer->stop(); };
   FFindFile->OnShowException = [this](zelk::TZelkFindFile*, std::exception_ptr Error) {
-    emit ErrorRaised(QString::fromStdString(zelk::ExceptionMessage(Error)));
+    const QString Message = QString::fromStdString(zelk::ExceptionMessage(Error));
+    if (IsIndexDamage(Error)) {
+      FIndexDamage = Message;  // said in the end state, no dialog
+      emit IndexDamaged(Message);
+      return;
+    }
+    emit ErrorRaised(Message);
   };
 }
 
@@ -81,6 +99,7 @@ void TSearchController::Start(const TSearchFields& Fields) {
   // The component answers from the index when it holds every folder.
   FFindFile->SetIndex(FIndexSnapshot.Index);
   FSearchedIndexTime = FIndexSnapshot.UpdatedAt;
+  FIndexDamage.clear();
   FSearchedLocation = Fields.Location;
   {
     std::lock_guard Guard(FMatchLock);
@@ -187,7 +206,9 @@ void TSearchController::FindFileSearchFinish() {
     State = QStringLiteral("找不到文件夹: ") + Missing.join(QStringLiteral("; "));
   else
     State += UnreadableNote(FFindFile->UnreadableFolders(), FFindFile->UnreadableFiles());
-  if (FFindFile->Source() == zelk::TSearchSource::Index)
+  if (!FIndexDamage.isEmpty())
+    State = IndexDamagedText(FIndexDamage);
+  else if (FFindFile->Source() == zelk::TSearchSource::Index)
     State += FromIndexNote(FSearchedIndexTime, QDateTime::currentDateTimeUtc());
   FEnding = TSearchEnding::Finished;
   emit Finished(State, Seconds);

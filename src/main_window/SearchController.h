@@ -102,6 +102,10 @@ signals:
   void Finished(const QString& State, quint32 Seconds);
   // An error escaped the walk; the search then ends as usual.
   void ErrorRaised(const QString& Message);
+  // The index file turned out damaged while the search read it (Message
+  // names the fault); the search then ends with IndexDamagedText as its
+  // state, and the index should be rebuilt.
+  void IndexDamaged(const QString& Message);
 
 protected:
   bool event(QEvent* Event) override;
@@ -145,6 +149,7 @@ private:
   // The index of the next search, and when the running one's was updated.
   TIndexSnapshot FIndexSnapshot;
   QDateTime FSearchedIndexTime;
+  QString FIndexDamage;  // the running search found the index damaged
   QTimer* FFlushTimer = nullptr;
   std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 };

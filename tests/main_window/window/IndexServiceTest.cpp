@@ -115,6 +115,37 @@ private slots:
     QCOMPARE(OutsideMatches, WalkedMatches);
   }
 
+  void damageFoundWhileSearchingEndsTheSearchWithoutADialog() {
+    const QString Path = Fixture.path() + QStringLiteral("/cache/damaged.zelkidx");
+    const QString Many = Fixture.path() + QStringLiteral("/many/");
+    for (int File = 0; File < 3000; ++File)
+      WriteFile(Many + QStringLiteral("a-rather-long-file-name-for-the-index-%1.txt").arg(File), "x");
+    zelk::TIndexBuildOptions Options;
+    Options.Roots = {Bytes(Many)};
+    QVERIFY(zelk::SaveIndex(zelk::BuildIndex(Options), Bytes(Path)).Ok());
+    zelk::TIndexStatus Status;
+    TIndexSnapshot Snapshot;
+    Snapshot.Index = zelk::TLoadedIndex::Load(Bytes(Path), Status);
+    QVERIFY(Snapshot.Index);
+    {
+      // Damage in the file after it was opened: its middle half overwritten in place.
+      QFile File(Path);
+      QVERIFY(File.open(QIODevice::ReadWrite));
+      const qint64 Size = File.size();
+      QVERIFY(Size > 4 * 32768);
+      File.seek(Size / 4);
+      File.write(QByteArray(Size / 2, '\xaa'));
+    }
+    TSearchController Controller;
+    QSignalSpy Damaged(&Controller, &TSearchController::IndexDamaged);
+    QSignalSpy Errors(&Controller, &TSearchController::ErrorRaised);
+    Controller.SetIndexSnapshot(Snapshot);
+    const auto [State, Matches] = Search(Controller, FieldsFor(QStringLiteral("name"), Many));
+    QCOMPARE(Damaged.size(), 1);
+    QCOMPARE(Errors.size(), 0);
+    QVERIFY2(State.startsWith(QStringLiteral("索引文件已损坏 (")), qPrintable(State));
+  }
+
   void corruptIndexFileIsNamedAndRebuilt() {
     const QString Path = IndexPath();
     WriteFile(Path, QByteArray("ZELK") + QByteArray(300, '\xff'));
