@@ -117,6 +117,29 @@ class IndexFlow(IndexCase):
         self.assertIn("Folders=" + self.tree, ini)
 
 
+class IndexOffer(IndexCase):
+    """The first start's offer taken: the index of the indexed folders is built."""
+
+    ini_text = "[Index]\nFolders=@TREE@\n"
+
+    @classmethod
+    def make_tree(cls, root):
+        write(os.path.join(root, "docs", "plan.txt"))
+
+    def test_01_build_index_from_the_offer(self):
+        w = self.w
+        state = w.snapshot()
+        self.assertIn(self.tree, w.text("Label_IndexOffer", state))
+        w.click("Btn_IndexOfferBuild")
+        state = w.wait_for(lambda s: s["status"][0].startswith(UPDATED), 60, "the index to be built")
+        self.assertFalse("Panel_IndexOffer" in state["widgets"] and w.widget("Panel_IndexOffer", state)["visible"])
+        self.assertTrue(w.widget("Check_UseIndex", state)["checked"])
+        self.assertIn("Offered=1", w.ini())
+        state, found = self.search_names("plan")
+        self.assertEqual(found, ["plan.txt"])
+        self.assertIn(FROM_INDEX, state["status"][0])
+
+
 class IndexRepair(IndexCase):
     """An index file that is not usable is rebuilt at start, with no question."""
 
