@@ -280,6 +280,7 @@ void TIndexService::KeeperRefresh(const zelk::TRefreshRequest& Request, const ze
   if (!FCurrent || Stop()) return;
   const QDateTime Begin = QDateTime::currentDateTimeUtc();
   zelk::TIndexProgress Progress;
+  Progress.ProgressInterval = 100;  // a close stops it soon
   Progress.OnProgress = [&Progress, &Stop](const zelk::TIndexProgress&) {
     if (Stop()) Progress.StopRequested = true;
   };

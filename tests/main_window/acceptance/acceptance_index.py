@@ -140,6 +140,27 @@ class IndexOffer(IndexCase):
         self.assertIn(FROM_INDEX, state["status"][0])
 
 
+class IndexClose(IndexCase):
+    """Closing the window while a build runs: the build stops, nothing half-written stays."""
+
+    BIG = "/usr"  # large enough that the build is still running when the window closes
+    ini_text = "[Index]\nFolders=%s\nOffered=1\n" % BIG
+
+    def test_01_close_during_a_build(self):
+        w = self.w
+        self.open_settings()
+        w.click("Btn_UpdateIndex")
+        state = w.wait_for(lambda s: s["status"][0].startswith("正在建立索引: ")
+                           and not s["status"][0].endswith(" 0 个项目..."), 30, "the build's progress")
+        self.assertFalse(w.widget("Btn_UpdateIndex", state)["enabled"])
+        self.assertEqual(w.close(), 0)  # the driver fails when the program does not end soon
+        cache = os.path.join(w.env["XDG_CACHE_HOME"], "zelk")
+        left = os.listdir(cache) if os.path.isdir(cache) else []
+        # Stopped: no file (or, on a machine fast enough to finish first, the
+        # whole one); never a temporary part.
+        self.assertTrue(set(left) <= {"names.zelkidx"}, left)
+
+
 class IndexRepair(IndexCase):
     """An index file that is not usable is rebuilt at start, with no question."""
 
