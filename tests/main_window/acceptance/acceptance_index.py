@@ -15,7 +15,7 @@ UPDATED = "索引已更新"
 
 
 class IndexCase(WindowCase):
-    """Helpers for the 索引 group of 系统设置."""
+    """Steps shared by the runs of the 索引 group in 系统设置."""
 
     def open_settings(self):
         """Opens 系统设置 by a click on its title bar, so that the 索引 group shows."""
