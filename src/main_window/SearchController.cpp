@@ -4,12 +4,14 @@
 #include "SearchController.h"
 
 #include "DocumentSearch.h"
+#include "IndexTexts.h"
 #include "QtDispatcher.h"
 #include "resultdata/SearchFields.h"
 #include "StatusTexts.h"
 #include "resultdata/ZelkNativePath.h"
 
 #include "extract/ExtractTypes.h"
+#include "index/IndexView.h"
 #include "search/ZelkFindFile.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,17 @@ std::uint32_t TickCount() {
 const QEvent::Type SearchFolderEvent = static_cast<QEvent::Type>(QEvent::User + TSearchController::WM_SEARCHFOLDER);
 
 constexpr int FlushIntervalMs = 1000;
+
+// Whether Error is damage found in the index file while a search read it.
+bool IsIndexDamage(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const zelk::TIndexDamaged&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -54,7 +67,13 @@ TSearchController::TSearchController(QObject* Parent)
   FFindFile->OnSearchFinish = [this](zelk::TZelkFindFile*) { FindFileSearchFinish(); };
   FFindFile->OnSearchAbort = [this](zelk::TZelkFindFile*) { FFlushTimer->stop(); };
   FFindFile->OnShowException = [this](zelk::TZelkFindFile*, std::exception_ptr Error) {
-    emit ErrorRaised(QString::fromStdString(zelk::ExceptionMessage(Error)));
+    const QString Message = QString::fromStdString(zelk::ExceptionMessage(Error));
+    if (IsIndexDamage(Error)) {
+      FIndexDamage = Message;  // said in the end state, no dialog
+      emit IndexDamaged(Message);
+      return;
+    }
+    emit ErrorRaised(Message);
   };
 }
 
@@ -93,6 +112,10 @@ void TSearchController::Start(const TSearchFields& Fields) {
   FFindFile->SetThreads(FThreads);
   // The list reads each match's details itself, off the UI thread.
   FFindFile->SetWantDetails(false);
+  // The component answers from the index when it holds every folder.
+  FFindFile->SetIndex(FIndexSnapshot.Index);
+  FSearchedIndexTime = FIndexSnapshot.UpdatedAt;
+  FIndexDamage.clear();
   FSearchedLocation = Fields.Location;
   {
     std::lock_guard Guard(FMatchLock);
@@ -201,6 +224,10 @@ void TSearchController::FindFileSearchFinish() {
     const std::int64_t Documents = FUnreadableDocuments;
     State += UnreadableNote(FFindFile->UnreadableFolders(), FFindFile->UnreadableFiles() - Documents, Documents);
   }
+  if (!FIndexDamage.isEmpty())
+    State = IndexDamagedText(FIndexDamage);
+  else if (FFindFile->Source() == zelk::TSearchSource::Index)
+    State += FromIndexNote(FSearchedIndexTime, QDateTime::currentDateTimeUtc());
   FEnding = TSearchEnding::Finished;
   emit Finished(State, Seconds);
 }

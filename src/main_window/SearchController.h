@@ -19,6 +19,7 @@
 // (damaged, encrypted, a limit of the extractor) are counted apart from
 // other files in the end state. Stop ends a document being read at once.
 
+#include "IndexSnapshot.h"
 #include "resultdata/ZelkResultTypes.h"
 
 #include "documents/DocumentSource.h"
@@ -79,6 +80,11 @@ public:
   bool SearchDocuments() const { return FSearchDocuments; }
   void SetSearchDocuments(bool Value) { FSearchDocuments = Value; }
 
+  // The name index the next searches answer from when it holds every folder
+  // of the search (else they walk); a null index: always walk. A search
+  // answered from it ends with FromIndexNote (IndexTexts.h) after its state.
+  void SetIndexSnapshot(TIndexSnapshot Snapshot) { FIndexSnapshot = std::move(Snapshot); }
+
   // Aborts the running search; its end reports it as stopped.
   void Stop();
   // Aborts the running search and drops its matches: its end, which still
@@ -109,6 +115,10 @@ signals:
   void Finished(const QString& State, quint32 Seconds);
   // An error escaped the walk; the search then ends as usual.
   void ErrorRaised(const QString& Message);
+  // The index file turned out damaged while the search read it (Message
+  // names the fault); the search then ends with IndexDamagedText as its
+  // state, and the index should be rebuilt.
+  void IndexDamaged(const QString& Message);
 
 protected:
   bool event(QEvent* Event) override;
@@ -156,6 +166,10 @@ private:
   // error handler.
   std::atomic<bool> FReadingDocuments{false};
   std::atomic<std::int64_t> FUnreadableDocuments{0};
+  // The index of the next search, and when the running one's was updated.
+  TIndexSnapshot FIndexSnapshot;
+  QDateTime FSearchedIndexTime;
+  QString FIndexDamage;  // the running search found the index damaged
   QTimer* FFlushTimer = nullptr;
   std::unique_ptr<zelk::TZelkFindFile> FFindFile;
 };

@@ -7,6 +7,7 @@
 #include "FieldMarks.h"
 #include "FolderFieldInput.h"
 #include "HistoryLists.h"
+#include "IndexService.h"
 #include "SaveSearchCommands.h"
 #include "SearchController.h"
 #include "StatusProgress.h"
@@ -226,6 +227,7 @@ void TForm_SearchMain::StartSearch() {
   List_Files->SetAutoSort(false);
   Status_Progress->SetHint(QString());
   SetListedSearch(Fields);
+  FController->SetIndexSnapshot(IndexSnapshotForSearch());
   FController->Start(Fields);
 
   const struct {

@@ -7,6 +7,7 @@
 #include "DatePicker.h"
 #include "FieldMarks.h"
 #include "FolderFieldInput.h"
+#include "IndexService.h"
 #include "SearchController.h"
 #include "SaveSearchCommands.h"
 #include "ScreenFit.h"
@@ -666,6 +667,7 @@ void TForm_SearchMain::CreateSettingsPanel() {
   connect(Check_EmbedExplorer, &QCheckBox::toggled, this, &TForm_SearchMain::Check_EmbedExplorerClick);
   connect(Check_AddLocateItem, &QCheckBox::toggled, this, &TForm_SearchMain::Check_AddLocateItemClick);
   connect(Check_UseAnimateEffect, &QCheckBox::toggled, this, &TForm_SearchMain::Check_UseAnimateEffectClick);
+  CreateIndexGroup(Layout);
 }
 
 void TForm_SearchMain::CreateAdsPanel() {
@@ -695,6 +697,7 @@ void TForm_SearchMain::FormCreate() {
   CreateAdManager();
   LayoutCreationSteps();
   LoadLayoutSettings();  // after the option groups are made, folded
+  StartIndexService();   // after the settings and the tab order
   Status_Progress->SetPanelText(0, QStringLiteral("欢迎使用") + windowTitle());
   Edit_Paths->setEditText(FServices.StartupFolder.isEmpty() ? DefaultFolder() : FServices.StartupFolder);
 }
@@ -773,6 +776,7 @@ void TForm_SearchMain::LoadPictures() {
 void TForm_SearchMain::FormDestroy() {
   FDestroying = true;
   SaveSettings();
+  CloseIndexService();  // stops a running build quickly
   // Freeing the controller ends a running search and waits for its worker;
   // it reports nothing more.
   FController.reset();

@@ -2,6 +2,7 @@
 
 #include "StatusProgress.h"
 #include "results/ZelkExplorerListView.h"
+#include "results/ZelkResultsModel.h"
 #include "preview/ZelkPreviewPane.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -159,6 +161,12 @@ TTestProbe::TTestProbe(QWidget* Window) : FWindow(Window), FFile(qEnvironmentVar
   Action.sa_flags = SA_RESTART;
   ::sigaction(SIGUSR1, &Action, &FOldUsr1);
   if (FWindow) FWindow->installEventFilter(this);
+  // When rows last reached the results list: a benchmark times a search from
+  // its key press to its rows on the same clock.
+  if (auto* List = FWindow ? FWindow->findChild<TZelkExplorerListView*>() : nullptr)
+    connect(List->Model(), &QAbstractItemModel::rowsInserted, this, [this] {
+      FRowsAddedAt = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    });
 }
 
 TTestProbe::~TTestProbe() {
@@ -222,7 +230,11 @@ QJsonObject TTestProbe::Snapshot() const {
     for (int I = 0; I < TStatusProgress::PanelCount; ++I) Panels.append(Status->PanelText(I));
     Json[QStringLiteral("status")] = Panels;
   }
-  if (const auto* List = FWindow->findChild<TZelkExplorerListView*>()) Json[QStringLiteral("list")] = ListJson(List);
+  if (const auto* List = FWindow->findChild<TZelkExplorerListView*>()) {
+    QJsonObject ListObject = ListJson(List);
+    ListObject[QStringLiteral("rowsAddedAt")] = FRowsAddedAt;
+    Json[QStringLiteral("list")] = ListObject;
+  }
   if (const auto* Preview = FWindow->findChild<TZelkPreviewPane*>())
     Json[QStringLiteral("preview")] = Preview->isVisible() ? Preview->PlainText() : QString();
   if (const auto* Bar = FWindow->findChild<QMenuBar*>()) {

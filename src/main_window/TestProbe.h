@@ -9,8 +9,10 @@
 // The snapshot holds what a person sees: every named widget (class, visible,
 // enabled, focus, global geometry, text, items, check state), the focused
 // widget, the status bar's panels, the results list's rows, sort state,
-// current row and visible area (viewport), the preview pane's text, the menu
-// bar's titles, the open popup or modal dialog, the clipboard text.
+// current row and visible area (viewport) and when rows last reached it
+// ("rowsAddedAt": seconds on the monotonic clock, 0 before any), the preview
+// pane's text, the menu bar's titles, the open popup or modal dialog, the
+// clipboard text.
 // It is replaced atomically, so a reader never sees half a file.
 //
 // The signal handler only writes one byte into a socket pair; the snapshot is
@@ -53,4 +55,5 @@ private:
   QSocketNotifier* FNotifier = nullptr;
   struct sigaction FOldUsr1 {};
   bool FWrittenOnShow = false;
+  double FRowsAddedAt = 0;
 };

@@ -16,6 +16,7 @@
 //   SearchHandlers.cpp    StartSearch, StopSearch, field checks, status texts
 //   WindowSettings.cpp    LoadSettings, SaveSettings, history lists
 //   WindowLayoutSettings.cpp  the remembered layout and option states
+//   IndexControls.cpp     the name index: the 索引 group, the first start's offer
 
 #include "SearchFieldControls.h"
 #include "WindowServices.h"
@@ -24,6 +25,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,6 +35,7 @@ class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -41,6 +44,8 @@ class QPushButton;
 class QScrollArea;
 class QShortcut;
 class QSplitter;
+class QTimer;
+class QVBoxLayout;
 
 class TClickableImage;
 class TStatusProgress;
@@ -53,6 +58,8 @@ class TSaveSearchCommands;
 class TSearchController;
 class TTntPanel;
 class TZelkPreviewController;
+class TIndexService;
+struct TIndexSnapshot;
 
 namespace zelk {
 class TZelkFindFile;
@@ -288,6 +295,31 @@ private:
   bool ValidatePathsField();
 
   void OpenUrl(const QString& Url);
+
+  // The name index (IndexControls.cpp): the "索引" group at the end of
+  // 系统设置, the first start's offer above the list, and the service that
+  // keeps the index (IndexService.h). Made in FormCreate after the settings,
+  // freed in FormDestroy before the controller.
+  QGroupBox* Group_Index = nullptr;
+  QCheckBox* Check_UseIndex = nullptr;
+  QLabel* Label_IndexFolders = nullptr;
+  QLineEdit* Edit_IndexFolders = nullptr;
+  QPushButton* Btn_UpdateIndex = nullptr;
+  QWidget* Panel_IndexOffer = nullptr;
+  QPushButton* Btn_IndexOfferBuild = nullptr;
+  QPushButton* Btn_IndexOfferDecline = nullptr;
+  std::unique_ptr<TIndexService> FIndexService;
+  QTimer* FIndexProgressTimer = nullptr;
+  bool FUseIndexChosen = false;  // the user (or the settings) chose 使用索引; else it follows the index file
+  void CreateIndexGroup(QVBoxLayout* SettingsLayout);
+  void StartIndexService();
+  void CloseIndexService();
+  void UpdateIndexNow();
+  void AnswerIndexOffer(bool Build);
+  void ShowIndexStatus(const QString& Text);
+  QStringList IndexFolders() const;
+  // The index the next search may answer from: none while 使用索引 is off.
+  TIndexSnapshot IndexSnapshotForSearch() const;
 
   TWindowServices FServices;
 

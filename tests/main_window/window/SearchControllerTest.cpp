@@ -371,12 +371,15 @@ private slots:
   }
 };
 
+int RunIndexServiceTests(int Argc, char** Argv);  // IndexServiceTest.cpp
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   zelk::InitCharTables();
   QCoreApplication App(argc, argv);
   SearchControllerTest Tests;
-  return QTest::qExec(&Tests, argc, argv);
+  const int Failed = QTest::qExec(&Tests, argc, argv);
+  return Failed + RunIndexServiceTests(argc, argv);
 }
 
 #include "SearchControllerTest.moc"
