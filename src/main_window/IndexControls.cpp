@@ -52,7 +52,7 @@ void TForm_SearchMain::CreateIndexGroup(QVBoxLayout* SettingsLayout) {
   auto* Layout = new QVBoxLayout(Group_Index);
   Layout->setContentsMargins(8, 4, 8, 8);
   Layout->setSpacing(4);
-  Check_UseIndex = new QCheckBox(QStringLiteral("使用索引(&Q)"), Group_Index);
+  Check_UseIndex = new QCheckBox(QStringLiteral("使用索引(&X)"), Group_Index);
   Check_UseIndex->setFixedHeight(17);
   Check_UseIndex->setToolTip(
       QStringLiteral("搜索的文件夹都在索引的文件夹之中时, 从索引中找出结果 (每个结果都在磁盘上核对)."));
