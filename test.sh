@@ -137,7 +137,10 @@ run_windows_tests() {
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     skip_windows "the MinGW-w64 compiler x86_64-w64-mingw32-g++-posix is missing"; return
   fi
-  if ! build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release; then
+  # At -O1: the tests under wine run as fast, the compiler takes a third less
+  # time. The toolchain's own linker (ZELK_LINKER empty).
+  if ! build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+       "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER=; then
     echo "BUILD FAILED: Windows build"; status=1; return
   fi
   if ! command -v wine >/dev/null; then skip_windows "wine is not installed"; return; fi
