@@ -137,10 +137,13 @@ run_windows_tests() {
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     skip_windows "the MinGW-w64 compiler x86_64-w64-mingw32-g++-posix is missing"; return
   fi
-  # At -O1: the tests under wine run as fast, the compiler takes a third less
-  # time. The toolchain's own linker (ZELK_LINKER empty).
+  # At -O1, with the toolchain's own linker, and no unity build: the Win32
+  # sources of the platform layer do not share one translation unit (each
+  # includes <windows.h>, whose FILE_ATTRIBUTE_* macros platform/FileAttributes.h
+  # must not meet).
   if ! build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-       "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER=; then
+       "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER= \
+       -DZELK_UNITY_BUILD=OFF; then
     echo "BUILD FAILED: Windows build"; status=1; return
   fi
   if ! command -v wine >/dev/null; then skip_windows "wine is not installed"; return; fi
