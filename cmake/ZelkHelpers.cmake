@@ -63,8 +63,8 @@ macro(zelk_apply_unity_build)
 endmacro()
 
 # The linker: ZELK_LINKER names one for -fuse-ld= (lld, gold, mold), when the
-# compiler can use it; empty keeps the toolchain's. lld links the test
-# programs, large under the sanitizers, several times faster than ld.bfd.
+# compiler can use it; empty keeps the toolchain's. ./test.sh asks for lld
+# where it is installed.
 set(ZELK_LINKER "" CACHE STRING "Linker for -fuse-ld= (lld, gold, mold; empty: the toolchain's)")
 macro(zelk_apply_linker)
   if(ZELK_LINKER)
