@@ -8,6 +8,11 @@ function(zelk_warnings target)
   if(ZELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(ZELK_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the sources that a unity batch includes for headers, and so
+    # warns about every test fixture in an anonymous namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 macro(zelk_apply_sanitizers which)
@@ -38,6 +43,38 @@ macro(zelk_apply_debug_info which)
                              "${CMAKE_${lang}_FLAGS_${config}}")
       endforeach()
     endforeach()
+  endif()
+endmacro()
+
+# Unity builds: every target created after this compiles its sources in
+# batches of ZELK_UNITY_BATCH_SIZE, each batch one translation unit, so that
+# the standard library's, Qt's and GoogleTest's headers are parsed once per
+# batch instead of once per file. From scratch this saves most of the compile
+# time; an edit then recompiles its whole batch, so it is off by default and
+# ./test.sh turns it on. Names at file scope (anonymous namespaces, static
+# functions, using-directives) must therefore be unique within a target.
+option(ZELK_UNITY_BUILD "Compile each target's sources in batches (faster from scratch)" OFF)
+set(ZELK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch (0: a whole target in one)")
+macro(zelk_apply_unity_build)
+  if(ZELK_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZELK_UNITY_BATCH_SIZE})
+  endif()
+endmacro()
+
+# The linker: ZELK_LINKER names one for -fuse-ld= (lld, gold, mold), when the
+# compiler can use it; empty keeps the toolchain's. ./test.sh asks for lld
+# where it is installed.
+set(ZELK_LINKER "" CACHE STRING "Linker for -fuse-ld= (lld, gold, mold; empty: the toolchain's)")
+macro(zelk_apply_linker)
+  if(ZELK_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=${ZELK_LINKER}" ZELK_LINKER_WORKS_${ZELK_LINKER})
+    if(ZELK_LINKER_WORKS_${ZELK_LINKER})
+      add_link_options("-fuse-ld=${ZELK_LINKER}")
+    else()
+      message(STATUS "The linker ${ZELK_LINKER} does not work with this compiler; the default one links")
+    endif()
   endif()
 endmacro()
 

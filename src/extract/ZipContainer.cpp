@@ -62,10 +62,10 @@ la_int64_t SeekSource(archive*, void* Data, la_int64_t Offset, int Whence) {
   return static_cast<la_int64_t>(Position);
 }
 
-struct TArchiveCloser {
+struct TZipArchiveCloser {
   void operator()(archive* Archive) const { archive_read_free(Archive); }
 };
-using TArchivePtr = std::unique_ptr<archive, TArchiveCloser>;
+using TZipArchivePtr = std::unique_ptr<archive, TZipArchiveCloser>;
 
 std::string ArchiveError(archive* Archive, std::string_view Context) {
   std::string Why(Context);
@@ -107,7 +107,7 @@ TZipOutcome TZipContainer::ForEachMember(const TWanted& Wanted, const TVisit& Vi
   FSource->Position = 0;
   if (FSource->IsFile && !FSource->File.Seek(0)) return Failed(TZipStatus::Unreadable, FSource->File.Error());
 
-  TArchivePtr Archive(archive_read_new());
+  TZipArchivePtr Archive(archive_read_new());
   if (!Archive) return Failed(TZipStatus::Unreadable, "out of memory");
   // The central directory names the members: a container cut short or
   // damaged there is refused instead of read in part.

@@ -13,7 +13,6 @@ namespace zelk {
 namespace {
 
 using namespace layout;
-constexpr uint32_t EntriesPerBlock = TIndexView::EntriesPerBlock;
 
 TIndexStatus Failure(TIndexError Error, std::string Message) { return TIndexStatus{Error, std::move(Message)}; }
 std::string DamageMessage(const char* What) { return std::string("the index is damaged (") + What + ")"; }

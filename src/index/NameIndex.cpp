@@ -16,7 +16,7 @@ void AppendName(std::string& Blob, std::vector<uint32_t>& Offsets, std::string_v
   Offsets.push_back(static_cast<uint32_t>(Blob.size()));
 }
 
-void AppendPart(std::string& Path, std::string_view Part, char Delimiter) {
+void AppendPathPart(std::string& Path, std::string_view Part, char Delimiter) {
   if (!Path.empty() && Path.back() != Delimiter) Path += Delimiter;
   Path.append(Part);
 }
@@ -106,13 +106,13 @@ std::string TNameIndex::FolderPath(uint32_t Folder, char Delimiter) const {
   std::vector<uint32_t> Chain;
   for (uint32_t F = Folder; F != NoFolder; F = FFolderParents[F]) Chain.push_back(F);
   std::string Path;
-  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) AppendPart(Path, FolderName(*It), Delimiter);
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) AppendPathPart(Path, FolderName(*It), Delimiter);
   return Path;
 }
 
 std::string TNameIndex::EntryPath(uint32_t Id, char Delimiter) const {
   std::string Path = FolderPath(FEntryFolders[Id], Delimiter);
-  AppendPart(Path, EntryName(Id), Delimiter);
+  AppendPathPart(Path, EntryName(Id), Delimiter);
   return Path;
 }
 

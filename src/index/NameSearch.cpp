@@ -9,8 +9,8 @@
 namespace zelk {
 namespace {
 
-constexpr unsigned MinBucketBits = 10;
-constexpr unsigned MaxBucketBits = 22;
+constexpr unsigned MinTableBucketBits = 10;
+constexpr unsigned MaxTableBucketBits = 22;
 
 size_t VarintLength(uint32_t V) {
   return V < (1u << 7) ? 1 : V < (1u << 14) ? 2 : V < (1u << 21) ? 3 : V < (1u << 28) ? 4 : 5;
@@ -26,9 +26,9 @@ uint8_t* PutVarint(uint8_t* P, uint32_t V) {
 }
 
 // Walks one posting list: entry ids, ascending.
-class TPostingReader {
+class TTablePostingReader {
 public:
-  TPostingReader(const uint8_t* Begin, const uint8_t* End) : FP(Begin), FEnd(End) {}
+  TTablePostingReader(const uint8_t* Begin, const uint8_t* End) : FP(Begin), FEnd(End) {}
   bool Next(uint32_t& Id) {
     if (FP == FEnd) return false;
     uint32_t Delta = 0;
@@ -48,7 +48,7 @@ private:
   uint32_t FNextBase = 0;
 };
 
-bool UnitsContain(std::string_view Text, const std::vector<uint32_t>& Needle) {
+bool TableUnitsContain(std::string_view Text, const std::vector<uint32_t>& Needle) {
   const std::vector<uint32_t> Units = Utf8Units(Text);
   return std::search(Units.begin(), Units.end(), Needle.begin(), Needle.end()) != Units.end();
 }
@@ -66,8 +66,8 @@ TNameSearch::TNameSearch(const TNameIndex& Index) : FIndex(Index) {
     FFoldedOffsets.push_back(static_cast<uint32_t>(FFolded.size()));
   }
 
-  while (FBucketBits < MaxBucketBits && (size_t{1} << FBucketBits) < Count) ++FBucketBits;
-  FBucketBits = std::max(FBucketBits, MinBucketBits);
+  while (FBucketBits < MaxTableBucketBits && (size_t{1} << FBucketBits) < Count) ++FBucketBits;
+  FBucketBits = std::max(FBucketBits, MinTableBucketBits);
   const size_t Buckets = size_t{1} << FBucketBits;
   // Pass one sizes each bucket's list, pass two fills it; LastPlusOne keeps
   // an entry from being listed twice in one bucket.
@@ -126,15 +126,15 @@ std::vector<uint32_t> TNameSearch::Candidates(std::string_view Folded) const {
   std::sort(Buckets.begin(), Buckets.end(), [&](uint32_t A, uint32_t B) { return ListBytes(A) < ListBytes(B); });
 
   const auto Reader = [this](uint32_t B) {
-    return TPostingReader(FPostings.data() + FBucketStarts[B], FPostings.data() + FBucketStarts[B + 1]);
+    return TTablePostingReader(FPostings.data() + FBucketStarts[B], FPostings.data() + FBucketStarts[B + 1]);
   };
   std::vector<uint32_t> Result;
-  TPostingReader First = Reader(Buckets.front());
+  TTablePostingReader First = Reader(Buckets.front());
   for (uint32_t Id; First.Next(Id);) Result.push_back(Id);
   for (size_t K = 1; K < Buckets.size() && !Result.empty(); ++K) {
     // Decoding a long list costs more than confirming a few candidates.
     if (ListBytes(Buckets[K]) > Result.size() * 64) break;
-    TPostingReader List = Reader(Buckets[K]);
+    TTablePostingReader List = Reader(Buckets[K]);
     size_t Kept = 0;
     uint32_t Id = 0;
     bool More = List.Next(Id);
@@ -190,7 +190,7 @@ std::vector<uint32_t> TNameSearch::Find(std::string_view Fragment, bool CaseSens
   // Valid UTF-8 matches folded byte by byte only on whole characters; a
   // fragment with stray bytes is compared character by character.
   const std::vector<uint32_t> Units = Valid ? std::vector<uint32_t>() : Utf8Units(Folded);
-  const auto Confirm = [&](uint32_t E) { return Valid || UnitsContain(FoldedName(E), Units); };
+  const auto Confirm = [&](uint32_t E) { return Valid || TableUnitsContain(FoldedName(E), Units); };
   if (Folded.size() < 3) {
     Scan(FFolded, FFoldedOffsets, Folded, Confirm, Out);
     return Out;

@@ -19,16 +19,16 @@ namespace {
 constexpr unsigned StatxFields =
     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME;
 
-TFileTime ToFileTime(const struct statx_timestamp& T) { return FileTimeOfUnix(T.tv_sec, T.tv_nsec); }
+TFileTime FileTimeOfStatx(const struct statx_timestamp& T) { return FileTimeOfUnix(T.tv_sec, T.tv_nsec); }
 
 // The record of Name from Info, as TDirEntry::EnsureStat derives it.
 void FillFacts(const std::string& Name, const struct statx& Info, uint32_t FolderBits, TEntryFacts& Facts) {
   Facts.Data.Name = Name;
   Facts.Data.Attributes = AttributesOfStatx(Name, Info, FolderBits);
   Facts.Data.Size = static_cast<int64_t>(Info.stx_size);
-  Facts.Data.LastWriteTime = ToFileTime(Info.stx_mtime);
-  Facts.Data.LastAccessTime = ToFileTime(Info.stx_atime);
-  Facts.Data.CreationTime = (Info.stx_mask & STATX_BTIME) ? ToFileTime(Info.stx_btime) : Facts.Data.LastWriteTime;
+  Facts.Data.LastWriteTime = FileTimeOfStatx(Info.stx_mtime);
+  Facts.Data.LastAccessTime = FileTimeOfStatx(Info.stx_atime);
+  Facts.Data.CreationTime = (Info.stx_mask & STATX_BTIME) ? FileTimeOfStatx(Info.stx_btime) : Facts.Data.LastWriteTime;
   Facts.Device = makedev(Info.stx_dev_major, Info.stx_dev_minor);
 }
 

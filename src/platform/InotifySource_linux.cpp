@@ -25,7 +25,7 @@
 namespace zelk::folderwatch {
 namespace {
 
-constexpr uint32_t EventMask =
+constexpr uint32_t InotifyEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 size_t UserWatchLimit() {
@@ -154,7 +154,7 @@ private:
       FState.AddUnwatched(Folder);
       return false;
     }
-    const int Wd = ::inotify_add_watch(FFd.Get(), Folder.c_str(), FollowLink ? EventMask : EventMask | IN_DONT_FOLLOW);
+    const int Wd = ::inotify_add_watch(FFd.Get(), Folder.c_str(), FollowLink ? InotifyEvents : InotifyEvents | IN_DONT_FOLLOW);
     if (Wd < 0) {
       const int Error = errno;
       if (Error == ENOENT || Error == ENOTDIR) return false;  // gone, or replaced by a file

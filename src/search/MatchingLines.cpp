@@ -14,14 +14,14 @@
 namespace zelk {
 namespace {
 
-constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t ReplacementChar = 0xFFFD;
 
 void DecodeUtf8Text(std::string_view Text, std::string& Out) {
   const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
   for (size_t I = 0; I < Text.size();) {
     const content::TTextChar C = content::DecodeUtf8(P + I, Text.size() - I);
     if (C.Code >= content::InvalidByteCode)
-      AppendUtf8(Out, Replacement);
+      AppendUtf8(Out, ReplacementChar);
     else
       Out.append(Text.data() + I, C.Length);
     I += C.Length;

@@ -13,7 +13,7 @@ constexpr std::size_t WindowPerThread = 2048;
 // Folders whose waiting chunks hold a descriptor of their own, at most: a
 // tree of many small folders would otherwise keep one open per folder in the
 // window, thousands, past the process's limit.
-constexpr std::size_t MaxHeldFolders = 32;
+constexpr std::size_t MaxChunkFolders = 32;
 
 }  // namespace
 
@@ -258,7 +258,7 @@ void TOrderedParallelSink::FolderError(const std::string& Folder, uint16_t Level
 std::shared_ptr<TFolderHandle> TOrderedParallelSink::HoldFolder(const TFolderHandle& Folder) {
   {
     std::unique_lock Guard(FHeldMutex);
-    FHeldChanged.wait(Guard, [this] { return Stopped() || FHeldFolders < MaxHeldFolders; });
+    FHeldChanged.wait(Guard, [this] { return Stopped() || FHeldFolders < MaxChunkFolders; });
     if (Stopped()) return nullptr;
     ++FHeldFolders;
   }

@@ -27,7 +27,7 @@ size_t SkipAscii(const uint8_t* P, size_t I, size_t N) {
 }
 
 #if defined(ZELK_X86)
-const bool HasAvx2 = [] {
+const bool CpuHasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
@@ -274,7 +274,7 @@ void TTextCheck::FinishUtf8Blocks() {
 TTextCheck::TTextCheck(bool Utf8, bool Legacy, bool Nul, TUtf8Check How)
     : FUtf8(Utf8), FLegacy(Legacy), FFindNul(Nul || Legacy) {
 #if defined(ZELK_X86)
-  FUtf8Blocks = How == TUtf8Check::Fastest && HasAvx2;
+  FUtf8Blocks = How == TUtf8Check::Fastest && CpuHasAvx2;
 #else
   (void)How;
   FUtf8Blocks = false;

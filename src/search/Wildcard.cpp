@@ -38,23 +38,23 @@ struct TScan {
   uint32_t C;
 };
 
-enum class TStep { NoMatch, Match, Scan };
+enum class TMaskStep { NoMatch, Match, Scan };
 
 // Steps 1 to 5 of the match from text position T and pattern position P: the
 // literal phase, then the skipped "*" and "?", then either a decision or the
 // literal that must be searched for.
 template <typename Seq>
-TStep Enter(const Seq& Text, const Seq& Pattern, size_t T, size_t P, TScan& Out) {
+TMaskStep Enter(const Seq& Text, const Seq& Pattern, size_t T, size_t P, TScan& Out) {
   while (T < Text.Size && P < Pattern.Size && Pattern[P] != '*') {
-    if (Pattern[P] != '?' && Pattern[P] != Text[T]) return TStep::NoMatch;
+    if (Pattern[P] != '?' && Pattern[P] != Text[T]) return TMaskStep::NoMatch;
     ++T;
     ++P;
   }
-  if (T < Text.Size && P == Pattern.Size) return TStep::NoMatch;
+  if (T < Text.Size && P == Pattern.Size) return TMaskStep::NoMatch;
   while (P < Pattern.Size && (Pattern[P] == '*' || Pattern[P] == '?')) ++P;
-  if (T == Text.Size || P == Pattern.Size) return P == Pattern.Size ? TStep::Match : TStep::NoMatch;
+  if (T == Text.Size || P == Pattern.Size) return P == Pattern.Size ? TMaskStep::Match : TMaskStep::NoMatch;
   Out = TScan{T, T, P + 1, Pattern[P]};
-  return TStep::Scan;
+  return TMaskStep::Scan;
 }
 
 // The backtracking match, run with an explicit stack. A search for the literal
@@ -67,9 +67,9 @@ bool MatchCore(const Seq& Text, const Seq& Pattern, TScan* Stack, size_t* Scanne
   size_t Depth = 0;
   TScan First{};
   switch (Enter(Text, Pattern, 0, 0, First)) {
-    case TStep::NoMatch: return false;
-    case TStep::Match: return true;
-    case TStep::Scan: Stack[Depth++] = First; break;
+    case TMaskStep::NoMatch: return false;
+    case TMaskStep::Match: return true;
+    case TMaskStep::Scan: Stack[Depth++] = First; break;
   }
   while (Depth > 0) {
     TScan& Top = Stack[Depth - 1];
@@ -84,9 +84,9 @@ bool MatchCore(const Seq& Text, const Seq& Pattern, TScan* Stack, size_t* Scanne
     Top.Pos = I + 1;
     TScan Inner{};
     switch (Enter(Text, Pattern, I + 1, Top.Next, Inner)) {
-      case TStep::NoMatch: break;
-      case TStep::Match: return true;
-      case TStep::Scan: Stack[Depth++] = Inner; break;
+      case TMaskStep::NoMatch: break;
+      case TMaskStep::Match: return true;
+      case TMaskStep::Scan: Stack[Depth++] = Inner; break;
     }
   }
   return false;
@@ -156,7 +156,7 @@ bool WildcardMatch(std::string_view Text, std::string_view Pattern) {
 
 namespace {
 
-bool IsAscii(std::string_view S) {
+bool IsAsciiOnly(std::string_view S) {
   for (char C : S)
     if (static_cast<uint8_t>(C) >= 0x80) return false;
   return true;
@@ -164,7 +164,7 @@ bool IsAscii(std::string_view S) {
 
 bool MaskMatchAsIs(std::string_view Name, std::string_view Mask) {
   // ASCII text is one byte per character in every locale this runs in.
-  if (!LocaleIsUtf8() || (IsAscii(Name) && IsAscii(Mask))) return WildcardMatch(Name, Mask);
+  if (!LocaleIsUtf8() || (IsAsciiOnly(Name) && IsAsciiOnly(Mask))) return WildcardMatch(Name, Mask);
   const std::vector<uint32_t> TextUnits = FoldedCharacters(Name);
   const std::vector<uint32_t> MaskUnits = FoldedCharacters(Mask);
   return Match(TFoldedUnits{TextUnits.data(), TextUnits.size()}, TFoldedUnits{MaskUnits.data(), MaskUnits.size()});

@@ -71,13 +71,13 @@ inline std::map<std::string, std::string> ParseProbe(const std::string& Report) 
   return Values;
 }
 
-class TTempFolder {
+class TExtractorFolder {
 public:
-  TTempFolder() {
+  TExtractorFolder() {
     std::string Template = (std::filesystem::temp_directory_path() / "zelk-extractor-XXXXXX").string();
     FPath = ::mkdtemp(Template.data());
   }
-  ~TTempFolder() { std::filesystem::remove_all(FPath); }
+  ~TExtractorFolder() { std::filesystem::remove_all(FPath); }
   const std::string& Path() const { return FPath; }
 
 private:

@@ -149,7 +149,7 @@ TEST(ExtractorClient, AMissingRefusingOrStrangeProgramIsAClearReason) {
 }
 
 TEST(ExtractorClient, TheSandboxRefusesNetworkProgramsAndWrites) {
-  TTempFolder Folder;
+  TExtractorFolder Folder;
   TExtractorClient Client(FakeOptions());
   const TExtractResult Result = Client.Extract("probe:" + Folder.Path(), {});
   ASSERT_EQ(Result.Status, TExtractStatus::Ok) << Result.Why;
@@ -182,7 +182,7 @@ TEST(ExtractorClient, TheSandboxRefusesNetworkProgramsAndWrites) {
 TEST(ExtractorClient, LandlockAloneMakesTheFileSystemReadOnly) {
   if (::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
     GTEST_SKIP() << "the kernel has no Landlock";
-  TTempFolder Folder;
+  TExtractorFolder Folder;
   TExtractorOptions Options = FakeOptions();
   Options.Arguments = {"--landlock-only"};
   TExtractorClient Client(Options);

@@ -46,7 +46,7 @@ std::shared_ptr<TZelkPlainRows> SnapshotOf(const std::vector<TRow>& Rows) {
   return Snapshot;
 }
 
-QByteArray ReadAll(const QString& FileName) {
+QByteArray ReadExported(const QString& FileName) {
   QFile File(FileName);
   return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
@@ -91,7 +91,7 @@ TEST(ResultsExport, CsvReadsBackWithPythonsCsvModule) {
   Request.Columns = {rcLocation, rcName, rcSize, rcModified, rcAttributes, rcExtension};
   ASSERT_EQ(WriteResults(Request), QString());
 
-  const QByteArray Content = ReadAll(Request.FileName);
+  const QByteArray Content = ReadExported(Request.FileName);
   EXPECT_TRUE(Content.startsWith("\xEF\xBB\xBF"));
   EXPECT_TRUE(Content.contains("\r\n"));
 
@@ -131,7 +131,7 @@ TEST(ResultsExport, TextIsOnePathPerLineAsItsBytes) {
   Request.FileName = Dir.filePath(QStringLiteral("list.txt"));
   Request.Rows = SnapshotOf({AwkwardRows[0], AwkwardRows[2], AwkwardRows[3]});
   ASSERT_EQ(WriteResults(Request), QString());
-  EXPECT_EQ(ReadAll(Request.FileName),
+  EXPECT_EQ(ReadExported(Request.FileName),
             QByteArray("/数据/报告,2024/年度\"总结\".txt\n/raw/\xff\xfe/gbk-\xc4\xe3\xba\xc3\n/tmp/文件夹\n"));
 }
 
@@ -159,7 +159,7 @@ TEST(ResultsExport, AFailedOrCancelledWriteLeavesNoFileAndKeepsTheOldOne) {
   EXPECT_EQ(WriteResults(Request, [&](size_t Done) { return ++Reports < 2 && Done < Many.size(); }),
             QStringLiteral("已取消"));
   EXPECT_EQ(Reports, 2u);
-  EXPECT_EQ(ReadAll(Request.FileName), QByteArray("old content"));
+  EXPECT_EQ(ReadExported(Request.FileName), QByteArray("old content"));
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.csv")});
 }
 
@@ -180,7 +180,7 @@ TEST(ResultsExport, RowsWithoutDetailsAreLookedUpWhileWriting) {
   Request.Rows = Rows;
   Request.FileName = Dir.filePath(QStringLiteral("sizes.csv"));
   ASSERT_EQ(WriteResults(Request), QString());
-  EXPECT_EQ(ReadAll(Request.FileName), QByteArray("\xEF\xBB\xBF名称,大小\r\nfive.bin,5\r\ngone.bin,\r\n"));
+  EXPECT_EQ(ReadExported(Request.FileName), QByteArray("\xEF\xBB\xBF名称,大小\r\nfive.bin,5\r\ngone.bin,\r\n"));
 }
 
 // A link shows in the export as in the list: its kind in the type column,
@@ -219,7 +219,7 @@ TEST(ResultsExport, LinksAreDescribedAsTheListDescribesThem) {
   const QByteArray Folder = "to-folder,,文件夹快捷方式\r\n";
   const QByteArray Dangling = "dangling,,失效的快捷方式\r\n";
   const QByteArray Notes = "to-notes.txt,0," + TextType.toUtf8() + "\r\n";
-  EXPECT_EQ(ReadAll(Request.FileName),
+  EXPECT_EQ(ReadExported(Request.FileName),
             "\xEF\xBB\xBF名称,大小,类型\r\n" + Folder + Folder + Dangling + Dangling + Notes + Notes);
 }
 
