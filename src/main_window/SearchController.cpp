@@ -95,7 +95,14 @@ qsizetype TSearchController::MatchCount() const {
 }
 
 void TSearchController::Start(const TSearchFields& Fields) {
-  if (FFindFile->Searching()) Discard();
+  if (FFindFile->Searching()) {
+    Discard();
+    // The component starts nothing until the discarded search has ended,
+    // which arrives through the event loop: the new search waits for it.
+    FHeldStart = std::make_unique<TSearchFields>(Fields);
+    FSearchedLocation = Fields.Location;
+    return;
+  }
 
   zelk::TSearchCriteria& Criteria = FFindFile->Criteria();
   Criteria.Clear();
@@ -135,6 +142,7 @@ void TSearchController::Stop() {
   if (!FFindFile->Searching()) return;
   FFlushTimer->stop();
   FEnding = TSearchEnding::Stopped;
+  FHeldStart.reset();  // stopped before it began: its end reports it so
   FFindFile->Abort();
 }
 
@@ -143,6 +151,7 @@ void TSearchController::Discard() {
   // old matches nor report the old counts.
   FFlushTimer->stop();
   FEnding = TSearchEnding::Discarded;
+  FHeldStart.reset();
   FFindFile->Abort();
   std::lock_guard Guard(FMatchLock);
   FMatches.clear();
@@ -209,6 +218,14 @@ void TSearchController::FindFileFolderChange(const std::string& Folder) {
 
 void TSearchController::FindFileSearchFinish() {
   FFlushTimer->stop();
+  if (FEnding == TSearchEnding::Discarded && FHeldStart) {
+    // The window still shows the held search as running: it begins now,
+    // with no end in between. The component fires this as its last act.
+    FEnding = TSearchEnding::Finished;
+    const std::unique_ptr<TSearchFields> Held = std::move(FHeldStart);
+    Start(*Held);
+    return;
+  }
   emit SearchEnded();
   if (FEnding == TSearchEnding::Discarded) {
     FEnding = TSearchEnding::Finished;

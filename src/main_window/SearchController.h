@@ -64,8 +64,9 @@ public:
   // The matches of the current or last search, handed on or still pending.
   qsizetype MatchCount() const;
 
-  // Starts a search for Fields. A running search is discarded first. Emits
-  // Progress at once.
+  // Starts a search for Fields. A running search is discarded first; while
+  // it is still ending, the new search is held and starts from its end (no
+  // SearchEnded between them). Otherwise emits Progress at once.
   void Start(const TSearchFields& Fields);
   // Threads of the next searches; 0 means one per processor.
   void SetThreads(unsigned Threads) { FThreads = Threads; }
@@ -85,10 +86,11 @@ public:
   // answered from it ends with FromIndexNote (IndexTexts.h) after its state.
   void SetIndexSnapshot(TIndexSnapshot Snapshot) { FIndexSnapshot = std::move(Snapshot); }
 
-  // Aborts the running search; its end reports it as stopped.
+  // Aborts the running search; its end reports it as stopped. A held
+  // search (see Start) is dropped and reported as stopped.
   void Stop();
-  // Aborts the running search and drops its matches: its end, which still
-  // arrives, reports nothing.
+  // Aborts the running search and drops its matches and a held search: its
+  // end, which still arrives, reports nothing.
   void Discard();
   // Stops the flush timer and forgets the last search's matches (a new,
   // empty search view). Call after Discard when a search runs.
@@ -154,6 +156,8 @@ private:
   std::string FMatchFolderBytes;
   QString FMatchFolder;
   TSearchEnding FEnding = TSearchEnding::Finished;
+  // A search asked for while the discarded one was still ending.
+  std::unique_ptr<TSearchFields> FHeldStart;
   // The folder field as the running search read it.
   QString FSearchedLocation;
   std::uint32_t FStartTick = 0;

@@ -175,6 +175,33 @@ private slots:
     for (const QList<QVariant>& Folder : Folders) QVERIFY(Folder.first().toString() != QStringLiteral("正在搜索..."));
   }
 
+  // A start while the discarded search is still ending (its end arrives
+  // through the event loop) runs the new search, with no end in between;
+  // a stop before it begins reports it as stopped.
+  void startWhileTheLastSearchEndsRunsTheNewOne() {
+    TSearchController Controller;
+    TReports Reports(Controller);
+    Controller.Start(FieldsFor(QStringLiteral("other"), Root()));
+    Controller.Discard();
+    QVERIFY(Controller.Searching());
+    Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
+    WaitForEnd(Controller);
+    QCOMPARE(Reports.Events.count(QStringLiteral("ended")), 1);
+    QCOMPARE(Reports.State, QStringLiteral("搜索完成."));
+    QCOMPARE(Reports.Matches.size(), 4);
+    QVERIFY(!Reports.Matches.contains(Root() + "other.txt"));
+
+    TReports Stopped(Controller);
+    Controller.Start(FieldsFor(QStringLiteral("other"), Root()));
+    Controller.Discard();
+    Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
+    Controller.Stop();
+    WaitForEnd(Controller);
+    QCOMPARE(Stopped.Events.count(QStringLiteral("ended")), 1);
+    QCOMPARE(Stopped.State, QStringLiteral("搜索已停止."));
+    QVERIFY(Stopped.Matches.isEmpty());
+  }
+
   void unreadableFolderIsNamedInTheEndState() {
     TSearchController Controller;
     TReports Reports(Controller);
