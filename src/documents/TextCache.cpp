@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/WholeFile.h"
+#include "platform/WriteAll_posix.h"
 
 namespace zelk {
 namespace {
@@ -152,17 +153,6 @@ private:
   std::vector<std::string> FFraming;
   std::vector<std::string_view> FBytes;
 };
-
-// Writes all of Bytes to Fd.
-bool WriteAll(int Fd, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Put = ::write(Fd, Bytes.data(), Bytes.size());
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put <= 0) return false;
-    Bytes.remove_prefix(static_cast<size_t>(Put));
-  }
-  return true;
-}
 
 // Compresses Entry to Fd as one zstd frame that records its size and a
 // checksum (so a damaged entry is told from a sound one), a block at a

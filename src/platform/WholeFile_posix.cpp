@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "PathNames.h"
+#include "WriteAll_posix.h"
 
 namespace zelk {
 namespace {
@@ -24,16 +25,6 @@ void MakeFolders(const std::string& Folder) {
     if (!Part.empty()) ::mkdir(Part.c_str(), 0700);
     if (At == std::string::npos) break;
   }
-}
-
-bool WriteAll(int Fd, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
-    if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) return false;
-    Bytes.remove_prefix(static_cast<size_t>(Written));
-  }
-  return true;
 }
 
 }  // namespace
