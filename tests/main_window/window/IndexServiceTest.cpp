@@ -23,11 +23,6 @@ namespace {
 
 std::string Bytes(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-QByteArray FileBytes(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class IndexServiceTest : public QObject {
@@ -37,14 +32,6 @@ class IndexServiceTest : public QObject {
 
   QString Tree() const { return Fixture.path() + QStringLiteral("/tree/"); }
   QString IndexPath() const { return Fixture.path() + QStringLiteral("/cache/names.zelkidx"); }
-
-  TSearchFields FieldsFor(const QString& Mask, const QString& Location) const {
-    TSearchFields Fields;
-    Fields.Mask = Mask;
-    Fields.Location = Location;
-    Fields.Subfolders = true;
-    return Fields;
-  }
 
   // The end state and the matches of one search by Controller.
   static std::pair<QString, QStringList> Search(TSearchController& Controller, const TSearchFields& Fields) {
@@ -100,17 +87,17 @@ private slots:
     Snapshot.UpdatedAt = QDateTime::currentDateTimeUtc().addSecs(-5 * 60 - 10);
 
     TSearchController Controller;
-    const auto [Walked, WalkedMatches] = Search(Controller, FieldsFor(QStringLiteral("note"), Tree()));
+    const auto [Walked, WalkedMatches] = Search(Controller, SubfolderSearch(QStringLiteral("note"), Tree()));
     QCOMPARE(Walked, QStringLiteral("搜索完成."));
 
     Controller.SetIndexSnapshot(Snapshot);
-    const auto [Indexed, IndexedMatches] = Search(Controller, FieldsFor(QStringLiteral("note"), Tree()));
+    const auto [Indexed, IndexedMatches] = Search(Controller, SubfolderSearch(QStringLiteral("note"), Tree()));
     QCOMPARE(Indexed, QStringLiteral("搜索完成. 结果来自索引, 索引于 5 分钟前更新."));
     QCOMPARE(IndexedMatches, WalkedMatches);
     QCOMPARE(IndexedMatches.size(), 3);
 
     // A folder outside the indexed root is walked.
-    const auto [Outside, OutsideMatches] = Search(Controller, FieldsFor(QStringLiteral("note"), Fixture.path()));
+    const auto [Outside, OutsideMatches] = Search(Controller, SubfolderSearch(QStringLiteral("note"), Fixture.path()));
     QCOMPARE(Outside, QStringLiteral("搜索完成."));
     QCOMPARE(OutsideMatches, WalkedMatches);
   }
@@ -140,7 +127,7 @@ private slots:
     QSignalSpy Damaged(&Controller, &TSearchController::IndexDamaged);
     QSignalSpy Errors(&Controller, &TSearchController::ErrorRaised);
     Controller.SetIndexSnapshot(Snapshot);
-    const auto [State, Matches] = Search(Controller, FieldsFor(QStringLiteral("name"), Many));
+    const auto [State, Matches] = Search(Controller, SubfolderSearch(QStringLiteral("name"), Many));
     QCOMPARE(Damaged.size(), 1);
     QCOMPARE(Errors.size(), 0);
     QVERIFY2(State.startsWith(QStringLiteral("索引文件已损坏 (")), qPrintable(State));
@@ -197,7 +184,7 @@ private slots:
       TIndexService Service(Path);
       Service.Update({Tree()});
       WaitReady(Service);
-      Before = FileBytes(Path);
+      Before = ReadFileBytes(Path);
       QVERIFY(!Before.isEmpty());
 
       QSignalSpy Started(&Service, &TIndexService::BuildStarted);
@@ -207,7 +194,7 @@ private slots:
     // The file holds the old index or the whole new one, never a part.
     zelk::TNameIndex Loaded;
     QVERIFY(zelk::LoadIndex(Bytes(Path), Loaded).Ok());
-    if (FileBytes(Path) != Before) {
+    if (ReadFileBytes(Path) != Before) {
       QCOMPARE(Loaded.RootCount(), size_t(1));
       QCOMPARE(Loaded.Root(0).Path, Bytes(Big));
       QCOMPARE(Loaded.EntryCount(), size_t(200 + 200 * 20));

@@ -28,15 +28,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 
-namespace {
-
-QByteArray ReadAll(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-}  // namespace
-
 class SaveSearchTest : public QObject {
   Q_OBJECT
 
@@ -228,7 +219,7 @@ private slots:
     ChoiceAnswer = 1;
     QVERIFY(Save());
     QCOMPARE(ChoiceAsked, 1);
-    QCOMPARE(ReadAll(SaveAnswer),
+    QCOMPARE(ReadFileBytes(SaveAnswer),
              (Root() + QStringLiteral("a.txt\n") + Root() + QStringLiteral("报告.txt\n")).toUtf8());
 
     // Every row when the user says so; CSV chosen by its filter.
@@ -236,7 +227,7 @@ private slots:
     SaveFilterAnswer = QStringLiteral("CSV (*.csv)");
     ChoiceAnswer = 0;
     QVERIFY(Save());
-    const QByteArray Csv = ReadAll(SaveAnswer + QStringLiteral(".csv"));
+    const QByteArray Csv = ReadFileBytes(SaveAnswer + QStringLiteral(".csv"));
     // The columns the list shows, in its order.
     QVERIFY2(Csv.startsWith("\xEF\xBB\xBF名称,大小,类型,修改日期,位置\r\n"), Csv.left(80).constData());
     QCOMPARE(Csv.count("\r\n"), 4);

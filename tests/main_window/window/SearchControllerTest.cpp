@@ -96,14 +96,6 @@ class SearchControllerTest : public QObject {
 
   QString Root() const { return Fixture.path() + QStringLiteral("/"); }
 
-  TSearchFields FieldsFor(const QString& Mask, const QString& Location) const {
-    TSearchFields Fields;
-    Fields.Mask = Mask;
-    Fields.Location = Location;
-    Fields.Subfolders = true;
-    return Fields;
-  }
-
   static void WaitForEnd(TSearchController& Controller) { QTRY_VERIFY_WITH_TIMEOUT(!Controller.Searching(), 10000); }
 
 private slots:
@@ -120,7 +112,7 @@ private slots:
     TSearchController Controller;
     TReports Reports(Controller);
     QSignalSpy Progress(&Controller, &TSearchController::Progress);
-    Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
+    Controller.Start(SubfolderSearch(QStringLiteral("note"), Root()));
     // The first tick is reported at the start, with 0 seconds.
     QCOMPARE(Progress.size(), 1);
     QCOMPARE(Progress.first().first().toUInt(), 0u);
@@ -148,7 +140,7 @@ private slots:
   void stoppedSearchSaysSo() {
     TSearchController Controller;
     TReports Reports(Controller);
-    Controller.Start(FieldsFor(QString(), Root()));
+    Controller.Start(SubfolderSearch(QString(), Root()));
     QVERIFY(Controller.Searching());  // its end arrives through the event loop
     Controller.Stop();
     QVERIFY(!Controller.FlushTimer()->isActive());
@@ -161,7 +153,7 @@ private slots:
     TSearchController Controller;
     TReports Reports(Controller);
     QSignalSpy Folders(&Controller, &TSearchController::FolderChanged);
-    Controller.Start(FieldsFor(QString(), Root()));
+    Controller.Start(SubfolderSearch(QString(), Root()));
     QVERIFY(Controller.Searching());
     const int EventsAtDiscard = int(Reports.Events.size());
     Controller.Discard();
@@ -181,10 +173,10 @@ private slots:
   void startWhileTheLastSearchEndsRunsTheNewOne() {
     TSearchController Controller;
     TReports Reports(Controller);
-    Controller.Start(FieldsFor(QStringLiteral("other"), Root()));
+    Controller.Start(SubfolderSearch(QStringLiteral("other"), Root()));
     Controller.Discard();
     QVERIFY(Controller.Searching());
-    Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
+    Controller.Start(SubfolderSearch(QStringLiteral("note"), Root()));
     WaitForEnd(Controller);
     QCOMPARE(Reports.Events.count(QStringLiteral("ended")), 1);
     QCOMPARE(Reports.State, QStringLiteral("搜索完成."));
@@ -192,9 +184,9 @@ private slots:
     QVERIFY(!Reports.Matches.contains(Root() + "other.txt"));
 
     TReports Stopped(Controller);
-    Controller.Start(FieldsFor(QStringLiteral("other"), Root()));
+    Controller.Start(SubfolderSearch(QStringLiteral("other"), Root()));
     Controller.Discard();
-    Controller.Start(FieldsFor(QStringLiteral("note"), Root()));
+    Controller.Start(SubfolderSearch(QStringLiteral("note"), Root()));
     Controller.Stop();
     WaitForEnd(Controller);
     QCOMPARE(Stopped.Events.count(QStringLiteral("ended")), 1);
@@ -206,7 +198,7 @@ private slots:
     TSearchController Controller;
     TReports Reports(Controller);
     const QString Missing = Root() + QStringLiteral("no-such-folder");
-    Controller.Start(FieldsFor(QStringLiteral("note"), Root() + QStringLiteral("sub;") + Missing));
+    Controller.Start(SubfolderSearch(QStringLiteral("note"), Root() + QStringLiteral("sub;") + Missing));
     WaitForEnd(Controller);
     QVERIFY2(Reports.State.startsWith(QStringLiteral("找不到文件夹: ")), qPrintable(Reports.State));
     QVERIFY2(Reports.State.contains(QStringLiteral("no-such-folder")), qPrintable(Reports.State));
@@ -228,7 +220,7 @@ private slots:
 
     TSearchController Controller;
     TReports Reports(Controller);
-    TSearchFields Fields = FieldsFor(QString(), Base);
+    TSearchFields Fields = SubfolderSearch(QString(), Base);
     Fields.Phrase = QStringLiteral("needle");
     {
       TWithoutReadOverride Unprivileged;  // the search thread starts here and keeps the reduced set
@@ -304,7 +296,7 @@ private slots:
     Controller.SetDocumentSources(NamedTextSources(Calls));
     QVERIFY(Controller.CanSearchDocuments());
     Controller.SetSearchDocuments(documents);
-    TSearchFields Fields = FieldsFor(QString(), Base);
+    TSearchFields Fields = SubfolderSearch(QString(), Base);
     Fields.Phrase = phrase;
     Fields.AdvanceOn = true;
     Fields.CaseSensitive = caseSensitive;
@@ -327,7 +319,7 @@ private slots:
     TSearchController Controller;
     TReports Reports(Controller);
     Controller.SetDocumentSources(NamedTextSources(Calls));
-    Controller.Start(FieldsFor(QStringLiteral("*.docx"), Tree.path()));
+    Controller.Start(SubfolderSearch(QStringLiteral("*.docx"), Tree.path()));
     WaitForEnd(Controller);
     QCOMPARE(Reports.Matches.size(), 1);
     QCOMPARE(Reports.State, QStringLiteral("搜索完成."));
@@ -342,7 +334,7 @@ private slots:
     TSearchController Controller;
     TReports Reports(Controller);
     Controller.SetDocumentSources(NamedTextSources(Calls));
-    TSearchFields Fields = FieldsFor(QString(), Tree.path());
+    TSearchFields Fields = SubfolderSearch(QString(), Tree.path());
     Fields.Phrase = QStringLiteral("needle");
     Controller.Start(Fields);
     QTRY_COMPARE(Calls->load(), 1);  // the extractor is at work
@@ -366,7 +358,7 @@ private slots:
     TSearchController Controller;
     TReports Reports(Controller);
     Controller.SetDocumentSources(Sources);
-    TSearchFields Fields = FieldsFor(QStringLiteral("*.pdf"), Tree.path());
+    TSearchFields Fields = SubfolderSearch(QStringLiteral("*.pdf"), Tree.path());
     Fields.Phrase = QStringLiteral("needle");
     Controller.Start(Fields);
     WaitForEnd(Controller);
