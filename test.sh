@@ -8,9 +8,11 @@
 # (the sanitizers', for their stack traces): full debug information costs a
 # third of the compile time and most of the size of what is linked. They are
 # unity builds (ZELK_UNITY_BUILD, cmake/ZelkHelpers.cmake), made with Ninja
-# and linked with lld where these are installed. The full build's acceptance
-# runs (mostly waiting for a real window) run beside the ASan build, which
-# then runs at a lower priority.
+# and linked with lld where these are installed. Test runs that leave the
+# processor idle part of the time go on beside the next build, which then
+# runs at a lower priority: the full build's tests and acceptance runs (mostly
+# waiting for a real window) beside the ASan build, the TSan tests beside the
+# Windows build.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || exit 1
@@ -20,13 +22,13 @@ status=0
 summary=()
 timings=()  # each phase's wall time, printed after the summary
 
-# record_ctest <log> <rc> <description> <what of the timing> <start>: the
+# record_ctest <log> <rc> <description> <what of the timing> <seconds>: the
 # summary line and the time of a ctest run.
 record_ctest() {
-  local log=$1 rc=$2 what=$3 timing=$4 start=$5
+  local log=$1 rc=$2 what=$3 timing=$4 seconds=$5
   local line; line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n 1)
   summary+=("$what: ${line:-no summary (rc $rc)}")
-  timings+=("$timing: $((SECONDS - start)) s")
+  timings+=("$timing: $seconds s")
   rm -f "$log"
   [ "$rc" -eq 0 ] || status=1
 }
@@ -35,25 +37,45 @@ run_ctest() {  # <build dir> <description> [ctest args...]
   local dir=$1 what=$2; shift 2
   local log; log=$(mktemp) start=$SECONDS
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
-  record_ctest "$log" "${PIPESTATUS[0]}" "$what" "tests $dir" "$start"
+  record_ctest "$log" "${PIPESTATUS[0]}" "$what" "tests $dir" "$((SECONDS - start))"
 }
 
-# A ctest run beside the next build: start_ctest starts it with its output in
-# a file, finish_ctest waits for it and prints that output.
-background_ctest=()
-start_ctest() {  # <build dir> <description> [ctest args...]
-  local dir=$1 what=$2; shift 2
-  local log; log=$(mktemp)
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") >"$log" 2>&1 &
-  background_ctest=("$!" "$log" "$what" "tests $dir ($*, beside the next build)" "$SECONDS")
+# Test runs beside the next build, which then runs at a lower priority:
+# queue_ctest adds a run, start_queued_ctests starts the queue in the
+# background (one run after the other, each with its output in a file), and
+# finish_queued_ctests waits for them and prints each run's output.
+queued_dir=() queued_what=() queued_args=() queued_log=() queued_pid=""
+queue_ctest() {  # <build dir> <description> [ctest args...]; the args hold no spaces
+  queued_dir+=("$1") queued_what+=("$2") queued_log+=("$(mktemp)")
+  shift 2
+  queued_args+=("$*")
 }
-finish_ctest() {
-  [ ${#background_ctest[@]} -gt 0 ] || return 0
-  local rc=0
-  wait "${background_ctest[0]}" || rc=$?
-  cat "${background_ctest[1]}"
-  record_ctest "${background_ctest[1]}" "$rc" "${background_ctest[@]:2}"
-  background_ctest=()
+start_queued_ctests() {
+  [ ${#queued_dir[@]} -gt 0 ] || return 0
+  (
+    for i in "${!queued_dir[@]}"; do
+      read -ra args <<<"${queued_args[$i]}"
+      start=$SECONDS rc=0
+      (cd "${queued_dir[$i]}" && ctest --output-on-failure -j"$jobs" "${args[@]}") >"${queued_log[$i]}" 2>&1 || rc=$?
+      echo "$rc $((SECONDS - start))" >"${queued_log[$i]}.result"
+    done
+  ) &
+  queued_pid=$!
+  build_prefix="nice -n 10"
+}
+finish_queued_ctests() {
+  build_prefix=""
+  [ -n "$queued_pid" ] || return 0
+  wait "$queued_pid"
+  for i in "${!queued_dir[@]}"; do
+    local rc=1 seconds=0
+    [ -f "${queued_log[$i]}.result" ] && read -r rc seconds <"${queued_log[$i]}.result"
+    cat "${queued_log[$i]}"
+    rm -f "${queued_log[$i]}.result"
+    record_ctest "${queued_log[$i]}" "$rc" "${queued_what[$i]}" \
+      "tests ${queued_dir[$i]} (${queued_args[$i]}, beside the next build)" "$seconds"
+  done
+  queued_dir=() queued_what=() queued_args=() queued_log=() queued_pid=""
 }
 
 # Ninja where it is installed (it schedules the whole build at once and costs
@@ -91,30 +113,36 @@ asan_labels=(engine thread unit settings ads results fuzz)
 asan_targets=(zelkfind "${asan_labels[@]/#/zelk_tests_}")
 asan_label_regex="^($(IFS='|'; echo "${asan_labels[*]}"))\$"
 
-# The full build's tests; its acceptance runs (label acceptance) go on beside
-# the ASan build, which yields the processor to them.
+# The sanitizers' settings; each affects only the programs built with its
+# sanitizer.
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+
+# The full build's tests, then its acceptance runs (mostly waiting for a real
+# window), go on beside the ASan build.
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON -DZELK_DEBUG_INFO=none; then
-  run_ctest build "full build" -LE '^acceptance$'
-  start_ctest build "full build, acceptance runs" -L '^acceptance$'
-  build_prefix="nice -n 10"
+  queue_ctest build "full build" -LE '^acceptance$'
+  queue_ctest build "full build, acceptance runs" -L '^acceptance$'
+  start_queued_ctests
 else
   echo "BUILD FAILED: full build"; status=1
 fi
 
 if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=OFF -DZELK_SANITIZE=address -DZELK_DEBUG_INFO=lines \
      -- "${asan_targets[@]}"; then
-  build_prefix=""; finish_ctest
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_ctest build-asan "engine, settings, ads, results list, ASan+UBSan" -L "$asan_label_regex"
+  finish_queued_ctests
+  run_ctest build-asan "engine, settings, ads, results list, ASan+UBSan" -L "$asan_label_regex"
 else
-  build_prefix=""; finish_ctest
+  finish_queued_ctests
   echo "BUILD FAILED: ASan build"; status=1
 fi
 
-# Only the threaded tests run under ThreadSanitizer: only their programs are built.
+# Only the threaded tests run under ThreadSanitizer: only their programs are
+# built. They go on beside the Windows build.
 if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread -DZELK_DEBUG_INFO=lines \
      -- zelk_tests_thread; then
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan "engine threads, TSan" -L thread
+  queue_ctest build-tsan "engine threads, TSan" -L thread
+  start_queued_ctests
 else
   echo "BUILD FAILED: TSan build"; status=1
 fi
@@ -132,41 +160,68 @@ skip_windows() {  # <reason>
   windows_note=" (Windows tests SKIPPED: $1)"
 }
 
+# wine's prefix is set up once, beside the Windows build, before the tests
+# run side by side: wine_prefix_start starts it, wine_prefix_ready waits and
+# says whether wine can run programs.
+wine_pid=""
+wine_prefix_start() {
+  export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
+  mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 </dev/null
+  local start=$SECONDS
+  (
+    "${wine_locale_env[@]}" timeout 300 wineboot -i >/dev/null 2>&1 || exit 1
+    [ "$("${wine_locale_env[@]}" timeout 60 wine cmd /c echo zelk-wine-ok 2>/dev/null | tr -d '\r')" = "zelk-wine-ok" ] || exit 1
+    echo "$((SECONDS - start))" >"$WINEPREFIX/.zelk-boot-seconds"
+  ) &
+  wine_pid=$!
+}
+wine_prefix_ready() {
+  local rc=0
+  wait "$wine_pid" || rc=$?
+  [ "$rc" -eq 0 ] && timings+=("wine prefix (beside the Windows build): $(cat "$WINEPREFIX/.zelk-boot-seconds") s")
+  return "$rc"
+}
+# The same locale as the tests' own environment (ZelkHelpers.cmake).
+wine_locale_env=(env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
+
 run_windows_tests() {
   local dir=build-win
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    finish_queued_ctests
     skip_windows "the MinGW-w64 compiler x86_64-w64-mingw32-g++-posix is missing"; return
   fi
-  # At -O1 (the engine's sources compile in a quarter less time than at -O3),
-  # with the toolchain's own linker, and no unity build: the Win32
-  # sources of the platform layer do not share one translation unit (each
-  # includes <windows.h>, whose FILE_ATTRIBUTE_* macros platform/FileAttributes.h
-  # must not meet).
-  if ! build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-       "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER= \
-       -DZELK_UNITY_BUILD=OFF; then
-    echo "BUILD FAILED: Windows build"; status=1; return
+  local wine_missing=""
+  if ! command -v wine >/dev/null; then
+    wine_missing="wine is not installed"
+  elif ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    wine_missing="the locale zh_CN.UTF-8 is missing (scripts/install-deps.sh makes it as root)"
+  else
+    wine_prefix_start
   fi
-  if ! command -v wine >/dev/null; then skip_windows "wine is not installed"; return; fi
-  if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
-    skip_windows "the locale zh_CN.UTF-8 is missing (scripts/install-deps.sh makes it as root)"; return
+  # At -O1 (the engine's sources compile in a quarter less time than at -O3)
+  # and with the toolchain's own linker.
+  local built=1
+  build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+       "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER= || built=0
+  finish_queued_ctests
+  local wine_ok=0
+  if [ -z "$wine_missing" ]; then
+    wine_prefix_ready && wine_ok=1
   fi
-  # The same prefix and locale as the tests' own environment (ZelkHelpers.cmake).
-  export WINEPREFIX="$PWD/$dir/wineprefix" WINEDEBUG=-all
-  local locale_env=(env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
-  mkdir -p "$WINEPREFIX"
-  wineserver -p >/dev/null 2>&1 </dev/null
-  # A new prefix is set up once here, before the tests run side by side.
-  local boot_start=$SECONDS
-  if ! "${locale_env[@]}" timeout 300 wineboot -i >/dev/null 2>&1 ||
-     [ "$("${locale_env[@]}" timeout 60 wine cmd /c echo zelk-wine-ok 2>/dev/null | tr -d '\r')" != "zelk-wine-ok" ]; then
+  if [ "$built" -eq 0 ]; then
+    echo "BUILD FAILED: Windows build"; status=1
+  elif [ -n "$wine_missing" ]; then
+    skip_windows "$wine_missing"
+  elif [ "$wine_ok" -eq 0 ]; then
+    skip_windows "wine cannot run programs on this machine"
+  else
+    run_ctest "$dir" "Windows build under wine"
+  fi
+  if [ -z "$wine_missing" ]; then
     wineserver -k >/dev/null 2>&1
-    skip_windows "wine cannot run programs on this machine"; return
+    unset WINEPREFIX WINEDEBUG
   fi
-  timings+=("wine prefix: $((SECONDS - boot_start)) s")
-  run_ctest "$dir" "Windows build under wine"
-  wineserver -k >/dev/null 2>&1
-  unset WINEPREFIX WINEDEBUG
 }
 run_windows_tests
 

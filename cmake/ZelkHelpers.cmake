@@ -62,6 +62,33 @@ macro(zelk_apply_unity_build)
   endif()
 endmacro()
 
+# In a Windows unity build each source that includes <windows.h> (the
+# *_win.cpp and *_win_test.cpp files) is compiled on its own: the header's
+# FILE_ATTRIBUTE_* macros must not meet platform/FileAttributes.h, which
+# names the same constants, nor its other macros the rest of the code.
+# Called once all folders are read.
+function(zelk_compile_win32_sources_alone)
+  if(NOT WIN32 OR NOT ZELK_UNITY_BUILD)
+    return()
+  endif()
+  zelk_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} TYPE)
+    if(NOT kind MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "_win(_test)?\\.cpp$")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # The linker: ZELK_LINKER names one for -fuse-ld= (lld, gold, mold), when the
 # compiler can use it; empty keeps the toolchain's. ./test.sh asks for lld
 # where it is installed.
@@ -101,6 +128,7 @@ set(ZELK_CROSS_TEST_ENVIRONMENT
 # layer of checks, and the code under test keeps its optimisation in the
 # libraries it comes from. Also for libraries of test support.
 function(zelk_test_compile_options target)
+  set_target_properties(${target} PROPERTIES ZELK_TEST_CODE ON)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # At -O1, GCC 12 warns falsely about std::string's own copies inlined into
@@ -148,6 +176,56 @@ function(zelk_use_gtest_pch target)
   endif()
   target_precompile_headers(${target} REUSE_FROM zelk_gtest_pch)
   zelk_ccache_for_pch(${target})
+  zelk_moc_without_pch(${target})
+endfunction()
+
+# Qt's headers are compiled once per build into a precompiled header for each
+# kind of code (the libraries, and the tests with their own options), which
+# every target that uses Qt and has no precompiled header of its own reuses.
+# GCC refuses a precompiled header in a unit that lacks a macro it was made
+# with, so the header's target carries only Qt Core's definitions, which every
+# Qt target has; the Gui, Widgets and Network headers come in by include path
+# (none of them tests the QT_*_LIB macros). QtTest stays out: its headers test
+# QT_WIDGETS_LIB, and its QT_TESTCASE_* paths differ per folder.
+set(ZELK_QT_PRECOMPILED_HEADERS
+    <QtCore/QtCore> <QApplication> <QWidget> <QAbstractItemView> <QAction> <QCheckBox> <QComboBox>
+    <QDateTimeEdit> <QHeaderView> <QIcon> <QKeyEvent> <QLabel> <QLineEdit> <QMainWindow> <QMenu>
+    <QMessageBox> <QPainter> <QPushButton> <QSplitter> <QStyle> <QTableView> <QVBoxLayout>
+    <functional> <memory> <optional> <string> <vector>)
+function(zelk_use_qt_pch target)
+  if(NOT ZELK_PRECOMPILED_HEADERS OR WIN32)
+    return()
+  endif()
+  get_target_property(test_code ${target} ZELK_TEST_CODE)
+  if(test_code)
+    set(owner zelk_qt_test_pch)
+  else()
+    set(owner zelk_qt_pch)
+  endif()
+  if(NOT TARGET ${owner})
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${owner}.cpp CONTENT "// Owner of a precompiled header of Qt.\n")
+    add_library(${owner} OBJECT ${CMAKE_BINARY_DIR}/${owner}.cpp)
+    zelk_warnings(${owner})
+    if(test_code)
+      zelk_test_compile_options(${owner})
+    endif()
+    target_link_libraries(${owner} PRIVATE Qt6::Core)
+    target_include_directories(${owner} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_precompile_headers(${owner} PRIVATE ${ZELK_QT_PRECOMPILED_HEADERS})
+    zelk_ccache_for_pch(${owner})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  zelk_ccache_for_pch(${target})
+  zelk_moc_without_pch(${target})
+endfunction()
+
+# Loading a precompiled header costs one to two seconds, more than most of
+# moc's output takes to compile (often nothing: the tests include theirs).
+function(zelk_moc_without_pch target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # ccache caches units that use a precompiled header only when told that the
@@ -217,9 +295,10 @@ endfunction()
 
 # Qt's code generators (moc, rcc) run only for the targets that use Qt: after
 # all folders are read, every target that links a Qt module, directly or
-# through our own libraries, gets AUTOMOC and AUTORCC. The engine's targets and
-# the tests of Qt-free code have no generator step. A target that sets
-# AUTOMOC or AUTORCC itself keeps its setting.
+# through our own libraries, gets AUTOMOC and AUTORCC, and Qt's precompiled
+# header unless it has one of its own. The engine's targets and the tests of
+# Qt-free code have no generator step. A target that sets AUTOMOC or AUTORCC
+# itself keeps its setting.
 function(zelk_links_qt target out)
   set(seen ${ARGN})
   set(result OFF)
@@ -278,6 +357,13 @@ function(zelk_enable_qt_generators)
           set_target_properties(${target} PROPERTIES ${generator} ON)
         endif()
       endforeach()
+      get_target_property(own_pch ${target} PRECOMPILE_HEADERS)
+      get_target_property(reused_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      if(uses_qt AND sources AND NOT own_pch AND NOT reused_pch)
+        zelk_use_qt_pch(${target})
+      endif()
     endif()
   endforeach()
 endfunction()
