@@ -228,6 +228,7 @@ run_windows_tests
 echo
 echo "==== Time per phase ===="
 printf '%s\n' "${timings[@]}"
+echo "all: $SECONDS s"
 echo "==== Summary ===="
 printf '%s\n' "${summary[@]}"
 total_pass=0; total_fail=0

@@ -181,12 +181,12 @@ endfunction()
 
 # Qt's headers are compiled once per build into a precompiled header for each
 # kind of code (the libraries, and the tests with their own options), which
-# every target that uses Qt and has no precompiled header of its own reuses.
-# GCC refuses a precompiled header in a unit that lacks a macro it was made
-# with, so the header's target carries only Qt Core's definitions, which every
-# Qt target has; the Gui, Widgets and Network headers come in by include path
-# (none of them tests the QT_*_LIB macros). QtTest stays out: its headers test
-# QT_WIDGETS_LIB, and its QT_TESTCASE_* paths differ per folder.
+# every target that uses Qt Widgets and has no precompiled header of its own
+# reuses. Only those: the header changes what some names mean (qApp is a
+# QApplication once <QApplication> is seen). GCC refuses a precompiled header
+# in a unit that lacks a macro it was made with, so the header's target links
+# Qt Widgets alone, whose definitions every user has. QtTest stays out: its
+# QT_TESTCASE_* paths differ per folder.
 set(ZELK_QT_PRECOMPILED_HEADERS
     <QtCore/QtCore> <QApplication> <QWidget> <QAbstractItemView> <QAction> <QCheckBox> <QComboBox>
     <QDateTimeEdit> <QHeaderView> <QIcon> <QKeyEvent> <QLabel> <QLineEdit> <QMainWindow> <QMenu>
@@ -209,9 +209,7 @@ function(zelk_use_qt_pch target)
     if(test_code)
       zelk_test_compile_options(${owner})
     endif()
-    target_link_libraries(${owner} PRIVATE Qt6::Core)
-    target_include_directories(${owner} SYSTEM PRIVATE
-      $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_link_libraries(${owner} PRIVATE Qt6::Widgets)
     target_precompile_headers(${owner} PRIVATE ${ZELK_QT_PRECOMPILED_HEADERS})
     zelk_ccache_for_pch(${owner})
   endif()
@@ -295,11 +293,15 @@ endfunction()
 
 # Qt's code generators (moc, rcc) run only for the targets that use Qt: after
 # all folders are read, every target that links a Qt module, directly or
-# through our own libraries, gets AUTOMOC and AUTORCC, and Qt's precompiled
-# header unless it has one of its own. The engine's targets and the tests of
-# Qt-free code have no generator step. A target that sets AUTOMOC or AUTORCC
-# itself keeps its setting.
-function(zelk_links_qt target out)
+# through our own libraries, gets AUTOMOC and AUTORCC, and one that uses Qt
+# Widgets Qt's precompiled header unless it has one of its own. The engine's
+# targets and the tests of Qt-free code have no generator step. A target that
+# sets AUTOMOC or AUTORCC itself keeps its setting.
+#
+# zelk_links_qt(<target> <module> <out>): whether the target links the Qt
+# module (a regular expression: Widgets, or .+ for any), directly or through
+# our own libraries.
+function(zelk_links_qt target module out)
   set(seen ${ARGN})
   set(result OFF)
   get_target_property(kind ${target} TYPE)
@@ -316,7 +318,7 @@ function(zelk_links_qt target out)
   endif()
   foreach(item IN LISTS links)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-    if(item MATCHES "^Qt6?::")
+    if(item MATCHES "^Qt6?::(${module})$")
       set(result ON)
       break()
     endif()
@@ -324,7 +326,7 @@ function(zelk_links_qt target out)
       get_target_property(imported ${item} IMPORTED)
       if(NOT imported)
         list(APPEND seen ${item})
-        zelk_links_qt(${item} item_links_qt ${seen})
+        zelk_links_qt(${item} "${module}" item_links_qt ${seen})
         if(item_links_qt)
           set(result ON)
           break()
@@ -350,7 +352,7 @@ function(zelk_enable_qt_generators)
   foreach(target IN LISTS targets)
     get_target_property(kind ${target} TYPE)
     if(kind MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-      zelk_links_qt(${target} uses_qt)
+      zelk_links_qt(${target} ".+" uses_qt)
       foreach(generator AUTOMOC AUTORCC)
         get_target_property(chosen ${target} ${generator})
         if(uses_qt AND chosen STREQUAL "chosen-NOTFOUND")  # a target's own choice stands
@@ -362,7 +364,10 @@ function(zelk_enable_qt_generators)
       get_target_property(sources ${target} SOURCES)
       list(FILTER sources INCLUDE REGEX "\\.cpp$")
       if(uses_qt AND sources AND NOT own_pch AND NOT reused_pch)
-        zelk_use_qt_pch(${target})
+        zelk_links_qt(${target} Widgets uses_qt_widgets)
+        if(uses_qt_widgets)
+          zelk_use_qt_pch(${target})
+        endif()
       endif()
     endif()
   endforeach()
