@@ -124,18 +124,12 @@ set(ZELK_CROSS_TEST_ENVIRONMENT
     "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8"
     CACHE STRING "Environment of the tests of a cross build")
 
-# Test programs compile at -O1 in optimised builds: their own code is a thin
-# layer of checks, and the code under test keeps its optimisation in the
-# libraries it comes from. Also for libraries of test support.
+# Test programs compile without optimisation in every build: their own code
+# is a thin layer of checks, and the code under test keeps its optimisation in
+# the libraries it comes from. Also for libraries of test support.
 function(zelk_test_compile_options target)
   set_target_properties(${target} PROPERTIES ZELK_TEST_CODE ON)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # At -O1, GCC 12 warns falsely about std::string's own copies inlined into
-    # the tests (operator+ on a temporary: GCC bugs 105329, 105651).
-    target_compile_options(${target} PRIVATE
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds -Wno-stringop-overflow -Wno-restrict>)
-  endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
   if(NOT WIN32)
     # One code model for all test programs, so that they can share one
     # precompiled header (Qt's targets ask for -fPIC, the others get the
@@ -193,7 +187,9 @@ set(ZELK_QT_PRECOMPILED_HEADERS
     <QMessageBox> <QPainter> <QPushButton> <QSplitter> <QStyle> <QTableView> <QVBoxLayout>
     <functional> <memory> <optional> <string> <vector>)
 function(zelk_use_qt_pch target)
-  if(NOT ZELK_PRECOMPILED_HEADERS OR WIN32)
+  # Not in the sanitizers' builds either: instrumented, the header takes three
+  # times as long to make, more than their few Widgets targets save.
+  if(NOT ZELK_PRECOMPILED_HEADERS OR WIN32 OR ZELK_SANITIZE)
     return()
   endif()
   get_target_property(test_code ${target} ZELK_TEST_CODE)
