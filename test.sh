@@ -199,8 +199,9 @@ run_windows_tests() {
   else
     wine_prefix_start
   fi
-  # At -O1 (the engine's sources compile in a quarter less time than at -O3)
-  # and with the toolchain's own linker.
+  # At -O1 (the engine's sources compile in a quarter less time than at -O3),
+  # with the toolchain's own linker; a unity build like the others, in which
+  # the sources that include <windows.h> compile alone (ZelkHelpers.cmake).
   local built=1
   build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER= || built=0
