@@ -210,8 +210,11 @@ function(zelk_use_qt_pch target)
   zelk_moc_without_pch(${target})
 endfunction()
 
-# Loading a precompiled header costs one to two seconds, more than most of
-# moc's output takes to compile (often nothing: the tests include theirs).
+# Loading a precompiled header costs one to two seconds, more than moc's
+# collected output takes to compile: usually nothing, since each source
+# includes the moc output of its header at its end (moc_<name>.cpp, compiled
+# in the source's unity batch with the headers that batch has read) and the
+# tests include theirs (<name>.moc).
 function(zelk_moc_without_pch target)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
@@ -353,8 +356,31 @@ function(zelk_compiled_targets out)
   set(${out} ${compiled} PARENT_SCOPE)
 endfunction()
 
+# moc as AUTOMOC runs it (cmake/moc-without-compiler-includes.sh.in): the
+# script where the host has a shell, else Qt's moc itself.
+function(zelk_moc_executable out)
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT CMAKE_HOST_UNIX OR NOT moc)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(skipped "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    string(REPLACE "'" "'\\''" dir "${dir}")
+    list(APPEND skipped "'-I${dir}'")
+  endforeach()
+  list(JOIN skipped "|" ZELK_MOC_SKIPPED_INCLUDES)
+  string(REPLACE "'" "'\\''" ZELK_MOC "${moc}")
+  set(script ${CMAKE_BINARY_DIR}/moc-without-compiler-includes)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-without-compiler-includes.sh.in ${script}
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE @ONLY)
+  set(${out} ${script} PARENT_SCOPE)
+endfunction()
+
 function(zelk_enable_qt_generators)
   zelk_compiled_targets(targets)
+  zelk_moc_executable(moc)
   foreach(target IN LISTS targets)
     zelk_links_qt(${target} ".+" uses_qt)
     if(NOT uses_qt)
@@ -366,6 +392,10 @@ function(zelk_enable_qt_generators)
         set_target_properties(${target} PROPERTIES ${generator} ON)
       endif()
     endforeach()
+    get_target_property(chosen_moc ${target} AUTOMOC_EXECUTABLE)
+    if(moc AND NOT chosen_moc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
+    endif()
     get_target_property(own_pch ${target} PRECOMPILE_HEADERS)
     get_target_property(reused_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
     get_target_property(sources ${target} SOURCES)

@@ -123,3 +123,5 @@ TZelkAdMgr* CreateAdManager(QObject* Owner, const QString& AdUrl, QObject* Label
   Manager->SetEnabled(true);
   return Manager;
 }
+
+#include "moc_ZelkAdMgr.cpp"

@@ -145,3 +145,5 @@ void TZelkAdProvider::DropReply() {
   if (Reply->isRunning()) Reply->abort();
   Reply->deleteLater();
 }
+
+#include "moc_ZelkAdProvider.cpp"

@@ -101,3 +101,5 @@ void TTntPanel::paintEvent(QPaintEvent*) {
   Painter.drawText(TextRect, Horizontal | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs | Qt::TextDontClip,
                    FCaption);
 }
+
+#include "moc_TntPanel.cpp"

@@ -180,3 +180,5 @@ bool TZelkBalloon::eventFilter(QObject* Watched, QEvent* Event) {
   }
   return false;
 }
+
+#include "moc_ZelkBalloon.cpp"

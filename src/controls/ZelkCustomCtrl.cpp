@@ -146,3 +146,5 @@ void TZelkCustomCtrl::UpdateAccelerator() {
   const QKeySequence Accelerator = QKeySequence::mnemonic(FCaption);
   if (!Accelerator.isEmpty()) FAcceleratorId = grabShortcut(Accelerator);
 }
+
+#include "moc_ZelkCustomCtrl.cpp"

@@ -17,3 +17,5 @@ QFont ZelkChineseFont(const QFont& Base) {
 QFont TZelkForm::MenuFont() { return ZelkChineseFont(QApplication::font("QMenu")); }
 
 TZelkForm::TZelkForm(QWidget* Parent, Qt::WindowFlags Flags) : QDialog(Parent, Flags) { setFont(MenuFont()); }
+
+#include "moc_ZelkForm.cpp"

@@ -256,3 +256,5 @@ void TZelkLinkLabel::changeEvent(QEvent* Event) {
 }
 
 void TZelkLinkLabel::CaptionChanged() { UpdateAutoSize(); }
+
+#include "moc_ZelkLinkLabel.cpp"

@@ -431,3 +431,5 @@ void TZelkWinPanel::showEvent(QShowEvent* Event) {
     if (FContentHeight - FTitleHeight < 20) FContentHeight = FTitleHeight + 20;
   }
 }
+
+#include "moc_ZelkWinPanel.cpp"

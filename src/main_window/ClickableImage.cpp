@@ -13,3 +13,5 @@ void TClickableImage::mouseReleaseEvent(QMouseEvent* Event) {
   Event->accept();
   if (WasClicked) emit Clicked();
 }
+
+#include "moc_ClickableImage.cpp"

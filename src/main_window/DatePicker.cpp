@@ -60,3 +60,5 @@ bool TDatePicker::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == lineEdit() && Event->type() == QEvent::MouseButtonPress) StartAfresh();
   return QDateEdit::eventFilter(Watched, Event);
 }
+
+#include "moc_DatePicker.cpp"

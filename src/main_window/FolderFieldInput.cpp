@@ -99,3 +99,5 @@ bool TFolderDropTarget::eventFilter(QObject* Watched, QEvent* Event) {
   }
   return QObject::eventFilter(Watched, Event);
 }
+
+#include "moc_FolderFieldInput.cpp"

@@ -313,3 +313,5 @@ void TIndexService::PostBuildEnded(bool Ok) {
   if (Stopping()) return;
   PostToUi([this, Ok] { emit BuildEnded(Ok); });
 }
+
+#include "moc_IndexService.cpp"

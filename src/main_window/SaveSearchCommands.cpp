@@ -262,3 +262,5 @@ void TSaveSearchCommands::ShowWhenIdle(std::shared_ptr<const TSavedSearch> Searc
 void TSaveSearchCommands::ShowPendingSearch() {
   if (auto Pending = std::exchange(FPendingSearch, nullptr)) ShowWhenIdle(std::move(Pending));
 }
+
+#include "moc_SaveSearchCommands.cpp"

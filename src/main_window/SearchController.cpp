@@ -269,3 +269,5 @@ bool TSearchController::event(QEvent* Event) {
   }
   return QObject::event(Event);
 }
+
+#include "moc_SearchController.cpp"

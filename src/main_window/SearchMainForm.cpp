@@ -800,3 +800,5 @@ void TForm_SearchMain::showEvent(QShowEvent* Event) {
 void TForm_SearchMain::OpenSearchFile(const QString& FileName) { SaveSearchCommands->OpenFile(FileName); }
 
 void TForm_SearchMain::OpenUrl(const QString& Url) { OpenURL(Url, FServices.UrlOpener); }
+
+#include "moc_ZelkSearchMain.cpp"

@@ -67,3 +67,5 @@ void TSignalCloser::HandleSignalByte() {
   }
   if (FWindow) FWindow->close();
 }
+
+#include "moc_SignalCloser.cpp"

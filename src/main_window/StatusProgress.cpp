@@ -54,3 +54,5 @@ void TStatusProgress::resizeEvent(QResizeEvent* Event) {
   QStatusBar::resizeEvent(Event);
   emit Resized();
 }
+
+#include "moc_StatusProgress.cpp"

@@ -281,3 +281,5 @@ void TTestProbe::WriteSnapshot() const {
   File.write(QJsonDocument(Snapshot()).toJson(QJsonDocument::Compact));
   File.commit();
 }
+
+#include "moc_TestProbe.cpp"

@@ -46,3 +46,5 @@ void TUpDownControl::resizeEvent(QResizeEvent*) {
   FUp->setGeometry(0, 0, width(), Half);
   FDown->setGeometry(0, Half, width(), height() - Half);
 }
+
+#include "moc_UpDownControl.cpp"

@@ -75,3 +75,5 @@ quint16 UnusedLocalPort() {
   Probe.listen(QHostAddress::LocalHost, 0);
   return Probe.serverPort();
 }
+
+#include "moc_ZelkTestHttpServer.cpp"

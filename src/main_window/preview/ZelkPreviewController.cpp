@@ -112,3 +112,5 @@ void TZelkPreviewController::FollowCurrentItem(bool Force) {
   if (!Force && Path == FPane->Path()) return;
   FPane->ShowFile(Path, FCurrentQuery ? FCurrentQuery() : TZelkPreviewQuery());
 }
+
+#include "moc_ZelkPreviewController.cpp"

@@ -240,3 +240,5 @@ bool TZelkPreviewPane::eventFilter(QObject* Watched, QEvent* Event) {
   }
   return QWidget::eventFilter(Watched, Event);
 }
+
+#include "moc_ZelkPreviewPane.cpp"

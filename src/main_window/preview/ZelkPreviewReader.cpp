@@ -49,3 +49,5 @@ void TZelkPreviewReader::Deliver(std::uint64_t Generation, const TZelkPreviewCon
   FBusy = false;
   emit Ready(Content);
 }
+
+#include "moc_ZelkPreviewReader.cpp"

@@ -425,3 +425,5 @@ QAbstractItemView* TZelkExplorerListView::CurrentView() const {
   return FViewStyle == lvsReport ? static_cast<QAbstractItemView*>(FDetailsView)
                                  : static_cast<QAbstractItemView*>(FIconsView);
 }
+
+#include "moc_ZelkExplorerListView.cpp"

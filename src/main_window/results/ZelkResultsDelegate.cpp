@@ -49,3 +49,5 @@ QSize TZelkResultsDelegate::sizeHint(const QStyleOptionViewItem& Option, const Q
   if (FCellSize.isValid()) return FCellSize;
   return QStyledItemDelegate::sizeHint(Option, Index);
 }
+
+#include "moc_ZelkResultsDelegate.cpp"

@@ -376,3 +376,5 @@ Qt::DropActions TZelkResultsModel::supportedDropActions() const { return Qt::Ign
 bool TZelkResultsModel::canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const {
   return false;
 }
+
+#include "moc_ZelkResultsModel.cpp"

@@ -190,3 +190,5 @@ void TZelkThumbnailCache::Deliver(quint32 Key, uint64_t Generation, const QImage
   }
   emit ThumbnailReady(Key);
 }
+
+#include "moc_ZelkThumbnailCache.cpp"
