@@ -25,6 +25,12 @@ macro(zelk_apply_sanitizers which)
   elseif(NOT "${which}" STREQUAL "")
     message(FATAL_ERROR "ZELK_SANITIZE must be empty, 'address' or 'thread'")
   endif()
+  if(NOT "${which}" STREQUAL "" AND NOT WIN32)
+    # Sanitized programs are linked at a fixed address: a position-independent
+    # one first relocates the sanitizer's record of every global, a third of
+    # its start-up time, which the tests pay once per test.
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+  endif()
 endmacro()
 
 # Replaces the -g of the build type's flags as ZELK_DEBUG_INFO asks.
