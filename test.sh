@@ -8,11 +8,9 @@
 # (the sanitizers', for their stack traces): full debug information costs a
 # third of the compile time and most of the size of what is linked. They are
 # unity builds (ZELK_UNITY_BUILD, cmake/ZelkHelpers.cmake), made with Ninja
-# and linked with lld where these are installed. Test runs that leave the
-# processor idle part of the time go on beside the next build, which then
-# runs at a lower priority: the full build's tests and acceptance runs (mostly
-# waiting for a real window) beside the ASan build, the TSan tests beside the
-# Windows build.
+# and linked with lld where these are installed. Each build's tests run in
+# the background, one run after the other, beside the builds that follow,
+# which then run at a lower priority; their output is printed at the end.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || exit 1
@@ -33,49 +31,50 @@ record_ctest() {
   [ "$rc" -eq 0 ] || status=1
 }
 
-run_ctest() {  # <build dir> <description> [ctest args...]
-  local dir=$1 what=$2; shift 2
-  local log; log=$(mktemp) start=$SECONDS
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
-  record_ctest "$log" "${PIPESTATUS[0]}" "$what" "tests $dir" "$((SECONDS - start))"
-}
-
-# Test runs beside the next build, which then runs at a lower priority:
-# queue_ctest adds a run, start_queued_ctests starts the queue in the
-# background (one run after the other, each with its output in a file), and
-# finish_queued_ctests waits for them and prints each run's output.
-queued_dir=() queued_what=() queued_args=() queued_log=() queued_pid=""
-queue_ctest() {  # <build dir> <description> [ctest args...]; the args hold no spaces
-  queued_dir+=("$1") queued_what+=("$2") queued_log+=("$(mktemp)")
-  shift 2
-  queued_args+=("$*")
-}
-start_queued_ctests() {
-  [ ${#queued_dir[@]} -gt 0 ] || return 0
+# Test runs go on beside the builds that follow, which then run at a lower
+# priority: queue_ctest hands a run to one background worker, which runs the
+# runs one after the other in the order queued, each with its output in a
+# file; finish_queued_ctests waits for the last and prints each run's output
+# and summary line. Most runs leave a processor idle part of the time
+# (waiting for a window, a child process or a timer), which the builds fill.
+queue_fifo="" queue_pid="" queued_what=() queued_log=() queued_timing=()
+start_queue_worker() {
+  queue_fifo=$(mktemp -u) && mkfifo "$queue_fifo" || exit 1
   (
-    for i in "${!queued_dir[@]}"; do
-      read -ra args <<<"${queued_args[$i]}"
+    # Each line: <dir> tab <log> tab <args, space-separated>; "end" ends.
+    while IFS=$'\t' read -r dir log args && [ "$dir" != end ]; do
+      read -ra args <<<"$args"
       start=$SECONDS rc=0
-      (cd "${queued_dir[$i]}" && ctest --output-on-failure -j"$jobs" "${args[@]}") >"${queued_log[$i]}" 2>&1 || rc=$?
-      echo "$rc $((SECONDS - start))" >"${queued_log[$i]}.result"
-    done
+      (cd "$dir" && ctest --output-on-failure -j"$jobs" "${args[@]}") >"$log" 2>&1 || rc=$?
+      echo "$rc $((SECONDS - start)) $start" >"$log.result"
+    done <"$queue_fifo"
   ) &
-  queued_pid=$!
+  queue_pid=$!
+  exec 7>"$queue_fifo"
   build_prefix="nice -n 10"
 }
+queue_ctest() {  # <build dir> <description> [ctest args...]; the args hold no spaces
+  local dir=$1 what=$2; shift 2
+  [ -n "$queue_pid" ] || start_queue_worker
+  local log; log=$(mktemp)
+  queued_what+=("$what") queued_log+=("$log") queued_timing+=("tests $dir${*:+ ($*)}, queued")
+  printf '%s\t%s\t%s\n' "$dir" "$log" "$*" >&7
+}
 finish_queued_ctests() {
-  build_prefix=""
-  [ -n "$queued_pid" ] || return 0
-  wait "$queued_pid"
-  for i in "${!queued_dir[@]}"; do
-    local rc=1 seconds=0
-    [ -f "${queued_log[$i]}.result" ] && read -r rc seconds <"${queued_log[$i]}.result"
-    cat "${queued_log[$i]}"
-    rm -f "${queued_log[$i]}.result"
-    record_ctest "${queued_log[$i]}" "$rc" "${queued_what[$i]}" \
-      "tests ${queued_dir[$i]} (${queued_args[$i]}, beside the next build)" "$seconds"
+  [ -n "$queue_pid" ] || return 0
+  echo end >&7
+  exec 7>&-
+  wait "$queue_pid"
+  rm -f "$queue_fifo"
+  build_prefix="" queue_pid="" queue_fifo=""
+  for i in "${!queued_log[@]}"; do
+    local log=${queued_log[$i]} rc=1 seconds=0 started=""
+    [ -f "$log.result" ] && read -r rc seconds started <"$log.result"
+    cat "$log"
+    rm -f "$log.result"
+    record_ctest "$log" "$rc" "${queued_what[$i]}" "${queued_timing[$i]}${started:+, at $started s}" "$seconds"
   done
-  queued_dir=() queued_what=() queued_args=() queued_log=() queued_pid=""
+  queued_what=() queued_log=() queued_timing=()
 }
 
 # Ninja where it is installed (it schedules the whole build at once and costs
@@ -99,7 +98,7 @@ build() {  # <build dir> [cmake args...] [-- targets...]
   fi
   cmake -S . -B "$dir" "${generator[@]}" "${common_args[@]}" "${args[@]}" >/dev/null &&
     $build_prefix cmake --build "$dir" -j"$jobs" "${targets[@]}" || rc=1
-  timings+=("build $dir: $((SECONDS - start)) s")
+  timings+=("build $dir, at $start s: $((SECONDS - start)) s")
   return $rc
 }
 build_prefix=""  # "nice" while tests run beside the build
@@ -118,31 +117,27 @@ asan_label_regex="^($(IFS='|'; echo "${asan_labels[*]}"))\$"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
-# The full build's tests, then its acceptance runs (mostly waiting for a real
-# window), go on beside the ASan build.
+# Each build's tests are queued as soon as it is done and run beside the
+# builds after it.
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON -DZELK_DEBUG_INFO=none; then
   queue_ctest build "full build" -LE '^acceptance$'
   queue_ctest build "full build, acceptance runs" -L '^acceptance$'
-  start_queued_ctests
 else
   echo "BUILD FAILED: full build"; status=1
 fi
 
 if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=OFF -DZELK_SANITIZE=address -DZELK_DEBUG_INFO=lines \
      -- "${asan_targets[@]}"; then
-  finish_queued_ctests
-  run_ctest build-asan "engine, settings, ads, results list, ASan+UBSan" -L "$asan_label_regex"
+  queue_ctest build-asan "engine, settings, ads, results list, ASan+UBSan" -L "$asan_label_regex"
 else
-  finish_queued_ctests
   echo "BUILD FAILED: ASan build"; status=1
 fi
 
 # Only the threaded tests run under ThreadSanitizer: only their programs are
-# built. They go on beside the Windows build.
+# built.
 if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread -DZELK_DEBUG_INFO=lines \
      -- zelk_tests_thread; then
   queue_ctest build-tsan "engine threads, TSan" -L thread
-  start_queued_ctests
 else
   echo "BUILD FAILED: TSan build"; status=1
 fi
@@ -188,7 +183,6 @@ wine_locale_env=(env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
 run_windows_tests() {
   local dir=build-win
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-    finish_queued_ctests
     skip_windows "the MinGW-w64 compiler x86_64-w64-mingw32-g++-posix is missing"; return
   fi
   local wine_missing=""
@@ -205,7 +199,6 @@ run_windows_tests() {
   local built=1
   build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" -DZELK_LINKER= || built=0
-  finish_queued_ctests
   local wine_ok=0
   if [ -z "$wine_missing" ]; then
     wine_prefix_ready && wine_ok=1
@@ -217,14 +210,15 @@ run_windows_tests() {
   elif [ "$wine_ok" -eq 0 ]; then
     skip_windows "wine cannot run programs on this machine"
   else
-    run_ctest "$dir" "Windows build under wine"
-  fi
-  if [ -z "$wine_missing" ]; then
-    wineserver -k >/dev/null 2>&1
-    unset WINEPREFIX WINEDEBUG
+    queue_ctest "$dir" "Windows build under wine"
   fi
 }
 run_windows_tests
+finish_queued_ctests
+if [ -n "${WINEPREFIX:-}" ]; then
+  wineserver -k >/dev/null 2>&1
+  unset WINEPREFIX WINEDEBUG
+fi
 
 echo
 echo "==== Time per phase ===="
