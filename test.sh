@@ -2,8 +2,8 @@
 # Builds and runs every test: the full build (warnings are errors), then the
 # engine's tests and the settings, ads and results-list tests (Qt, no window)
 # with AddressSanitizer + UndefinedBehaviorSanitizer in one build, then the
-# engine's threaded tests with ThreadSanitizer, then the Windows build
-# (MinGW-w64) with its tests under wine. Exits non-zero when anything fails.
+# Windows build (MinGW-w64) with its tests under wine, then the engine's
+# threaded tests with ThreadSanitizer. Exits non-zero when anything fails.
 # The builds carry no debug information (the full one) or line numbers only
 # (the sanitizers', for their stack traces): full debug information costs a
 # third of the compile time and most of the size of what is linked. They are
@@ -78,8 +78,7 @@ finish_queued_ctests() {
 }
 
 # Ninja where it is installed (it schedules the whole build at once and costs
-# less than make per step); a build folder made with another generator is made
-# anew.
+# less than make per step).
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 # Unity builds, and lld where the compiler can use it (ZelkHelpers.cmake).
@@ -92,8 +91,14 @@ build() {  # <build dir> [cmake args...] [-- targets...]
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
   [ $# -gt 0 ] && shift && targets=(--target "$@")
   local start=$SECONDS rc=0
-  local cached; cached=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null)
-  if [ -n "$cached" ] && [ "$cached" != "${generator[1]:-Unix Makefiles}" ]; then
+  # A build folder made with another generator or compiler is made anew.
+  local compiler="" arg
+  for arg in "${args[@]}"; do [[ $arg == -DCMAKE_CXX_COMPILER=* ]] && compiler=${arg#*=}; done
+  local cached cached_compiler
+  cached=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null)
+  cached_compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null)
+  if { [ -n "$cached" ] && [ "$cached" != "${generator[1]:-Unix Makefiles}" ]; } ||
+     { [ -n "$compiler" ] && [ -n "$cached_compiler" ] && [ "$compiler" != "$cached_compiler" ]; }; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
   cmake -S . -B "$dir" "${generator[@]}" "${common_args[@]}" "${args[@]}" >/dev/null &&
@@ -112,6 +117,14 @@ asan_labels=(engine thread unit settings ads results fuzz)
 asan_targets=(zelkfind "${asan_labels[@]/#/zelk_tests_}")
 asan_label_regex="^($(IFS='|'; echo "${asan_labels[*]}"))\$"
 
+# The sanitizers' builds use Clang where it is installed: it compiles
+# instrumented code in about half the time GCC takes, and so the code meets a
+# second compiler. The full and Windows builds use GCC.
+sanitizer_compiler=()
+if command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  sanitizer_compiler=("-DCMAKE_C_COMPILER=$(command -v clang)" "-DCMAKE_CXX_COMPILER=$(command -v clang++)")
+fi
+
 # The sanitizers' settings; each affects only the programs built with its
 # sanitizer.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
@@ -126,20 +139,11 @@ else
   echo "BUILD FAILED: full build"; status=1
 fi
 
-if build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=OFF -DZELK_SANITIZE=address -DZELK_DEBUG_INFO=lines \
-     -- "${asan_targets[@]}"; then
+if build build-asan "${sanitizer_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=OFF -DZELK_SANITIZE=address \
+     -DZELK_DEBUG_INFO=lines -- "${asan_targets[@]}"; then
   queue_ctest build-asan "engine, settings, ads, results list, ASan+UBSan" -L "$asan_label_regex"
 else
   echo "BUILD FAILED: ASan build"; status=1
-fi
-
-# Only the threaded tests run under ThreadSanitizer: only their programs are
-# built.
-if build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread -DZELK_DEBUG_INFO=lines \
-     -- zelk_tests_thread; then
-  queue_ctest build-tsan "engine threads, TSan" -L thread
-else
-  echo "BUILD FAILED: TSan build"; status=1
 fi
 
 # The Windows build: the engine, the Win32 settings pieces, zelkfind.exe and
@@ -214,6 +218,16 @@ run_windows_tests() {
   fi
 }
 run_windows_tests
+
+# Only the threaded tests run under ThreadSanitizer: only their programs are
+# built.
+if build build-tsan "${sanitizer_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZELK_ENGINE_ONLY=ON -DZELK_SANITIZE=thread \
+     -DZELK_DEBUG_INFO=lines -- zelk_tests_thread; then
+  queue_ctest build-tsan "engine threads, TSan" -L thread
+else
+  echo "BUILD FAILED: TSan build"; status=1
+fi
+
 finish_queued_ctests
 if [ -n "${WINEPREFIX:-}" ]; then
   wineserver -k >/dev/null 2>&1

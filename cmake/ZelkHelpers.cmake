@@ -3,8 +3,8 @@
 # Warnings for our own targets (not for generated moc/rcc code); errors with
 # ZELK_WERROR.
 function(zelk_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                                           -Wnon-virtual-dtor -Woverloaded-virtual)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+                                           $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
   if(ZELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -29,7 +29,8 @@ macro(zelk_apply_sanitizers which)
     # Sanitized programs are linked at a fixed address: a position-independent
     # one first relocates the sanitizer's record of every global, a third of
     # its start-up time, which the tests pay once per test. The sanitizers'
-    # run-time libraries are linked in, which saves another sixth.
+    # run-time libraries are linked in (as Clang does by itself), which saves
+    # another sixth.
     add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       if("${which}" STREQUAL "address")

@@ -12,10 +12,10 @@ program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n l
                   libpoppler-cpp-dev libarchive-dev libseccomp-dev libzstd-dev fonts-wqy-microhei)
 # The tests (GoogleTest, the acceptance runs under Xvfb with openbox, the CSV
 # checks, the locales, PDF fixtures with Chinese text, zlib for the zip bombs
-# of the archive tests), Ninja and lld for ./test.sh's builds, and the
-# benchmarks (ripgrep, the peer of bench/content).
+# of the archive tests), Ninja and lld for ./test.sh's builds, Clang for its
+# sanitizer builds, and the benchmarks (ripgrep, the peer of bench/content).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils xdotool xclip python3 locales
-               python3-reportlab ripgrep zlib1g-dev ninja-build lld)
+               python3-reportlab ripgrep zlib1g-dev ninja-build lld clang)
 # The Windows build and its tests under wine (./test.sh's Windows part): the
 # MinGW-w64 compiler with the posix thread model and wine.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)

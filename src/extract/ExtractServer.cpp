@@ -10,7 +10,9 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "SanitizerBuild.h"
+
+#if ZELK_ADDRESS_SANITIZER
 // The leak checker's tracer is a process the sandbox does not let start.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }  // NOLINT
 #endif

@@ -15,20 +15,10 @@
 #include <initializer_list>
 #include <memory>
 
+#include "SanitizerBuild.h"
+
 namespace zelk {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool UnderSanitizer = true;
-#else
-constexpr bool UnderSanitizer = false;
-#endif
-#else
-constexpr bool UnderSanitizer = false;
-#endif
 
 std::string Describe(const char* What, int Error) { return std::string(What) + ": " + std::strerror(Error); }
 
@@ -77,6 +67,12 @@ struct TFilterDeleter {
   void operator()(void* Filter) const { seccomp_release(Filter); }
 };
 
+// A comparison of argument Arg of a call, as SCMP_A0 to SCMP_A5 make one
+// (whose compound literals are not C++).
+scmp_arg_cmp Compare(unsigned Arg, scmp_compare Op, scmp_datum_t A, scmp_datum_t B = 0) {
+  return scmp_arg_cmp{Arg, Op, A, B};
+}
+
 std::string ApplySeccomp() {
   std::unique_ptr<void, TFilterDeleter> Filter(seccomp_init(SCMP_ACT_ALLOW));
   if (!Filter) return "seccomp: cannot create a filter";
@@ -97,24 +93,24 @@ std::string ApplySeccomp() {
   for (const char* Name : UnimplementedCalls)
     if (Failure.empty()) Failure = Add(Name, SCMP_ACT_ERRNO(ENOSYS), {});
   // Threads are clones with CLONE_THREAD; any other clone is a new process.
-  if (Failure.empty()) Failure = Add("clone", Deny, {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)});
+  if (Failure.empty()) Failure = Add("clone", Deny, {Compare(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)});
   // Opening for writing, creating or truncating, each flag its own rule (the
   // comparisons of one rule must all hold).
   for (const int Flag : {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC}) {
     const auto Mask = static_cast<scmp_datum_t>(Flag);
-    if (Failure.empty()) Failure = Add("open", Deny, {SCMP_A1(SCMP_CMP_MASKED_EQ, Mask, Mask)});
-    if (Failure.empty()) Failure = Add("openat", Deny, {SCMP_A2(SCMP_CMP_MASKED_EQ, Mask, Mask)});
+    if (Failure.empty()) Failure = Add("open", Deny, {Compare(1, SCMP_CMP_MASKED_EQ, Mask, Mask)});
+    if (Failure.empty()) Failure = Add("openat", Deny, {Compare(2, SCMP_CMP_MASKED_EQ, Mask, Mask)});
   }
   // Signals only to this process (abort() signals itself).
   const auto Self = static_cast<scmp_datum_t>(::getpid());
   for (const char* Name : {"kill", "tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"})
-    if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A0(SCMP_CMP_NE, Self)});
+    if (Failure.empty()) Failure = Add(Name, Deny, {Compare(0, SCMP_CMP_NE, Self)});
   // Limits, scheduling and priorities only of this process (0: the caller),
   // so that the search's own cannot be lowered.
   for (const char* Name : {"prlimit64", "sched_setaffinity", "sched_setscheduler", "sched_setparam", "sched_setattr"})
-    if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A0(SCMP_CMP_NE, 0)});
+    if (Failure.empty()) Failure = Add(Name, Deny, {Compare(0, SCMP_CMP_NE, 0)});
   for (const char* Name : {"setpriority", "ioprio_set"})
-    if (Failure.empty()) Failure = Add(Name, Deny, {SCMP_A1(SCMP_CMP_NE, 0)});
+    if (Failure.empty()) Failure = Add(Name, Deny, {Compare(1, SCMP_CMP_NE, 0)});
   // Calls newer than this libseccomp (setxattrat, for one) are "not
   // implemented": the filter cannot tell what they would do.
   for (int Call = 0; Call < MaxCallNumber && Failure.empty(); ++Call) {

@@ -462,8 +462,9 @@ std::vector<uint32_t> TIndexView::Find(std::string_view Fragment, bool CaseSensi
       ScanNames(Names.Blob, Names.Ends, Fragment, First, [](size_t) { return true; }, Out);
       return;
     }
-    const std::string_view FoldedBlob(FoldBuffer.data(),
-                                      FoldBlock(Names.Blob, Names.Ends, FoldBuffer, Scratch, FoldedEnds));
+    // FoldBlock may move the buffer: its data() is read after it.
+    const size_t FoldedSize = FoldBlock(Names.Blob, Names.Ends, FoldBuffer, Scratch, FoldedEnds);
+    const std::string_view FoldedBlob(FoldBuffer.data(), FoldedSize);
     ScanNames(FoldedBlob, FoldedEnds, Folded, First, [&](size_t K) {
       if (Valid) return true;
       const uint32_t Begin = K == 0 ? 0 : FoldedEnds[K - 1];

@@ -23,8 +23,11 @@ public:
   char32_t operator()(const uint8_t* Bytes, size_t Count) const;
 
 private:
-  void* FHandle = nullptr;  // iconv_t (POSIX)
-  unsigned FCodePage = 0;   // code page number (Windows)
+#if defined(_WIN32)
+  unsigned FCodePage = 0;  // code page number
+#else
+  void* FHandle = nullptr;  // iconv_t
+#endif
 };
 
 }  // namespace zelk

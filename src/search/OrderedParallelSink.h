@@ -100,7 +100,6 @@ private:
   int32_t FSkipBelow = -1;        // leave out what lies deeper than this level
   uint64_t FSkipBelowFolder = 0;  // the folder at that level
   uint64_t FSkipEntriesOf = UINT64_MAX;
-  uint64_t FCurrentFolder = UINT64_MAX;
 
   std::vector<std::thread> FThreadsRunning;
 };

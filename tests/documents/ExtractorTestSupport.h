@@ -16,16 +16,11 @@
 #include <vector>
 
 #include "documents/ExtractorClient.h"
+#include "extract/SanitizerBuild.h"
 
 namespace zelk::test {
 
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool UnderSanitizer = true;
-#else
-constexpr bool UnderSanitizer = false;
-#endif
 
 inline TExtractorOptions FakeOptions() {
   TExtractorOptions Options;

@@ -82,7 +82,7 @@ uint32_t TZelkResultsModel::InternFolder(const QString& Folder) {
 
 void TZelkResultsModel::AppendBatch(const TZelkResultBatch& Batch) {
   if (Batch.isEmpty()) return;
-  constexpr size_t MaxNameChars = std::numeric_limits<uint32_t>::max() - FNames.ChunkSize;
+  constexpr size_t MaxNameChars = std::numeric_limits<uint32_t>::max() - decltype(FNames)::ChunkSize;
   const uint32_t FirstItem = uint32_t(FItems.size());
   TZelkResultBatch Accepted;  // only built when some entry is refused
   bool AllAccepted = true;
